@@ -1,0 +1,78 @@
+// Budgeted allocation on the global heap; see TQHeap.h.
+//
+// Alloc, Realloc and Free all count a block by the size the system reports
+// for it, so the bytes in use never drift however a block was obtained, and
+// every sum is 64-bit so that no request can wrap the count.
+#include "core/TQHeap.h"
+
+#include "core/TQLog.h"
+#include "core/TQPlatform.h"
+
+TQHeap::TQHeap(int64_t budget) : budget_(budget), usedBytes_(0) {}
+
+TQHeap::~TQHeap() {}
+
+int64_t TQHeap::GetBudget()
+{
+    return budget_;
+}
+
+bool TQHeap::SetBudget(int64_t budget)
+{
+    budget_ = budget;
+    return !(budget > 0 && usedBytes_ > budget);
+}
+
+int64_t TQHeap::GetUsedBytes()
+{
+    return usedBytes_;
+}
+
+bool TQHeap::WithinBudget(int64_t newTotal) const
+{
+    return budget_ <= 0 || newTotal <= budget_;
+}
+
+void* TQHeap::Alloc(uint32_t bytes)
+{
+    if (!WithinBudget(usedBytes_ + static_cast<int64_t>(bytes))) return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
+    if (!block) return nullptr;
+    usedBytes_ += static_cast<int64_t>(GlobalSize(block));
+    return block;
+}
+
+int32_t TQHeap::GetBlockSize(void* block)
+{
+    if (!block) return -1;
+    SIZE_T size = GlobalSize(static_cast<HGLOBAL>(block));
+    if (size > 0x7FFFFFFFu) {
+        WriteLog("[TQHeap::Free]ヒープのサイズが取得できない。\n");
+        return -1;
+    }
+    return static_cast<int32_t>(size);
+}
+
+void* TQHeap::Realloc(void* block, int32_t bytes)
+{
+    if (!block || bytes < 0) return nullptr;
+    int32_t oldSize = GetBlockSize(block);
+    if (oldSize < 0) {
+        WriteLog("[TQHeap::Realloc]ヒープのサイズが取得できない。\n");
+        return nullptr;
+    }
+    if (!WithinBudget(usedBytes_ - oldSize + static_cast<int64_t>(bytes))) return nullptr;
+    HGLOBAL moved = GlobalReAlloc(static_cast<HGLOBAL>(block), static_cast<SIZE_T>(bytes), GMEM_ZEROINIT | GMEM_MOVEABLE);
+    if (!moved) return nullptr;
+    usedBytes_ += static_cast<int64_t>(GlobalSize(moved)) - oldSize;
+    return moved;
+}
+
+void TQHeap::Free(void* block)
+{
+    if (!block) return;
+    int32_t size = GetBlockSize(block);
+    if (size < 0) return; // logged by GetBlockSize
+    GlobalFree(static_cast<HGLOBAL>(block));
+    usedBytes_ -= size;
+}

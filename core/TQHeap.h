@@ -1,0 +1,43 @@
+// Block allocators with a byte budget.
+//
+// TQHeap hands out zero-filled blocks from the global heap, counts the bytes
+// in use and refuses a request that would take the count above its budget.
+// TQWin32Heap (TQWin32Heap.h) does the same on a private Windows heap; the
+// program heap derives from it. Every refusal is a null result, never an
+// exception. A heap takes no lock: one shared between threads is used under
+// its owner's lock.
+#pragma once
+
+#include <stdint.h>
+
+class TQHeap {
+public:
+    // budget > 0 limits the bytes in use; 0 or less means unlimited.
+    explicit TQHeap(int64_t budget = 0);
+    virtual ~TQHeap();
+
+    virtual int64_t GetBudget();
+    // Stores the budget; false when it is positive and the bytes in use
+    // already exceed it (the budget is stored either way).
+    virtual bool SetBudget(int64_t budget);
+    virtual int64_t GetUsedBytes();
+
+    // A zero-filled block of the given size, or null when the budget or the
+    // system refuses. The bytes in use grow by the block's size.
+    virtual void* Alloc(uint32_t bytes);
+    // Resizes a block (it may move; growth is zero-filled). Null for a null
+    // block, a negative size, a budget refusal or a system refusal; the
+    // caller then still owns the old block, and the count is unchanged.
+    virtual void* Realloc(void* block, int32_t bytes);
+    // Gives a block back; null is ignored.
+    virtual void Free(void* block);
+    // The size the system reports for a block, -1 on failure or for null.
+    virtual int32_t GetBlockSize(void* block);
+
+protected:
+    // True when a request that brings the bytes in use to newTotal is allowed.
+    bool WithinBudget(int64_t newTotal) const;
+
+    int64_t budget_;
+    int64_t usedBytes_;
+};
