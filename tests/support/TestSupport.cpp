@@ -61,7 +61,13 @@ std::string SourcePath(const std::string& relative)
 std::string TempFolder(const std::string& name)
 {
     std::string base = ToPlatformPath(std::string(TQ_BINARY_DIR) + "/test-tmp");
-    std::string path = base + ToPlatformPath("/" + name);
+    std::string path = base;
+#ifdef _WIN32
+    path += '\\';
+    for (char c : name) path += c == '/' ? '\\' : c;
+#else
+    path += "/" + name;
+#endif
 #ifdef _WIN32
     CreateDirectoryA(base.c_str(), nullptr);
     RemoveTree(path);
