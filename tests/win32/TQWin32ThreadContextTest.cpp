@@ -1,0 +1,221 @@
+// Tests of the worker thread context: start, request, busy, collect from a
+// user-interface timer, stop, and the destructor that stops and joins.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "TQWin32TestSupport.h"
+#include "win32/TQWin32ThreadContext.h"
+#include "win32/TQWin32Window.h"
+
+using namespace tqwin32test;
+
+namespace {
+
+// Counts its units; a unit can be held open until the test releases it.
+class CountingWorker : public TQWin32ThreadContext {
+public:
+    explicit CountingWorker(std::atomic<int32_t>* counter) : units(counter)
+    {
+        gate = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        entered = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    }
+    ~CountingWorker() override
+    {
+        // Run reads the gate: the worker goes before it does.
+        Stop();
+        CloseHandle(gate);
+        CloseHandle(entered);
+    }
+
+    void Run() override
+    {
+        thread = GetCurrentThreadId();
+        SetEvent(entered);
+        WaitForSingleObject(gate, INFINITE);
+        ++*units;
+    }
+
+    std::atomic<int32_t>* units;
+    HANDLE gate;
+    HANDLE entered;
+    DWORD thread = 0;
+};
+
+// A kind that leaves stopping to the base destructor.
+class PlainWorker : public TQWin32ThreadContext {
+public:
+    explicit PlainWorker(std::atomic<int32_t>* counter) : units(counter) {}
+    void Run() override { ++*units; }
+    std::atomic<int32_t>* units;
+};
+
+DWORD WINAPI OpenGateLater(LPVOID gate)
+{
+    Sleep(100);
+    SetEvent(static_cast<HANDLE>(gate));
+    return 0;
+}
+
+bool Signalled(HANDLE handle)
+{
+    return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+}
+
+} // namespace
+
+TEST(ThreadContext, RunsOneUnitPerRequestOnItsOwnThread)
+{
+    std::atomic<int32_t> units(0);
+    CountingWorker worker(&units);
+    EXPECT_FALSE(worker.Request()) << "no worker before Start";
+    ASSERT_TRUE(worker.Start());
+    EXPECT_TRUE(Signalled(worker.doneEvent)) << "done starts signalled";
+    EXPECT_FALSE(Signalled(worker.startEvent));
+    EXPECT_EQ(0, worker.busy);
+    EXPECT_FALSE(worker.Collect(0)) << "nothing requested";
+
+    ASSERT_TRUE(worker.Request());
+    EXPECT_EQ(1, worker.busy);
+    ASSERT_TRUE(worker.Collect(5000));
+    EXPECT_EQ(0, worker.busy);
+    EXPECT_EQ(1, units.load());
+    EXPECT_NE(0u, worker.thread);
+    EXPECT_NE(GetCurrentThreadId(), worker.thread);
+
+    ASSERT_TRUE(worker.Request());
+    ASSERT_TRUE(worker.Collect(5000));
+    EXPECT_EQ(2, units.load());
+    EXPECT_TRUE(worker.Stop());
+    EXPECT_FALSE(worker.IsStarted());
+    EXPECT_EQ(nullptr, worker.startEvent);
+    EXPECT_EQ(nullptr, worker.doneEvent);
+}
+
+TEST(ThreadContext, RequestWhileBusyWaitsForTheCollection)
+{
+    std::atomic<int32_t> units(0);
+    CountingWorker worker(&units);
+    ASSERT_TRUE(worker.Start());
+    ResetEvent(worker.gate);
+    ASSERT_TRUE(worker.Request());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker.entered, 5000));
+    EXPECT_FALSE(Signalled(worker.doneEvent)) << "a running unit holds done";
+    EXPECT_FALSE(worker.Collect(0));
+    EXPECT_FALSE(worker.Request()) << "busy: nothing is requested";
+    SetEvent(worker.gate);
+    ASSERT_TRUE(worker.Collect(5000));
+    EXPECT_EQ(1, units.load());
+    // The refused request started nothing.
+    Sleep(50);
+    EXPECT_EQ(1, units.load());
+
+    // A wake-up with busy still set runs the unit again.
+    ASSERT_TRUE(worker.Request());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker.entered, 5000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker.doneEvent, 5000));
+    ResetEvent(worker.doneEvent);
+    SetEvent(worker.startEvent);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker.doneEvent, 5000));
+    EXPECT_EQ(3, units.load());
+    EXPECT_TRUE(worker.Collect(0));
+}
+
+TEST(ThreadContext, OwnerCollectsFromAUserInterfaceTimer)
+{
+    class Owner : public TQWin32Window {
+    public:
+        Owner() : TQWin32Window(Instance()) {}
+        ~Owner() override
+        {
+            if (handle && IsWindow(handle)) DestroyWindow(handle);
+            DrainQuit();
+        }
+        int32_t OnTimer(HWND hwnd, WPARAM, LPARAM) override
+        {
+            ++polls;
+            if (worker && worker->Collect(0)) {
+                KillTimer(hwnd, 1);
+                PostQuitMessage(3);
+            }
+            return 0;
+        }
+        TQWin32ThreadContext* worker = nullptr;
+        int32_t polls = 0;
+    };
+
+    std::atomic<int32_t> units(0);
+    CountingWorker worker(&units);
+    ASSERT_TRUE(worker.Start());
+    Owner owner;
+    TQWin32WindowCreateInfo info;
+    info.className.Assign(L"TQTestWorkerOwner");
+    info.showCommand = SW_HIDE;
+    ASSERT_TRUE(owner.CreateAndShow(&info));
+    owner.worker = &worker;
+    ResetEvent(worker.gate);
+    ASSERT_TRUE(worker.Request());
+    SetTimer(owner.handle, 1, 20, nullptr);
+    SetEvent(worker.gate);
+    Watchdog watchdog;
+    EXPECT_EQ(3, owner.RunMessageLoop(false));
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ(1, units.load());
+    EXPECT_EQ(0, worker.busy);
+    EXPECT_GE(owner.polls, 1);
+}
+
+TEST(ThreadContext, StopWaitsForARunningUnit)
+{
+    std::atomic<int32_t> units(0);
+    CountingWorker worker(&units);
+    ASSERT_TRUE(worker.Start());
+    HANDLE thread = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), worker.GetThreadHandle(), GetCurrentProcess(), &thread, SYNCHRONIZE,
+                                FALSE, 0));
+    ResetEvent(worker.gate);
+    ASSERT_TRUE(worker.Request());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker.entered, 5000));
+    // Opens the gate a little later, from another thread.
+    HANDLE opener = CreateThread(nullptr, 0, OpenGateLater, worker.gate, 0, nullptr);
+    ASSERT_NE(nullptr, opener);
+    EXPECT_TRUE(worker.Stop());
+    EXPECT_EQ(1, units.load()) << "the running unit finished";
+    EXPECT_TRUE(Signalled(thread)) << "the thread has ended";
+    WaitForSingleObject(opener, INFINITE);
+    CloseHandle(opener);
+    CloseHandle(thread);
+}
+
+TEST(ThreadContext, StoppingAnIdleWorkerIsImmediate)
+{
+    std::atomic<int32_t> units(0);
+    CountingWorker worker(&units);
+    ASSERT_TRUE(worker.Start());
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(worker.Stop());
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    EXPECT_EQ(0, units.load());
+    EXPECT_TRUE(worker.Stop()) << "stopping twice is harmless";
+    EXPECT_FALSE(worker.Request());
+}
+
+TEST(ThreadContext, DestructorStopsAndJoinsTheWorker)
+{
+    std::atomic<int32_t> units(0);
+    HANDLE thread = nullptr;
+    {
+        PlainWorker worker(&units);
+        ASSERT_TRUE(worker.Start());
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), worker.GetThreadHandle(), GetCurrentProcess(), &thread,
+                                    SYNCHRONIZE, FALSE, 0));
+        ASSERT_TRUE(worker.Request());
+        // Not collected: the destructor finds a requested unit.
+    }
+    EXPECT_TRUE(Signalled(thread)) << "the worker ended before its object went";
+    EXPECT_LE(units.load(), 1);
+    CloseHandle(thread);
+
+    // A worker that never started goes quietly.
+    PlainWorker idle(&units);
+}

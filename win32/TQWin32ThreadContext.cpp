@@ -1,0 +1,103 @@
+// The worker thread context.
+//
+// The thread is started with _beginthreadex rather than _beginthread: its
+// handle stays valid after the thread ends, so Stop can wait for the thread
+// itself. The done event alone cannot show that the worker has left: it is
+// already signalled by the last unit.
+#include "win32/TQWin32ThreadContext.h"
+
+#include <process.h>
+
+#include "core/TQLog.h"
+
+TQWin32ThreadContext::TQWin32ThreadContext()
+    : startEvent(nullptr), doneEvent(nullptr), busy(0), quit(false), thread(nullptr)
+{
+}
+
+TQWin32ThreadContext::~TQWin32ThreadContext()
+{
+    if (!Stop()) {
+        WriteLog("[TQWin32ThreadContext::~TQWin32ThreadContext]ワーカースレッドの終了を待っています。\n");
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        thread = nullptr;
+        CloseEvents();
+    }
+}
+
+bool TQWin32ThreadContext::Start()
+{
+    if (thread) return true;
+    busy = 0;
+    quit = false;
+    startEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    doneEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    if (startEvent && doneEvent) {
+        thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ThreadContextProc, this, 0, nullptr));
+    }
+    if (!thread) {
+        WriteLog("[TQWin32ThreadContext::Start]ワーカースレッドを開始できませんでした。\n");
+        CloseEvents();
+        return false;
+    }
+    return true;
+}
+
+bool TQWin32ThreadContext::Request()
+{
+    if (!thread || busy != 0) return false;
+    ResetEvent(doneEvent);
+    busy = 1;
+    SetEvent(startEvent);
+    return true;
+}
+
+bool TQWin32ThreadContext::Collect(int32_t milliseconds)
+{
+    if (!thread || busy != 1) return false;
+    const DWORD wait = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
+    if (WaitForSingleObject(doneEvent, wait) != WAIT_OBJECT_0) return false;
+    busy = 0;
+    return true;
+}
+
+bool TQWin32ThreadContext::Stop()
+{
+    if (!thread) {
+        CloseEvents();
+        return true;
+    }
+    quit = true;
+    WaitForSingleObject(doneEvent, kStopWait);
+    SetEvent(startEvent);
+    if (WaitForSingleObject(thread, kStopWait) != WAIT_OBJECT_0) {
+        WriteLog("[TQWin32ThreadContext::Stop]ワーカースレッドが終了しません。\n");
+        return false;
+    }
+    CloseHandle(thread);
+    thread = nullptr;
+    CloseEvents();
+    return true;
+}
+
+void TQWin32ThreadContext::CloseEvents()
+{
+    if (startEvent) CloseHandle(startEvent);
+    if (doneEvent) CloseHandle(doneEvent);
+    startEvent = nullptr;
+    doneEvent = nullptr;
+}
+
+unsigned __stdcall ThreadContextProc(void* context)
+{
+    TQWin32ThreadContext* worker = static_cast<TQWin32ThreadContext*>(context);
+    for (;;) {
+        WaitForSingleObject(worker->startEvent, INFINITE);
+        if (worker->quit) break;
+        if (worker->busy) worker->Run();
+        SetEvent(worker->doneEvent);
+    }
+    SetEvent(worker->doneEvent);
+    return 0;
+}

@@ -1,0 +1,76 @@
+// The worker thread context: base of the program's worker threads (the
+// stroke renderer, the batch converter, the HTTP client's connections).
+//
+// A worker sleeps on the start event, runs one unit of work (Run) when its
+// owner asks for one, and signals the done event, which the owner polls
+// from the user interface (a timer) or waits on. Workers never touch a
+// window: they only signal; the owner looks.
+//
+// Owner's protocol:
+//   Start    makes the events and the thread; false: no worker (the owner
+//            deletes the object and goes on without it).
+//   Request  only while busy is 0: done reset, busy 1, start set.
+//   Collect  busy 1 and done signalled: the unit is finished, busy 0.
+//   Stop     quit 1; waits for a running unit; wakes the worker; waits for
+//            the thread to end; closes the events.
+// busy is never cleared by the worker: a wake-up with busy still set runs
+// Run again. busy and quit are plain fields, ordered by the two events:
+// the owner writes them before it sets the start event and reads results
+// only after the done event.
+//
+// The destructor stops the worker and joins its thread, so the events and
+// the object never go while the worker can still touch them. A kind whose
+// Run uses its own members calls Stop in its own destructor, before those
+// members go.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/TQPlatform.h"
+
+class TQWin32ThreadContext {
+public:
+    TQWin32ThreadContext();
+    // Stops and joins the worker (Stop; when a unit still runs after its
+    // waits, waits for the thread without limit).
+    virtual ~TQWin32ThreadContext();
+    // One unit of work, on the worker thread.
+    virtual void Run() = 0;
+
+    bool Start();
+    // False (nothing done) while the previous unit is not collected, or
+    // without a worker.
+    bool Request();
+    // Waits up to the given milliseconds (0: only tests) for the requested
+    // unit; true when it was finished and is now collected.
+    bool Collect(int32_t milliseconds);
+    // True when the worker has ended (or never ran); false when a unit was
+    // still running after the waits (the worker and its events stay; quit
+    // is set, so it ends after that unit).
+    bool Stop();
+
+    bool IsStarted() const { return thread != nullptr; }
+    // The thread handle (null without a worker); signalled once it ended.
+    HANDLE GetThreadHandle() const { return thread; }
+
+    // Auto-reset, not signalled at start: wakes the worker.
+    HANDLE startEvent;
+    // Manual-reset, signalled at start: set after every unit and when the
+    // worker ends.
+    HANDLE doneEvent;
+    int32_t busy;
+    bool quit;
+
+    // Milliseconds Stop waits for a running unit, and then for the thread.
+    static const int32_t kStopWait = 10000;
+
+private:
+    friend unsigned __stdcall ThreadContextProc(void* context);
+    void CloseEvents();
+
+    HANDLE thread;
+};
+
+// The thread procedure: wait for start; leave on quit; Run while busy;
+// signal done; again. Signals done once more when it leaves.
+unsigned __stdcall ThreadContextProc(void* context);

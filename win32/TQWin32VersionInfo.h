@@ -1,0 +1,29 @@
+// The version resource of the executable, as the about box shows it.
+#pragma once
+
+#include "core/TQPlatform.h"
+#include "core/text/TQString.h"
+
+struct TQWin32VersionInfo {
+    // The whole version resource (GlobalAlloc, zero-filled); null until Read.
+    HGLOBAL block = nullptr;
+    // The first language and code page of the translation table as eight
+    // lower-case hexadecimal digits ("041104b0"), zero-terminated.
+    char language[9] = {};
+    // The fixed file information inside the block.
+    VS_FIXEDFILEINFO* fixedInfo = nullptr;
+
+    TQWin32VersionInfo() {}
+    TQWin32VersionInfo(const TQWin32VersionInfo&) = delete;
+    TQWin32VersionInfo& operator=(const TQWin32VersionInfo&) = delete;
+    ~TQWin32VersionInfo() { Free(); }
+
+    // Reads the version resource of the executable file; false (nothing
+    // kept) when the file has none or it lacks the fixed part or the
+    // translation table.
+    bool Read();
+    // The string value (FileDescription, FileVersion, LegalCopyright ...)
+    // of the first translation; text stays empty when there is none.
+    void GetString(TQString* text, const char* name);
+    void Free();
+};
