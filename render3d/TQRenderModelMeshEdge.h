@@ -1,0 +1,26 @@
+// Mesh edge of the 3D render model: two vertex indexes in order.
+//
+// Incomplete: this is the least form that the edge arrays need (the edge's
+// two indexes, its default and its uniqueness rule); the 3D rendering
+// subsystem completes it with the mesh that builds and uses the edges.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/containers/TQArray.h"
+
+// An edge that the model stores has vertex0 below vertex1; copied as a
+// plain value. A default edge holds -1 and -2 (no vertices).
+struct TQRenderModelMeshEdge {
+    int32_t vertex0;
+    int32_t vertex1;
+
+    TQRenderModelMeshEdge() : vertex0(-1), vertex1(-2) {}
+    TQRenderModelMeshEdge(int32_t first, int32_t second) : vertex0(first), vertex1(second) {}
+};
+
+// Edge arrays keep each stored edge once: AddUnique answers the element
+// equal to value (both indexes) when value's first index is below its
+// second; any other value is always appended.
+template <>
+int32_t TQArrayBase<TQRenderModelMeshEdge>::AddUnique(const TQRenderModelMeshEdge& value);
