@@ -1,0 +1,65 @@
+// Private: the colour term X of blend modes 1 to 12, written once for
+// scalar doubles (BlendColorDbl) and for the two-lane vectors of the
+// composite loops, so both give the same bits.
+//
+// Inputs per channel: Sca = Sc * Sa and Dca = Dc * Da (premultiplied
+// fractions), Sc the source channel fraction, Sa and Da the alpha
+// fractions. The result channel is X * 65280 / Ra. Every expression is
+// evaluated left to right as written; the two-branch modes compute both
+// branches and select per lane (for scalars the select is a plain choice;
+// a quotient of the dropped branch may be infinite or NaN and is unused).
+#pragma once
+
+#include "raster/pixels/TQPixelMath_p.h"
+
+namespace tqpixels {
+
+template <uint32_t Mode, class V, class M = decltype(V() < V())>
+inline V BlendModeX(V Sca, V Dca, V Sc, V Sa, V Da)
+{
+    const V one(1.0), two(2.0);
+    const V oneMinusDa = one - Da, oneMinusSa = one - Sa;
+    if constexpr (Mode == 1) {
+        return Sca * Dca + Sca * oneMinusDa + Dca * oneMinusSa;
+    } else if constexpr (Mode == 2) {
+        return Min(Sca + Dca, Sa * Da + Sca * oneMinusDa + Dca * oneMinusSa);
+    } else if constexpr (Mode == 3) {
+        return Max(Dca - Sca, Sca * oneMinusDa + Dca * oneMinusSa);
+    } else if constexpr (Mode == 4) {
+        return Sca + Dca - Sca * Dca;
+    } else if constexpr (Mode == 5 || Mode == 7) {
+        const M low = Mode == 5 ? (Da > two * Dca) : (Sa > two * Sca);
+        const V x1 = two * Sca * Dca + Sca * oneMinusDa + Dca * oneMinusSa;
+        const V x2 = Sa * Da - two * (Sa - Sca) * (Da - Dca) + Sca * oneMinusDa + Dca * oneMinusSa;
+        return Select(low, x1, x2);
+    } else if constexpr (Mode == 6) {
+        const V multiply = Sca * Dca + Sca * oneMinusDa + Dca * oneMinusSa;
+        const V screen = Sca + Dca - Sca * Dca;
+        return multiply * (one - Dca) + screen * Dca;
+    } else if constexpr (Mode == 8) {
+        // At Sc = 1 the first branch always holds; the quotient of a lane that
+        // takes the first branch is worked out and dropped.
+        const M full = Sca * Da + Dca * Sa >= Sa * Da;
+        const V x1 = Sa * Da + Sca * oneMinusDa + Dca * oneMinusSa;
+        const V x2 = Dca * Sa / (one - Sc) + Sca * oneMinusDa + Dca * oneMinusSa;
+        return Select(full, x1, x2);
+    } else if constexpr (Mode == 9) {
+        // At Sca = 0 the first branch holds for every in-range channel; as in
+        // mode 8 the dropped lane's quotient is worked out all the same.
+        const V cross = Sca * Da + Dca * Sa;
+        const V sada = Sa * Da;
+        const M none = cross <= sada;
+        const V x1 = Sca * oneMinusDa + Dca * oneMinusSa;
+        const V x2 = (cross - sada) * Sa / Sca + Sca * oneMinusDa + Dca * oneMinusSa;
+        return Select(none, x1, x2);
+    } else if constexpr (Mode == 10) {
+        return Max(Sca * Da, Dca * Sa) + Sca * oneMinusDa + Dca * oneMinusSa;
+    } else if constexpr (Mode == 11) {
+        return Min(Sca * Da, Dca * Sa) + Sca * oneMinusDa + Dca * oneMinusSa;
+    } else {
+        static_assert(Mode == 12, "modes 1 to 12 only");
+        return Sca + Dca - two * Min(Sca * Da, Dca * Sa);
+    }
+}
+
+} // namespace tqpixels
