@@ -41,7 +41,7 @@ TQWin32DIB* TQWin32DIBWindow::GetFrameBuffer()
 bool TQWin32DIBWindow::CreateFrameBuffer()
 {
     if (frameBuffer) {
-        frameBuffer->Release();
+        frameBuffer->Destroy();
     } else if (bitDepth == 16) {
         frameBuffer = new TQWin32DIB16();
     } else if (bitDepth == 32) {

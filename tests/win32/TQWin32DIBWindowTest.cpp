@@ -234,10 +234,8 @@ TEST(DIB, CreateReleaseAndLimits)
     // Top-down: the first row of the bits is the top row of the picture.
     static_cast<uint32_t*>(dib.GetBits())[0] = 0x00123456;
     EXPECT_EQ(RGB(0x12, 0x34, 0x56), GetPixel(dib.GetDC(), 0, 0));
-    dib.Release();
+    dib.Destroy();
     EXPECT_EQ(nullptr, dib.GetBits());
     EXPECT_EQ(0, dib.GetWidth());
-    HDC screen = GetDC(nullptr);
-    EXPECT_FALSE(dib.BltTo(screen, 0, 0, 1, 1, 0, 0));
-    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(nullptr, dib.GetDC());
 }

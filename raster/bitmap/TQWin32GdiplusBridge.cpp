@@ -1,0 +1,212 @@
+// The GDI+ image bridge: decoding through a BMP round trip in memory and
+// encoding a TQBitmap with the encoder of an image type.
+#include "raster/bitmap/TQWin32GdiplusBridge.h"
+
+#include <string.h>
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include "core/io/TQMemoryFile.h"
+#include "raster/bitmap/TQBitmap.h"
+#include "raster/bitmap/TQBitmapReader.h"
+#include "raster/bitmap/TQWin32FileStream.h"
+#include "raster/bitmap/TQWin32GdiplusEncoderTable.h"
+
+namespace G = Gdiplus::DllExports;
+using Gdiplus::GpBitmap;
+using Gdiplus::GpImage;
+using Gdiplus::GpStatus;
+using IO::TQIOStream::TQWin32FileStream;
+
+namespace {
+
+// One GDI+ image, disposed of once, with the last failing status of the
+// calls made on it.
+class GdiplusImage {
+public:
+    GdiplusImage() : bitmap_(nullptr), status_(Gdiplus::Ok) {}
+    ~GdiplusImage() { Dispose(); }
+    GdiplusImage(const GdiplusImage&) = delete;
+    GdiplusImage& operator=(const GdiplusImage&) = delete;
+
+    GpBitmap** Out() { return &bitmap_; }
+    GpBitmap* Get() const { return bitmap_; }
+    GpImage* Image() const { return bitmap_; }
+    // Takes another image in place of this one.
+    void Replace(GpBitmap* other)
+    {
+        Dispose();
+        bitmap_ = other;
+    }
+    void Dispose()
+    {
+        if (bitmap_) G::GdipDisposeImage(bitmap_);
+        bitmap_ = nullptr;
+    }
+    // Keeps a failure; answers whether the call succeeded.
+    bool Check(GpStatus status)
+    {
+        if (status != Gdiplus::Ok) status_ = status;
+        return status == Gdiplus::Ok;
+    }
+    bool Failed() const { return status_ != Gdiplus::Ok || !bitmap_; }
+
+private:
+    GpBitmap* bitmap_;
+    GpStatus status_;
+};
+
+typedef GpStatus(WINGDIPAPI* ConvertFormatFunction)(GpBitmap*, Gdiplus::PixelFormat, Gdiplus::DitherType,
+                                                    Gdiplus::PaletteType, Gdiplus::ColorPalette*, Gdiplus::REAL);
+
+// GdipBitmapConvertFormat came with GDI+ 1.1: looked up in the loaded
+// gdiplus.dll (the 32-bit import library does not carry it); null when the
+// system's GDI+ lacks it.
+ConvertFormatFunction FindConvertFormat()
+{
+    HMODULE module = GetModuleHandleW(L"gdiplus.dll");
+    FARPROC proc = module ? GetProcAddress(module, "GdipBitmapConvertFormat") : nullptr;
+    return reinterpret_cast<ConvertFormatFunction>(reinterpret_cast<void*>(proc));
+}
+
+// Converts the image to 32-bit ARGB in place. Where the system's GDI+ lacks
+// the in-place conversion (no such function, or it answers NotImplemented)
+// a converted copy of the whole image takes its place, which gives the same
+// pixels.
+bool ConvertToArgb32(GdiplusImage& image)
+{
+    static const ConvertFormatFunction convert = FindConvertFormat();
+    const GpStatus status = convert ? convert(image.Get(), PixelFormat32bppARGB, Gdiplus::DitherTypeNone,
+                                              Gdiplus::PaletteTypeCustom, nullptr, 0.0f)
+                                    : Gdiplus::NotImplemented;
+    if (status != Gdiplus::NotImplemented) return image.Check(status);
+    UINT w = 0, h = 0;
+    if (!image.Check(G::GdipGetImageWidth(image.Image(), &w)) ||
+        !image.Check(G::GdipGetImageHeight(image.Image(), &h))) {
+        return false;
+    }
+    GpBitmap* copy = nullptr;
+    if (!image.Check(G::GdipCloneBitmapAreaI(0, 0, static_cast<INT>(w), static_cast<INT>(h), PixelFormat32bppARGB,
+                                             image.Get(), &copy))) {
+        return false;
+    }
+    image.Replace(copy);
+    return true;
+}
+
+// Locks the whole bitmap for writing in format; false (nothing locked) on
+// failure.
+bool LockWhole(GdiplusImage& image, int32_t w, int32_t h, Gdiplus::PixelFormat format, Gdiplus::BitmapData* data)
+{
+    Gdiplus::Rect rect(0, 0, w, h);
+    memset(data, 0, sizeof(*data));
+    return image.Check(G::GdipBitmapLockBits(image.Get(), &rect,
+                                             Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, format, data));
+}
+
+uint8_t* LockedRow(const Gdiplus::BitmapData& data, int32_t y)
+{
+    return static_cast<uint8_t*>(data.Scan0) + static_cast<intptr_t>(data.Stride) * y;
+}
+
+// The 8-bit indexed GDI+ bitmap of a palettised bitmap: index rows, each
+// locked row zero-padded to its stride, and the palette with alpha.
+bool FillIndexed(GdiplusImage& image, TQBitmap* bitmap)
+{
+    const int32_t w = bitmap->width, h = bitmap->height;
+    if (!image.Check(G::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat8bppIndexed, nullptr, image.Out()))) {
+        return false;
+    }
+    Gdiplus::BitmapData data;
+    if (!LockWhole(image, w, h, PixelFormat8bppIndexed, &data)) return false;
+    const int32_t stride = data.Stride < 0 ? -data.Stride : data.Stride;
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = LockedRow(data, y);
+        memcpy(row, bitmap->rows + static_cast<intptr_t>(bitmap->GetStride()) * y, static_cast<size_t>(w));
+        if (stride > w) memset(row + w, 0, static_cast<size_t>(stride - w));
+    }
+    image.Check(G::GdipBitmapUnlockBits(image.Get(), &data));
+    const int32_t count = bitmap->paletteCount;
+    const size_t bytes = sizeof(Gdiplus::ColorPalette) + sizeof(Gdiplus::ARGB) * static_cast<size_t>(count - 1);
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
+    if (!block) return image.Check(Gdiplus::OutOfMemory);
+    Gdiplus::ColorPalette* palette = static_cast<Gdiplus::ColorPalette*>(block);
+    palette->Flags = Gdiplus::PaletteFlagsHasAlpha;
+    palette->Count = static_cast<UINT>(count);
+    memcpy(palette->Entries, bitmap->GetPalette(), sizeof(Gdiplus::ARGB) * static_cast<size_t>(count));
+    image.Check(G::GdipSetImagePalette(image.Image(), palette));
+    GlobalFree(block);
+    return !image.Failed();
+}
+
+// The 32-bit ARGB GDI+ bitmap of a 32-bit bitmap.
+bool FillArgb32(GdiplusImage& image, TQBitmap* bitmap)
+{
+    const int32_t w = bitmap->width, h = bitmap->height;
+    if (!image.Check(G::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppARGB, nullptr, image.Out()))) {
+        return false;
+    }
+    Gdiplus::BitmapData data;
+    if (!LockWhole(image, w, h, PixelFormat32bppARGB, &data)) return false;
+    for (int32_t y = 0; y < h; ++y) {
+        memcpy(LockedRow(data, y), bitmap->pixels + static_cast<intptr_t>(w) * y, static_cast<size_t>(w) * 4u);
+    }
+    image.Check(G::GdipBitmapUnlockBits(image.Get(), &data));
+    return !image.Failed();
+}
+
+} // namespace
+
+TQBitmap* DecodeImageGdiplus(TQMemoryFile* file)
+{
+    const CLSID* bmpEncoder = GetGdiplusEncoderClsid(0);
+    if (!file || !bmpEncoder) return nullptr;
+    TQWin32FileStream* input = new TQWin32FileStream(file, false);
+    TQWin32FileStream* output = nullptr;
+    TQMemoryFile* bmp = nullptr;
+    GdiplusImage image;
+    bool ok = image.Check(G::GdipCreateBitmapFromStream(input, image.Out())) && ConvertToArgb32(image);
+    UINT w = 0, h = 0;
+    ok = ok && image.Check(G::GdipGetImageWidth(image.Image(), &w)) &&
+         image.Check(G::GdipGetImageHeight(image.Image(), &h));
+    if (ok) {
+        // Room for the BMP the encoder writes: 24-bit rows and the headers.
+        const int64_t growStep = static_cast<int64_t>((3 * static_cast<int64_t>(w) + 3) & ~static_cast<int64_t>(3)) *
+                                     static_cast<int64_t>(h) + 8246;
+        bmp = new TQMemoryFile();
+        ok = growStep <= INT32_MAX && bmp->Create(static_cast<int32_t>(growStep), false);
+    }
+    if (ok) {
+        output = new TQWin32FileStream(bmp, false);
+        ok = image.Check(G::GdipSaveImageToStream(image.Image(), output, bmpEncoder, nullptr));
+    }
+    image.Dispose();
+    TQBitmap* result = nullptr;
+    if (ok && bmp->Rewind()) {
+        result = CreateBitmapFromBmpFile(bmp);  // takes the file over
+        bmp = nullptr;
+    }
+    delete bmp;
+    if (output) output->Release();
+    input->Release();
+    return result;
+}
+
+bool EncodeImageGdiplus(TQBitmap* bitmap, TQFile* target, int32_t imageType)
+{
+    const CLSID* encoder = GetGdiplusEncoderClsid(imageType);
+    if (!bitmap || !target || !encoder) return false;
+    if (!bitmap->pixels && bitmap->compressed) bitmap->Expand();
+    if (!bitmap->pixels || bitmap->width < 1 || bitmap->height < 1) return false;
+    if (bitmap->IsPalettised() && !bitmap->rows) return false;
+    GdiplusImage image;
+    const bool filled = bitmap->IsPalettised() ? FillIndexed(image, bitmap) : FillArgb32(image, bitmap);
+    if (!filled) return false;
+    TQWin32FileStream* stream = new TQWin32FileStream(target, false);
+    image.Check(G::GdipSaveImageToStream(image.Image(), stream, encoder, nullptr));
+    const bool ok = !image.Failed();
+    image.Dispose();
+    stream->Release();
+    return ok;
+}

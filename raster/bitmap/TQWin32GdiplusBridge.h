@@ -1,0 +1,27 @@
+// The GDI+ image bridge: GDI+ decodes any image it can read (BMP, JPEG, GIF,
+// TIFF, PNG) from a memory file into a 32-bit TQBitmap, and encodes a
+// TQBitmap into a file with the encoder of an image type code. Both talk to
+// GDI+ through IO::TQIOStream::TQWin32FileStream (TQWin32FileStream.h) and
+// need the encoder table (TQWin32GdiplusEncoderTable.h). Failures are the
+// result alone (null or false); nothing is logged.
+#pragma once
+
+#include <stdint.h>
+
+class TQBitmap;
+class TQFile;
+class TQMemoryFile;
+
+// A new 32-bit bitmap decoded from the memory file's content, or null (GDI+
+// not running, no BMP encoder, data GDI+ cannot read, a GDI+ failure). The
+// image is converted to 32-bit ARGB, saved as BMP into a new memory file and
+// read back with CreateBitmapFromBmpFile, so an image whose alpha is zero
+// everywhere comes out opaque. The caller keeps and deletes the file.
+TQBitmap* DecodeImageGdiplus(TQMemoryFile* file);
+
+// Writes the bitmap into target with the GDI+ encoder of imageType (0 to 5):
+// a palettised bitmap as 8-bit indexed with its palette, any other as
+// 32-bit ARGB, without a depth conversion for the encoder. False when GDI+
+// is not running, the type has no encoder (the file is not touched), the
+// bitmap has no pixels or a GDI+ call fails. The caller keeps the file.
+bool EncodeImageGdiplus(TQBitmap* bitmap, TQFile* target, int32_t imageType);
