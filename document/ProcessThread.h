@@ -1,0 +1,104 @@
+// ProcessThread: the stroke worker (Windows only). One worker for the whole
+// program, living as long as the main window, serving one document's
+// stroke at a time: it draws the queued points of a running brush stroke
+// into the stroke's work buffer, so that the user interface only queues
+// pointer events, and about four times a second composites the touched
+// area for the stroke's preview.
+//
+// The worker never touches a window. The areas it has composited are
+// collected as one pending rectangle and handed to the user interface by
+// posting the claim's message to the claim's window once the rectangle
+// stops being empty; the window's handler takes the rectangle
+// (TakePendingRender) and renders it from the composite buffer while it
+// holds the view lock, which the worker holds while it composites.
+//
+// Protocol, all calls but Run on the user-interface thread:
+//   Claim        a brush press: the stroke state (already begun, its queue
+//                holding the press) is bound to the worker; refused while
+//                another stroke holds it.
+//   QueuePoint   each move: the point is appended under the queue lock and
+//                the worker is woken.
+//   EndStroke    the release: sets the end flag under the lock and waits
+//                for the running unit; the caller then draws the points
+//                from queueConsumed on itself (DrawStrokeEvents with final)
+//                and commits the work buffer.
+//   Unclaim      after EndStroke (release or cancel): the worker is free.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/TQPlatform.h"
+#include "core/TQWin32Semaphore.h"
+#include "core/vm/VMIntSeq.h"
+#include "docwindow/TabletStatus.h"
+#include "win32/TQWin32ThreadContext.h"
+
+struct StrokeState;
+
+class ProcessThread : public TQWin32ThreadContext {
+public:
+    // Milliseconds between two preview composites within one unit.
+    static const uint32_t kPreviewInterval = 250;
+
+    // The clock of the preview cadence, in milliseconds (GetTickCount
+    // unless a test sets its own).
+    typedef uint32_t (*TickSource)(void* context);
+
+    ProcessThread();
+    // Stops the worker before the locks go, then closes them.
+    ~ProcessThread() override;
+
+    // The locks, the events and the thread; false (nothing left running)
+    // when one cannot be made: the program then runs without a worker and
+    // brush strokes never start.
+    bool Create();
+
+    // Binds a begun stroke; view and message receive the preview hand-off
+    // (a null window: none is posted). False while another stroke holds the
+    // worker or without a worker.
+    bool Claim(StrokeState* stroke, HWND view, UINT message);
+    // Appends a point to the claimed stroke's queue and wakes the worker;
+    // false when nothing is claimed, the lock fails or the queue cannot
+    // grow.
+    bool QueuePoint(const TabletStatus& point);
+    // Sets the end flag and waits for the running unit (without limit: the
+    // caller goes on to draw into the same buffers, and a unit that sees the
+    // flag takes the remaining points without compositing). False when
+    // nothing is claimed.
+    bool EndStroke();
+    // Frees the worker for the next stroke; the pending preview is dropped.
+    void Unclaim();
+
+    // The area composited since the last call (false: none), for the
+    // window's handler of the posted message.
+    bool TakePendingRender(VMRect& rect);
+    // Held by the worker while it composites; the window holds it while it
+    // renders the composite buffer during a stroke (and calls nothing of
+    // the worker while it holds it).
+    bool LockView();
+    void UnlockView();
+
+    // Test seam: the clock of the preview cadence.
+    void SetClock(TickSource clock, void* context);
+
+    // One unit of work (on the worker): draws every complete queued point,
+    // composites every 250 ms and once more when the queue has run dry.
+    void Run() override;
+
+    TQWin32Semaphore* queueLock;  // count 1 of 1: the stroke's queue and end flag
+    StrokeState* document;        // the claimed stroke; null while free
+
+private:
+    // Composites rect under the view lock and adds it to the pending
+    // render; false when the memory guard stopped the compositing.
+    bool CompositeForPreview(const VMRect& rect, bool finalFlush);
+    uint32_t Now();
+
+    TQWin32Semaphore* viewLock_;
+    TQWin32Semaphore* pendingLock_;
+    VMRect pending_;
+    HWND view_;
+    UINT message_;
+    TickSource clock_;
+    void* clockContext_;
+};

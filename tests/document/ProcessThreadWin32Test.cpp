@@ -1,0 +1,439 @@
+// The stroke worker: a stroke drawn on the worker equals, pixel for pixel,
+// the same stroke drawn on one thread; the newest point waits for the
+// release; the preview composite follows the 250 ms cadence of an injected
+// clock and is handed to the window by a posted message, never rendered by
+// the worker; a release during a unit; the worker's own tip; claims; and
+// deleting a worker that is busy.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "app/MainHeap.h"
+#include "document/LayerObjectDraw.h"
+#include "document/ProcessThread.h"
+#include "document/StrokeRenderer.h"
+#include "document/StrokeState.h"
+
+namespace {
+
+const int32_t kSide = 96;
+const UINT kRenderMessage = WM_APP + 7;
+
+TabletStatus Event(double x, double y, float pressure = 1.0f)
+{
+    TabletStatus e;
+    e.x = static_cast<float>(x);
+    e.y = static_cast<float>(y);
+    e.pressure = pressure;
+    return e;
+}
+
+std::vector<TabletStatus> Wave(int32_t count)
+{
+    std::vector<TabletStatus> events;
+    for (int32_t i = 0; i < count; ++i)
+        events.push_back(Event(6 + i * 84.0 / count, 48 + 30 * sin(i * 0.4), 0.3f + 0.6f * (i % 7) / 6.0f));
+    return events;
+}
+
+// Counts the worker's preview composites; the final flush shows as the
+// memory guard's look at each layer.
+class CountingHost : public StrokeHost {
+public:
+    int32_t CompositeLayers(StrokeState& state, const VMRect& rect) override
+    {
+        ++composites;
+        lastEnded = state.strokeEnded;
+        return StrokeHost::CompositeLayers(state, rect);
+    }
+    int32_t EnsureMemory(StrokeState&, int32_t) override
+    {
+        ++guardLooks;
+        return 0;
+    }
+    std::atomic<int32_t> composites{0};
+    std::atomic<int32_t> guardLooks{0};
+    std::atomic<bool> lastEnded{false};
+};
+
+// A clock that moves 100 ms on every reading; optionally it stops the
+// worker at one reading until the test lets it go on.
+struct SteppingClock {
+    std::atomic<uint32_t> now{0};
+    std::atomic<int32_t> readings{0};
+    int32_t holdAt = -1;
+    HANDLE reached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE proceed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~SteppingClock()
+    {
+        CloseHandle(reached);
+        CloseHandle(proceed);
+    }
+    static uint32_t Read(void* context)
+    {
+        SteppingClock* clock = static_cast<SteppingClock*>(context);
+        const int32_t reading = clock->readings++;
+        if (reading == clock->holdAt) {
+            SetEvent(clock->reached);
+            WaitForSingleObject(clock->proceed, INFINITE);
+        }
+        return clock->now.fetch_add(100);
+    }
+};
+
+// A document's stroke: work and composite buffers, one raster layer.
+struct Document {
+    Document() : layer(nullptr, "layer", kSide, kSide)
+    {
+        work.assign(static_cast<size_t>(kSide) * kSide, TQColor64{0, 0, 0, 0});
+        composite = work;
+        selection.assign(static_cast<size_t>(kSide) * kSide * 3, 0);
+        layers[0] = &layer;
+        state.workBuffer = work.data();
+        state.compositeBuffer = composite.data();
+        state.width = state.height = kSide;
+        state.canvasColor = 0xFFFFFFFFu;
+        state.selectionMask = selection.data();
+        state.layers = layers;
+        state.layerCount = 1;
+        state.currentLayer = 0;
+        state.drawColor = 0x884422;
+        state.sizePressure = state.densityPressure = true;
+        state.host = &host;
+    }
+    // Copies the palette's tip into the stroke and begins it at events[0]
+    // with its queue holding the press.
+    void Begin(const BrushTip& paletteTip, const TabletStatus& down, uint32_t seed)
+    {
+        ASSERT_TRUE(state.strokeTip.CopyFrom(paletteTip));
+        BeginStroke(state, down, seed);
+        delete state.strokeQueue;
+        state.strokeQueue = new TQHeapArray<TabletStatus>(GetMainHeap());
+        ASSERT_GE(state.strokeQueue->Add(down), 0);
+    }
+    // The release's share: the points the worker left, the last one final.
+    void DrawRest()
+    {
+        const int32_t count = state.strokeQueue->GetCount();
+        DrawStrokeEvents(state, state.strokeQueue->GetData() + state.queueConsumed, count - state.queueConsumed,
+                         true);
+    }
+
+    std::vector<TQColor64> work, composite;
+    std::vector<uint8_t> selection;
+    LayerObjectDraw layer;
+    LayerObject* layers[1];
+    CountingHost host;
+    StrokeState state;
+};
+
+void MakePaletteTip(BrushTip& tip)
+{
+    tip.softEdge = true;
+    tip.buildUp = true;
+    tip.size = 11.0f;
+    tip.minSize = 2.0f;
+    tip.sizeJitter = 3.0f;
+    tip.angleJitter = 30;
+    tip.minDensity = 0.2f;
+    tip.density = 0.9f;
+    tip.interval = 0.1f;
+    ASSERT_TRUE(tip.CreateRoundMask(11, 40));
+}
+
+// The same stroke on one thread.
+std::vector<TQColor64> DrawOnOneThread(const BrushTip& tip, const std::vector<TabletStatus>& events, uint32_t seed)
+{
+    Document single;
+    single.Begin(tip, events[0], seed);
+    DrawStrokeEvents(single.state, events.data(), static_cast<int32_t>(events.size()), true);
+    return single.work;
+}
+
+bool SameBuffer(const std::vector<TQColor64>& a, const std::vector<TQColor64>& b)
+{
+    return a.size() == b.size() && memcmp(a.data(), b.data(), a.size() * sizeof(TQColor64)) == 0;
+}
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    return DefWindowProcW(window, message, w, l);
+}
+
+// A message-only window that receives the worker's hand-off.
+HWND MakeViewWindow()
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = PlainProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ProcessThreadTestView";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
+int32_t CountPostedRenders(HWND view)
+{
+    int32_t n = 0;
+    MSG msg;
+    while (PeekMessageW(&msg, view, kRenderMessage, kRenderMessage, PM_REMOVE)) ++n;
+    return n;
+}
+
+// Lets a held clock go on after 50 ms.
+DWORD WINAPI ProceedLater(void* proceed)
+{
+    Sleep(50);
+    SetEvent(static_cast<HANDLE>(proceed));
+    return 0;
+}
+
+// Waits until the worker's unit is over (the done event is set).
+void WaitForUnit(ProcessThread& worker)
+{
+    ASSERT_EQ(WaitForSingleObject(worker.doneEvent, 10000), WAIT_OBJECT_0);
+}
+
+} // namespace
+
+TEST(ProcessThread, WorkerStrokeEqualsOneThreadStroke)
+{
+    BrushTip tip;
+    MakePaletteTip(tip);
+    const std::vector<TabletStatus> events = Wave(60);
+    const std::vector<TQColor64> expected = DrawOnOneThread(tip, events, 31337);
+
+    ProcessThread worker;
+    ASSERT_TRUE(worker.Create());
+    Document doc;
+    doc.Begin(tip, events[0], 31337);
+    ASSERT_TRUE(worker.Claim(&doc.state, nullptr, 0));
+    // The pen moves: points arrive while units run, some in bursts.
+    for (size_t i = 1; i < events.size(); ++i) {
+        ASSERT_TRUE(worker.QueuePoint(events[i]));
+        if (i % 9 == 0) Sleep(2);
+    }
+    ASSERT_TRUE(worker.EndStroke());
+    EXPECT_GT(doc.state.queueConsumed, 0);
+    doc.DrawRest();
+    worker.Unclaim();
+    EXPECT_TRUE(SameBuffer(doc.work, expected));
+}
+
+TEST(ProcessThread, OneUnitDrawsTheQueueWithThePreviewCadence)
+{
+    BrushTip tip;
+    MakePaletteTip(tip);
+    const std::vector<TabletStatus> events = Wave(12);
+
+    ProcessThread worker;
+    ASSERT_TRUE(worker.Create());
+    SteppingClock clock;
+    worker.SetClock(&SteppingClock::Read, &clock);
+    HWND view = MakeViewWindow();
+    ASSERT_NE(view, nullptr);
+    Document doc;
+    doc.Begin(tip, events[0], 5);
+    ASSERT_TRUE(worker.Claim(&doc.state, view, kRenderMessage));
+    // Points queued faster than the worker wakes: all in the queue before
+    // the one wake-up.
+    for (size_t i = 1; i + 1 < events.size(); ++i) ASSERT_GE(doc.state.strokeQueue->Add(events[i]), 0);
+    ASSERT_TRUE(worker.QueuePoint(events.back()));
+    WaitForUnit(worker);
+
+    // Every point but the newest is drawn; the clock moves 100 ms a point,
+    // so points 3, 6 and 9 bring a preview composite (250 ms each); the
+    // rest is flushed once the queue has run dry (the guard's look at the
+    // one layer).
+    EXPECT_EQ(doc.state.queueConsumed, static_cast<int32_t>(events.size()) - 1);
+    EXPECT_EQ(doc.host.composites.load(), 3);
+    EXPECT_FALSE(doc.host.lastEnded.load());
+    EXPECT_EQ(doc.host.guardLooks.load(), 3 + 1);
+    EXPECT_EQ(clock.readings.load(), 12);
+
+    // The worker rendered nothing itself: it posted one message, and the
+    // window's handler takes the whole area composited so far.
+    EXPECT_EQ(CountPostedRenders(view), 1);
+    VMRect pending;
+    ASSERT_TRUE(worker.TakePendingRender(pending));
+    EXPECT_FALSE(worker.TakePendingRender(pending));
+    // The composite holds the stroke over the white canvas there.
+    bool painted = false;
+    for (const TQColor64& p : doc.composite) painted |= p.a == 0xFF00 && p.r != 0xFF00;
+    EXPECT_TRUE(painted);
+
+    ASSERT_TRUE(worker.EndStroke());
+    doc.DrawRest();
+    worker.Unclaim();
+    EXPECT_TRUE(SameBuffer(doc.work, DrawOnOneThread(tip, events, 5)));
+    DestroyWindow(view);
+}
+
+TEST(ProcessThread, PendingRenderIsTheUnionOfThePreviews)
+{
+    BrushTip tip;
+    MakePaletteTip(tip);
+    const std::vector<TabletStatus> events = Wave(30);
+    ProcessThread worker;
+    ASSERT_TRUE(worker.Create());
+    SteppingClock clock;
+    worker.SetClock(&SteppingClock::Read, &clock);
+    HWND view = MakeViewWindow();
+    Document doc;
+    doc.Begin(tip, events[0], 5);
+    ASSERT_TRUE(worker.Claim(&doc.state, view, kRenderMessage));
+    for (size_t i = 1; i + 1 < events.size(); ++i) ASSERT_GE(doc.state.strokeQueue->Add(events[i]), 0);
+    ASSERT_TRUE(worker.QueuePoint(events.back()));
+    WaitForUnit(worker);
+    VMRect pending;
+    ASSERT_TRUE(worker.TakePendingRender(pending));
+    // Every dab drawn so far lies inside: the work area of the worker's
+    // share, clipped to the canvas.
+    EXPECT_LE(pending.left, std::max(doc.state.workArea.left, 0));
+    EXPECT_GE(pending.right, std::min(doc.state.workArea.right, kSide));
+    EXPECT_LE(pending.top, std::max(doc.state.workArea.top, 0));
+    EXPECT_GE(pending.bottom, std::min(doc.state.workArea.bottom, kSide));
+    EXPECT_EQ(CountPostedRenders(view), 1);
+    worker.EndStroke();
+    worker.Unclaim();
+    DestroyWindow(view);
+}
+
+TEST(ProcessThread, PressAloneIsLeftToTheRelease)
+{
+    BrushTip tip;
+    MakePaletteTip(tip);
+    const TabletStatus down = Event(40.5, 40.5);
+    ProcessThread worker;
+    ASSERT_TRUE(worker.Create());
+    Document doc;
+    doc.Begin(tip, down, 1);
+    doc.state.strokeQueue->Clear();
+    ASSERT_TRUE(worker.Claim(&doc.state, nullptr, 0));
+    ASSERT_TRUE(worker.QueuePoint(down));  // the press is the queue's first point
+    WaitForUnit(worker);
+    EXPECT_EQ(doc.state.queueConsumed, 0);
+    EXPECT_TRUE(doc.state.workArea.IsEmpty());
+    ASSERT_TRUE(worker.EndStroke());
+    doc.DrawRest();
+    worker.Unclaim();
+    EXPECT_FALSE(doc.state.workArea.IsEmpty());
+    EXPECT_GT(doc.work[40 * kSide + 40].a, 0);
+    EXPECT_EQ(doc.host.composites.load(), 0);
+}
+
+TEST(ProcessThread, ReleaseDuringAUnit)
+{
+    BrushTip tip;
+    MakePaletteTip(tip);
+    const std::vector<TabletStatus> events = Wave(20);
+    ProcessThread worker;
+    ASSERT_TRUE(worker.Create());
+    SteppingClock clock;
+    clock.holdAt = 4;  // stop the worker after its fourth point
+    worker.SetClock(&SteppingClock::Read, &clock);
+    Document doc;
+    doc.Begin(tip, events[0], 99);
+    ASSERT_TRUE(worker.Claim(&doc.state, nullptr, 0));
+    for (size_t i = 1; i + 1 < events.size(); ++i) ASSERT_GE(doc.state.strokeQueue->Add(events[i]), 0);
+    ASSERT_TRUE(worker.QueuePoint(events.back()));
+    ASSERT_EQ(WaitForSingleObject(clock.reached, 10000), WAIT_OBJECT_0);
+    const int32_t compositesBefore = doc.host.composites.load();
+    const int32_t looksBefore = doc.host.guardLooks.load();
+    EXPECT_EQ(compositesBefore, 1);  // after the third point
+
+    // The release sets the end flag while the unit runs, then waits for it.
+    ASSERT_TRUE(worker.queueLock->Wait(-1));
+    doc.state.strokeEnded = true;
+    worker.queueLock->Release(1);
+    SetEvent(clock.proceed);
+    ASSERT_TRUE(worker.EndStroke());
+
+    // The unit took every point, the newest too, and composited no more.
+    EXPECT_EQ(doc.state.queueConsumed, doc.state.strokeQueue->GetCount());
+    EXPECT_EQ(doc.host.composites.load(), compositesBefore);
+    EXPECT_EQ(doc.host.guardLooks.load(), looksBefore);  // no final flush either
+    doc.DrawRest();  // nothing left but the final rule
+    worker.Unclaim();
+    // The newest point was drawn as an ordinary segment: the work area was
+    // not empty, so the final rule changes nothing.
+    EXPECT_TRUE(SameBuffer(doc.work, DrawOnOneThread(tip, events, 99)));
+}
+
+TEST(ProcessThread, WorkerDrawsWithItsOwnTip)
+{
+    BrushTip palette;
+    MakePaletteTip(palette);
+    const std::vector<TabletStatus> events = Wave(40);
+    const std::vector<TQColor64> expected = DrawOnOneThread(palette, events, 7);
+
+    ProcessThread worker;
+    ASSERT_TRUE(worker.Create());
+    Document doc;
+    doc.Begin(palette, events[0], 7);
+    ASSERT_TRUE(worker.Claim(&doc.state, nullptr, 0));
+    for (size_t i = 1; i < events.size(); ++i) {
+        ASSERT_TRUE(worker.QueuePoint(events[i]));
+        // The palette's tip changes while the stroke runs.
+        if (i == 10) {
+            palette.size = 30.0f;
+            ASSERT_TRUE(palette.CreateRoundMask(30, 0));
+        }
+    }
+    ASSERT_TRUE(worker.EndStroke());
+    doc.DrawRest();
+    worker.Unclaim();
+    EXPECT_TRUE(SameBuffer(doc.work, expected));
+}
+
+TEST(ProcessThread, ClaimsAndQueueWithoutAStroke)
+{
+    ProcessThread idle;
+    StrokeState a, b;
+    EXPECT_FALSE(idle.Claim(&a, nullptr, 0));  // no worker yet
+    ProcessThread worker;
+    ASSERT_TRUE(worker.Create());
+    EXPECT_FALSE(worker.QueuePoint(Event(1, 1)));
+    EXPECT_FALSE(worker.EndStroke());
+    a.strokeQueue = new TQHeapArray<TabletStatus>(GetMainHeap());
+    ASSERT_TRUE(worker.Claim(&a, nullptr, 0));
+    EXPECT_FALSE(worker.Claim(&b, nullptr, 0));  // a stroke of another document runs
+    EXPECT_TRUE(worker.QueuePoint(Event(1, 1)));
+    EXPECT_TRUE(worker.EndStroke());
+    worker.Unclaim();
+    EXPECT_TRUE(worker.Claim(&b, nullptr, 0));
+    worker.Unclaim();
+    VMRect none;
+    EXPECT_FALSE(worker.TakePendingRender(none));
+}
+
+TEST(ProcessThread, DeletingABusyWorkerWaitsForItsUnit)
+{
+    BrushTip tip;
+    MakePaletteTip(tip);
+    const std::vector<TabletStatus> events = Wave(20);
+    SteppingClock clock;
+    clock.holdAt = 2;
+    Document doc;
+    doc.Begin(tip, events[0], 3);
+    {
+        ProcessThread* worker = new ProcessThread();
+        ASSERT_TRUE(worker->Create());
+        worker->SetClock(&SteppingClock::Read, &clock);
+        ASSERT_TRUE(worker->Claim(&doc.state, nullptr, 0));
+        for (size_t i = 1; i + 1 < events.size(); ++i) ASSERT_GE(doc.state.strokeQueue->Add(events[i]), 0);
+        ASSERT_TRUE(worker->QueuePoint(events.back()));
+        ASSERT_EQ(WaitForSingleObject(clock.reached, 10000), WAIT_OBJECT_0);
+        // The main window goes while the unit runs: quit is seen at the next
+        // point, the unit ends and the worker leaves.
+        HANDLE release = CreateThread(nullptr, 0, &ProceedLater, clock.proceed, 0, nullptr);
+        delete worker;
+        WaitForSingleObject(release, INFINITE);
+        CloseHandle(release);
+    }
+    EXPECT_LT(doc.state.queueConsumed, static_cast<int32_t>(events.size()) - 1);
+}
