@@ -3,6 +3,8 @@
 // the enciphered bytes of existing files readable and writable.
 #include "core/io/TQCipher.h"
 
+#include "core/TQCrc32.h"
+
 #include <string.h>
 
 namespace {
@@ -15,16 +17,10 @@ void WipeBytes(void* block, size_t bytes)
     for (size_t i = 0; i < bytes; ++i) p[i] = 0;
 }
 
-// The standard CRC-32 (reflected polynomial 0xEDB88320, initial value
-// 0xFFFFFFFF, final complement) of a zero-terminated text's bytes.
+// The standard CRC-32 of a zero-terminated text's bytes.
 uint32_t TextCrc32(const char* text)
 {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const uint8_t* p = reinterpret_cast<const uint8_t*>(text); *p != 0; ++p) {
-        crc ^= *p;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
+    return ComputeCrc32(text, strlen(text));
 }
 
 // Multiplier of the keystream generator. Stored data depends on it: data

@@ -2,6 +2,8 @@
 // parsing and formatting, CRC-32 and dates.
 #include "core/text/TQStringUtil.h"
 
+#include "core/TQCrc32.h"
+
 #include <string.h>
 
 #include "core/TQPlatform.h"
@@ -118,24 +120,6 @@ int32_t FirstDotFrom(const char* p, int32_t n, int32_t from)
 int32_t ExtensionDot(const PathMarks& m)
 {
     return m.lastDot > m.lastBackslash ? m.lastDot : -1;
-}
-
-struct Crc32Table {
-    uint32_t entries[256];
-    Crc32Table()
-    {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-            entries[i] = c;
-        }
-    }
-};
-
-const Crc32Table& CrcTable()
-{
-    static const Crc32Table table;
-    return table;
 }
 
 inline uint32_t CrcByte(const uint32_t* table, uint32_t crc, uint8_t b)
@@ -472,10 +456,8 @@ TQString FormatVector3(double x, double y, double z)
 
 uint32_t ComputeStringCrc32(TQString text)
 {
-    const uint32_t* table = CrcTable().entries;
-    uint32_t crc = 0xFFFFFFFFu;
-    for (int32_t i = 0; text.data && i < text.length; ++i) crc = CrcByte(table, crc, Byte(text.data, i));
-    return ~crc;
+    if (!text.data || text.length <= 0) return 0; // the CRC of no bytes
+    return ComputeCrc32(text.data, static_cast<size_t>(text.length));
 }
 
 uint32_t UpdateCrc32NoCase(uint32_t crc, const char* text, int32_t start, int32_t count)
@@ -485,7 +467,7 @@ uint32_t UpdateCrc32NoCase(uint32_t crc, const char* text, int32_t start, int32_
     const char* p = text + start;
     count = MeasureLength(p, count);
     if (count <= 0) return crc;
-    const uint32_t* table = CrcTable().entries;
+    const uint32_t* table = GetCrc32Table();
     int32_t i = 0;
     while (i < count) {
         const uint8_t b = Byte(p, i);
