@@ -325,6 +325,38 @@ int32_t GetAxisRuns(int32_t side, int32_t diameter10, int32_t first, int32_t pix
     return most;
 }
 
+// What the samplers keep of a mask row, four values a row at info + 4 x
+// index: the span that holds coverage (first, last; first > last: none)
+// and the longest run of full coverage (first, last; first > last: none).
+// A first value of -2 means not looked at yet; the row is looked at the
+// first time a dab reads it.
+inline const int32_t* MaskRowInfo(const uint16_t* mask, int32_t side, int32_t* info, int32_t index)
+{
+    int32_t* row = info + 4 * index;
+    if (row[0] == -2) {
+        const uint16_t* values = mask + static_cast<size_t>(index) * side;
+        int32_t lo = 0, hi = side - 1;
+        while (lo <= hi && values[lo] == 0) ++lo;
+        while (hi >= lo && values[hi] == 0) --hi;
+        int32_t fullFirst = 0, fullLast = -1;
+        for (int32_t j = lo; j <= hi; ++j) {
+            if (values[j] != kChannelFull) continue;
+            int32_t end = j;
+            while (end < hi && values[end + 1] == kChannelFull) ++end;
+            if (end - j > fullLast - fullFirst) {
+                fullFirst = j;
+                fullLast = end;
+            }
+            j = end;
+        }
+        row[0] = lo;
+        row[1] = hi;
+        row[2] = fullFirst;
+        row[3] = fullLast;
+    }
+    return row;
+}
+
 // Coverage (the sum of a pixel's 100 samples / 100) to dab alpha:
 // density x coverage / 65280 rounded with 12700 (the engine's dabs have
 // always come out this light); a hard edge puts any alpha down in full.
@@ -393,9 +425,9 @@ public:
     // Unrotated sampling of the box starting at (left10, top10) over the
     // pixels x0..x1, y0..y1. The mask must be readable 8 values past its
     // last row. False when memory runs out.
-    // extents: the mask rows' covered spans (first at [2 i], last at
-    // [2 i + 1], -2 = not looked at yet) kept by the caller across dabs of
-    // the same mask, or null to find them for this dab alone.
+    // extents: what is known of the mask rows (MaskRowInfo, four values a
+    // row, -2 = not looked at yet) kept by the caller across dabs of the
+    // same mask, or null to find it for this dab alone.
     bool PrepareUnrotated(const uint16_t* mask, int32_t side, int32_t diameter10, int32_t left10, int32_t top10,
                           int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t* extents = nullptr)
     {
@@ -413,7 +445,7 @@ public:
         // for the prefix sums the samples per mask column, their running
         // sums and the pixel boundaries.
         int32_t* block = scratch_.Reserve(columns_ + columnSamples * 2 + columns_ + rowSamples * 2 + rows +
-                                          static_cast<size_t>(side) * 7 + 16 + (columns_ + 1) * 2);
+                                          static_cast<size_t>(side) * 9 + 16 + (columns_ + 1) * 2);
         if (!block) return false;
         line_ = reinterpret_cast<uint32_t*>(block);
         int32_t* columnIndex = block + columns_;
@@ -425,7 +457,7 @@ public:
         firstPixel_ = rowRuns_ + rows;
         lastPixel_ = firstPixel_ + side;
         int32_t* ownExtents = lastPixel_ + side;
-        combined_ = ownExtents + 2 * side;
+        combined_ = ownExtents + 4 * side;
         samplesAt_ = combined_ + side + 8;
         prefix_ = reinterpret_cast<uint32_t*>(samplesAt_ + side + 1);
         boundaryIndex_ = reinterpret_cast<int32_t*>(prefix_ + side + 1);
@@ -496,7 +528,7 @@ public:
         extents_ = extents;
         if (!extents_) {
             extents_ = ownExtents;
-            for (int32_t i = 0; i < side; ++i) extents_[2 * i] = -2;
+            for (int32_t i = 0; i < side; ++i) extents_[4 * i] = -2;
         }
         return true;
     }
@@ -552,15 +584,7 @@ private:
     // found the first time a dab of this mask needs it.
     void Extent(int32_t index, int32_t& first, int32_t& last)
     {
-        int32_t* extent = extents_ + 2 * index;
-        if (extent[0] == -2) {
-            const uint16_t* row = mask_ + static_cast<size_t>(index) * side_;
-            int32_t lo = 0, hi = side_ - 1;
-            while (lo <= hi && row[lo] == 0) ++lo;
-            while (hi >= lo && row[hi] == 0) --hi;
-            extent[0] = lo;
-            extent[1] = hi;
-        }
+        const int32_t* extent = MaskRowInfo(mask_, side_, extents_, index);
         first = extent[0];
         last = extent[1];
     }
@@ -703,7 +727,7 @@ private:
     int32_t* rowRuns_ = nullptr;      // runs per pixel row
     int32_t* firstPixel_ = nullptr;   // per mask column: first pixel column at or right of it
     int32_t* lastPixel_ = nullptr;    // per mask column: last pixel column at or left of it
-    int32_t* extents_ = nullptr;      // per mask row: covered span (first, last), -2 = not looked at yet
+    int32_t* extents_ = nullptr;      // per mask row: MaskRowInfo's four values, -2 = not looked at yet
     int32_t* combined_ = nullptr;     // the current pixel row's combined mask row (side + 8)
     bool prefixed_ = false;           // columns summed through running sums
     int32_t* samplesAt_ = nullptr;    // per mask column: samples of the row that read it
@@ -719,8 +743,272 @@ private:
     double* pxSin_ = nullptr;
 };
 
+// ---------------------------------------------------------------------------
+// The unrotated dab of a mask no larger in pixels than the dab in tenths
+//
+// Then every mask index one pixel's ten samples read covers at least one
+// sample, so the indices of a pixel are consecutive: pixel p of an axis
+// reads indices base[p] .. base[p] + k - 1 with weight[p k + m] samples
+// each (padding weights 0). An axis's sampling depends only on the mask
+// side, the diameter and the sub-pixel phase of the box's corner, so it is
+// kept per (diameter, phase) across dabs (DabCoverageCache::Axis): a
+// stroke whose size follows the pen meets the same few diameters again and
+// again. A row's coverage is then found as in ScaledCoverage (the row's
+// mask rows combined, each pixel the weighted sum of its columns), but only
+// for the pixels at the dab's rim: pixels whose 100 samples all read full
+// coverage (the inner disc of a soft mask) are known without a sum.
+struct AxisTable {
+    int32_t side = 0;         // key: the mask side, the diameter in tenths, the corner's phase (0..9)
+    int32_t diameter10 = -1;
+    int32_t phase = -1;
+    int32_t pixels = 0;       // box pixels along the axis
+    int32_t k = 0;            // index slots per pixel; 0: no pixel reads the mask
+    int32_t fullFirst = 0;    // the pixels whose ten samples all lie in the mask
+    int32_t fullLast = -1;
+    int32_t* base = nullptr;        // [pixels] first index a pixel reads
+    int32_t* weight = nullptr;      // [pixels * k] samples of base + m
+    int32_t* firstPixel = nullptr;  // [side] first pixel reading index i or one after it (pixels: none)
+    int32_t* lastPixel = nullptr;   // [side] last pixel reading index i or one before it (-1: none)
+    int32_t* innerFirst = nullptr;  // [side] first of fullFirst..fullLast reading no index before i
+    int32_t* innerLast = nullptr;   // [side] last of fullFirst..fullLast reading no index after i
+    void* block = nullptr;          // owned memory of the arrays
+    size_t capacity = 0;            // its bytes
+
+    AxisTable() {}
+    ~AxisTable() { free(block); }
+    AxisTable(const AxisTable&) = delete;
+    AxisTable& operator=(const AxisTable&) = delete;
+
+    size_t Bytes() const { return capacity; }
+
+    // Samples the axis for the key; runs is scratch for GetAxisRuns (at
+    // least 21 x pixels values). False when memory runs out or the mask is
+    // larger than the dab allows (the caller then samples as
+    // ScaledCoverage does); the table is then empty.
+    bool Make(int32_t maskSide, int32_t c, int32_t corner, int32_t* runs)
+    {
+        diameter10 = -1;
+        side = maskSide;
+        phase = corner;
+        pixels = FloorDiv10(c + corner - 1) + 1;
+        if (maskSide > c) return false;
+        int32_t* index = runs + pixels;
+        int32_t* count = index + static_cast<size_t>(pixels) * 10;
+        k = GetAxisRuns(maskSide, c, -corner, pixels, index, count, runs);
+        const size_t values = static_cast<size_t>(pixels) * (1 + k) + static_cast<size_t>(maskSide) * 4;
+        if (values * sizeof(int32_t) > capacity) {
+            void* more = malloc(values * sizeof(int32_t));
+            if (!more) return false;
+            free(block);
+            block = more;
+            capacity = values * sizeof(int32_t);
+        }
+        base = static_cast<int32_t*>(block);
+        weight = base + pixels;
+        firstPixel = weight + static_cast<size_t>(pixels) * k;
+        lastPixel = firstPixel + maskSide;
+        innerFirst = lastPixel + maskSide;
+        innerLast = innerFirst + maskSide;
+        // The pixels that read the mask come first (the samples grow from
+        // the box's edge on); each pixel's indices follow one another.
+        int32_t reading = 0;
+        fullFirst = 0;
+        fullLast = -1;
+        for (int32_t p = 0; p < pixels; ++p) {
+            const int32_t r = runs[p];
+            const int32_t* pixelIndex = index + static_cast<size_t>(p) * 10;
+            const int32_t* pixelCount = count + static_cast<size_t>(p) * 10;
+            int32_t total = 0;
+            for (int32_t m = 0; m < r; ++m) {
+                if (pixelIndex[m] != pixelIndex[0] + m) return false;
+                total += pixelCount[m];
+            }
+            if (r > 0 && reading != p) return false;
+            if (r > 0) reading = p + 1;
+            base[p] = r > 0 ? pixelIndex[0] : 0;
+            for (int32_t m = 0; m < k; ++m) weight[static_cast<size_t>(p) * k + m] = m < r ? pixelCount[m] : 0;
+            runs[p] = r > 0 ? pixelIndex[0] + r - 1 : -1;  // the last index read, from here on
+            if (total == 10) {
+                if (fullLast < 0) fullFirst = p;
+                else if (fullLast != p - 1) return false;
+                fullLast = p;
+            }
+        }
+        const int32_t* lastRead = runs;
+        for (int32_t i = 0, p = 0; i < maskSide; ++i) {
+            while (p < reading && lastRead[p] < i) ++p;
+            firstPixel[i] = p < reading ? p : pixels;
+        }
+        for (int32_t i = 0, p = -1; i < maskSide; ++i) {
+            while (p + 1 < reading && base[p + 1] <= i) ++p;
+            lastPixel[i] = p;
+        }
+        for (int32_t i = 0, p = fullFirst; i < maskSide; ++i) {
+            while (p <= fullLast && base[p] < i) ++p;
+            innerFirst[i] = p;
+        }
+        for (int32_t i = 0, p = fullFirst - 1; i < maskSide; ++i) {
+            while (p + 1 <= fullLast && lastRead[p + 1] <= i) ++p;
+            innerLast[i] = p;
+        }
+        diameter10 = c;
+        return true;
+    }
+};
+
+// Sum of the K weighted columns of pixels from..to of a combined row,
+// through finish, into out[p - offset] (K 1 to 4, written out: the
+// compiler does not unroll every count).
+template <int K, typename Finish>
+inline void SumConsecutive(const int32_t* combined, const int32_t* base, const int32_t* weight, int32_t from,
+                           int32_t to, uint32_t* out, int32_t offset, const Finish& finish)
+{
+    static_assert(K >= 1 && K <= 4, "1 to 4 slots");
+    const int32_t* w = weight + static_cast<size_t>(from) * K;
+    for (int32_t p = from; p <= to; ++p, w += K) {
+        const int32_t* column = combined + base[p];
+        int32_t sum = w[0] * column[0];
+        if (K > 1) sum += w[1] * column[1];
+        if (K > 2) sum += w[2] * column[2];
+        if (K > 3) sum += w[3] * column[3];
+        out[p - offset] = finish(static_cast<uint32_t>(sum) / 100u);
+    }
+}
+
+template <typename Finish>
+inline void SumConsecutiveAny(const int32_t* combined, const int32_t* base, const int32_t* weight, int32_t k,
+                              int32_t from, int32_t to, uint32_t* out, int32_t offset, const Finish& finish)
+{
+    for (int32_t p = from; p <= to; ++p) {
+        const int32_t* column = combined + base[p];
+        const int32_t* w = weight + static_cast<size_t>(p) * k;
+        int32_t sum = 0;
+        for (int32_t m = 0; m < k; ++m) sum += w[m] * column[m];
+        out[p - offset] = finish(static_cast<uint32_t>(sum) / 100u);
+    }
+}
+
+// combined[first .. last] = the weighted sum of the given mask rows (may
+// write up to 7 values further; the rows must be readable 7 values past
+// last).
+inline void CombineMaskRows(const uint16_t* const* rows, const int32_t* weights, int32_t n, int32_t first,
+                            int32_t last, int32_t* combined)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t i = first; i <= last; i += 8) {
+        __m128i low = zero, high = zero;
+        for (int32_t j = 0; j < n; ++j) {
+            // 16 x 16 -> 32-bit products from their low and high halves.
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + i));
+            const __m128i c = _mm_set1_epi16(static_cast<int16_t>(weights[j]));
+            const __m128i lo16 = _mm_mullo_epi16(m, c), hi16 = _mm_mulhi_epu16(m, c);
+            low = _mm_add_epi32(low, _mm_unpacklo_epi16(lo16, hi16));
+            high = _mm_add_epi32(high, _mm_unpackhi_epi16(lo16, hi16));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(combined + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(combined + i + 4), high);
+    }
+#else
+    for (int32_t i = first; i <= last; ++i) {
+        int32_t sum = 0;
+        for (int32_t j = 0; j < n; ++j) sum += weights[j] * rows[j][i];
+        combined[i] = sum;
+    }
+#endif
+}
+
+// One unrotated dab sampled through two axis tables.
+struct ConsecutiveSampler {
+    const uint16_t* mask;
+    int32_t side;
+    int32_t* rowInfo;        // MaskRowInfo of the mask, kept across dabs
+    const AxisTable* x;
+    const AxisTable* y;
+    int32_t* combined;       // side + k + 8 values, all of them defined
+
+    // Coverage of box row r over box pixels clipFirst..clipLast through
+    // finish into out[p - clipFirst]; first and last (also relative to
+    // clipFirst) bound what was written. False when the row is uncovered.
+    template <typename Finish>
+    bool Row(int32_t r, int32_t clipFirst, int32_t clipLast, uint32_t* out, int32_t& first, int32_t& last,
+             const Finish& finish) const
+    {
+        const AxisTable& X = *x;
+        const AxisTable& Y = *y;
+        if (X.k == 0 || Y.k == 0) return false;
+        const int32_t* rowWeight = Y.weight + static_cast<size_t>(r) * Y.k;
+        const int32_t rowBase = Y.base[r];
+        const uint16_t* rows[10];
+        int32_t weights[10];
+        int32_t n = 0;
+        int32_t lo = side, hi = -1, fullLo = 0, fullHi = side - 1;
+        for (int32_t m = 0; m < Y.k; ++m) {
+            if (rowWeight[m] == 0) continue;
+            const int32_t index = rowBase + m;
+            const int32_t* info = MaskRowInfo(mask, side, rowInfo, index);
+            if (info[0] <= info[1]) {
+                if (info[0] < lo) lo = info[0];
+                if (info[1] > hi) hi = info[1];
+            }
+            if (info[2] > fullLo) fullLo = info[2];
+            if (info[3] < fullHi) fullHi = info[3];
+            rows[n] = mask + static_cast<size_t>(index) * side;
+            weights[n] = rowWeight[m];
+            ++n;
+        }
+        if (lo > hi) return false;
+        int32_t from = X.firstPixel[lo], to = X.lastPixel[hi];
+        if (from < clipFirst) from = clipFirst;
+        if (to > clipLast) to = clipLast;
+        if (from > to) return false;
+        // The pixels in full coverage: fullFrom..fullTo (empty: to + 1, to).
+        int32_t fullFrom = to + 1, fullTo = to;
+        if (r >= Y.fullFirst && r <= Y.fullLast && fullLo <= fullHi) {
+            const int32_t a = X.innerFirst[fullLo] > from ? X.innerFirst[fullLo] : from;
+            const int32_t b = X.innerLast[fullHi] < to ? X.innerLast[fullHi] : to;
+            if (a <= b) {
+                fullFrom = a;
+                fullTo = b;
+            }
+        }
+        if (from < fullFrom) Rim(rows, weights, n, from, fullFrom - 1, out, clipFirst, finish);
+        if (fullFrom <= fullTo) {
+            const uint32_t full = finish(static_cast<uint32_t>(kChannelFull));
+            for (int32_t p = fullFrom; p <= fullTo; ++p) out[p - clipFirst] = full;
+        }
+        if (fullTo < to && fullTo >= fullFrom) Rim(rows, weights, n, fullTo + 1, to, out, clipFirst, finish);
+        first = from - clipFirst;
+        last = to - clipFirst;
+        return true;
+    }
+
+private:
+    // Pixels from..to summed from the combined mask rows.
+    template <typename Finish>
+    void Rim(const uint16_t* const* rows, const int32_t* weights, int32_t n, int32_t from, int32_t to, uint32_t* out,
+             int32_t offset, const Finish& finish) const
+    {
+        const AxisTable& X = *x;
+        const int32_t k = X.k;
+        const int32_t columnFirst = X.base[from];
+        int32_t columnLast = X.base[to] + k - 1;
+        if (columnLast > side - 1) columnLast = side - 1;
+        CombineMaskRows(rows, weights, n, columnFirst, columnLast, combined);
+        switch (k) {
+        case 1: SumConsecutive<1>(combined, X.base, X.weight, from, to, out, offset, finish); break;
+        case 2: SumConsecutive<2>(combined, X.base, X.weight, from, to, out, offset, finish); break;
+        case 3: SumConsecutive<3>(combined, X.base, X.weight, from, to, out, offset, finish); break;
+        case 4: SumConsecutive<4>(combined, X.base, X.weight, from, to, out, offset, finish); break;
+        default: SumConsecutiveAny(combined, X.base, X.weight, k, from, to, out, offset, finish); break;
+        }
+    }
+};
+
 } // namespace
 
+// What a tip keeps across scaled dabs.
+//
 // The coverage of whole unrotated dab boxes for one diameter, one entry
 // per sub-pixel phase of the box's corner (the tenths of left10 and top10):
 // a dab of the same diameter and phase has the same coverage, wherever it
@@ -730,16 +1018,24 @@ private:
 // Entries are made while their total stays within the budget (enough for
 // every phase of a 200-pixel soft dab); beyond it dabs are sampled as they
 // come.
+//
+// Besides: the axis tables of recent (diameter, phase) pairs, one slot per
+// pair of a hash (a stroke of changing size meets a few hundred pairs; the
+// tables of a 200-pixel dab take some 7 KB each, and they are kept while
+// their total stays within kAxisBudget), what is known of the mask's rows,
+// and the combined row of the consecutive sampler.
 class DabCoverageCache {
 public:
     static const size_t kBudget = 8u << 20;
+    static const size_t kAxisBudget = 8u << 20;
+    static const int32_t kAxisSlots = 2048;
 
     struct Entry {
         int32_t columns = 0;
         int32_t rows = 0;
-        bool valid = false;
-        size_t capacity = 0;    // bytes of block
-        void* block = nullptr;  // per row first, last, offset (int32), then the spans' coverage (uint16)
+        uint32_t generation = 0;  // valid while it equals the cache's
+        size_t capacity = 0;      // bytes of block
+        void* block = nullptr;    // per row first, last, offset (int32), then the spans' coverage (uint16)
         const int32_t* Rows() const { return static_cast<const int32_t*>(block); }
         const uint16_t* Coverage() const { return reinterpret_cast<const uint16_t*>(Rows() + 3 * rows); }
     };
@@ -750,23 +1046,52 @@ public:
         for (Entry& e : entries_) free(e.block);
         free(work_);
         free(extents_);
+        free(runs_);
+        free(combined_);
     }
+    DabCoverageCache(const DabCoverageCache&) = delete;
+    DabCoverageCache& operator=(const DabCoverageCache&) = delete;
 
-    // The covered span of each row of the mask, found as dabs need them
-    // (see ScaledCoverage::PrepareUnrotated); null when memory runs out.
+    // What is known of the mask's rows (MaskRowInfo), found as dabs need
+    // it; null when memory runs out.
     int32_t* Extents(const uint16_t* mask, int32_t side)
     {
         if (mask != extentMask_ || side != extentSide_) {
             free(extents_);
-            extents_ = static_cast<int32_t*>(malloc(static_cast<size_t>(side) * 2 * sizeof(int32_t)));
+            extents_ = static_cast<int32_t*>(malloc(static_cast<size_t>(side) * 4 * sizeof(int32_t)));
             extentMask_ = extents_ ? mask : nullptr;
             extentSide_ = extents_ ? side : 0;
-            for (int32_t i = 0; extents_ && i < side; ++i) extents_[2 * i] = -2;
+            for (int32_t i = 0; extents_ && i < side; ++i) extents_[4 * i] = -2;
         }
         return extents_;
     }
-    DabCoverageCache(const DabCoverageCache&) = delete;
-    DabCoverageCache& operator=(const DabCoverageCache&) = delete;
+
+    // The consecutive sampler of an unrotated dab box of the given diameter
+    // whose corner lies at (left10, top10); false when the mask is larger
+    // than the dab allows or memory runs out (the dab is then sampled by
+    // ScaledCoverage). Valid until the next call.
+    bool Consecutive(const uint16_t* mask, int32_t side, int32_t diameter10, int32_t left10, int32_t top10,
+                     ConsecutiveSampler& sampler)
+    {
+        if (side > diameter10) return false;
+        const int32_t phaseX = left10 - 10 * FloorDiv10(left10), phaseY = top10 - 10 * FloorDiv10(top10);
+        sampler.mask = mask;
+        sampler.side = side;
+        sampler.rowInfo = Extents(mask, side);
+        sampler.x = Axis(side, diameter10, phaseX, 0);
+        sampler.y = Axis(side, diameter10, phaseY, 1);
+        if (!sampler.rowInfo || !sampler.x || !sampler.y) return false;
+        const size_t values = static_cast<size_t>(side) + static_cast<size_t>(sampler.x->k) + 16;
+        if (values > combinedValues_) {
+            int32_t* more = static_cast<int32_t*>(calloc(values, sizeof(int32_t)));
+            if (!more) return false;
+            free(combined_);
+            combined_ = more;
+            combinedValues_ = values;
+        }
+        sampler.combined = combined_;
+        return true;
+    }
 
     // The entry for a dab box of the given diameter whose corner lies at
     // (left10, top10), sampled now when it is not there; null when memory
@@ -775,7 +1100,11 @@ public:
     const Entry* Get(const uint16_t* mask, int32_t side, int32_t diameter10, int32_t left10, int32_t top10)
     {
         if (diameter10 != diameter10_ || mask != mask_ || side != side_) {
-            for (Entry& e : entries_) e.valid = false;
+            if (++generation_ == 0) {
+                // Wrapped round: no old entry may pass for a new one.
+                for (Entry& stale : entries_) stale.generation = 0;
+                generation_ = 1;
+            }
             diameter10_ = diameter10;
             mask_ = mask;
             side_ = side;
@@ -783,14 +1112,15 @@ public:
         }
         const int32_t phaseX = left10 - 10 * FloorDiv10(left10), phaseY = top10 - 10 * FloorDiv10(top10);
         Entry& e = entries_[phaseX * 10 + phaseY];
-        if (e.valid) return &e;
+        if (e.generation == generation_) return &e;
 
         // The unclipped box in pixels, from a corner at phase (phaseX,
         // phaseY): its rows' spans and coverage, then packed into the entry.
         const int32_t x1 = FloorDiv10(diameter10 + phaseX - 1), y1 = FloorDiv10(diameter10 + phaseY - 1);
         const int32_t columns = x1 + 1, rows = y1 + 1;
         const size_t workBytes = static_cast<size_t>(rows) * 3 * sizeof(int32_t) +
-                                 static_cast<size_t>(rows) * columns * sizeof(uint16_t);
+                                 static_cast<size_t>(rows) * columns * sizeof(uint16_t) +
+                                 static_cast<size_t>(columns) * sizeof(uint32_t);
         if (workBytes > workCapacity_) {
             void* work = malloc(workBytes);
             if (!work) return nullptr;
@@ -799,37 +1129,47 @@ public:
             workCapacity_ = workBytes;
         }
         int32_t* spans = static_cast<int32_t*>(work_);
-        uint16_t* box = reinterpret_cast<uint16_t*>(spans + static_cast<size_t>(rows) * 3);
-        ScaledCoverage sampler;
-        const Entry* result = nullptr;
-        if (sampler.PrepareUnrotated(mask, side, diameter10, phaseX, phaseY, 0, x1, 0, y1, Extents(mask, side))) {
-            uint32_t* line = sampler.Line();
-            int32_t covered = 0;
+        uint32_t* line = reinterpret_cast<uint32_t*>(spans + static_cast<size_t>(rows) * 3);
+        uint16_t* box = reinterpret_cast<uint16_t*>(line + columns);
+        int32_t covered = 0;
+        // One row's span and coverage into the work block.
+        auto keep = [&](int32_t r, bool any, int32_t first, int32_t last) {
+            if (!any) {
+                first = 0;
+                last = -1;
+            }
+            spans[3 * r] = first;
+            spans[3 * r + 1] = last;
+            spans[3 * r + 2] = covered;
+            for (int32_t p = first; p <= last; ++p) box[covered + p - first] = static_cast<uint16_t>(line[p]);
+            covered += last - first + 1;
+        };
+        ConsecutiveSampler consecutive;
+        if (Consecutive(mask, side, diameter10, left10, top10, consecutive)) {
             for (int32_t r = 0; r < rows; ++r) {
                 int32_t first, last;
-                if (!sampler.Row(r, line, first, last)) {
-                    first = 0;
-                    last = -1;
-                }
-                spans[3 * r] = first;
-                spans[3 * r + 1] = last;
-                spans[3 * r + 2] = covered;
-                for (int32_t p = first; p <= last; ++p) box[covered + p - first] = static_cast<uint16_t>(line[p]);
-                covered += last - first + 1;
+                const bool any = consecutive.Row(r, 0, x1, line, first, last, CoverageOf());
+                keep(r, any, first, last);
             }
-            const size_t spanBytes = static_cast<size_t>(rows) * 3 * sizeof(int32_t);
-            const size_t bytes = spanBytes + static_cast<size_t>(covered) * sizeof(uint16_t);
-            if (Reserve(e, bytes)) {
-                memcpy(e.block, spans, spanBytes);
-                memcpy(static_cast<uint8_t*>(e.block) + spanBytes, box,
-                       static_cast<size_t>(covered) * sizeof(uint16_t));
-                e.columns = columns;
-                e.rows = rows;
-                e.valid = true;
-                result = &e;
+        } else {
+            ScaledCoverage sampler;
+            if (!sampler.PrepareUnrotated(mask, side, diameter10, phaseX, phaseY, 0, x1, 0, y1, Extents(mask, side)))
+                return nullptr;
+            for (int32_t r = 0; r < rows; ++r) {
+                int32_t first, last;
+                const bool any = sampler.Row(r, line, first, last);
+                keep(r, any, first, last);
             }
         }
-        return result;
+        const size_t spanBytes = static_cast<size_t>(rows) * 3 * sizeof(int32_t);
+        const size_t bytes = spanBytes + static_cast<size_t>(covered) * sizeof(uint16_t);
+        if (!Reserve(e, bytes)) return nullptr;
+        memcpy(e.block, spans, spanBytes);
+        memcpy(static_cast<uint8_t*>(e.block) + spanBytes, box, static_cast<size_t>(covered) * sizeof(uint16_t));
+        e.columns = columns;
+        e.rows = rows;
+        e.generation = generation_;
+        return &e;
     }
 
 private:
@@ -847,7 +1187,35 @@ private:
         return true;
     }
 
+    // The axis table of the key, made now when its slot holds another; a
+    // table that would take the slots past their budget is made in the
+    // spare of its axis (which: 0 columns, 1 rows) instead. Null when the
+    // table cannot be had.
+    const AxisTable* Axis(int32_t side, int32_t diameter10, int32_t phase, int32_t which)
+    {
+        AxisTable& slot = axes_[(static_cast<uint32_t>(diameter10) * 10u + static_cast<uint32_t>(phase)) %
+                                static_cast<uint32_t>(kAxisSlots)];
+        if (slot.diameter10 == diameter10 && slot.phase == phase && slot.side == side) return &slot;
+        const int32_t pixels = FloorDiv10(diameter10 + phase - 1) + 1;
+        const size_t runValues = static_cast<size_t>(pixels) * 21;
+        if (runValues > runValues_) {
+            int32_t* more = static_cast<int32_t*>(malloc(runValues * sizeof(int32_t)));
+            if (!more) return nullptr;
+            free(runs_);
+            runs_ = more;
+            runValues_ = runValues;
+        }
+        const size_t need = (static_cast<size_t>(pixels) * 5 + static_cast<size_t>(side) * 4) * sizeof(int32_t);
+        AxisTable* table = &slot;
+        if (need > slot.Bytes() && axisBytes_ - slot.Bytes() + need > kAxisBudget) table = &spare_[which];
+        const size_t before = table->Bytes();
+        const bool made = table->Make(side, diameter10, phase, runs_);
+        if (table != &spare_[which]) axisBytes_ = axisBytes_ - before + table->Bytes();
+        return made ? table : nullptr;
+    }
+
     Entry entries_[100];
+    uint32_t generation_ = 1;
     int32_t diameter10_ = -1;
     const uint16_t* mask_ = nullptr;
     int32_t side_ = 0;
@@ -857,6 +1225,13 @@ private:
     int32_t* extents_ = nullptr;
     const uint16_t* extentMask_ = nullptr;
     int32_t extentSide_ = 0;
+    AxisTable axes_[kAxisSlots];
+    AxisTable spare_[2];
+    size_t axisBytes_ = 0;
+    int32_t* runs_ = nullptr;  // GetAxisRuns's scratch for a new table
+    size_t runValues_ = 0;
+    int32_t* combined_ = nullptr;  // the consecutive sampler's combined row
+    size_t combinedValues_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -923,7 +1298,8 @@ void BrushTip::StampDabScaled(TQColor64* buffer, int32_t width, int32_t height, 
     if (!BeginDab(buffer, width, height, left, top, right, bottom, touched, workArea, filter)) return;
 
     // The coverage rows: from the shape cache (unrotated dabs), else
-    // sampled for this dab alone.
+    // sampled for this dab alone, through the kept axis tables where the
+    // mask allows (unrotated dabs), else by ScaledCoverage.
     const DabCoverageCache::Entry* cached = nullptr;
     if (!rotated) {
         if (!coverage_) coverage_ = new (std::nothrow) DabCoverageCache();
@@ -934,7 +1310,11 @@ void BrushTip::StampDabScaled(TQColor64* buffer, int32_t width, int32_t height, 
     uint32_t* line = reinterpret_cast<uint32_t*>(lineScratch.Reserve(static_cast<size_t>(columns)));
     if (!line) return;
     ScaledCoverage sampler;
-    if (!cached) {
+    ConsecutiveSampler consecutive;
+    bool isConsecutive = false;
+    if (!cached && !rotated && coverage_)
+        isConsecutive = coverage_->Consecutive(mask, maskSide, c, left10, top10, consecutive);
+    if (!cached && !isConsecutive) {
         const bool prepared = rotated
                                   ? sampler.PrepareRotated(mask, maskSide, c, x10, y10, cosine, sine, left, right)
                                   : sampler.PrepareUnrotated(mask, maskSide, c, left10, top10, left, right, top, bottom,
@@ -955,6 +1335,7 @@ void BrushTip::StampDabScaled(TQColor64* buffer, int32_t width, int32_t height, 
 
     // One row's coverage into line (index 0 = pixel left), through finish.
     auto coverageRow = [&](int32_t py, int32_t& first, int32_t& last, auto finish) {
+        if (isConsecutive) return consecutive.Row(py - boxTop, shift, shift + columns - 1, line, first, last, finish);
         if (!cached) return sampler.Row(py, line, first, last, finish);
         const int32_t* row = cached->Rows() + 3 * (py - boxTop);
         first = row[0] > shift ? row[0] : shift;

@@ -503,6 +503,37 @@ TEST(BrushTipStamp, RepeatedShapesMatchThePlainRule)
     delete texture;
 }
 
+// A stroke whose size follows the pen meets many diameters, each with every
+// corner phase: the stamp keeps per-diameter sampling tables and must drop
+// and remake them as the diameters and the mask change.
+TEST(BrushTipStamp, SizeFollowingThePenMatchesThePlainRule)
+{
+    std::mt19937 rng(4242);
+    BrushTip tip;
+    ASSERT_TRUE(tip.CreateRoundMask(9, 40));
+    const int32_t w = 72, h = 56;
+    Buffer fast = MakeBuffer(w, h), plain = MakeBuffer(w, h);
+    for (int32_t i = 0; i < 1500; ++i) {
+        if (i == 700) {
+            ASSERT_TRUE(tip.CreateRoundMask(33, 75));
+        }
+        if (i == 1100) tip.softEdge = false;
+        // Mostly a slow swell and fade of pressure, now and then a jump.
+        int32_t d10 = 60 + (i % 400 < 200 ? i % 200 : 200 - i % 200) * 2;
+        if (i % 37 == 0) d10 = 10 + static_cast<int32_t>(rng() % 600);
+        const int32_t x10 = static_cast<int32_t>(rng() % 840) - 60, y10 = static_cast<int32_t>(rng() % 680) - 60;
+        const int32_t density = 10000 + static_cast<int32_t>(rng() % 55000);
+        const bool buildUp = i % 4 != 0;
+        tip.StampDabScaled(fast.data(), w, h, x10, y10, d10, 0xF08020, density, 0, buildUp, nullptr, nullptr,
+                           nullptr);
+        dabref::StampScaled(tip, plain.data(), w, h, x10, y10, d10, 0xF08020, density, 0, buildUp);
+        if (i % 100 == 99) {
+            for (size_t j = 0; j < fast.size(); ++j)
+                ASSERT_TRUE(SamePixel(fast[j], plain[j])) << "dab " << i << " pixel " << j;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Copies and the tip of a brush
 
