@@ -73,7 +73,7 @@ TQHistoryData::TQHistoryData(TQHistoryProc* undo, TQHistoryProc* redo, TQHeap* l
 {
     const bool stored = (undo == nullptr || undoProcs.Add(undo) >= 0) && (redo == nullptr || redoProcs.Add(redo) >= 0);
     if (!stored) {
-        WriteLog("[TQHistoryData::TQHistoryData]list cannot grow\n");
+        WriteLog("[TQHistoryData::TQHistoryData]メモリが足りない\n");
         undoProcs.Clear();
         redoProcs.Clear();
         delete undo;

@@ -250,7 +250,7 @@ int32_t TQInflate::Read(void* buffer, int32_t position, int32_t count)
     if (source_ == nullptr || failed_ || count < 0) return -1;
     if (int64_t(count) > expected_) count = int32_t(expected_);
     if (count == 0) {
-        ended_ = true;
+        if (expected_ == 0) ended_ = true;
         return 0;
     }
     uint8_t* const target = buffer != nullptr ? static_cast<uint8_t*>(buffer) + position : nullptr;
@@ -266,6 +266,13 @@ int32_t TQInflate::Read(void* buffer, int32_t position, int32_t count)
     } else {
         got = decoder_.Read(target, count, crc);
         if (got < count && decoder_.GetState() == TQInflateDecoder::kStateFailed) got = -1;
+        // The final block came before the header's size: the container is
+        // damaged, and saying so keeps a short document from passing for a
+        // whole one.
+        if (got >= 0 && got < count && decoder_.GetState() == TQInflateDecoder::kStateEnd) {
+            WriteLog("[TQInflate]データが足りない - %s\n", name_);
+            got = -1;
+        }
     }
     if (got < 0) {
         failed_ = true;

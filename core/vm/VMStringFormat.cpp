@@ -668,6 +668,34 @@ uint32_t VMString::AsUInt32(uint32_t defaultValue, int32_t* status, bool viaFloa
     return AsSmallUnsigned<uint32_t>(*this, defaultValue, status, viaFloat, UINT32_MAX);
 }
 
+// A text of the form [sign] digits '.' [digits] (no blanks, no exponent)
+// truncates to its integer part exactly, which a double cannot hold near
+// the ends of the 64-bit ranges. Answers false for any other text; else
+// the sign, and the integer part without leading zeros in digits/count.
+bool PlainDecimalIntegerPart(const VMString& s, bool* negative, const char** digits, int32_t* count)
+{
+    if (s.IsNull()) return false;
+    const char* p = s.data;
+    int32_t n = s.length;
+    *negative = false;
+    if (n > 0 && (p[0] == '+' || p[0] == '-')) {
+        *negative = p[0] == '-';
+        ++p;
+        --n;
+    }
+    int32_t whole = 0;
+    while (whole < n && p[whole] >= '0' && p[whole] <= '9') ++whole;
+    if (whole == 0 || whole == n || p[whole] != '.') return false;
+    for (int32_t i = whole + 1; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') return false;
+    }
+    int32_t zeros = 0;
+    while (zeros < whole - 1 && p[zeros] == '0') ++zeros;
+    *digits = p + zeros;
+    *count = whole - zeros;
+    return true;
+}
+
 int64_t VMString::AsInt64(int64_t defaultValue, int32_t* status, bool viaFloat)
 {
     int32_t st = kParseNoText;
@@ -677,7 +705,22 @@ int64_t VMString::AsInt64(int64_t defaultValue, int32_t* status, bool viaFloat)
         SetStatus(status, kParseOk);
         return v;
     }
-    if (viaFloat && st != kParseNoText) {
+    // A plain integer text beyond the range stays out of range (a double
+    // would round it into the range).
+    if (viaFloat && st != kParseNoText && st != kParseOutOfRange) {
+        bool negative;
+        const char* digits;
+        int32_t count;
+        if (PlainDecimalIntegerPart(*this, &negative, &digits, &count)) {
+            int32_t partStatus = kParseOk;
+            uint64_t magnitude = ParseUInt64(digits, 0, count, &partStatus);
+            if (partStatus == kParseOk && magnitude <= (negative ? 9223372036854775808ull : 9223372036854775807ull)) {
+                SetStatus(status, kParseOk);
+                return static_cast<int64_t>(negative ? 0u - magnitude : magnitude);
+            }
+            SetStatus(status, kParseOutOfRange);
+            return defaultValue;
+        }
         // [-2^63, 2^63): the upper bound itself is not an int64.
         double d = 0.0;
         st = ReadDouble(*this, &d);
@@ -703,7 +746,20 @@ uint64_t VMString::AsUInt64(uint64_t defaultValue, int32_t* status, bool viaFloa
         SetStatus(status, kParseOk);
         return v;
     }
-    if (viaFloat && st != kParseNoText) {
+    if (viaFloat && st != kParseNoText && st != kParseOutOfRange) {
+        bool negative;
+        const char* digits;
+        int32_t count;
+        if (PlainDecimalIntegerPart(*this, &negative, &digits, &count)) {
+            int32_t partStatus = kParseOk;
+            const uint64_t magnitude = ParseUInt64(digits, 0, count, &partStatus);
+            if (partStatus == kParseOk && (!negative || magnitude == 0)) {
+                SetStatus(status, kParseOk);
+                return magnitude;
+            }
+            SetStatus(status, kParseOutOfRange);
+            return defaultValue;
+        }
         // [0, 2^64): negative results are refused.
         double d = 0.0;
         st = ReadDouble(*this, &d);

@@ -995,7 +995,7 @@ TEST(Inflate, MalformedContainersAreRefused)
         Bytes b = good;
         b[4] = 0x50;
         b[5] = 0x75;  // 30,032: more than the stream holds
-        cases.push_back({"size larger than the data", b, "", 1});
+        cases.push_back({"size larger than the data", b, "[TQInflate]データが足りない - test\n", 1});
     }
     {
         Bytes b = good;

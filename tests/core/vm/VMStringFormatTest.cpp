@@ -302,6 +302,31 @@ TEST(VMStringFormat, UnsignedAndWideConversions)
     StringRef fraction(MakeString("123.9"));
     EXPECT_EQ(123, fraction->AsInt64(0, &status, true));
     EXPECT_EQ(123u, fraction->AsUInt64(0, &status, true));
+    // Near the ends of the ranges a double cannot hold the value: integer
+    // texts and plain decimals are read exactly.
+    const struct {
+        const char* text;
+        int32_t int64Status;
+        int64_t int64Value;
+        int32_t uint64Status;
+        uint64_t uint64Value;
+    } edges[] = {
+        {"-9223372036854775809", 4, 0, 0, 9223372036854775807u},  // unsigned: a minus wraps round
+        {"-9223372036854775809.0", 4, 0, 4, 0},
+        {"-9223372036854775808.9", 0, INT64_MIN, 4, 0},
+        {"9223372036854775807.4", 0, INT64_MAX, 0, 9223372036854775807u},
+        {"18446744073709551615.5", 4, 0, 0, UINT64_MAX},
+        {"18446744073709551616", 4, 0, 4, 0},
+        {"0000000000000000000000012.5", 0, 12, 0, 12},
+        {"-0.5", 0, 0, 0, 0},
+    };
+    for (const auto& e : edges) {
+        StringRef s(MakeString(e.text));
+        EXPECT_EQ(e.int64Status == 0 ? e.int64Value : 0, s->AsInt64(0, &status, true)) << e.text;
+        EXPECT_EQ(e.int64Status, status) << e.text;
+        EXPECT_EQ(e.uint64Status == 0 ? e.uint64Value : 0u, s->AsUInt64(0, &status, true)) << e.text;
+        EXPECT_EQ(e.uint64Status, status) << e.text;
+    }
     StringRef infinite(MakeString("1e999"));
     EXPECT_EQ(8, infinite->AsInt64(8, &status, true));
     EXPECT_EQ(2, status);
