@@ -35,10 +35,18 @@ bool TQHeap::WithinBudget(int64_t newTotal) const
 
 void* TQHeap::Alloc(uint32_t bytes)
 {
+    // Block sizes are int32 everywhere (GetBlockSize, Realloc): a block of
+    // 2 GB or more could never be sized again, so never freed.
+    if (bytes > kMaxBlockBytes) return nullptr;
     if (!WithinBudget(usedBytes_ + static_cast<int64_t>(bytes))) return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
     if (!block) return nullptr;
-    usedBytes_ += static_cast<int64_t>(GlobalSize(block));
+    const SIZE_T size = GlobalSize(block);
+    if (size > kMaxBlockBytes) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    usedBytes_ += static_cast<int64_t>(size);
     return block;
 }
 

@@ -22,8 +22,12 @@ public:
     virtual bool SetBudget(int64_t budget);
     virtual int64_t GetUsedBytes();
 
+    // The largest block: sizes are int32 (GetBlockSize, Realloc).
+    static const uint32_t kMaxBlockBytes = 0x7FFFFFFFu;
+
     // A zero-filled block of the given size, or null when the budget or the
-    // system refuses. The bytes in use grow by the block's size.
+    // system refuses, or for more than kMaxBlockBytes. The bytes in use grow
+    // by the block's size.
     virtual void* Alloc(uint32_t bytes);
     // Resizes a block (it may move; growth is zero-filled). Null for a null
     // block, a negative size, a budget refusal or a system refusal; the

@@ -88,7 +88,7 @@ private:
     // Writes text (zero-terminated) to the open sink with LF as CR LF.
     bool WriteConverted(TQLogSink* sink, const char* text);
 
-    // Fields in the order of the design.
+    // Fields in the order the log uses them.
     bool enabled_ = false;
     bool fileUsable_ = false;
     TQString path_;

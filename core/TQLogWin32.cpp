@@ -19,35 +19,34 @@ public:
         return file_ != nullptr;
     }
 
-    // Each write goes to the file at once, so that the count of bytes on the
-    // disk is known when it fails.
+    // Each write goes straight to the handle, past the file's buffer: the
+    // count answered is what reached the file, and nothing the log keeps
+    // for a later try is left behind in a buffer to be written again.
     int32_t Write(const void* bytes, int32_t count) override
     {
         if (!file_ || count <= 0) return 0;
-        const int64_t before = OnDisk();
-        if (file_->Write(bytes, 0, count) && file_->Flush()) return count;
-        const int64_t after = OnDisk();
-        if (before < 0 || after < before) return 0;
-        return static_cast<int32_t>(after - before);
+        const uint8_t* next = static_cast<const uint8_t*>(bytes);
+        int32_t done = 0;
+        while (done < count) {
+            DWORD written = 0;
+            if (!WriteFile(file_->GetHandle(), next + done, static_cast<DWORD>(count - done), &written, nullptr) ||
+                written == 0) {
+                break;
+            }
+            done += static_cast<int32_t>(written);
+        }
+        return done;
     }
 
     void Close() override
     {
         if (!file_) return;
-        file_->Close(true); // what did not reach the file stays in the log's buffer
+        file_->Close(true); // its buffer is never used: nothing is pending
         delete file_;
         file_ = nullptr;
     }
 
 private:
-    // The file position of the bytes written so far (without the pending).
-    int64_t OnDisk()
-    {
-        const int64_t tell = file_->Tell();
-        if (tell < 0) return -1;
-        return tell - (file_->GetBufferPointer() - file_->GetBuffer());
-    }
-
     TQWin32File* file_ = nullptr;
 };
 

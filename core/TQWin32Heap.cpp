@@ -16,10 +16,16 @@ TQWin32Heap::~TQWin32Heap()
 void* TQWin32Heap::Alloc(uint32_t bytes)
 {
     if (!handle_) return TQHeap::Alloc(bytes);
+    if (bytes > kMaxBlockBytes) return nullptr;  // could never be sized again (see TQHeap::Alloc)
     if (!WithinBudget(usedBytes_ + static_cast<int64_t>(bytes))) return nullptr;
     void* block = HeapAlloc(handle_, HEAP_ZERO_MEMORY, bytes);
     if (!block) return nullptr;
-    usedBytes_ += static_cast<int64_t>(HeapSize(handle_, 0, block));
+    const SIZE_T size = HeapSize(handle_, 0, block);
+    if (size == static_cast<SIZE_T>(-1) || size > kMaxBlockBytes) {
+        HeapFree(handle_, 0, block);
+        return nullptr;
+    }
+    usedBytes_ += static_cast<int64_t>(size);
     return block;
 }
 

@@ -35,6 +35,7 @@ void TQFile::ResetState()
     bufferPointer_ = bufferStart_;
     bufferCount_ = 0;
     requestedSize_ = 0;
+    writeFailed_ = false;
 }
 
 bool TQFile::ForceClose()
@@ -44,7 +45,7 @@ bool TQFile::ForceClose()
 
 bool TQFile::Close(bool force)
 {
-    if ((flags_ & kTQFileWrite) && !Flush() && !force) return false;
+    if ((flags_ & kTQFileWrite) && (writeFailed_ || !Flush()) && !force) return false;
     ResetState();
     return true;
 }
@@ -386,7 +387,8 @@ TQWideString TQFile::ReadLengthWString()
     TQWideString text;
     const int32_t bytes = ReadInt32(0);
     if (!readStatus_) return text;
-    if (bytes < 0) {
+    // UTF-16 text is an even number of bytes: an odd count is damage.
+    if (bytes < 0 || bytes % 2 != 0) {
         readStatus_ = false;
         return text;
     }
@@ -464,9 +466,17 @@ bool TQFile::Write(const void* buffer, int32_t position, int32_t count)
     while (done < count) {
         int32_t room = bufferSize_ - static_cast<int32_t>(bufferPointer_ - bufferStart_);
         if (room <= 0) {
-            if (!Flush()) return false;
+            // The rest of this call's bytes are lost: the stream keeps the
+            // failure so that closing it cannot pass for a whole file.
+            if (!Flush()) {
+                writeFailed_ = true;
+                return false;
+            }
             room = bufferSize_ - static_cast<int32_t>(bufferPointer_ - bufferStart_);
-            if (room <= 0) return false;
+            if (room <= 0) {
+                writeFailed_ = true;
+                return false;
+            }
         }
         const int32_t n = room < count - done ? room : count - done;
         memcpy(bufferPointer_, src + done, static_cast<size_t>(n));

@@ -48,8 +48,9 @@ public:
 
     // Close(true): closes even when the final flush fails.
     virtual bool ForceClose();
-    // Flushes a writing stream first; when that fails and force is false the
-    // stream stays open and the answer is false.
+    // Flushes a writing stream first; when that fails, or an earlier write
+    // lost bytes (HasWriteFailed), and force is false the stream stays open
+    // and the answer is false.
     virtual bool Close(bool force);
     // True while a buffer exists.
     virtual bool IsOpen();
@@ -192,6 +193,10 @@ public:
     virtual int32_t FillBuffer();
     virtual bool Flush();
 
+    // True once a write could not store all its bytes (until closed): the
+    // data has a hole, whatever later writes do.
+    bool HasWriteFailed() const { return writeFailed_; }
+
     bool GetReadStatus() const { return readStatus_; }
     // Readers clear it on bad data so that one test at the end catches it.
     void SetReadStatus(bool status) { readStatus_ = status; }
@@ -216,6 +221,7 @@ protected:
     int32_t bufferCount_ = 0;
     TQString name_;
     bool readStatus_ = true;
+    bool writeFailed_ = false;
 };
 
 // Shift-JIS aware trailing path separators: a backslash counts only when it

@@ -24,6 +24,9 @@ bool CheckSettingsFileHeader(TQFile* file, uint32_t tag, uint32_t minVersion, ui
     if (version) *version = header.version;
     if (header.signature != kSettingsFileSignature || header.tag != tag || header.version < minVersion ||
         header.version > maxVersion) {
+        // Nothing after a refused header may be read as settings: the
+        // stream goes to its end, so every later read fails too.
+        file->Seek(0, kTQSeekEnd);
         file->SetReadStatus(false);
         return false;
     }

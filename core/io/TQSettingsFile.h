@@ -43,8 +43,8 @@ bool ReadSettingsFileHeader(TQFile* file, SettingsFileHeader* header);
 // Reads the header and accepts it only with the signature "TQa2", the
 // given tag and a version from minVersion to maxVersion; *version (when
 // given) receives the version read. A header that does not match is
-// refused: false, and the file's read status is cleared so that a reader
-// that goes on anyway ends with a failure.
+// refused: false, the stream is moved to its end and its read status
+// cleared, so that a reader that goes on anyway ends with a failure.
 bool CheckSettingsFileHeader(TQFile* file, uint32_t tag, uint32_t minVersion, uint32_t maxVersion,
                              uint32_t* version);
 

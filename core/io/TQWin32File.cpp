@@ -140,7 +140,8 @@ bool TQWin32File::Close(bool force)
         ResetState();
         return true;
     }
-    if ((flags_ & kTQFileWrite) && !(flags_ & kTQFileDirectory) && !Flush() && !force) return false;
+    if ((flags_ & kTQFileWrite) && !(flags_ & kTQFileDirectory) && (writeFailed_ || !Flush()) && !force)
+        return false;
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
     if (bufferStart_) GlobalFree(static_cast<HGLOBAL>(bufferStart_));
@@ -296,7 +297,7 @@ bool TQWin32File::Flush()
 
 bool TQWin32File::FlushToDisk()
 {
-    return Flush() && FlushFileBuffers(handle_) != 0;
+    return !writeFailed_ && Flush() && FlushFileBuffers(handle_) != 0;
 }
 
 TQWin32File* OpenWin32File(const char* path, uint32_t mode)

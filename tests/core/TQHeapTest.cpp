@@ -143,6 +143,13 @@ TEST_P(HeapTest, HugeRequestsAreRefusedByTheBudgetWithoutWrapping)
     EXPECT_EQ(nullptr, heap->Realloc(block, 0x7FFFFFFF));
     EXPECT_EQ(16, heap->GetUsedBytes());
     heap->Free(block);
+
+    // Without a budget a block of 2 GiB or more is refused outright: its
+    // size would not fit the int32 block size, so it could never be freed.
+    auto unlimited = MakeHeap(GetParam(), 0);
+    EXPECT_EQ(nullptr, unlimited->Alloc(0x80000000u));
+    EXPECT_EQ(nullptr, unlimited->Alloc(0xFFFFFFFFu));
+    EXPECT_EQ(0, unlimited->GetUsedBytes());
 }
 
 #ifdef _WIN32

@@ -7,9 +7,46 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
+
+// String blocks come from new char[]: this test program counts the largest
+// array request, so that a read which first sizes a string to a damaged
+// length is caught even when that allocation would succeed.
+namespace {
+size_t g_largestArray = 0;
+}
+
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    if (bytes > g_largestArray) g_largestArray = bytes;
+    return std::malloc(bytes ? bytes : 1);
+}
+
+void* operator new[](std::size_t bytes)
+{
+    void* block = operator new[](bytes, std::nothrow);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
 
 namespace {
 
@@ -210,17 +247,64 @@ TEST(TQFileLengthString, DamagedLengthsFailWithoutAllocating)
     };
     for (const Case& c : cases) {
         Reader r(LengthPrefixed(c.length, c.bytes));
+        g_largestArray = 0;
         TQString s = r.file.ReadLengthString();
         EXPECT_EQ(0, s.length) << c.name;
         EXPECT_FALSE(r.file.GetReadStatus()) << c.name;
-        // A string never got a block near the claimed size.
-        EXPECT_TRUE(s.buffer == nullptr || s.buffer->capacity <= 65536 + 32) << c.name;
+        // No block near the claimed size was ever asked for.
+        EXPECT_LE(g_largestArray, 65536u + 64u) << c.name;
     }
     // The same for the wide form.
     Reader w(LengthPrefixed(0x7FFFFFFE, "ab"));
+    g_largestArray = 0;
     TQWideString ws = w.file.ReadLengthWString();
+    EXPECT_LE(g_largestArray, 65536u + 64u);
     EXPECT_EQ(0, ws.GetLength());
     EXPECT_FALSE(w.file.GetReadStatus());
+    // An odd byte count cannot be UTF-16 text.
+    Reader odd(LengthPrefixed(3, std::string("a\0b", 3)));
+    TQWideString os = odd.file.ReadLengthWString();
+    EXPECT_EQ(0, os.GetLength());
+    EXPECT_FALSE(odd.file.GetReadStatus());
+}
+
+// A write that could not store all its bytes leaves a hole: the stream
+// remembers it, and closing (or a safe save's commit) fails even when later
+// writes and the final flush succeed.
+TEST(TQFileTypedWrites, ALostWriteMakesTheCloseFail)
+{
+    struct FlakySink : TQFile {
+        int32_t failFlushes = 0;
+        std::string written;
+        uint8_t block[8];
+        FlakySink()
+        {
+            flags_ = kTQFileWrite;
+            bufferStart_ = bufferPointer_ = block;
+            bufferSize_ = sizeof(block);
+        }
+        ~FlakySink() override { ResetState(); }
+        bool Flush() override
+        {
+            if (failFlushes > 0) {
+                --failFlushes;
+                return false;
+            }
+            written.append(reinterpret_cast<char*>(bufferStart_), static_cast<size_t>(bufferPointer_ - bufferStart_));
+            bufferPointer_ = bufferStart_;
+            return true;
+        }
+    };
+    FlakySink sink;
+    EXPECT_TRUE(sink.Write("01234567", 0, 8));
+    sink.failFlushes = 1;
+    EXPECT_FALSE(sink.Write("89", 0, 2));  // the buffer is full and cannot be emptied
+    EXPECT_TRUE(sink.HasWriteFailed());
+    EXPECT_TRUE(sink.Write("ab", 0, 2));
+    EXPECT_FALSE(sink.Close(false));
+    EXPECT_TRUE(sink.IsOpen());
+    EXPECT_TRUE(sink.Close(true));
+    EXPECT_FALSE(sink.HasWriteFailed());
 }
 
 TEST(TQFileLengthString, LongStringThroughSeveralBlocks)

@@ -39,8 +39,11 @@ TEST(SettingsFileHeader, MismatchesAreRefused)
         {"accelerator prefix", "TQalTQa2COnf", 0, 5},
     };
     for (const Case& c : cases) {
+        // A body follows the header: it must not be read as settings.
+        std::string bytes(c.bytes, 12);
+        bytes += std::string("\x07\0\0\0body", 8);
         TQMemoryFile f;
-        ASSERT_TRUE(f.Attach(c.bytes, 0, 12));
+        ASSERT_TRUE(f.Attach(bytes.data(), 0, static_cast<int32_t>(bytes.size())));
         EXPECT_FALSE(CheckSettingsFileHeader(&f, TQFourCC("COnf"), c.minVersion, c.maxVersion, nullptr)) << c.name;
         // A reader that goes on regardless ends with a failure.
         f.ReadInt32(0);
