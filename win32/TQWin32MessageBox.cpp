@@ -2,6 +2,7 @@
 // buttons and its private message loop.
 #include "win32/TQWin32MessageBox.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
@@ -52,6 +53,9 @@ struct MessageBoxState {
     TQWin32Window* owner;
     TQWin32Window* disableWindow;
     bool wasEnabled;
+    // The box has disabled that window and owes it the enabling: cleared
+    // when it is paid, whichever way the box ends.
+    bool disabled;
     const char* text;
     const char* caption;
     int32_t defaultIndex;
@@ -66,6 +70,7 @@ struct MessageBoxState {
 
 TQMessageBoxAnswer answerFunction = nullptr;
 void* answerContext = nullptr;
+TQMessageBoxAllocator allocateFunction = nullptr;
 
 MessageBoxState* StateOf(HWND window)
 {
@@ -99,14 +104,19 @@ void MoveFocus(MessageBoxState* state, bool forward)
     SetDefaultButton(state, state->focusIndex);
 }
 
+// Gives the disabled window its input back, once, if the box took it.
+void EnableDisabledWindow(MessageBoxState* state)
+{
+    if (!state->disabled) return;
+    state->disabled = false;
+    if (state->disableWindow) state->disableWindow->Enable(true, nullptr);
+}
+
 // Ends the box with a result: the disabled window first gets its input
 // back (so that it is activated when the box goes), then the box goes.
 void FinishBox(MessageBoxState* state, HWND box, int32_t result)
 {
-    if (state->disableWindow && state->wasEnabled) {
-        state->wasEnabled = false;
-        state->disableWindow->Enable(true, nullptr);
-    }
+    EnableDisabledWindow(state);
     state->result = result;
     DestroyWindow(box);
 }
@@ -185,6 +195,9 @@ LRESULT CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lP
         if (HIWORD(wParam) == 0) FinishBox(state, box, LOWORD(wParam));
         return 0;
     case WM_DESTROY:
+        // A box destroyed from outside (with its owner) has not been through
+        // FinishBox.
+        EnableDisabledWindow(state);
         if (state->buttons) {
             for (int32_t i = 0; i < state->buttonCount; ++i) {
                 MessageBoxButton& button = state->buttons[i];
@@ -231,8 +244,12 @@ bool LayoutMessageBox(MessageBoxState* state, HWND box)
 
     int32_t total = 0;
     if (state->buttonCount > 0) {
-        state->buttons = static_cast<MessageBoxButton*>(
-            GlobalAlloc(GPTR, sizeof(MessageBoxButton) * static_cast<size_t>(state->buttonCount)));
+        const size_t count = static_cast<size_t>(state->buttonCount);
+        const SIZE_T bytes = sizeof(MessageBoxButton) * count;
+        if (count <= SIZE_MAX / sizeof(MessageBoxButton)) {
+            state->buttons = static_cast<MessageBoxButton*>(
+                allocateFunction ? allocateFunction(GPTR, bytes) : GlobalAlloc(GPTR, bytes));
+        }
         if (!state->buttons) {
             SelectObject(dc, oldFont);
             ReleaseDC(box, dc);
@@ -293,7 +310,10 @@ bool LayoutMessageBox(MessageBoxState* state, HWND box)
     SetWindowPos(box, nullptr, placed.left, placed.top, width, height, SWP_NOZORDER);
 
     SetWindowTextA(box, state->caption ? state->caption : "");
-    if (state->disableWindow && state->wasEnabled) state->disableWindow->Enable(false, nullptr);
+    if (state->disableWindow && state->wasEnabled) {
+        state->disableWindow->Enable(false, nullptr);
+        state->disabled = true;
+    }
     return true;
 }
 
@@ -303,6 +323,11 @@ void SetMessageBoxAnswer(TQMessageBoxAnswer answer, void* context)
 {
     answerFunction = answer;
     answerContext = context;
+}
+
+void SetMessageBoxAllocator(TQMessageBoxAllocator allocator)
+{
+    allocateFunction = allocator;
 }
 
 int32_t ShowMessageBox(TQWin32Window* owner, bool disableOwner, const char* text, const char* caption,
@@ -378,7 +403,7 @@ int32_t ShowMessageBox(TQWin32Window* owner, bool disableOwner, const char* text
             SetWindowLongPtrW(box, GWLP_USERDATA, 0);
             DestroyWindow(box);
             if (state.font) DeleteObject(state.font);
-            if (state.disableWindow && state.wasEnabled) state.disableWindow->Enable(true, nullptr);
+            EnableDisabledWindow(&state);
         } else {
             ShowWindow(box, SW_SHOW);
             UpdateWindow(box);

@@ -34,7 +34,9 @@ class TQWin32Window;
 // out of range: the first); bit 31 brings the box to the foreground.
 // The window disabled while the box is open is the owner when disableOwner
 // is set, else the main window; it is enabled again only when it was
-// enabled before. Answers the chosen id, the escape result for Escape and
+// enabled before (the box disabled it), however the box ends: a button,
+// Escape, the close box, a quit for an outer loop, or its destruction with
+// its owner. Answers the chosen id, the escape result for Escape and
 // the close box, and -1 when the box could not be made (a box is already
 // open, an unknown preset).
 int32_t ShowMessageBox(TQWin32Window* owner, bool disableOwner, const char* text, const char* caption,
@@ -47,3 +49,10 @@ int32_t ShowMessageBox(TQWin32Window* owner, bool disableOwner, const char* text
 typedef int32_t (*TQMessageBoxAnswer)(void* context, const char* text, const char* caption, int32_t count,
                                       const int32_t* ids, int32_t defaultIndex);
 void SetMessageBoxAnswer(TQMessageBoxAnswer answer, void* context);
+
+// Test seam: while set, the button records are allocated through this
+// function (GlobalAlloc's flags and byte count; the block is freed with
+// GlobalFree) instead of GlobalAlloc. Answering null makes the layout fail:
+// the box is not shown and ShowMessageBox answers -1.
+typedef HGLOBAL (*TQMessageBoxAllocator)(UINT flags, SIZE_T bytes);
+void SetMessageBoxAllocator(TQMessageBoxAllocator allocator);

@@ -77,6 +77,9 @@ int32_t TQWin32StandardWindow::OnCommand(HWND hwnd, WPARAM wParam, LPARAM)
 static int32_t aboutDescriptionId = 1324;
 static int32_t aboutVersionId = 1325;
 static int32_t aboutLegalId = 1326;
+// The window whose owned windows the open about box has disabled and owes
+// the enabling; none when the box had no owner and disabled nothing.
+static TQWin32Window* aboutDisabledWindow = nullptr;
 
 static INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -94,11 +97,18 @@ static INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam
         // The window that opened the box came as the dialog's parameter.
         TQWin32StandardWindow* window = reinterpret_cast<TQWin32StandardWindow*>(lParam);
         if (window) window->InitAboutDialog(dialog);
-        if (TQWin32MainWindow) TQWin32MainWindow->EnableOwned(false, nullptr);
+        if (TQWin32MainWindow) {
+            TQWin32MainWindow->EnableOwned(false, nullptr);
+            aboutDisabledWindow = TQWin32MainWindow;
+        }
         return TRUE;
     }
     case WM_DESTROY:
-        if (TQWin32MainWindow) TQWin32MainWindow->EnableOwned(true, nullptr);
+        if (aboutDisabledWindow) {
+            TQWin32Window* disabled = aboutDisabledWindow;
+            aboutDisabledWindow = nullptr;
+            disabled->EnableOwned(true, nullptr);
+        }
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));

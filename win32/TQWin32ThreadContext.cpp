@@ -17,13 +17,20 @@ TQWin32ThreadContext::TQWin32ThreadContext()
 
 TQWin32ThreadContext::~TQWin32ThreadContext()
 {
-    if (!Stop()) {
-        WriteLog("[TQWin32ThreadContext::~TQWin32ThreadContext]ワーカースレッドの終了を待っています。\n");
+    if (thread) {
+        // The kind did not stop its worker: its part of the object is gone
+        // already, so no unit may run any more. Clearing busy before quit
+        // and the wake-up keeps a worker that wakes now from calling Run; a
+        // unit that is running still can only be waited for.
+        WriteLog("[TQWin32ThreadContext::~TQWin32ThreadContext]ワーカースレッドが停止されていません。\n");
+        busy = 0;
+        quit = true;
+        SetEvent(startEvent);
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
         thread = nullptr;
-        CloseEvents();
     }
+    CloseEvents();
 }
 
 bool TQWin32ThreadContext::Start()
@@ -79,6 +86,14 @@ bool TQWin32ThreadContext::Stop()
     thread = nullptr;
     CloseEvents();
     return true;
+}
+
+void TQWin32ThreadContext::StopAndJoin()
+{
+    if (Stop()) return;
+    WriteLog("[TQWin32ThreadContext::StopAndJoin]ワーカースレッドの終了を待っています。\n");
+    WaitForSingleObject(thread, INFINITE);
+    Stop();
 }
 
 void TQWin32ThreadContext::CloseEvents()

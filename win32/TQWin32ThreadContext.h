@@ -18,10 +18,16 @@
 // the owner writes them before it sets the start event and reads results
 // only after the done event.
 //
-// The destructor stops the worker and joins its thread, so the events and
-// the object never go while the worker can still touch them. A kind whose
-// Run uses its own members calls Stop in its own destructor, before those
-// members go.
+// Stopping is the kind's (or its owner's) duty, before the kind's members
+// go: every kind calls StopAndJoin (or Stop, and waits for the thread
+// while Stop answers false) first thing in its own destructor, or the
+// owner stops the worker before it deletes the object. The base destructor
+// comes too late for that: by then the kind's part is gone, and a worker
+// that wakes with busy set would call Run on what is left of the object
+// (the pure virtual of the base, or the kind's freed members). It only
+// checks that the worker has ended; one still running is logged and, as a
+// last resort, ended without any further unit (busy cleared, quit set,
+// then a wait for the thread without limit).
 #pragma once
 
 #include <stdint.h>
@@ -31,8 +37,8 @@
 class TQWin32ThreadContext {
 public:
     TQWin32ThreadContext();
-    // Stops and joins the worker (Stop; when a unit still runs after its
-    // waits, waits for the thread without limit).
+    // Expects the worker to be stopped already (see the top of this file);
+    // closes the events.
     virtual ~TQWin32ThreadContext();
     // One unit of work, on the worker thread.
     virtual void Run() = 0;
@@ -48,6 +54,9 @@ public:
     // still running after the waits (the worker and its events stay; quit
     // is set, so it ends after that unit).
     bool Stop();
+    // Stop; when a unit still runs after its waits, waits for the thread
+    // without limit and stops again. What a kind's destructor calls.
+    void StopAndJoin();
 
     bool IsStarted() const { return thread != nullptr; }
     // The thread handle (null without a worker); signalled once it ended.

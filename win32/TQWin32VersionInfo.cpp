@@ -47,9 +47,24 @@ void TQWin32VersionInfo::GetString(TQString* text, const char* name)
     void* value = nullptr;
     UINT length = 0;
     if (!VerQueryValueA(block, path.GetData(), &value, &length) || !value || length == 0) return;
-    // The reported length counts the terminating zero of the value.
+    *text = VersionValueText(block, GlobalSize(block), value, length);
+}
+
+TQString VersionValueText(const void* block, size_t blockSize, const void* value, uint32_t reportedLength)
+{
+    if (!value) return TQString();
+    // The length VerQueryValueA reports for a text value counts characters
+    // (the resource holds UTF-16), not the bytes of its narrow copy: a
+    // Shift-JIS value is longer than that. The copy is zero-terminated
+    // inside the block; its end bounds the search.
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(value);
+    size_t limit = reportedLength;
+    if (block && at >= begin && at - begin < blockSize) limit = blockSize - (at - begin);
     const char* bytes = static_cast<const char*>(value);
-    *text = TQString(bytes, static_cast<int32_t>(strnlen(bytes, length)), 0);
+    size_t length = strnlen(bytes, limit);
+    if (length > static_cast<size_t>(INT32_MAX)) length = static_cast<size_t>(INT32_MAX);
+    return TQString(bytes, static_cast<int32_t>(length), 0);
 }
 
 void TQWin32VersionInfo::Free()

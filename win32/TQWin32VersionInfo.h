@@ -1,6 +1,9 @@
 // The version resource of the executable, as the about box shows it.
 #pragma once
 
+#include <stddef.h>
+#include <stdint.h>
+
 #include "core/TQPlatform.h"
 #include "core/text/TQString.h"
 
@@ -27,3 +30,9 @@ struct TQWin32VersionInfo {
     void GetString(TQString* text, const char* name);
     void Free();
 };
+
+// The text of a string value that VerQueryValueA found at value inside the
+// version block (blockSize bytes from block): the zero-terminated bytes,
+// read no further than the end of the block. The reported length, which
+// counts characters, bounds it only for a value outside the block.
+TQString VersionValueText(const void* block, size_t blockSize, const void* value, uint32_t reportedLength);

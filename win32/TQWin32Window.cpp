@@ -5,8 +5,91 @@
 #include "win32/TQWin32Window.h"
 
 #include "core/TQLog.h"
+#include "win32/TQWin32Window_p.h"
 
 TQWin32Window* TQWin32MainWindow = nullptr;
+
+// ---------------------------------------------------------------------------
+// The object in its window, released classes
+// ---------------------------------------------------------------------------
+
+namespace tqwin32window {
+
+uint32_t destroyRefusals = 0;
+TQWin32Window* creatingWindow = nullptr;
+
+namespace {
+
+// Set beside GWLP_USERDATA, with the same value, on every window that holds
+// an object of this framework. Other windows use their user data as they
+// like; only a window that carries both names an object.
+const WCHAR kObjectProperty[] = TQ_WTEXT("TQWin32Window");
+
+struct ReleasedClass {
+    ATOM atom;
+    HINSTANCE instance;
+
+    bool operator==(const ReleasedClass& other) const
+    {
+        return atom == other.atom && instance == other.instance;
+    }
+};
+
+TQArray<ReleasedClass>& ReleasedClasses()
+{
+    static TQArray<ReleasedClass> classes;
+    return classes;
+}
+
+} // namespace
+
+void StoreObject(HWND hwnd, TQWin32Window* window)
+{
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    SetPropW(hwnd, kObjectProperty, reinterpret_cast<HANDLE>(window));
+}
+
+void ForgetObject(HWND hwnd)
+{
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    RemovePropW(hwnd, kObjectProperty);
+}
+
+static TQWin32Window* MarkedObject(HWND hwnd)
+{
+    const LONG_PTR stored = GetWindowLongPtrW(hwnd, GWLP_USERDATA);
+    if (stored == 0) return nullptr;
+    if (reinterpret_cast<LONG_PTR>(GetPropW(hwnd, kObjectProperty)) != stored) return nullptr;
+    return reinterpret_cast<TQWin32Window*>(stored);
+}
+
+void ReleaseClassLater(const WCHAR* className, HINSTANCE instance)
+{
+    if (!className) return;
+    WNDCLASSEXW info = {};
+    info.cbSize = sizeof(info);
+    const ATOM atom = static_cast<ATOM>(GetClassInfoExW(instance, className, &info));
+    if (!atom) return;
+    const ReleasedClass released = {atom, instance};
+    ReleasedClasses().AddUnique(released);
+}
+
+void FlushReleasedClasses()
+{
+    TQArray<ReleasedClass>& classes = ReleasedClasses();
+    for (int32_t i = classes.GetCount() - 1; i >= 0; --i) {
+        const ReleasedClass released = classes[i];
+        // Kept only while a window of the class is still there.
+        if (UnregisterClassW(reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(released.atom)), released.instance) ||
+            GetLastError() != ERROR_CLASS_HAS_WINDOWS) {
+            classes.RemoveAt(i);
+        }
+    }
+}
+
+} // namespace tqwin32window
+
+using namespace tqwin32window;
 
 // ---------------------------------------------------------------------------
 // Create info
@@ -50,9 +133,26 @@ TQWin32Window::TQWin32Window(HINSTANCE instanceHandle)
 
 TQWin32Window::~TQWin32Window()
 {
-    // A window that outlives its object must not reach it any more.
-    if (handle && IsWindow(handle) && FromHandle(handle) == this) SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
+    if (handle && IsWindow(handle) && FromHandle(handle) == this) {
+        // The window outlives its object: its messages must not reach the
+        // object any more, and its parent must not list the object. (A
+        // window that went has left the lists at its WM_DESTROY; its parent
+        // object may be gone by now and is not touched.) The class goes
+        // once the window has gone.
+        ForgetObject(handle);
+        if (parent) {
+            while (parent->ownedWindows.RemoveValue(this) >= 0) {
+            }
+            while (parent->dockedChildren.RemoveValue(this) >= 0) {
+            }
+        }
+        if (classRegistered) {
+            ReleaseClassLater(className.GetData(), instance);
+            classRegistered = false;
+        }
+    }
     if (classRegistered) TQWin32Window::Unregist();
+    FlushReleasedClasses();
     ResetMembers();
 }
 
@@ -106,7 +206,7 @@ void TQWin32Window::ResetMembers()
 TQWin32Window* TQWin32Window::FromHandle(HWND hwnd)
 {
     if (!hwnd) return nullptr;
-    return reinterpret_cast<TQWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return MarkedObject(hwnd);
 }
 
 // ---------------------------------------------------------------------------
@@ -176,6 +276,8 @@ bool TQWin32Window::Regist(TQWin32WindowCreateInfo* info)
     }
     hasMenu = info->classMenu != nullptr;
     if (info->useExistingClass) return true;
+    // A class given up by a window that has gone since may be this one.
+    FlushReleasedClasses();
 
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
@@ -229,19 +331,28 @@ bool TQWin32Window::Create(TQWin32WindowCreateInfo* info)
         parentArgument = parent->handle;
     }
 
-    const WCHAR* title = info->title.GetData() ? info->title.GetData() : TQ_WTEXT("");
-    handle = CreateWindowExW(info->exStyle, className.GetData(), title, info->style, rect.left, rect.top,
-                             rect.right - rect.left, rect.bottom - rect.top, parentArgument, menuArgument,
-                             instance, nullptr);
-    if (!handle) {
-        WriteLog("[TQWin32Window::Create]ウィンドウの作成に失敗しました。\n");
-        return false;
-    }
-    SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    // Known before the window exists, so that the geometry is right for the
+    // size messages sent during creation.
     frameInsets.left = rect.left - info->rect.left;
     frameInsets.top = rect.top - info->rect.top;
     frameInsets.right = rect.right - info->rect.right;
     frameInsets.bottom = rect.bottom - info->rect.bottom;
+
+    // A class of this framework takes the object at WM_NCCREATE, so that
+    // every message of the new window reaches its own object. A system class
+    // gets no create parameter (some read theirs) and the object afterwards.
+    const WCHAR* title = info->title.GetData() ? info->title.GetData() : TQ_WTEXT("");
+    TQWin32Window* const outerCreating = creatingWindow;
+    creatingWindow = info->useExistingClass ? nullptr : this;
+    handle = CreateWindowExW(info->exStyle, className.GetData(), title, info->style, rect.left, rect.top,
+                             rect.right - rect.left, rect.bottom - rect.top, parentArgument, menuArgument,
+                             instance, info->useExistingClass ? nullptr : this);
+    creatingWindow = outerCreating;
+    if (!handle) {
+        WriteLog("[TQWin32Window::Create]ウィンドウの作成に失敗しました。\n");
+        return false;
+    }
+    StoreObject(handle, this);
     UpdateGeometry();
     return true;
 }
@@ -254,7 +365,7 @@ bool TQWin32Window::Create(HWND hwnd, TQWin32Window* parentWindow)
         return false;
     }
     handle = hwnd;
-    SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    StoreObject(handle, this);
     RECT window;
     RECT client;
     GetWindowRect(handle, &window);
@@ -289,13 +400,17 @@ bool TQWin32Window::QueryDestroy()
 
 bool TQWin32Window::Destroy()
 {
-    if (!QueryDestroy()) return false;
+    if (!QueryDestroy()) {
+        ++destroyRefusals;
+        return false;
+    }
     if (defaultProc == DefMDIChildProcW) {
         SendMessageW(GetParent(handle), WM_MDIDESTROY, reinterpret_cast<WPARAM>(handle), 0);
     } else if (IsFloating() && !IsModal()) {
         Show(SW_HIDE);
     } else {
         DestroyWindow(handle);
+        FlushReleasedClasses();
     }
     return true;
 }
@@ -303,7 +418,11 @@ bool TQWin32Window::Destroy()
 bool TQWin32Window::Close(bool force)
 {
     if (!handle) return false;
-    if (force) return DestroyWindow(handle) != FALSE;
+    if (force) {
+        const bool destroyed = DestroyWindow(handle) != FALSE;
+        FlushReleasedClasses();
+        return destroyed;
+    }
     SendMessageW(handle, WM_CLOSE, 0, 0);
     return true;
 }

@@ -5,8 +5,11 @@
 // registers uses one window procedure, TQWin32WindowProc, which finds the
 // object through the window's GWLP_USERDATA slot (SetWindowLongPtrW; the
 // same slot as GWL_USERDATA on 32-bit Windows) and calls HandleMessage.
-// HandleMessage lets the hooks see the message first and then calls one
-// virtual handler per message.
+// A window made by Create receives its object at WM_NCCREATE, so that the
+// messages sent inside CreateWindowExW (WM_CREATE, the first WM_SIZE ...)
+// reach its own handlers too; a window of these classes without an object
+// (its object went first) gets DefWindowProcW. HandleMessage lets the hooks
+// see the message first and then calls one virtual handler per message.
 //
 // Handler results: 0 means handled (HandleMessage answers 0); any other
 // value lets the default procedure run as well, and HandleMessage answers
@@ -110,8 +113,12 @@ public:
 
     // ---- virtual operations, in slot order --------------------------------
 
-    // Unregisters the class when this window registered it, resets the
-    // members and frees the lists and strings.
+    // A window that outlives its object loses it (nothing reaches the
+    // object any more) and the object leaves its parent's owned windows
+    // and docked children. The class this window registered goes with the
+    // window: at its WM_NCDESTROY (it is unregistered as soon as the window
+    // has been freed), or here when there was no window. Then the members
+    // are reset and the lists and strings freed.
     virtual ~TQWin32Window();
 
     // Takes an existing handle: Create (handle, parent), PostCreate (none),
@@ -121,7 +128,9 @@ public:
     virtual bool CreateAndShow(TQWin32WindowCreateInfo* info);
     // QueryDestroy false: false. An MDI document goes through the MDI
     // client, a floating window that is not modal is only hidden, any other
-    // window is destroyed. True otherwise.
+    // window is destroyed. True otherwise. WM_QUERYENDSESSION (which runs
+    // OnClose) refuses the end of the session only when a Destroy was
+    // refused during OnClose or the window is still visible afterwards.
     virtual bool Destroy();
     // force: DestroyWindow; otherwise WM_CLOSE is sent.
     virtual bool Close(bool force);
@@ -275,7 +284,10 @@ public:
     // Sets every member to its initial value (the instance too: 0).
     void ResetMembers();
 
-    // The object kept in a window's GWLP_USERDATA slot, or none.
+    // The object kept in a window's GWLP_USERDATA slot, or none. Create
+    // marks the window with a property of the same value: a window whose
+    // user data is not marked so (a dialog or control that uses its user
+    // data for itself) names no object.
     static TQWin32Window* FromHandle(HWND hwnd);
 
     // ---- members ------------------------------------------------------------

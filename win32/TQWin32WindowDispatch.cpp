@@ -2,15 +2,44 @@
 // loop of TQWin32Window.
 #include "core/TQTimer.h"
 #include "win32/TQWin32Window.h"
+#include "win32/TQWin32Window_p.h"
+
+using namespace tqwin32window;
 
 LRESULT CALLBACK TQWin32WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    TQWin32Window* window = TQWin32Window::FromHandle(hwnd);
-    if (window) return window->HandleMessage(hwnd, message, wParam, lParam);
-    // Messages sent inside CreateWindowExW, before the object is stored.
-    TQWin32Window* main = TQWin32MainWindow;
-    if (main && main->handle) return main->HandleMessage(hwnd, message, wParam, lParam);
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    // Only classes of this framework use this procedure: their user data is
+    // either the object or 0.
+    TQWin32Window* window = reinterpret_cast<TQWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!window && message == WM_NCCREATE) {
+        // The first message of a window made by TQWin32Window::Create: from
+        // here on its messages reach its own object.
+        const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        TQWin32Window* creating = creatingWindow;
+        if (create && creating && create->lpCreateParams == creating) {
+            creating->handle = hwnd;
+            StoreObject(hwnd, creating);
+            window = creating;
+        }
+    }
+    // A window without an object (made elsewhere, or whose object went
+    // before it) is not the business of any other window's object.
+    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+
+    const LRESULT result = window->HandleMessage(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY &&
+        reinterpret_cast<TQWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) == window) {
+        // The last message of the window. The object keeps its (dead)
+        // handle; the class it registered for the window goes once the
+        // window has been freed, so that the same name can be registered
+        // again while the object lives.
+        ForgetObject(hwnd);
+        if (window->classRegistered) {
+            window->classRegistered = false;
+            ReleaseClassLater(window->className.GetData(), window->instance);
+        }
+    }
+    return result;
 }
 
 LRESULT TQWin32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -42,14 +71,22 @@ LRESULT TQWin32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
     case WM_KILLFOCUS: result = OnKillFocus(hwnd, wParam, lParam); break;
     case WM_PAINT: result = OnPaint(hwnd, wParam, lParam); break;
     case WM_CLOSE: result = OnClose(hwnd, wParam, lParam); break;
-    case WM_QUERYENDSESSION:
+    case WM_QUERYENDSESSION: {
+        const uint32_t refusals = destroyRefusals;
         result = OnClose(hwnd, wParam, lParam);
         // 0 would refuse the end of the session. A window that closed has
-        // agreed; only one that is still there (its close was refused)
-        // refuses. The object may be gone with the window: only the handle
-        // is looked at.
-        if (result == 0) return IsWindow(hwnd) ? 0 : TRUE;
+        // agreed: destroyed, or hidden (the close of a floating palette only
+        // hides it). A window whose close was refused (Destroy refused
+        // during OnClose), or that is still on the screen, refuses. The
+        // object may be gone with the window: only the handle and the
+        // refusal count are looked at.
+        if (result == 0) {
+            if (!IsWindow(hwnd)) return TRUE;
+            if (destroyRefusals != refusals) return 0;
+            return IsWindowVisible(hwnd) ? 0 : TRUE;
+        }
         break;
+    }
     case WM_ACTIVATEAPP: result = OnActivateApp(hwnd, wParam, lParam); break;
     case WM_SETCURSOR: result = OnSetCursor(hwnd, wParam, lParam); break;
     case WM_DRAWITEM: result = OnDrawItem(hwnd, wParam, lParam); break;

@@ -247,3 +247,40 @@ TEST(DockedLayout, FillingWindowTakesTheAreaBetweenTheBars)
     frame.RemoveDockedWindow(&top);
     EXPECT_EQ(2, frame.dockedChildren.GetCount());
 }
+
+TEST(DockedLayout, OnlySiblingsThatHoldAnObjectAreDocked)
+{
+    GeometryWindow frame;
+    TQWin32WindowCreateInfo info = TopLevelInfo(L"TQTestDockingMarked", RECT{80, 80, 380, 280});
+    ASSERT_TRUE(frame.CreateAndShow(&info));
+
+    // A plain control at the top whose user data happens to point at a
+    // window object that is docked at the top: not a docked sibling.
+    TQWin32Window decoy(Instance());
+    decoy.dockKind = 1;
+    HWND plain = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 25, frame.handle, nullptr,
+                                 Instance(), nullptr);
+    ASSERT_NE(nullptr, plain);
+    SetWindowLongPtrW(plain, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&decoy));
+
+    // A control attached to an object (it keeps its own window procedure)
+    // is one, at the bottom.
+    GeometryWindow attached;
+    HWND control = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 170, 300, 30, frame.handle, nullptr,
+                                   Instance(), nullptr);
+    ASSERT_NE(nullptr, control);
+    ASSERT_TRUE(attached.AttachAndShow(control, &frame, SW_SHOWNA));
+    attached.dockKind = 2;
+
+    GeometryWindow filler;
+    TQWin32WindowCreateInfo fillerInfo;
+    fillerInfo.parent = &frame;
+    fillerInfo.style = WS_CHILD | WS_VISIBLE;
+    fillerInfo.dockKind = 3;
+    fillerInfo.rect = RECT{0, 0, 10, 10};
+    ASSERT_TRUE(filler.CreateAndShow(&fillerInfo));
+    frame.dockedChildren.Add(&filler);
+    frame.Relayout();
+    EXPECT_TRUE(RectIs(filler.layoutRect, 0, 0, 300, 170));
+    DestroyWindow(plain);
+}

@@ -79,6 +79,7 @@ protected:
     {
         TQWin32MainWindow = nullptr;
         SetMessageBoxAnswer(nullptr, nullptr);
+        SetMessageBoxAllocator(nullptr);
         EXPECT_EQ(nullptr, FindMessageBox()) << "no box is left open";
         DrainQuit();
     }
@@ -333,6 +334,69 @@ TEST_F(MessageBoxTest, OwnerIsDisabledWhileOpenAndEnabledOnlyIfItWasEnabled)
     EXPECT_TRUE(ownerEnabled);
     EXPECT_TRUE(IsWindowEnabled(main.handle));
     EXPECT_FALSE(watchdog.fired());
+}
+
+namespace {
+
+HGLOBAL RefuseAllocation(UINT, SIZE_T)
+{
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(MessageBoxTest, BoxThatCannotBeLaidOutLeavesTheOwnerAsItWas)
+{
+    TopWindow owner;
+    ASSERT_TRUE(MakeOwner(owner, L"TQTestBoxLayoutFailure"));
+    SetMessageBoxAllocator(RefuseAllocation);
+    EXPECT_EQ(-1, ShowMessageBox(&owner, true, "本文", "見出し", -998, 0, nullptr, nullptr, 0));
+    EXPECT_EQ(1, owner.enableCount) << "nothing was disabled, so nothing is enabled";
+    EXPECT_TRUE(IsWindowEnabled(owner.handle));
+    SetMessageBoxAllocator(nullptr);
+
+    // The class went with the failed box: the next one opens.
+    Watchdog watchdog;
+    TimerScript script([&](int32_t) {
+        if (!FindMessageBox()) return false;
+        PostChar(VK_RETURN);
+        return true;
+    });
+    EXPECT_EQ(1, ShowMessageBox(&owner, true, "本文", "見出し", -998, 0, nullptr, nullptr, 0));
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ(1, owner.enableCount);
+}
+
+TEST_F(MessageBoxTest, BoxDestroyedWithItsOwnerEnablesWhatItDisabled)
+{
+    // The box is destroyed from outside when its owner window goes: the
+    // window it disabled (the owner, or the main window) is enabled again.
+    for (const bool disableOwner : {false, true}) {
+        SCOPED_TRACE(disableOwner ? "owner disabled" : "main window disabled");
+        TopWindow main;
+        ASSERT_TRUE(MakeOwner(main, L"TQTestBoxGoneMain"));
+        TQWin32MainWindow = &main;
+        TopWindow owner;
+        ASSERT_TRUE(MakeOwner(owner, L"TQTestBoxGoneOwner"));
+        TQWin32Window* disabled = disableOwner ? static_cast<TQWin32Window*>(&owner) : &main;
+        bool disabledWhileOpen = false;
+        Watchdog watchdog;
+        TimerScript script([&](int32_t) {
+            if (!FindMessageBox()) return false;
+            disabledWhileOpen = disabled->enableCount == 0;
+            DestroyWindow(owner.handle);
+            return true;
+        });
+        EXPECT_EQ(2, ShowMessageBox(&owner, disableOwner, "本文", "見出し", -998, 0, nullptr, nullptr, 0))
+            << "the escape result";
+        EXPECT_FALSE(watchdog.fired());
+        EXPECT_TRUE(disabledWhileOpen);
+        EXPECT_EQ(1, disabled->enableCount);
+        EXPECT_EQ(1, main.enableCount);
+        EXPECT_TRUE(IsWindowEnabled(main.handle));
+        TQWin32MainWindow = nullptr;
+        DrainQuit();  // the owner without parent posted one when it went
+    }
 }
 
 TEST_F(MessageBoxTest, HighBitBringsTheBoxToTheForeground)

@@ -2,6 +2,8 @@
 // in the registry and the about box with the version resource.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "TQWin32TestSupport.h"
@@ -214,6 +216,36 @@ TEST(VersionInfo, ReadsTheExecutablesVersionResource)
     EXPECT_TRUE(text.IsEmpty());
 }
 
+TEST(VersionInfo, ValueTextRunsToItsZeroWithinTheBlock)
+{
+    // "てくお２" in Shift-JIS: 8 bytes, and 5 characters with the zero, which
+    // is what VerQueryValueA reports for it.
+    const char description[] = "てくお２";
+    ASSERT_EQ(9u, sizeof(description));
+    char block[32];
+    memset(block, 'x', sizeof(block));
+    memcpy(block + 12, description, sizeof(description));
+    struct Row {
+        const char* name;
+        size_t offset;
+        size_t blockSize;
+        uint32_t reported;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"a Shift-JIS value longer than its character count", 12, sizeof(block), 5, description},
+        {"a value whose reported length counts its bytes", 12, sizeof(block), 9, description},
+        {"no zero before the end of the block: up to the end", 0, 12, 5, std::string(12, 'x')},
+        {"a value outside the block: its reported length", 12, 4, 3, std::string(description, 3)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TQString text = VersionValueText(block, row.blockSize, block + row.offset, row.reported);
+        EXPECT_EQ(row.expected, std::string(text.GetData() ? text.GetData() : "", text.GetLength()));
+    }
+    EXPECT_TRUE(VersionValueText(block, sizeof(block), nullptr, 4).IsEmpty());
+}
+
 namespace {
 
 // Reads the about box as it opens and closes it with a posted IDOK.
@@ -284,6 +316,37 @@ TEST(AboutBox, ShowsTheVersionResourceAndDisablesThePalettes)
     EXPECT_TRUE(paletteDisabled) << "palettes of the main window are disabled while the box is open";
     EXPECT_TRUE(IsWindowEnabled(palette.handle)) << "and enabled again afterwards";
     EXPECT_TRUE(centred);
+}
+
+TEST(AboutBox, WithoutOwnerItLeavesThePalettesAlone)
+{
+    StandardProbe main;
+    TQWin32WindowCreateInfo info = MakeInfo(nullptr, WS_OVERLAPPEDWINDOW, L"TQTestAboutMain", RECT{100, 100, 500, 400});
+    ASSERT_TRUE(main.CreateAndShow(&info));
+    StandardProbe palette;
+    TQWin32WindowCreateInfo paletteInfo = MakeInfo(&main, WS_POPUP | WS_CAPTION, nullptr, RECT{520, 100, 620, 300});
+    ASSERT_TRUE(palette.CreateAndShow(&paletteInfo));
+    TQWin32MainWindow = &main;
+
+    // A window without a handle opens the box without an owner: the box is
+    // not centred, not filled, and disables nothing.
+    AboutProbe unmade;
+    bool paletteEnabled = false;
+    Watchdog watchdog;
+    TimerScript script([&](int32_t) {
+        HWND about = FindWindowW(L"#32770", L"バージョン情報");
+        if (!about) return false;
+        paletteEnabled = IsWindowEnabled(palette.handle) != FALSE;
+        PostMessageW(about, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    EXPECT_EQ(IDOK, unmade.ShowAbout(IDD_ABOUT, 0, 0, 0));
+    EXPECT_FALSE(watchdog.fired());
+    TQWin32MainWindow = nullptr;
+    EXPECT_EQ(nullptr, unmade.dialog);
+    EXPECT_TRUE(paletteEnabled);
+    EXPECT_EQ(1, palette.enableCount) << "closing the box enables only what it disabled";
+    EXPECT_TRUE(IsWindowEnabled(palette.handle));
 }
 
 TEST(AboutBox, OpensFromTheAboutCommand)

@@ -1,10 +1,14 @@
 // Tests of the worker thread context: start, request, busy, collect from a
-// user-interface timer, stop, and the destructor that stops and joins.
+// user-interface timer, stop, the kind's destructor that stops its worker
+// before its members go, and the base destructor's last resort.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "TQWin32TestSupport.h"
+#include "core/TQLog.h"
 #include "win32/TQWin32ThreadContext.h"
 #include "win32/TQWin32Window.h"
 
@@ -23,7 +27,7 @@ public:
     ~CountingWorker() override
     {
         // Run reads the gate: the worker goes before it does.
-        Stop();
+        StopAndJoin();
         CloseHandle(gate);
         CloseHandle(entered);
     }
@@ -42,13 +46,55 @@ public:
     DWORD thread = 0;
 };
 
-// A kind that leaves stopping to the base destructor.
-class PlainWorker : public TQWin32ThreadContext {
+// What happened to a worker, kept outside the object so that it can be
+// read after the object went.
+struct WorkerLife {
+    std::atomic<int32_t> units{0};
+    std::atomic<bool> membersGone{false};
+    std::atomic<bool> unitOutlivedMembers{false};
+};
+
+// A kind that follows the protocol: its destructor stops the worker first,
+// then its members (the gate Run waits on) go.
+class GuardedWorker : public TQWin32ThreadContext {
 public:
-    explicit PlainWorker(std::atomic<int32_t>* counter) : units(counter) {}
+    explicit GuardedWorker(WorkerLife* lifeRecord) : life(lifeRecord)
+    {
+        gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~GuardedWorker() override
+    {
+        StopAndJoin();
+        life->membersGone = true;
+        CloseHandle(gate);
+        CloseHandle(entered);
+    }
+    void Run() override
+    {
+        SetEvent(entered);
+        WaitForSingleObject(gate, INFINITE);
+        if (life->membersGone) life->unitOutlivedMembers = true;
+        ++life->units;
+    }
+
+    WorkerLife* life;
+    HANDLE gate;
+    HANDLE entered;
+};
+
+// A kind that forgets to stop its worker; the base destructor ends it.
+class ForgetfulWorker : public TQWin32ThreadContext {
+public:
+    explicit ForgetfulWorker(std::atomic<int32_t>* counter) : units(counter) {}
     void Run() override { ++*units; }
     std::atomic<int32_t>* units;
 };
+
+void CollectLog(const char* message, void* context)
+{
+    static_cast<std::vector<std::string>*>(context)->push_back(message);
+}
 
 DWORD WINAPI OpenGateLater(LPVOID gate)
 {
@@ -200,22 +246,73 @@ TEST(ThreadContext, StoppingAnIdleWorkerIsImmediate)
     EXPECT_FALSE(worker.Request());
 }
 
-TEST(ThreadContext, DestructorStopsAndJoinsTheWorker)
+TEST(ThreadContext, KindStopsItsWorkerBeforeItsMembersGo)
 {
+    WorkerLife life;
+    HANDLE thread = nullptr;
+    GuardedWorker* worker = new GuardedWorker(&life);
+    ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), worker->GetThreadHandle(), GetCurrentProcess(), &thread,
+                                SYNCHRONIZE, FALSE, 0));
+    ASSERT_TRUE(worker->Request());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker->entered, 5000));
+    // The unit is running when the object is deleted; the gate opens a
+    // little later, from another thread.
+    HANDLE opener = CreateThread(nullptr, 0, OpenGateLater, worker->gate, 0, nullptr);
+    ASSERT_NE(nullptr, opener);
+    delete worker;
+    EXPECT_EQ(1, life.units.load()) << "the running unit finished";
+    EXPECT_FALSE(life.unitOutlivedMembers.load()) << "before the kind's members went";
+    EXPECT_TRUE(Signalled(thread)) << "the worker ended before its object went";
+    WaitForSingleObject(opener, INFINITE);
+    CloseHandle(opener);
+    CloseHandle(thread);
+
+    // A requested unit that nobody collected runs no more once stopping
+    // begins.
+    WorkerLife requested;
+    {
+        GuardedWorker uncollected(&requested);
+        SetEvent(uncollected.gate);
+        ASSERT_TRUE(uncollected.Start());
+        ASSERT_TRUE(uncollected.Request());
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(uncollected.doneEvent, 5000));
+        EXPECT_EQ(1, uncollected.busy) << "not collected";
+    }
+    EXPECT_EQ(1, requested.units.load());
+}
+
+TEST(ThreadContext, BaseDestructorEndsAForgottenWorkerWithoutAnotherUnit)
+{
+    std::vector<std::string> log;
+    SetLogObserver(CollectLog, &log);
     std::atomic<int32_t> units(0);
     HANDLE thread = nullptr;
     {
-        PlainWorker worker(&units);
+        ForgetfulWorker worker(&units);
         ASSERT_TRUE(worker.Start());
         ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), worker.GetThreadHandle(), GetCurrentProcess(), &thread,
                                     SYNCHRONIZE, FALSE, 0));
         ASSERT_TRUE(worker.Request());
-        // Not collected: the destructor finds a requested unit.
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker.doneEvent, 5000));
+        // busy is still 1: a wake-up now would run the unit again, on an
+        // object whose kind is gone by the time the base destructor runs.
     }
+    SetLogObserver(nullptr, nullptr);
     EXPECT_TRUE(Signalled(thread)) << "the worker ended before its object went";
-    EXPECT_LE(units.load(), 1);
+    EXPECT_EQ(1, units.load()) << "no unit ran after the kind went";
+    ASSERT_EQ(1u, log.size());
+    EXPECT_NE(std::string::npos, log[0].find("[TQWin32ThreadContext::~TQWin32ThreadContext]"));
     CloseHandle(thread);
 
-    // A worker that never started goes quietly.
-    PlainWorker idle(&units);
+    // A worker that never started, or was stopped, goes quietly.
+    SetLogObserver(CollectLog, &log);
+    {
+        ForgetfulWorker idle(&units);
+        ForgetfulWorker stopped(&units);
+        ASSERT_TRUE(stopped.Start());
+        EXPECT_TRUE(stopped.Stop());
+    }
+    SetLogObserver(nullptr, nullptr);
+    EXPECT_EQ(1u, log.size());
 }

@@ -72,8 +72,16 @@ public:
     TQ_PROBE(OnActivateApp)
     TQ_PROBE(OnNotify)
     TQ_PROBE(OnPaint)
-    TQ_PROBE(OnClose)
 #undef TQ_PROBE
+
+    // ignoreClose: the close does nothing at all (the window stays as it is).
+    bool ignoreClose = false;
+    int32_t OnClose(HWND hwnd, WPARAM wParam, LPARAM lParam) override
+    {
+        calls.push_back("OnClose");
+        if (ignoreClose) return 0;
+        return TQWin32Window::OnClose(hwnd, wParam, lParam);
+    }
 
     int32_t OnMouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam) override
     {
@@ -195,17 +203,24 @@ TEST_F(WindowTest, ChildrenAreNumberedFrom1000AndGiveTheLastNumberBack)
     EXPECT_EQ(&first, TQWin32Window::FromHandle(first.handle));
 
     // Destroying an earlier child gives nothing back; the last one gives its
-    // number back, and the next child takes it (its class went with the
-    // object that registered it).
+    // number back, and the next child takes it. Its class went with the
+    // window, while the object that registered it still lives; that
+    // object's end leaves the new registration alone.
     DestroyWindow(first.handle);
     EXPECT_EQ(0, first.childNumber);
     EXPECT_EQ(1002, parent.nextChildNumber);
     DestroyWindow(second->handle);
     EXPECT_EQ(1001, parent.nextChildNumber);
-    second.reset();
+    EXPECT_FALSE(second->classRegistered);
     ProbeWindow third;
     ASSERT_TRUE(third.CreateAndShow(&childInfo));
     EXPECT_EQ(1001, third.childNumber);
+    EXPECT_EQ(L"TQTestNumbering_Child1001", Text(third.className));
+    EXPECT_TRUE(third.classRegistered);
+    second.reset();
+    WNDCLASSEXW found = {};
+    found.cbSize = sizeof(found);
+    EXPECT_TRUE(GetClassInfoExW(Instance(), L"TQTestNumbering_Child1001", &found));
 
     // A given number is used as it is and leaves the parent's count alone.
     ProbeWindow numbered;
@@ -435,6 +450,235 @@ TEST_F(WindowTest, QueryEndSessionAgreesForAWindowThatClosed)
     // WM_CLOSE runs the same handler and answers 0 either way.
     EXPECT_EQ(0, SendMessageW(refusing.handle, WM_CLOSE, 0, 0));
     EXPECT_TRUE(IsWindow(refusing.handle));
+}
+
+TEST_F(WindowTest, QueryEndSessionRefusesOnlyWhenTheCloseWasRefused)
+{
+    ProbeWindow owner;
+    TQWin32WindowCreateInfo info = MakeInfo(nullptr, WS_OVERLAPPEDWINDOW, L"TQTestEndSessionCases", SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(owner.CreateAndShow(&info));
+
+    struct Row {
+        const char* name;
+        uint32_t style;
+        int32_t showCommand;
+        bool refuse;       // QueryDestroy false
+        bool ignoreClose;  // OnClose does nothing
+        bool agrees;
+        bool alive;        // the window is still there afterwards
+    };
+    const Row rows[] = {
+        {"a floating palette hidden by its close", WS_POPUP | WS_CAPTION, SW_SHOWNOACTIVATE, false, false, true, true},
+        {"a hidden palette", WS_POPUP | WS_CAPTION, SW_HIDE, false, false, true, true},
+        {"a child destroyed by its close", WS_CHILD | WS_VISIBLE, SW_SHOWNOACTIVATE, false, false, true, false},
+        {"a palette that refuses to close", WS_POPUP | WS_CAPTION, SW_SHOWNOACTIVATE, true, false, false, true},
+        {"a hidden child that refuses to close", WS_CHILD, SW_HIDE, true, false, false, true},
+        {"a window still on the screen after its close", WS_POPUP | WS_CAPTION, SW_SHOWNOACTIVATE, false, true,
+         false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProbeWindow window;
+        window.refuseDestroy = row.refuse;
+        window.ignoreClose = row.ignoreClose;
+        TQWin32WindowCreateInfo windowInfo = MakeInfo(&owner, row.style, nullptr, row.showCommand);
+        ASSERT_TRUE(window.CreateAndShow(&windowInfo));
+        HWND handle = window.handle;
+        const LRESULT answer = SendMessageW(handle, WM_QUERYENDSESSION, 0, 0);
+        EXPECT_EQ(row.agrees, answer != 0);
+        EXPECT_EQ(row.alive, IsWindow(handle) != FALSE);
+        EXPECT_EQ(1, window.Count("OnClose"));
+        EXPECT_TRUE(IsWindow(owner.handle));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Windows without an object, objects without a window
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Records the windows whose creation and size messages reach it.
+class RoutingProbe : public ProbeWindow {
+public:
+    std::vector<HWND> created;
+    std::vector<HWND> sized;
+    bool ownHandleAtCreate = false;
+    // The client rectangle after the first size message (sent inside
+    // CreateWindowExW).
+    RECT firstSizedClient = {0, 0, 0, 0};
+
+    int32_t OnCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) override
+    {
+        created.push_back(hwnd);
+        ownHandleAtCreate = handle == hwnd && FromHandle(hwnd) == this;
+        return TQWin32Window::OnCreate(hwnd, wParam, lParam);
+    }
+    int32_t OnSize(HWND hwnd, WPARAM wParam, LPARAM lParam) override
+    {
+        sized.push_back(hwnd);
+        const int32_t result = TQWin32Window::OnSize(hwnd, wParam, lParam);
+        if (sized.size() == 1) firstSizedClient = clientRect;
+        return result;
+    }
+};
+
+bool Holds(const std::vector<HWND>& handles, HWND handle)
+{
+    for (HWND held : handles) {
+        if (held == handle) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(WindowTest, CreationMessagesReachTheNewWindowsOwnObject)
+{
+    RoutingProbe main;
+    TQWin32WindowCreateInfo info = MakeInfo(nullptr, WS_OVERLAPPEDWINDOW, L"TQTestRoutingMain");
+    ASSERT_TRUE(main.CreateAndShow(&info));
+    EXPECT_EQ(std::vector<HWND>{main.handle}, main.created);
+    EXPECT_TRUE(main.ownHandleAtCreate) << "the object and its handle are known from the first message";
+    TQWin32MainWindow = &main;
+
+    const RECT mainBefore = main.clientRect;
+    main.created.clear();
+    main.sized.clear();
+    RoutingProbe palette;
+    TQWin32WindowCreateInfo paletteInfo = MakeInfo(&main, WS_POPUP | WS_CAPTION | WS_VISIBLE, nullptr,
+                                                   SW_SHOWNOACTIVATE);
+    paletteInfo.rect = RECT{400, 300, 520, 380};
+    ASSERT_TRUE(palette.CreateAndShow(&paletteInfo));
+    EXPECT_TRUE(main.created.empty()) << "the main window's handlers never see another window's creation";
+    EXPECT_TRUE(main.sized.empty());
+    EXPECT_EQ(std::vector<HWND>{palette.handle}, palette.created);
+    EXPECT_TRUE(palette.ownHandleAtCreate);
+    ASSERT_TRUE(Holds(palette.sized, palette.handle));
+    const RECT& first = palette.firstSizedClient;
+    EXPECT_TRUE(first.left == 400 && first.top == 300 && first.right == 520 && first.bottom == 380)
+        << "the geometry is right from the size message sent during creation: " << first.left << "," << first.top
+        << "," << first.right << "," << first.bottom;
+    EXPECT_EQ(mainBefore.left, main.clientRect.left);
+
+    // A system class gets no create parameter and its object afterwards.
+    ProbeWindow control;
+    TQWin32WindowCreateInfo controlInfo = MakeInfo(&main, WS_CHILD, L"STATIC");
+    controlInfo.useExistingClass = true;
+    ASSERT_TRUE(control.CreateAndShow(&controlInfo));
+    EXPECT_EQ(&control, TQWin32Window::FromHandle(control.handle));
+    EXPECT_TRUE(main.created.empty());
+}
+
+TEST_F(WindowTest, WindowWhoseObjectWentIsNoOtherWindowsBusiness)
+{
+    ProbeWindow main;
+    TQWin32WindowCreateInfo info = MakeInfo(nullptr, WS_OVERLAPPEDWINDOW, L"TQTestOrphanMain");
+    ASSERT_TRUE(main.CreateAndShow(&info));
+    TQWin32MainWindow = &main;
+
+    // A plain window object does not destroy its window when it goes.
+    std::unique_ptr<TQWin32Window> orphan(new TQWin32Window(Instance()));
+    TQWin32WindowCreateInfo orphanInfo = MakeInfo(nullptr, WS_OVERLAPPEDWINDOW, L"TQTestOrphan");
+    ASSERT_TRUE(orphan->CreateAndShow(&orphanInfo));
+    HWND handle = orphan->handle;
+    orphan.reset();
+    ASSERT_TRUE(IsWindow(handle));
+    EXPECT_EQ(nullptr, TQWin32Window::FromHandle(handle));
+    EXPECT_EQ(0, GetWindowLongPtrW(handle, GWLP_USERDATA));
+
+    main.calls.clear();
+    SendMessageW(handle, WM_PAINT, 0, 0);
+    SendMessageW(handle, WM_CLOSE, 0, 0);  // the default procedure destroys it
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_TRUE(main.calls.empty()) << "none of its messages reached the main window";
+    EXPECT_TRUE(IsWindow(main.handle));
+    EXPECT_FALSE(DrainQuit()) << "no quit was posted for it";
+
+    // Its class went with the window: the name can be registered again.
+    WNDCLASSEXW found = {};
+    found.cbSize = sizeof(found);
+    ProbeWindow again;
+    ASSERT_TRUE(again.CreateAndShow(&orphanInfo));
+    EXPECT_TRUE(GetClassInfoExW(Instance(), L"TQTestOrphan", &found));
+}
+
+TEST_F(WindowTest, ObjectThatGoesBeforeItsWindowLeavesItsParentsLists)
+{
+    ProbeWindow main;
+    TQWin32WindowCreateInfo info = MakeInfo(nullptr, WS_OVERLAPPEDWINDOW, L"TQTestUnlink");
+    ASSERT_TRUE(main.CreateAndShow(&info));
+    std::unique_ptr<TQWin32StandardWindow> palette(new TQWin32StandardWindow(Instance()));
+    TQWin32WindowCreateInfo paletteInfo = MakeInfo(&main, WS_POPUP | WS_CAPTION);
+    ASSERT_TRUE(palette->CreateAndShow(&paletteInfo));
+    std::unique_ptr<TQWin32Window> bar(new TQWin32Window(Instance()));
+    TQWin32WindowCreateInfo barInfo = MakeInfo(&main, WS_CHILD | WS_VISIBLE);
+    barInfo.dockKind = 1;
+    ASSERT_TRUE(bar->CreateAndShow(&barInfo));
+    main.dockedChildren.Add(bar.get());
+    ASSERT_EQ(1, main.ownedWindows.GetCount());
+    HWND paletteHandle = palette->handle;
+    HWND barHandle = bar->handle;
+
+    palette.reset();
+    bar.reset();
+    EXPECT_TRUE(IsWindow(paletteHandle));
+    EXPECT_TRUE(IsWindow(barHandle));
+    EXPECT_EQ(0, main.ownedWindows.GetCount());
+    EXPECT_EQ(0, main.dockedChildren.GetCount());
+    // Neither reaches the objects that went.
+    main.Enable(false, nullptr);
+    main.Enable(true, nullptr);
+    main.Relayout();
+    EXPECT_TRUE(IsWindowEnabled(main.handle));
+    DestroyWindow(paletteHandle);
+}
+
+namespace {
+
+INT_PTR CALLBACK KeepingDialogProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+} // namespace
+
+TEST_F(WindowTest, FromHandleAnswersOnlyWindowsThatHoldAnObject)
+{
+    ProbeWindow main;
+    TQWin32WindowCreateInfo info = MakeInfo(nullptr, WS_POPUP | WS_CAPTION, L"TQTestMarked", SW_SHOWNOACTIVATE);
+    info.exStyle = WS_EX_TOPMOST;
+    ASSERT_TRUE(main.CreateAndShow(&info));
+    TQWin32MainWindow = &main;
+    EXPECT_EQ(nullptr, TQWin32Window::FromHandle(nullptr));
+    EXPECT_EQ(&main, TQWin32Window::FromHandle(main.handle));
+
+    // A dialog owned by the main window keeps a pointer of its own in its
+    // user data: here, an object that is not the dialog's.
+    ProbeWindow decoy;
+    decoy.wheelResult = 0;
+    HWND dialog = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(IDD_TEST_PLAIN), main.handle, KeepingDialogProc, 0);
+    ASSERT_NE(nullptr, dialog);
+    SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&decoy));
+    SetWindowPos(dialog, HWND_TOPMOST, 500, 300, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    PumpMessages();
+    EXPECT_EQ(nullptr, TQWin32Window::FromHandle(dialog));
+
+    RECT dialogRect;
+    GetWindowRect(dialog, &dialogRect);
+    const POINT centre = {(dialogRect.left + dialogRect.right) / 2, (dialogRect.top + dialogRect.bottom) / 2};
+    ASSERT_EQ(dialog, GetAncestor(::WindowFromPoint(centre), GA_ROOT));
+    EXPECT_EQ(1, main.OnMouseWheel(main.handle, 0, MAKELPARAM(centre.x, centre.y)));
+    EXPECT_EQ(0, decoy.Count("OnMouseWheel")) << "the wheel never reaches an object the window does not hold";
+
+    // Attached to an object, the same dialog (with its own window
+    // procedure) names it, and the wheel goes to it.
+    ProbeWindow attached;
+    attached.wheelResult = 0;
+    ASSERT_TRUE(attached.AttachAndShow(dialog, &main, SW_SHOWNOACTIVATE));
+    EXPECT_EQ(&attached, TQWin32Window::FromHandle(dialog));
+    EXPECT_EQ(0, main.OnMouseWheel(main.handle, 0, MAKELPARAM(centre.x, centre.y)));
+    EXPECT_EQ(1, attached.Count("OnMouseWheel"));
 }
 
 // ---------------------------------------------------------------------------
