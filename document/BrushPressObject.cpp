@@ -173,7 +173,11 @@ void BrushPressObject::Split(double t, BrushPressObject** left, BrushPressObject
     }
     for (int32_t i = k; ok && i < n; ++i)
         ok = AddPoint(second, SnapPressPosition((points[i].position - t) * rightScale), points[i].value);
-    if (ok && second) {
+    if (ok && k > 0 && k < n) {
+        // A point at t (or one that snaps onto it) repeats the added start:
+        // the point itself wins. With k = 0 nothing was added, and repeated
+        // leading positions are the profile's own (the first of them gives
+        // the value there), so they stay.
         while (second->points.GetCount() >= 2 && second->points[0].position == second->points[1].position)
             second->points.RemoveAt(0);
     }

@@ -24,9 +24,12 @@
 //
 // The scaled stamp keeps the coverage of the unrotated dab shapes it drew
 // last (one diameter, each sub-pixel phase) and draws the next dab of the
-// same shape from it; the mask makers and CopyFrom drop it. Code that
-// writes into the mask itself must make the mask anew instead. A tip is
-// stamped on one thread at a time (each stroke stamps its own copy).
+// same shape from it; the mask makers and CopyFrom drop it, and so does
+// ForgetCoverage, which the stroke engine calls when a stroke ends (the
+// cache takes up to some 16 MB and is worth keeping only while dabs of one
+// stroke follow each other). Code that writes into the mask itself must
+// make the mask anew instead. A tip is stamped on one thread at a time
+// (each stroke stamps its own copy).
 //
 // A tip owns its mask. Its texture (a tile brush's pattern image) belongs
 // to the brush's pattern object, except in a copy made with CopyFrom, which
@@ -105,6 +108,12 @@ public:
     // or a soft edge. The others are hard round masks stamped 1:1.
     bool IsScaled() const { return maskFromPattern || texture != nullptr || softEdge; }
 
+    // Frees the scaled stamp's coverage cache (the next scaled dab starts a
+    // new one). Only on the thread that stamps the tip.
+    void ForgetCoverage();
+    // Whether the scaled stamp holds a coverage cache now.
+    bool HoldsCoverage() const { return coverage_ != nullptr; }
+
     float minSize;             // diameter at zero pressure, pixels
     float size;                // diameter at full pressure, pixels
     float sizeJitter;          // largest random reduction of the diameter, pixels
@@ -130,7 +139,6 @@ private:
     // reallocated); false when refused.
     bool EnsureCapacity(int32_t side);
     void ReleaseTexture();
-    void ForgetCoverage();
 
     bool ownsTexture_;                     // texture is this tip's own copy (CopyFrom)
     mutable DabCoverageCache* coverage_;   // owned; null until the first scaled dab

@@ -7,10 +7,16 @@
 //
 // The worker never touches a window. The areas it has composited are
 // collected as one pending rectangle and handed to the user interface by
-// posting the claim's message to the claim's window once the rectangle
-// stops being empty; the window's handler takes the rectangle
-// (TakePendingRender) and renders it from the composite buffer while it
-// holds the view lock, which the worker holds while it composites.
+// posting the claim's message to the claim's window: one message until the
+// window's handler has taken the rectangle (TakePendingRender), another
+// for what is composited after that, and another try at the next composite
+// when a post fails. The handler renders the rectangle from the composite
+// buffer while it holds the view lock. The worker holds that lock during
+// every composite it does: the preview's and, for the filter tools that
+// read the merged image, the one after each dab (the worker hands the
+// stroke a host whose CompositeLayers takes the lock around the
+// document's). A stroke without composite buffer composites and posts
+// nothing.
 //
 // Protocol, all calls but Run on the user-interface thread:
 //   Claim        a brush press: the stroke state (already begun, its queue
@@ -22,7 +28,8 @@
 //                for the running unit; the caller then draws the points
 //                from queueConsumed on itself (DrawStrokeEvents with final)
 //                and commits the work buffer.
-//   Unclaim      after EndStroke (release or cancel): the worker is free.
+//   Unclaim      after EndStroke (release or cancel): the worker is free;
+//                the stroke tip's coverage cache is freed.
 #pragma once
 
 #include <stdint.h>
@@ -33,6 +40,7 @@
 #include "docwindow/TabletStatus.h"
 #include "win32/TQWin32ThreadContext.h"
 
+class StrokeHost;
 struct StrokeState;
 
 class ProcessThread : public TQWin32ThreadContext {
@@ -43,6 +51,9 @@ public:
     // The clock of the preview cadence, in milliseconds (GetTickCount
     // unless a test sets its own).
     typedef uint32_t (*TickSource)(void* context);
+    // The hand-off of the pending area to the window: true when the message
+    // was posted (PostMessageW unless a test sets its own).
+    typedef bool (*PostSink)(void* context, HWND view, UINT message);
 
     ProcessThread();
     // Stops the worker before the locks go, then closes them.
@@ -66,20 +77,26 @@ public:
     // flag takes the remaining points without compositing). False when
     // nothing is claimed.
     bool EndStroke();
-    // Frees the worker for the next stroke; the pending preview is dropped.
+    // Frees the worker for the next stroke; the pending preview is dropped
+    // and the stroke tip's coverage cache freed.
     void Unclaim();
 
-    // The area composited since the last call (false: none), for the
-    // window's handler of the posted message.
-    bool TakePendingRender(VMRect& rect);
+    // The area composited since the last take (false: none), for the
+    // handler of the posted message in the window view. Only the window of
+    // the claimed stroke takes it: a message of an earlier stroke still
+    // queued for another window finds nothing.
+    bool TakePendingRender(HWND view, VMRect& rect);
     // Held by the worker while it composites; the window holds it while it
     // renders the composite buffer during a stroke (and calls nothing of
-    // the worker while it holds it).
-    bool LockView();
+    // the worker while it holds it). A negative time waits without limit;
+    // false when the wait fails or times out.
+    bool LockView(int32_t milliseconds = -1);
     void UnlockView();
 
-    // Test seam: the clock of the preview cadence.
+    // Test seams: the clock of the preview cadence; the post of the
+    // hand-off message.
     void SetClock(TickSource clock, void* context);
+    void SetPostSink(PostSink post, void* context);
 
     // One unit of work (on the worker): draws every complete queued point,
     // composites every 250 ms and once more when the queue has run dry.
@@ -89,16 +106,21 @@ public:
     StrokeState* document;        // the claimed stroke; null while free
 
 private:
-    // Composites rect under the view lock and adds it to the pending
-    // render; false when the memory guard stopped the compositing.
-    bool CompositeForPreview(const VMRect& rect, bool finalFlush);
+    // Composites rect under the view lock (through the document's own
+    // host, or the plain stroke composite for the final flush) and adds it
+    // to the pending render; false when the memory guard stopped the
+    // compositing.
+    bool CompositeForPreview(const VMRect& rect, bool finalFlush, StrokeHost* host);
     uint32_t Now();
 
     TQWin32Semaphore* viewLock_;
     TQWin32Semaphore* pendingLock_;
-    VMRect pending_;
+    VMRect pending_;            // under pendingLock_
+    bool posted_;               // under pendingLock_: a message for pending_ is on its way
     HWND view_;
     UINT message_;
     TickSource clock_;
     void* clockContext_;
+    PostSink post_;
+    void* postContext_;
 };

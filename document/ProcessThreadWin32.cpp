@@ -14,11 +14,64 @@ uint32_t SystemTicks(void*)
     return GetTickCount();
 }
 
+bool PostToWindow(void*, HWND view, UINT message)
+{
+    return PostMessageW(view, message, 0, 0) != 0;
+}
+
+// The document's host as the worker hands it to the stroke while a unit
+// runs: every composite into the composite buffer takes the view lock, so
+// the window never reads the buffer half written. The rest is passed on.
+class ViewLockedHost : public StrokeHost {
+public:
+    ViewLockedHost(StrokeHost* inner, TQWin32Semaphore* viewLock) : inner_(inner), viewLock_(viewLock) {}
+
+    // A failed wait composites nothing (as the preview does).
+    int32_t CompositeLayers(StrokeState& state, const VMRect& rect) override
+    {
+        if (!viewLock_->Wait(-1)) return 0;
+        const int32_t result = inner_->CompositeLayers(state, rect);
+        viewLock_->Release(1);
+        return result;
+    }
+    int32_t EnsureMemory(StrokeState& state, int32_t layerIndex) override
+    {
+        return inner_->EnsureMemory(state, layerIndex);
+    }
+    double GetPathPressureAt(double t) override { return inner_->GetPathPressureAt(t); }
+    uint32_t GetPathColorAt(double t, uint32_t colour) override { return inner_->GetPathColorAt(t, colour); }
+
+private:
+    StrokeHost* inner_;
+    TQWin32Semaphore* viewLock_;
+};
+
+// Puts the locked host in place of the stroke's for one unit and the
+// document's own back at its end.
+class HostSwap {
+public:
+    HostSwap(StrokeState& stroke, TQWin32Semaphore* viewLock)
+        : stroke_(stroke), own_(stroke.host), locked_(stroke.host, viewLock)
+    {
+        if (own_) stroke_.host = &locked_;
+    }
+    ~HostSwap() { stroke_.host = own_; }
+    HostSwap(const HostSwap&) = delete;
+    HostSwap& operator=(const HostSwap&) = delete;
+    StrokeHost* Own() const { return own_; }
+
+private:
+    StrokeState& stroke_;
+    StrokeHost* own_;
+    ViewLockedHost locked_;
+};
+
 } // namespace
 
 ProcessThread::ProcessThread()
-    : queueLock(nullptr), document(nullptr), viewLock_(nullptr), pendingLock_(nullptr), view_(nullptr), message_(0),
-      clock_(&SystemTicks), clockContext_(nullptr)
+    : queueLock(nullptr), document(nullptr), viewLock_(nullptr), pendingLock_(nullptr), posted_(false),
+      view_(nullptr), message_(0), clock_(&SystemTicks), clockContext_(nullptr), post_(&PostToWindow),
+      postContext_(nullptr)
 {
 }
 
@@ -59,6 +112,7 @@ bool ProcessThread::Claim(StrokeState* stroke, HWND view, UINT message)
     view_ = view;
     message_ = message;
     pending_ = VMRect();
+    posted_ = false;
     return true;
 }
 
@@ -88,27 +142,32 @@ bool ProcessThread::EndStroke()
 void ProcessThread::Unclaim()
 {
     if (busy) Collect(-1);
+    if (document) document->strokeTip.ForgetCoverage();
     document = nullptr;
     view_ = nullptr;
-    if (pendingLock_->Wait(-1)) {
+    if (pendingLock_ && pendingLock_->Wait(-1)) {
         pending_ = VMRect();
+        posted_ = false;
         pendingLock_->Release(1);
     }
 }
 
-bool ProcessThread::TakePendingRender(VMRect& rect)
+bool ProcessThread::TakePendingRender(HWND view, VMRect& rect)
 {
     rect = VMRect();
+    // Claim and Unclaim run on this (the user-interface) thread as well.
+    if (!document || view != view_) return false;
     if (!pendingLock_ || !pendingLock_->Wait(-1)) return false;
     rect = pending_;
     pending_ = VMRect();
+    posted_ = false;  // what is composited from now on needs a new message
     pendingLock_->Release(1);
     return !rect.IsEmpty();
 }
 
-bool ProcessThread::LockView()
+bool ProcessThread::LockView(int32_t milliseconds)
 {
-    return viewLock_ && viewLock_->Wait(-1);
+    return viewLock_ && viewLock_->Wait(milliseconds);
 }
 
 void ProcessThread::UnlockView()
@@ -122,14 +181,22 @@ void ProcessThread::SetClock(TickSource clock, void* context)
     clockContext_ = clock ? context : nullptr;
 }
 
+void ProcessThread::SetPostSink(PostSink post, void* context)
+{
+    post_ = post ? post : &PostToWindow;
+    postContext_ = post ? context : nullptr;
+}
+
 uint32_t ProcessThread::Now()
 {
     return clock_(clockContext_);
 }
 
-bool ProcessThread::CompositeForPreview(const VMRect& rect, bool finalFlush)
+bool ProcessThread::CompositeForPreview(const VMRect& rect, bool finalFlush, StrokeHost* host)
 {
     StrokeState& stroke = *document;
+    // Nothing to composite into, nothing for the window to render.
+    if (!stroke.compositeBuffer) return true;
     VMRect r = rect;
     if (r.left < 0) r.left = 0;
     if (r.top < 0) r.top = 0;
@@ -137,19 +204,20 @@ bool ProcessThread::CompositeForPreview(const VMRect& rect, bool finalFlush)
     if (r.bottom > stroke.height) r.bottom = stroke.height;
     if (r.IsEmpty()) return true;
     if (!viewLock_->Wait(-1)) return true;
+    // The document's own host: this lock is already held.
     int32_t result;
-    if (finalFlush || !stroke.host) {
+    if (finalFlush || !host) {
         result = CompositeStrokeArea(stroke, r);
     } else {
-        result = stroke.host->CompositeLayers(stroke, r);
+        result = host->CompositeLayers(stroke, r);
     }
     viewLock_->Release(1);
     if (result > 0) return false;
-    // Hand the area to the user interface; one message while areas pile up.
-    bool post = false;
+    // Hand the area to the user interface: one message until the window has
+    // taken the area; a post that failed is tried again next time. Posting
+    // only queues the message, so it may happen under the lock.
     if (pendingLock_->Wait(-1)) {
-        post = pending_.IsEmpty();
-        if (post) {
+        if (pending_.IsEmpty()) {
             pending_ = r;
         } else {
             if (r.left < pending_.left) pending_.left = r.left;
@@ -157,9 +225,9 @@ bool ProcessThread::CompositeForPreview(const VMRect& rect, bool finalFlush)
             if (r.right > pending_.right) pending_.right = r.right;
             if (r.bottom > pending_.bottom) pending_.bottom = r.bottom;
         }
+        if (!posted_ && view_) posted_ = post_(postContext_, view_, message_);
         pendingLock_->Release(1);
     }
-    if (post && view_) PostMessageW(view_, message_, 0, 0);
     return true;
 }
 
@@ -167,6 +235,9 @@ void ProcessThread::Run()
 {
     if (busy != 1 || !document) return;
     StrokeState& stroke = *document;
+    // Composites during the segments (the filter tools' merged image) take
+    // the view lock through the swapped host.
+    const HostSwap swap(stroke, viewLock_);
     VMRect touched;
     uint32_t start = Now();
     bool ended = false;
@@ -194,12 +265,12 @@ void ProcessThread::Run()
         if (now - start >= kPreviewInterval) {
             start = now;
             if (!touched.IsEmpty() && !ended) {
-                if (!CompositeForPreview(touched, false)) return;
+                if (!CompositeForPreview(touched, false, swap.Own())) return;
                 touched = VMRect();
             }
         }
     }
     // Once more for what the last interval drew; after the release the
     // user interface composites the whole stroke itself.
-    if (!touched.IsEmpty() && !ended) CompositeForPreview(touched, true);
+    if (!touched.IsEmpty() && !ended) CompositeForPreview(touched, true, swap.Own());
 }

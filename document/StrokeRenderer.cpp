@@ -295,6 +295,8 @@ void DrawStrokeEvents(StrokeState& state, const TabletStatus* events, int32_t co
         DrawStrokeSegment(state, events[i], state.strokeTip, state.drawColor, true, true, single, nullptr, nullptr,
                           false);
     }
+    // The stroke is over: its tip's shape cache goes with it.
+    if (final) state.strokeTip.ForgetCoverage();
 }
 
 // ---------------------------------------------------------------------------

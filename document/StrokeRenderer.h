@@ -47,9 +47,10 @@ void DrawStrokeSegment(StrokeState& state, const TabletStatus& event, const Brus
 // Draws recorded or queued events with the stroke's tip and drawing colour,
 // each to the midpoint with pressure interpolation. With final the last one
 // ends the stroke: it draws a single dab when the work area is still empty,
-// so a press without movement leaves one dab. The worker's share of a live
-// stroke, the release's rest and a replay from the same seed therefore
-// give the same pixels.
+// so a press without movement leaves one dab, and the stroke tip's
+// coverage cache is freed (also when count is 0). The worker's share of a
+// live stroke, the release's rest and a replay from the same seed
+// therefore give the same pixels.
 void DrawStrokeEvents(StrokeState& state, const TabletStatus* events, int32_t count, bool final);
 
 // Composites the canvas over rect (clipped to the canvas) into the

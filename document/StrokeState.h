@@ -119,7 +119,7 @@ struct StrokeState {
     int32_t currentLayer;
 
     // --- Hooks (not owned; null for none) --------------------------------------
-    StrokeHost* host;
+    StrokeHost* host;           // while a worker unit runs, the worker's wrapper of it (ProcessThread.h)
     DabFilter* filter;          // the filter tools' per-dab hook
 
     // --- The point queue, guarded by the stroke worker's queue lock ------------

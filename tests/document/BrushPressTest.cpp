@@ -137,6 +137,12 @@ TEST(BrushPress, Split)
          {{0, 0.2f}, {1, 0.3f}, {1, 0.3f}},
          {{0, 0.9f}, {1, 1.0f}}},
         {"empty", {}, 0.5, {}, {}},
+        // Every point lies at or after t: the right part is the profile as
+        // it is, its repeated start included (the value at 0 stays 0.2).
+        {"at 0 keeps a repeated start", {{0, 0.2f}, {0, 0.5f}, {1, 0.8f}}, 0.0, {},
+         {{0, 0.2f}, {0, 0.5f}, {1, 0.8f}}},
+        {"before a repeated start", {{0.5f, 0.2f}, {0.5f, 0.5f}, {1, 0.8f}}, 0.25, {},
+         {{float((0.5 - 0.25) / 0.75), 0.2f}, {float((0.5 - 0.25) / 0.75), 0.5f}, {1, 0.8f}}},
     };
     for (const Case& c : cases) {
         const Profile p = Make(c.profile);
@@ -152,6 +158,10 @@ TEST(BrushPress, Split)
             EXPECT_EQ(right, nullptr) << c.what;
         else
             ExpectPoints(right, c.right, c.what);
+        // The right part's start has the profile's value at t.
+        if (right && c.t < 1.0) {
+            EXPECT_NEAR(right->GetValueAt(0.0), p->GetValueAt(c.t), 1e-6) << c.what;
+        }
     }
 }
 

@@ -702,3 +702,42 @@ TEST(BrushTipPreview, PreviewControlPicture)
     EXPECT_EQ(picture[8 * 20 + 3], face);
     EXPECT_EQ(picture[8 * 20 + 16], face);
 }
+
+TEST(BrushTipPreview, TextureIsTiledCentredInThePicture)
+{
+    // A full 8 x 8 pattern mask drawn 1:1 (80 tenths) with a 4 x 3 texture
+    // in a 23 x 21 picture: the texel under picture pixel (X, Y) is at
+    // ((X - 9) mod 4, (Y - 9) mod 3), the picture's centre, not its origin.
+    TQBitmap* pattern = MakeGrey(8, 8, [](int32_t, int32_t) { return 0; });
+    TQBitmap* texture = MakeGrey(4, 3, [](int32_t x, int32_t y) { return x * 60 + y * 10; });
+    BrushTip tip;
+    ASSERT_TRUE(tip.CreateBitmapMask(pattern));
+    tip.texture = texture;
+    const int32_t w = 23, h = 21;
+    std::vector<uint32_t> picture(static_cast<size_t>(w) * h, 0xFFFFFFFFu);
+    tip.DrawPreviewScaled(picture.data(), w, h, 120, 110, 80);  // box columns 8..15, rows 7..14
+
+    // Black at a = (coverage x 255 + 127) / 65280 over opaque white.
+    auto darkened = [](int32_t a) {
+        const double A = a / 255.0, T = 1.0, out = T + A - A * T;
+        const uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(255 * (1 - A) * T / out));
+        return static_cast<uint32_t>(static_cast<int32_t>(out * 255)) << 24 | c << 16 | c << 8 | c;
+    };
+    int32_t checked = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t expected = 0xFFFFFFFFu;
+            if (x >= 8 && x <= 15 && y >= 7 && y <= 14) {
+                const int32_t column = ((x - 9) % 4 + 4) % 4, row = ((y - 9) % 3 + 3) % 3;
+                const int32_t coverage = (255 - (column * 60 + row * 10)) * 65280 / 255;
+                expected = darkened((coverage * 255 + 127) / 65280);
+                ++checked;
+            }
+            ASSERT_EQ(picture[static_cast<size_t>(y) * w + x], expected) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(checked, 64);
+    tip.texture = nullptr;
+    delete texture;
+    delete pattern;
+}

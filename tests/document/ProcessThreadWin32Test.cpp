@@ -198,6 +198,47 @@ void WaitForUnit(ProcessThread& worker)
     ASSERT_EQ(WaitForSingleObject(worker.doneEvent, 10000), WAIT_OBJECT_0);
 }
 
+// Queues every event after the press faster than the worker wakes (one
+// wake-up for them all) and waits for that unit.
+void QueueInOneUnit(ProcessThread& worker, Document& doc, const std::vector<TabletStatus>& events)
+{
+    for (size_t i = 1; i + 1 < events.size(); ++i) ASSERT_GE(doc.state.strokeQueue->Add(events[i]), 0);
+    ASSERT_TRUE(worker.QueuePoint(events.back()));
+    WaitForUnit(worker);
+}
+
+// Checks on every composite the worker does that it holds the view lock
+// (a composite on the test's own thread, after the release, needs none).
+class LockCheckingHost : public CountingHost {
+public:
+    int32_t CompositeLayers(StrokeState& state, const VMRect& rect) override
+    {
+        if (GetCurrentThreadId() != uiThread) {
+            ++workerComposites;
+            if (worker->LockView(0)) {
+                ++unlocked;
+                worker->UnlockView();
+            }
+        }
+        return CountingHost::CompositeLayers(state, rect);
+    }
+    ProcessThread* worker = nullptr;
+    DWORD uiThread = GetCurrentThreadId();
+    std::atomic<int32_t> workerComposites{0};
+    std::atomic<int32_t> unlocked{0};
+};
+
+// A hand-off that refuses the first posts it is asked for.
+struct PostRecorder {
+    std::atomic<int32_t> calls{0};
+    int32_t failFirst = 0;
+    static bool Post(void* context, HWND, UINT)
+    {
+        PostRecorder* recorder = static_cast<PostRecorder*>(context);
+        return ++recorder->calls > recorder->failFirst;
+    }
+};
+
 } // namespace
 
 TEST(ProcessThread, WorkerStrokeEqualsOneThreadStroke)
@@ -259,8 +300,8 @@ TEST(ProcessThread, OneUnitDrawsTheQueueWithThePreviewCadence)
     // window's handler takes the whole area composited so far.
     EXPECT_EQ(CountPostedRenders(view), 1);
     VMRect pending;
-    ASSERT_TRUE(worker.TakePendingRender(pending));
-    EXPECT_FALSE(worker.TakePendingRender(pending));
+    ASSERT_TRUE(worker.TakePendingRender(view, pending));
+    EXPECT_FALSE(worker.TakePendingRender(view, pending));
     // The composite holds the stroke over the white canvas there.
     bool painted = false;
     for (const TQColor64& p : doc.composite) painted |= p.a == 0xFF00 && p.r != 0xFF00;
@@ -290,7 +331,7 @@ TEST(ProcessThread, PendingRenderIsTheUnionOfThePreviews)
     ASSERT_TRUE(worker.QueuePoint(events.back()));
     WaitForUnit(worker);
     VMRect pending;
-    ASSERT_TRUE(worker.TakePendingRender(pending));
+    ASSERT_TRUE(worker.TakePendingRender(view, pending));
     // Every dab drawn so far lies inside: the work area of the worker's
     // share, clipped to the canvas.
     EXPECT_LE(pending.left, std::max(doc.state.workArea.left, 0));
@@ -408,7 +449,7 @@ TEST(ProcessThread, ClaimsAndQueueWithoutAStroke)
     EXPECT_TRUE(worker.Claim(&b, nullptr, 0));
     worker.Unclaim();
     VMRect none;
-    EXPECT_FALSE(worker.TakePendingRender(none));
+    EXPECT_FALSE(worker.TakePendingRender(nullptr, none));
 }
 
 TEST(ProcessThread, DeletingABusyWorkerWaitsForItsUnit)
@@ -436,4 +477,169 @@ TEST(ProcessThread, DeletingABusyWorkerWaitsForItsUnit)
         CloseHandle(release);
     }
     EXPECT_LT(doc.state.queueConsumed, static_cast<int32_t>(events.size()) - 1);
+}
+
+TEST(ProcessThread, MergedImageCompositesHoldTheViewLock)
+{
+    // A filter tool that reads the merged image composites after every dab;
+    // on the worker each of those composites, like the preview's, runs
+    // while the worker holds the view lock the window renders under.
+    BrushTip tip;
+    MakePaletteTip(tip);
+    const std::vector<TabletStatus> events = Wave(12);
+    ProcessThread worker;
+    ASSERT_TRUE(worker.Create());
+    SteppingClock clock;
+    worker.SetClock(&SteppingClock::Read, &clock);
+    Document doc;
+    LockCheckingHost host;
+    host.worker = &worker;
+    doc.state.host = &host;
+    doc.state.tool = kStrokeToolFilterFirst;
+    doc.state.useMergedImage = true;
+    doc.Begin(tip, events[0], 5);
+    ASSERT_TRUE(worker.Claim(&doc.state, nullptr, 0));
+    QueueInOneUnit(worker, doc, events);
+    // Three preview composites (points 3, 6 and 9) and many more after dabs.
+    EXPECT_GT(host.workerComposites.load(), 3 + 10);
+    EXPECT_EQ(host.unlocked.load(), 0);
+    EXPECT_EQ(doc.state.host, &host) << "the document's host is back after the unit";
+    ASSERT_TRUE(worker.EndStroke());
+    doc.DrawRest();
+    worker.Unclaim();
+}
+
+TEST(ProcessThread, OnlyTheClaimedWindowTakesThePendingArea)
+{
+    // Stroke A's message is still queued for window A when stroke B of
+    // window B runs: A's handler finds nothing, B's area waits for B.
+    BrushTip tip;
+    MakePaletteTip(tip);
+    const std::vector<TabletStatus> events = Wave(12);
+    ProcessThread worker;
+    ASSERT_TRUE(worker.Create());
+    SteppingClock clock;
+    worker.SetClock(&SteppingClock::Read, &clock);
+    HWND viewA = MakeViewWindow();
+    HWND viewB = MakeViewWindow();
+    ASSERT_NE(viewA, nullptr);
+    ASSERT_NE(viewB, nullptr);
+
+    Document a;
+    a.Begin(tip, events[0], 5);
+    ASSERT_TRUE(worker.Claim(&a.state, viewA, kRenderMessage));
+    QueueInOneUnit(worker, a, events);
+    ASSERT_TRUE(worker.EndStroke());
+    a.DrawRest();
+    worker.Unclaim();
+
+    Document b;
+    b.Begin(tip, events[0], 6);
+    ASSERT_TRUE(worker.Claim(&b.state, viewB, kRenderMessage));
+    QueueInOneUnit(worker, b, events);
+    EXPECT_EQ(CountPostedRenders(viewA), 1);  // A's, from before its release
+    VMRect area;
+    EXPECT_FALSE(worker.TakePendingRender(viewA, area));
+    EXPECT_TRUE(area.IsEmpty());
+    EXPECT_EQ(CountPostedRenders(viewB), 1);
+    EXPECT_TRUE(worker.TakePendingRender(viewB, area));
+    EXPECT_FALSE(area.IsEmpty());
+    ASSERT_TRUE(worker.EndStroke());
+    b.DrawRest();
+    worker.Unclaim();
+    EXPECT_FALSE(worker.TakePendingRender(viewB, area)) << "nothing claimed";
+    DestroyWindow(viewA);
+    DestroyWindow(viewB);
+}
+
+TEST(ProcessThread, FailedPostIsTriedAgainAndATakeAllowsTheNext)
+{
+    BrushTip tip;
+    MakePaletteTip(tip);
+    const std::vector<TabletStatus> events = Wave(12);
+    ProcessThread worker;
+    ASSERT_TRUE(worker.Create());
+    SteppingClock clock;
+    worker.SetClock(&SteppingClock::Read, &clock);
+    PostRecorder recorder;
+    recorder.failFirst = 1;
+    worker.SetPostSink(&PostRecorder::Post, &recorder);
+    HWND view = MakeViewWindow();
+    ASSERT_NE(view, nullptr);
+    Document doc;
+    doc.Begin(tip, events[0], 5);
+    ASSERT_TRUE(worker.Claim(&doc.state, view, kRenderMessage));
+    QueueInOneUnit(worker, doc, events);
+    // Composites after points 3, 6 and 9 and the final flush: the first
+    // post fails, the second goes through, and while it is not handled no
+    // more are posted.
+    EXPECT_EQ(doc.host.composites.load(), 3);
+    EXPECT_EQ(recorder.calls.load(), 2);
+
+    // The handler takes the area; the next composite posts again.
+    VMRect area;
+    ASSERT_TRUE(worker.TakePendingRender(view, area));
+    ASSERT_TRUE(worker.QueuePoint(Event(40, 20)));
+    WaitForUnit(worker);
+    EXPECT_EQ(recorder.calls.load(), 3);
+    ASSERT_TRUE(worker.EndStroke());
+    doc.DrawRest();
+    worker.Unclaim();
+    EXPECT_EQ(CountPostedRenders(view), 0);  // the sink posted nothing itself
+    DestroyWindow(view);
+}
+
+TEST(ProcessThread, NoCompositeBufferNoHandOff)
+{
+    BrushTip tip;
+    MakePaletteTip(tip);
+    const std::vector<TabletStatus> events = Wave(12);
+    ProcessThread worker;
+    ASSERT_TRUE(worker.Create());
+    SteppingClock clock;
+    worker.SetClock(&SteppingClock::Read, &clock);
+    HWND view = MakeViewWindow();
+    ASSERT_NE(view, nullptr);
+    Document doc;
+    doc.state.compositeBuffer = nullptr;
+    doc.Begin(tip, events[0], 5);
+    ASSERT_TRUE(worker.Claim(&doc.state, view, kRenderMessage));
+    QueueInOneUnit(worker, doc, events);
+    EXPECT_EQ(doc.state.queueConsumed, static_cast<int32_t>(events.size()) - 1);
+    EXPECT_EQ(doc.host.composites.load(), 0);
+    EXPECT_EQ(doc.host.guardLooks.load(), 0);
+    EXPECT_EQ(CountPostedRenders(view), 0);
+    VMRect area;
+    EXPECT_FALSE(worker.TakePendingRender(view, area));
+    ASSERT_TRUE(worker.EndStroke());
+    doc.DrawRest();
+    worker.Unclaim();
+    EXPECT_TRUE(SameBuffer(doc.work, DrawOnOneThread(tip, events, 5)));
+    DestroyWindow(view);
+}
+
+TEST(ProcessThread, StrokeEndFreesTheTipsCoverageCache)
+{
+    // Unrotated scaled dabs fill the tip's shape cache on the worker; the
+    // release (the final draw) and a cancel (Unclaim alone) both free it.
+    BrushTip tip;
+    MakePaletteTip(tip);
+    tip.angleJitter = 0;
+    const std::vector<TabletStatus> events = Wave(12);
+    for (bool cancel : {false, true}) {
+        ProcessThread worker;
+        ASSERT_TRUE(worker.Create());
+        Document doc;
+        doc.Begin(tip, events[0], 5);
+        ASSERT_TRUE(worker.Claim(&doc.state, nullptr, 0));
+        QueueInOneUnit(worker, doc, events);
+        EXPECT_TRUE(doc.state.strokeTip.HoldsCoverage()) << cancel;
+        ASSERT_TRUE(worker.EndStroke());
+        if (!cancel) {
+            doc.DrawRest();
+            EXPECT_FALSE(doc.state.strokeTip.HoldsCoverage());
+        }
+        worker.Unclaim();
+        EXPECT_FALSE(doc.state.strokeTip.HoldsCoverage()) << cancel;
+    }
 }

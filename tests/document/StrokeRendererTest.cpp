@@ -396,6 +396,80 @@ TEST_F(StrokeFixture, DirectionAngleTurnsTheTip)
     }
 }
 
+TEST_F(StrokeFixture, AngleJitterTurnsADabFromTheSeedAfterTheSize)
+{
+    // One dab of a tip with both jitters: the stroke's first draw sets its
+    // size, the second its angle, A + ((r x (2G + 2)) >> 16) - G.
+    TQBitmap pattern;
+    ASSERT_TRUE(pattern.CreatePalettised(9, 9, 256));
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 9; ++x) pattern.rows[y * pattern.GetStride() + x] = x < 3 || y > 6 ? 0 : 255;
+    BrushTip& tip = state.strokeTip;
+    ASSERT_TRUE(tip.CreateBitmapMask(&pattern));
+    tip.size = 20.0f;
+    tip.sizeJitter = 6.0f;
+    tip.angle = 10;
+    tip.angleJitter = 70;
+    tip.buildUp = false;
+    const uint32_t seed = 0x2468ACE1u;
+    BeginStroke(state, Event(32, 32), seed);
+    Segment(Event(32, 32), false, true);  // a click: one dab
+    ASSERT_EQ(log.dabs.size(), 1u);
+
+    uint32_t random = seed;
+    const uint32_t first = NextStrokeRandom(random);
+    const uint32_t second = NextStrokeRandom(random);
+    EXPECT_EQ(state.random, random) << "two draws for the dab";
+    // The dab itself, drawn from the given size and angle draws.
+    auto dab = [&](uint32_t sizeDraw, uint32_t angleDraw, int32_t* angle) {
+        double size = tip.size;
+        size = size - (sizeDraw / 65535.0) * tip.sizeJitter;
+        *angle = tip.angle + ((static_cast<int32_t>(angleDraw) * (2 * 70 + 2)) >> 16) - 70;
+        std::vector<TQColor64> buffer(work.size(), TQColor64{0, 0, 0, 0});
+        tip.StampDabScaled(buffer.data(), kSide, kSide, 320, 320, static_cast<int32_t>(10 * size), state.drawColor,
+                           65280, *angle, false, nullptr, nullptr, nullptr);
+        return buffer;
+    };
+    int32_t angle = 0, swappedAngle = 0;
+    const std::vector<TQColor64> expected = dab(first, second, &angle);
+    // Seed 0x2468ACE1 draws 0x81F5 (size 20 - 3.05) and 0x502C (angle
+    // 10 + 44 - 70).
+    EXPECT_EQ(first, 0x81F5u);
+    EXPECT_EQ(second, 0x502Cu);
+    EXPECT_EQ(angle, -16);
+    EXPECT_TRUE(SameBuffer(work, expected));
+    // The draws in the other order give another dab, and so does the angle
+    // without jitter: the comparison above sees both.
+    EXPECT_FALSE(SameBuffer(work, dab(second, first, &swappedAngle)));
+    EXPECT_NE(swappedAngle, angle);
+    tip.angleJitter = 0;
+    std::vector<TQColor64> unturned(work.size(), TQColor64{0, 0, 0, 0});
+    tip.StampDabScaled(unturned.data(), kSide, kSide, 320, 320,
+                       static_cast<int32_t>(10 * (tip.size - (first / 65535.0) * tip.sizeJitter)), state.drawColor,
+                       65280, tip.angle, false, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(SameBuffer(work, unturned));
+}
+
+TEST_F(StrokeFixture, TheFinalDrawFreesTheTipsCoverageCache)
+{
+    // The scaled stamp keeps its shape cache while the stroke goes on; the
+    // final draw (release or replay) frees it, also with nothing left to
+    // draw.
+    SoftTip(10, 0.1f);
+    const TabletStatus events[] = {Event(6, 6), Event(30, 12), Event(50, 40)};
+    BeginStroke(state, events[0], 3);
+    DrawStrokeEvents(state, events, 2, false);
+    EXPECT_TRUE(state.strokeTip.HoldsCoverage());
+    DrawStrokeEvents(state, events + 2, 1, true);
+    EXPECT_FALSE(state.strokeTip.HoldsCoverage());
+
+    BeginStroke(state, events[0], 3);
+    DrawStrokeEvents(state, events, 3, false);
+    EXPECT_TRUE(state.strokeTip.HoldsCoverage());
+    DrawStrokeEvents(state, nullptr, 0, true);
+    EXPECT_FALSE(state.strokeTip.HoldsCoverage());
+}
+
 TEST_F(StrokeFixture, FilterToolsScaleDensityAndAlwaysBuildUp)
 {
     HardTip(6, 0.1f);
