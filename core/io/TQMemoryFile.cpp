@@ -124,6 +124,7 @@ bool TQMemoryFile::Write(const void* buffer, int32_t position, int32_t count)
         if (offset >= bufferSize_) {
             if (!Grow(count - done)) {
                 bufferCount_ = static_cast<int32_t>(size_ - offset);
+                writeFailed_ = true;  // part of the bytes are in: the content has a hole
                 return false;
             }
             offset = bufferPointer_ - bufferStart_;

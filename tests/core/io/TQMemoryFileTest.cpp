@@ -125,6 +125,25 @@ TEST(TQMemoryFile, BorrowedMemoryIsNeitherWrittenNorGrown)
     EXPECT_EQ(1, bytes[0]); // still there: never freed
 }
 
+// A write that cannot grow the block stores only what fits: the file keeps
+// the failure, later successful writes do not clear it.
+TEST(TQMemoryFile, AWriteThatCannotGrowIsRemembered)
+{
+    struct NoGrowth : TQMemoryFile {
+        bool Grow(int32_t) override { return false; }
+    };
+    NoGrowth f;
+    ASSERT_TRUE(f.Create(8, true));
+    EXPECT_FALSE(f.Write("0123456789", 0, 10));
+    EXPECT_EQ(8, f.GetSize());
+    EXPECT_TRUE(f.HasWriteFailed());
+    ASSERT_TRUE(f.Seek(0, kTQSeekSet));
+    EXPECT_TRUE(f.WriteUInt8(7));
+    EXPECT_TRUE(f.HasWriteFailed());
+    f.Close(true);
+    EXPECT_FALSE(f.HasWriteFailed());
+}
+
 TEST(TQMemoryFile, OpenStringKeepsTheString)
 {
     TQMemoryFile f;
