@@ -173,7 +173,10 @@ bool LayerObjectDraw::CopyTo(LayerObjectDraw* target, bool copyBlocks, bool copy
     target->pivotX = pivotX;
     target->pivotY = pivotY;
     if (copyBlocks) {
-        if (!PageIn(false)) return false;
+        // The clones join the target's list only with its own pixels in
+        // memory: appended to a paged-out list they would no longer match
+        // its work file, and the target could never page in again.
+        if (!PageIn(false) || !target->PageIn(false)) return false;
         for (int32_t i = 0; i < blocks.GetCount(); ++i) {
             const ImageBlock* block = blocks[i];
             if (!block) continue;
@@ -268,6 +271,9 @@ void LayerObjectDraw::DrawThumbnail(const VMRect& region)
 
 void LayerObjectDraw::FreeBlocks()
 {
+    // The work file of a paged-out layer holds these blocks: it goes with
+    // them, so that the empty layer is in memory and pages in again.
+    DeleteWorkFile(false);
     for (int32_t i = 0; i < blocks.GetCount(); ++i) delete blocks[i];
     blocks.Clear();
 }

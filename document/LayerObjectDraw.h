@@ -151,6 +151,8 @@ public:
     // The pixel of the first block that holds the point; else, and when
     // page-in fails, a shared pixel whose channels are 0.
     virtual TQColor64* PixelAtPoint(const VMPoint& point);
+    // Deletes every block and empties the list; a paged-out layer's work
+    // file is deleted with them (the layer is then in memory, empty).
     virtual void FreeBlocks();
     // Background of the thumbnail over r: grey outside the image rectangle,
     // an 8 x 8 white and grey checkerboard inside.
@@ -158,7 +160,8 @@ public:
     virtual void DrawThumbnail(const VMRect& region);
     // Copies the properties, the group, the pivot and (with copyBlocks) the
     // blocks and thumbnail into target; with copySubLayers clones of the
-    // sub-layers.
+    // sub-layers. With copyBlocks both layers are paged in first; false
+    // when either cannot be (nothing appended).
     virtual bool CopyTo(LayerObjectDraw* target, bool copyBlocks, bool copySubLayers, bool subLayerFlag,
                         int32_t newWidth, int32_t newHeight);
 

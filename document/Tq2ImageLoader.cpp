@@ -60,6 +60,19 @@ int64_t Tq2ImageLoader::Remaining() const
     return inflate_ ? inflate_->GetSize() - inflate_->GetTotalRead() : 0;
 }
 
+bool Tq2ImageLoader::ReadAndDrop(int64_t count)
+{
+    // Read into a scratch block, not skipped, so that the container's
+    // checksum still covers every byte.
+    uint8_t scratch[kSkipBlock];
+    while (count > 0) {
+        const int32_t piece = count > kSkipBlock ? kSkipBlock : static_cast<int32_t>(count);
+        if (inflate_->Read(scratch, 0, piece) != piece) return false;
+        count -= piece;
+    }
+    return true;
+}
+
 int32_t Tq2ImageLoader::Open(const char* path, bool)
 {
     Release();
@@ -149,16 +162,9 @@ int32_t Tq2ImageLoader::ReadHeader()
             Fail();
             return 0;
         }
-        // Read into a scratch block, not skipped, so that the container's
-        // checksum still covers every byte.
-        uint8_t scratch[kSkipBlock];
-        while (left > 0) {
-            const int32_t piece = left > kSkipBlock ? kSkipBlock : static_cast<int32_t>(left);
-            if (inflate_->Read(scratch, 0, piece) != piece) {
-                Fail();
-                return 0;
-            }
-            left -= piece;
+        if (!ReadAndDrop(left)) {
+            Fail();
+            return 0;
         }
     }
     if (int64_t(layerCount_) * kTq2MinEntryBytes > Remaining()) {
@@ -277,7 +283,13 @@ bool Tq2ImageLoader::GetLayerPixel(int32_t, int32_t, uint32_t* pixels)
 bool Tq2ImageLoader::Close()
 {
     bool ok = inSync_;
-    if (inflate_ && !inflate_->Close()) ok = false;
+    if (inflate_) {
+        // A container counts as read cleanly only once its checksum has
+        // covered every byte: whatever follows the last entry is read too.
+        const bool container = inflate_->IsContainer();
+        if (ok && container && !ReadAndDrop(Remaining())) ok = false;
+        if (!inflate_->Close() || (container && !inflate_->IsVerified())) ok = false;
+    }
     Release();
     return ok;
 }

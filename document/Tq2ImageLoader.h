@@ -85,7 +85,9 @@ public:
     // The same over the caller's bytes, which must outlive the loader's use.
     int32_t OpenMemory(const void* data, int32_t size, bool quiet) override;
     // Deletes the reader; true when everything read since the open was in
-    // sync and the container's checks passed.
+    // sync and, for a container, its data CRC was verified: the bytes after
+    // the last entry read are read (and dropped) first, so a container
+    // closed early or carrying trailing data is still checked whole.
     bool Close() override;
 
     // The header as read (for tests and the document builder's checks).
@@ -97,6 +99,9 @@ private:
     bool Fail();
     // Bytes the stream can still deliver.
     int64_t Remaining() const;
+    // Reads count bytes and drops them (through a buffer, so that the
+    // container's CRC still covers them); false on a short read.
+    bool ReadAndDrop(int64_t count);
     bool ReadEntry(char* name, int32_t* blendMode, int32_t* opacity, int32_t* visible, int32_t* maskWithBelow,
                    int32_t* protectOpacity, int32_t* locked, int32_t* groupId, int32_t* subLayerCount,
                    bool subLayer);

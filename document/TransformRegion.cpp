@@ -11,6 +11,10 @@ namespace {
 
 const double kEpsilon = 1e-6;
 
+// Place in the source of corners 0 to 3 (top-left, top-right, bottom-right,
+// bottom-left) in units of the source's width and height.
+const TQVector2Dbl kQuadUnits[4] = {TQVector2Dbl(0, 0), TQVector2Dbl(1, 0), TQVector2Dbl(1, 1), TQVector2Dbl(0, 1)};
+
 double Cross(const TQVector2Dbl& a, const TQVector2Dbl& b)
 {
     return a.x * b.y - a.y * b.x;
@@ -68,15 +72,13 @@ int32_t FloorToInt(double value)
 int32_t ClassifyQuad(TQVector2Dbl corners[4], TQVector2Dbl units[4], TQVector2Dbl directions[4],
                      const TQVector2Dbl input[4])
 {
-    static const TQVector2Dbl kUnits[4] = {TQVector2Dbl(0, 0), TQVector2Dbl(1, 0), TQVector2Dbl(1, 1),
-                                           TQVector2Dbl(0, 1)};
     int32_t start = 0;
     for (int32_t k = 1; k < 4; ++k) {
         if (input[k].y < input[start].y || (input[k].y == input[start].y && input[k].x < input[start].x)) start = k;
     }
     for (int32_t k = 0; k < 4; ++k) {
         corners[k] = input[(start + k) & 3];
-        units[k] = kUnits[(start + k) & 3];
+        units[k] = kQuadUnits[(start + k) & 3];
     }
     QuadDirections(corners, directions);
     // Every quad turns the same way round (clockwise on the canvas).
@@ -347,7 +349,20 @@ void TransformRegion::DrawImage(const TQColor64* source, int32_t sourceWidth, in
         return;
     }
     TQVector2Dbl q[4], units[4], directions[4];
-    const int32_t kind = ClassifyQuad(q, units, directions, corners);
+    int32_t kind = ClassifyQuad(q, units, directions, corners);
+    if (kind == 3) {
+        // A concave quad: the warp kernel takes no triangle order, so the
+        // bilinear patch of the corners in their own order is drawn (order
+        // 0 goes round the quad), the patch MapToCanvas maps through. Its
+        // points are blends of the corners, so the drawing stays within
+        // (half a pixel of) the triangle of the outer corners that Contains
+        // tests.
+        for (int32_t k = 0; k < 4; ++k) {
+            q[k] = corners[k];
+            units[k] = kQuadUnits[k];
+        }
+        kind = 0;
+    }
     double points[8], texture[8];
     for (int32_t k = 0; k < 4; ++k) {
         points[2 * k] = q[k].x;

@@ -68,7 +68,8 @@ public:
     // Draws the source image (the source rectangle's pixels, sourceWidth x
     // sourceHeight) through the region into the target. quality selects the
     // region's bilinear flag, supersampling and warp option for warping;
-    // without it the warp samples once, nearest.
+    // without it the warp samples once, nearest. A concave quad is warped
+    // through the bilinear patch of the corners in their own order.
     void DrawImage(const TQColor64* source, int32_t sourceWidth, int32_t sourceHeight, TQColor64* target,
                    int32_t targetWidth, int32_t targetHeight, bool quality) const;
 

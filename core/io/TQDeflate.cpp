@@ -48,8 +48,9 @@ struct TQDeflate::Compressor {
 };
 
 TQDeflate::TQDeflate()
-    : file_(nullptr), writing_(false), failed_(false), finished_(false), id_(kTQContainerId), compressor_(nullptr),
-      cipher_(nullptr), blockFill_(0), bodyCrc_(0), dataCrc_(0), keyCrc_(0), keyBudget_(0), total_(0)
+    : file_(nullptr), ownMemory_(nullptr), writing_(false), failed_(false), finished_(false), id_(kTQContainerId),
+      compressor_(nullptr), cipher_(nullptr), blockFill_(0), bodyCrc_(0), dataCrc_(0), keyCrc_(0), keyBudget_(0),
+      total_(0)
 {
     memset(block_, 0, sizeof block_);
 }
@@ -71,6 +72,7 @@ bool TQDeflate::Open(TQFile* file, const char* password)
         return false;
     }
     file_ = file;
+    ownMemory_ = nullptr;
     failed_ = false;
     finished_ = false;
 
@@ -131,6 +133,7 @@ TQMemoryFile* TQDeflate::OpenMemoryFile()
         delete file;
         return nullptr;
     }
+    ownMemory_ = file;
     return file;
 }
 
@@ -176,10 +179,28 @@ bool TQDeflate::Compress(const uint8_t* data, uint32_t count, bool finish)
     }
 }
 
+bool TQDeflate::Put(const uint8_t* bytes, int32_t count)
+{
+    if (ownMemory_ != nullptr) {
+        // The memory file would grow by one 8 KB step per compressor
+        // buffer, and each step may copy the whole block: grow it by half
+        // its capacity instead. A refused enlargement is left to the
+        // file's own growth, which then grows by what is missing or fails.
+        const int64_t capacity = ownMemory_->GetBufferSize();
+        const int64_t missing = ownMemory_->Tell() + count - capacity;
+        if (missing > 0) {
+            int64_t more = capacity / 2 > missing ? capacity / 2 : missing;
+            if (capacity + more > 0x7FFF0000) more = missing;
+            ownMemory_->Grow(int32_t(more));
+        }
+    }
+    return file_->Write(bytes, 0, count);
+}
+
 bool TQDeflate::Emit(const uint8_t* bytes, size_t count)
 {
     if (cipher_ == nullptr) {
-        if (!file_->Write(bytes, 0, int32_t(count))) return false;
+        if (!Put(bytes, int32_t(count))) return false;
         bodyCrc_ = UpdateContainerCrc32(bodyCrc_, bytes, count);
         return true;
     }
@@ -205,7 +226,7 @@ bool TQDeflate::EmitBlock()
     }
     cipher_->Encrypt(block_, 0, 8);
     blockFill_ = 0;
-    if (!file_->Write(block_, 0, 8)) return false;
+    if (!Put(block_, 8)) return false;
     bodyCrc_ = UpdateContainerCrc32(bodyCrc_, block_, 8);
     return true;
 }
@@ -269,6 +290,7 @@ void TQDeflate::Release()
     }
     memset(block_, 0, sizeof block_);
     blockFill_ = 0;
+    ownMemory_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------

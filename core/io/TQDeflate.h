@@ -78,7 +78,9 @@ public:
     bool Open(TQFile* file, const char* password);
     // Opens the writer on a new TQMemoryFile (8,192-byte grow steps) without
     // password and answers it; the caller deletes it after Close. Null on
-    // failure.
+    // failure. While the container is written the writer enlarges that
+    // file by at least half its capacity at a time (in whole grow steps),
+    // so a container of n bytes costs O(log n) reallocations, not n / 8192.
     TQMemoryFile* OpenMemoryFile();
     // Compresses count bytes at buffer + position; flush finishes the
     // deflate stream (no data may follow). False when the writer is not
@@ -103,9 +105,12 @@ private:
     // through the 8-byte cipher block.
     bool Emit(const uint8_t* bytes, size_t count);
     bool EmitBlock();
+    // Writes compressed (or enciphered) bytes to the file.
+    bool Put(const uint8_t* bytes, int32_t count);
     void Release();
 
     TQFile* file_;
+    TQMemoryFile* ownMemory_;  // file_ when OpenMemoryFile made it (not owned)
     bool writing_;
     bool failed_;
     bool finished_;

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "core/io/TQMemoryFile.h"
 #include "docwindow/DocumentWindow.h"
 #include "raster/bitmap/TQBitmap.h"
+#include "raster/pixels/TQBlend.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -352,4 +354,147 @@ TEST(LayerObjectDrawPaint, CloneCopiesBlocksPropertiesAndPivot)
     EXPECT_EQ(2.5f, raster->pivotX);
     EXPECT_TRUE(HasPattern(*raster, VMRect(1, 2, 11, 12), 5));
     copy->Release();
+}
+
+// ---------------------------------------------------------------------------
+// Wrappers whose only logic is the block-to-canvas offset
+
+TEST(LayerObjectDrawPaint, WrappersAddressTheCanvasThroughABlockAwayFromTheOrigin)
+{
+    // One block at 10, 5 - 20, 15 of a 32 x 24 canvas; every buffer and
+    // plane below is addressed in canvas coordinates (or at its own canvas
+    // rectangle), so a missed offset shows as pixels in the wrong place.
+    const int32_t W = 32, H = 24;
+    const uint32_t seed = 7;
+    const VMRect block(10, 5, 20, 15);
+    const VMRect region(12, 6, 30, 20);  // part inside, part beyond the block
+    const VMRect inner(12, 6, 18, 12);   // inside the block
+    auto in = [](const VMRect& r, int32_t x, int32_t y) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
+    auto pattern = [&](int32_t x, int32_t y) { return PatternPixel(x, y, seed); };
+    auto mask = [](int32_t x, int32_t y) { return uint8_t((x * 37 + y * 11) & 0xFF); };
+    struct Case {
+        const char* what;
+        std::function<void(LayerObjectDraw&)> run;
+    } cases[] = {
+        {"EraseByMask",
+         [&](LayerObjectDraw& layer) {
+             std::vector<uint8_t> plane(W * H);
+             for (int32_t y = 0; y < H; ++y)
+                 for (int32_t x = 0; x < W; ++x) plane[y * W + x] = mask(x, y);
+             layer.EraseByMask(plane.data(), W, H, region);
+             for (int32_t y = block.top; y < block.bottom; ++y)
+                 for (int32_t x = block.left; x < block.right; ++x) {
+                     TQColor64 want = pattern(x, y);
+                     if (in(region, x, y)) want.a = uint16_t(want.a * (255 - mask(x, y)) / 255);
+                     EXPECT_TRUE(SamePixel(want, *layer.PixelAtXY(x, y))) << x << "," << y;
+                 }
+         }},
+        {"SetAlphaFromBytes",
+         [&](LayerObjectDraw& layer) {
+             std::vector<uint8_t> plane(W * H);
+             for (int32_t y = 0; y < H; ++y)
+                 for (int32_t x = 0; x < W; ++x) plane[y * W + x] = mask(x, y);
+             ASSERT_TRUE(layer.SetAlphaFromBytes(nullptr, plane.data(), W, H, inner));
+             EXPECT_EQ(1, layer.GetBlockCount());
+             for (int32_t y = block.top; y < block.bottom; ++y)
+                 for (int32_t x = block.left; x < block.right; ++x) {
+                     TQColor64 want = pattern(x, y);
+                     if (in(inner, x, y)) want.a = uint16_t(mask(x, y) << 8);
+                     EXPECT_TRUE(SamePixel(want, *layer.PixelAtXY(x, y))) << x << "," << y;
+                 }
+         }},
+        {"CopyChannelTo",
+         [&](LayerObjectDraw& layer) {
+             std::vector<uint8_t> plane(W * H, 0xEE);
+             layer.CopyChannelTo(1, plane.data(), W, H, &region);
+             for (int32_t y = 0; y < H; ++y)
+                 for (int32_t x = 0; x < W; ++x) {
+                     const uint8_t want = in(block, x, y) && in(region, x, y) ? uint8_t(pattern(x, y).g >> 8) : 0xEE;
+                     EXPECT_EQ(want, plane[y * W + x]) << x << "," << y;
+                 }
+         }},
+        {"CopyToPixels",
+         [&](LayerObjectDraw& layer) {
+             // The target lies on the canvas at 8, 4 - 24, 18.
+             const VMRect at(8, 4, 24, 18);
+             const int32_t tw = at.right - at.left;
+             const TQColor64 untouched{1, 2, 3, 4};
+             std::vector<TQColor64> target(size_t(tw) * (at.bottom - at.top), untouched);
+             layer.CopyToPixels(target.data(), at, &region);
+             for (int32_t y = at.top; y < at.bottom; ++y)
+                 for (int32_t x = at.left; x < at.right; ++x) {
+                     const TQColor64 want = in(block, x, y) && in(region, x, y) ? pattern(x, y) : untouched;
+                     EXPECT_TRUE(SamePixel(want, target[(y - at.top) * tw + (x - at.left)])) << x << "," << y;
+                 }
+         }},
+        {"DrawPixels",
+         [&](LayerObjectDraw& layer) {
+             // The source lies on the canvas at 6, 2 - 26, 20. The copy
+             // starts at the region's top-left and runs as far as both
+             // buffers reach: here to the block's right and bottom.
+             const VMRect at(6, 2, 26, 20);
+             const int32_t sw = at.right - at.left;
+             std::vector<TQColor64> source(size_t(sw) * (at.bottom - at.top));
+             for (int32_t y = at.top; y < at.bottom; ++y)
+                 for (int32_t x = at.left; x < at.right; ++x)
+                     source[(y - at.top) * sw + (x - at.left)] = PatternPixel(x, y, 99);
+             ASSERT_TRUE(layer.DrawPixels(source.data(), at, inner));
+             EXPECT_EQ(1, layer.GetBlockCount());
+             for (int32_t y = block.top; y < block.bottom; ++y)
+                 for (int32_t x = block.left; x < block.right; ++x) {
+                     const bool copied = x >= inner.left && y >= inner.top;
+                     const TQColor64 want = copied ? PatternPixel(x, y, 99) : pattern(x, y);
+                     EXPECT_TRUE(SamePixel(want, *layer.PixelAtXY(x, y))) << x << "," << y;
+                 }
+         }},
+        {"CopyIntoBlock",
+         [&](LayerObjectDraw& layer) {
+             ImageBlock target(VMRect(14, 8, 30, 20));
+             ASSERT_TRUE(target.HasPixels());
+             const VMRect part(16, 9, 30, 20);
+             layer.CopyIntoBlock(&target, &part);
+             for (int32_t y = 8; y < 20; ++y)
+                 for (int32_t x = 14; x < 30; ++x) {
+                     const TQColor64 want = in(block, x, y) && in(part, x, y) ? pattern(x, y) : TQColor64{0, 0, 0, 0};
+                     EXPECT_TRUE(SamePixel(want, *target.PixelAt(VMPoint(x, y)))) << x << "," << y;
+                 }
+         }},
+        {"Offset",
+         [&](LayerObjectDraw& layer) {
+             EXPECT_EQ(1, layer.Offset(3, -2));
+             EXPECT_TRUE(SameRect(VMRect(13, 3, 23, 13), layer.GetBlock(0)->GetRect()));
+             for (int32_t y = block.top; y < block.bottom; ++y)
+                 for (int32_t x = block.left; x < block.right; ++x)
+                     EXPECT_TRUE(SamePixel(pattern(x, y), *layer.PixelAtXY(x + 3, y - 2))) << x << "," << y;
+         }},
+        {"MergeInto with a canvas-sized plane",
+         [&](LayerObjectDraw& layer) {
+             // Plane 0 is cleared under every pixel merged, plane 1 takes its
+             // alpha: both canvas-sized, whatever the blocks' places.
+             LayerObjectDraw target(nullptr, "", W, H);
+             std::vector<uint8_t> planes(size_t(W) * H * 2, 255);
+             for (size_t i = size_t(W) * H; i < planes.size(); ++i) planes[i] = 0x11;
+             const VMRect merged(12, 7, 25, 20);
+             ASSERT_TRUE(layer.MergeInto(&target, merged, true, planes.data(),
+                                         kCompositeClearPlane0 | kCompositeStorePlane1, 0));
+             ASSERT_EQ(1, target.GetBlockCount());
+             EXPECT_TRUE(SameRect(merged, target.GetBlock(0)->GetRect()));
+             for (int32_t y = 0; y < H; ++y)
+                 for (int32_t x = 0; x < W; ++x) {
+                     const bool hit = in(block, x, y) && in(merged, x, y);
+                     EXPECT_EQ(hit ? 0 : 255, planes[y * W + x]) << x << "," << y;
+                     EXPECT_EQ(hit ? pattern(x, y).a >> 8 : 0x11, planes[W * H + y * W + x]) << x << "," << y;
+                     EXPECT_NEAR(hit ? pattern(x, y).a : 0, target.PixelAtXY(x, y)->a, 1) << x << "," << y;
+                 }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayerObjectDraw layer(nullptr, "", W, H);
+        Paint(layer, block, seed);
+        ASSERT_EQ(1, layer.GetBlockCount());
+        c.run(layer);
+    }
 }

@@ -182,3 +182,60 @@ TEST(LayerWorkFile, DestructionAndClearDeleteTheWorkFile)
     EXPECT_FALSE(layer.IsPagedOut());
     EXPECT_EQ(0, layer.GetBlockCount());
 }
+
+TEST(LayerWorkFile, CopyIntoAPagedOutLayerPagesItInFirst)
+{
+    const std::string folder = tqtest::TempFolder("document-pageout-copy");
+    DocumentWindow document;
+    LayerObjectDraw source(&document, "source", 48, 48);
+    Paint(source, VMRect(30, 30, 40, 40), 2);
+    LayerObjectDraw target(&document, "target", 48, 48);
+    Paint(target, VMRect(0, 0, 10, 10), 1);
+    ASSERT_TRUE(target.PageOut(TQString(folder.c_str()), true, false));
+    const TQString file = target.workFileName;
+
+    ASSERT_TRUE(source.CopyTo(&target, true, false, false, 0, 0));
+    EXPECT_FALSE(target.IsPagedOut());
+    EXPECT_FALSE(DocumentPathExists(file));
+    ASSERT_EQ(2, target.GetBlockCount());
+    EXPECT_TRUE(SamePixel(PatternPixel(5, 5, 1), *target.PixelAtXY(5, 5)));
+    EXPECT_TRUE(SamePixel(PatternPixel(35, 35, 2), *target.PixelAtXY(35, 35)));
+    // Both blocks page out and back in.
+    ASSERT_TRUE(target.PageOut(TQString(folder.c_str()), true, false));
+    ASSERT_TRUE(target.PageIn(false));
+    EXPECT_TRUE(SamePixel(PatternPixel(5, 5, 1), *target.PixelAtXY(5, 5)));
+    EXPECT_TRUE(SamePixel(PatternPixel(35, 35, 2), *target.PixelAtXY(35, 35)));
+
+    // A target that cannot page in takes nothing and stays as it was.
+    ASSERT_TRUE(target.PageOut(TQString(folder.c_str()), true, false));
+    const std::string path = PathOf(target.workFileName);
+    const Bytes good = ReadWholeFile(path);
+    ASSERT_TRUE(WriteWholeFile(path, Bytes(good.begin(), good.begin() + 10)));
+    EXPECT_FALSE(source.CopyTo(&target, true, false, false, 0, 0));
+    EXPECT_TRUE(target.IsPagedOut());
+    EXPECT_EQ(2, target.GetBlockCount());
+    ASSERT_TRUE(WriteWholeFile(path, good));
+    ASSERT_TRUE(target.PageIn(false));
+    EXPECT_TRUE(SamePixel(PatternPixel(35, 35, 2), *target.PixelAtXY(35, 35)));
+}
+
+TEST(LayerWorkFile, FreeingThePagedOutBlocksDropsTheWorkFile)
+{
+    const std::string folder = tqtest::TempFolder("document-pageout-free");
+    LayerObjectDraw layer(nullptr, "", 32, 32);
+    Paint(layer, VMRect(0, 0, 8, 8), 1);
+    Paint(layer, VMRect(16, 16, 24, 24), 2);
+    ASSERT_TRUE(layer.PageOut(TQString(folder.c_str()), true, false));
+    const TQString file = layer.workFileName;
+    layer.FreeBlocks();
+    EXPECT_EQ(0, layer.GetBlockCount());
+    EXPECT_FALSE(layer.IsPagedOut());
+    EXPECT_FALSE(DocumentPathExists(file));
+    // An empty layer in memory: it paints, pages out and in again.
+    EXPECT_TRUE(layer.PageIn(false));
+    EXPECT_EQ(0, layer.CoverRect(VMRect(2, 2, 6, 6)));
+    Paint(layer, VMRect(2, 2, 6, 6), 3);
+    ASSERT_TRUE(layer.PageOut(TQString(folder.c_str()), true, false));
+    EXPECT_TRUE(SamePixel(PatternPixel(3, 3, 3), *layer.PixelAtXY(3, 3)));
+    EXPECT_TRUE(SamePixel(TQColor64{0, 0, 0, 0}, *layer.PixelAtXY(20, 20)));
+}

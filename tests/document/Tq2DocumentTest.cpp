@@ -530,6 +530,69 @@ TEST(Tq2Document, FailedLayerHeaderPutsTheLoaderOutOfSync)
     EXPECT_FALSE(second.Close());
 }
 
+namespace {
+
+// The bytes as the data of a container.
+Bytes Packed(const Bytes& bytes)
+{
+    TQMemoryFile file;
+    TQDeflate deflate;
+    if (!file.Create(4096, false) || !deflate.Open(&file, nullptr) ||
+        !deflate.Write(bytes.data(), 0, static_cast<int32_t>(bytes.size()), false) || !deflate.Close())
+        return Bytes();
+    return ContentOf(file);
+}
+
+} // namespace
+
+TEST(Tq2Document, CloseVerifiesTheWholeContainer)
+{
+    // Data after the last entry is never read by the walk; the container's
+    // CRC must cover it all the same. Offset 12 of a container is its data
+    // CRC.
+    Bytes trailing = Fixture("tq2-v14.bin");
+    ASSERT_FALSE(trailing.empty());
+    trailing.insert(trailing.end(), 70000, 0x5C);  // more than one scratch block
+    const Bytes good = Packed(trailing);
+    ASSERT_GT(good.size(), 16u);
+    Bytes badCrc = good;
+    SetI32(badCrc, 12, GetI32(badCrc, 12) ^ 0x100);
+    Bytes badCrcPlain = Packed(Fixture("tq2-v14.bin"));
+    ASSERT_GT(badCrcPlain.size(), 16u);
+    SetI32(badCrcPlain, 12, GetI32(badCrcPlain, 12) ^ 1);
+    const std::string folder = tqtest::TempFolder("document-verify");
+    struct Case {
+        const char* what;
+        const Bytes* bytes;
+        bool ok;
+    } cases[] = {
+        {"trailing data, intact", &good, true},
+        {"trailing data, wrong CRC", &badCrc, false},
+        {"no trailing data, wrong CRC", &badCrcPlain, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t size = static_cast<int32_t>(c.bytes->size());
+        Tq2ImageLoader walked;
+        ASSERT_EQ(1, walked.OpenMemory(c.bytes->data(), size, false));
+        EXPECT_EQ(c.ok, WalkDocument(walked));
+        // Closed right after the header.
+        Tq2ImageLoader early;
+        ASSERT_EQ(1, early.OpenMemory(c.bytes->data(), size, false));
+        EXPECT_EQ(c.ok, early.Close());
+        // From a file on disk.
+        const std::string path = TempPath(folder, "verify.tq2");
+        ASSERT_TRUE(WriteWholeFile(path, *c.bytes));
+        Tq2ImageLoader fromFile;
+        ASSERT_EQ(1, fromFile.Open(path.c_str(), false));
+        EXPECT_EQ(c.ok, WalkDocument(fromFile));
+    }
+    // Plain (not compressed) data has no CRC: trailing bytes are fine.
+    Tq2ImageLoader plain;
+    ASSERT_EQ(1, plain.OpenMemory(trailing.data(), static_cast<int32_t>(trailing.size()), false));
+    EXPECT_TRUE(WalkDocument(plain));
+}
+
 // ---------------------------------------------------------------------------
 // Saving to disk
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <vector>
 
 #include "tests/document/DocumentTestSupport.h"
@@ -207,4 +209,113 @@ TEST(TransformRegion, DrawsMirrorsAndQuarterTurnsExactly)
     EXPECT_TRUE(SamePixel(source[0], scaled[0]));
     EXPECT_TRUE(SamePixel(source[sw * sh - 1], scaled[5 * tw + 7]));
     EXPECT_EQ(0, scaled[6 * tw + 8].a);
+}
+
+namespace {
+
+struct Point2 {
+    double x, y;
+};
+
+// Whether p lies inside the triangle t (either turn) at least margin away
+// from each of its edges.
+bool InsideTriangle(const Point2& p, const Point2 t[3], double margin)
+{
+    const double turn = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[1].y - t[0].y) * (t[2].x - t[0].x);
+    for (int32_t k = 0; k < 3; ++k) {
+        const Point2& s = t[k];
+        const Point2& e = t[(k + 1) % 3];
+        const double length = sqrt((e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y));
+        const double side = ((e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x)) / length;
+        if ((turn > 0 ? side : -side) < margin) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(TransformRegion, DartsAndBowTiesDrawTheirPixels)
+{
+    // A 4 x 4 opaque source of distinct pixels; sampled once, nearest,
+    // every drawn pixel is one source pixel unchanged.
+    const int32_t sw = 4, sh = 4, tw = 16, th = 16;
+    std::vector<TQColor64> source(sw * sh);
+    for (int32_t y = 0; y < sh; ++y)
+        for (int32_t x = 0; x < sw; ++x) {
+            source[y * sw + x] = PatternPixel(x, y, 9);
+            source[y * sw + x].a = 65280;
+        }
+    struct Probe {
+        int32_t x, y;    // target pixel
+        int32_t sx, sy;  // the source pixel it shows
+    };
+    struct Case {
+        const char* what;
+        double corners[8];
+        int32_t kind;  // ClassifyQuad's answer
+        // The drawn shape as two triangles: every pixel at least 0.75 inside
+        // one of them is drawn.
+        Point2 shape[2][3];
+        std::vector<Probe> shows;
+        std::vector<VMPoint> empty;  // outside the shape, inside the bounds
+    } cases[] = {
+        // Corner 3 dragged inwards, into the triangle of the others.
+        {"dart",
+         {0, 0, 12, 0, 6, 12, 6, 4},
+         3,
+         {{{0, 0}, {12, 0}, {6, 4}}, {{12, 0}, {6, 12}, {6, 4}}},
+         {{1, 0, 0, 0}, {11, 0, 3, 0}, {6, 11, 3, 3}},
+         {VMPoint(0, 6), VMPoint(1, 8), VMPoint(11, 8), VMPoint(12, 6), VMPoint(2, 10)}},
+        // Edges 1 and 3 cross: the top row upright, the bottom row mirrored.
+        {"bow tie",
+         {0, 0, 10, 0, 0, 10, 10, 10},
+         1,
+         {{{0, 0}, {10, 0}, {5, 5}}, {{5, 5}, {0, 10}, {10, 10}}},
+         {{1, 0, 0, 0}, {9, 0, 3, 0}, {1, 10, 3, 3}, {9, 10, 0, 3}},
+         {VMPoint(0, 5), VMPoint(1, 4), VMPoint(10, 5), VMPoint(9, 6)}},
+        // Edges 0 and 2 cross: the hourglass on its side.
+        {"bow tie across",
+         {0, 0, 10, 10, 10, 0, 0, 10},
+         2,
+         {{{0, 0}, {0, 10}, {5, 5}}, {{10, 0}, {10, 10}, {5, 5}}},
+         {{0, 1, 0, 0}, {0, 9, 0, 3}, {10, 9, 3, 0}, {10, 1, 3, 3}},
+         {VMPoint(5, 0), VMPoint(4, 1), VMPoint(5, 10), VMPoint(6, 9)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransformRegion region;
+        region.SetSourceRect(VMRect(0, 0, sw, sh), true);
+        SetCorners(region, c.corners[0], c.corners[1], c.corners[2], c.corners[3], c.corners[4], c.corners[5],
+                   c.corners[6], c.corners[7]);
+        TQVector2Dbl q[4], units[4], directions[4];
+        EXPECT_EQ(c.kind, ClassifyQuad(q, units, directions, region.corners));
+        VMRect bounds;
+        region.GetBounds(bounds);
+        for (const bool quality : {false, true}) {
+            SCOPED_TRACE(quality ? "quality" : "preview");
+            region.supersampling = 1;
+            std::vector<TQColor64> target(tw * th, TQColor64{0, 0, 0, 0});
+            region.DrawImage(source.data(), sw, sh, target.data(), tw, th, quality);
+            int32_t drawn = 0;
+            for (int32_t y = 0; y < th; ++y) {
+                for (int32_t x = 0; x < tw; ++x) {
+                    const TQColor64& p = target[y * tw + x];
+                    drawn += p.a != 0;
+                    if (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom) {
+                        EXPECT_EQ(0, p.a) << "outside the bounds at " << x << "," << y;
+                    }
+                    for (const auto& triangle : c.shape) {
+                        if (InsideTriangle(Point2{double(x), double(y)}, triangle, 0.75)) {
+                            EXPECT_EQ(65280, p.a) << "not drawn at " << x << "," << y;
+                        }
+                    }
+                }
+            }
+            EXPECT_GT(drawn, 30);
+            for (const VMPoint& e : c.empty) EXPECT_EQ(0, target[e.y * tw + e.x].a) << e.x << "," << e.y;
+            if (quality) continue;  // supersampled: blends of neighbours
+            for (const Probe& s : c.shows)
+                EXPECT_TRUE(SamePixel(source[s.sy * sw + s.sx], target[s.y * tw + s.x])) << s.x << "," << s.y;
+        }
+    }
 }

@@ -178,6 +178,44 @@ TEST(Deflate, OpenMemoryFileLeavesTheContainerAtPositionZero)
     delete file;
 }
 
+TEST(Deflate, OwnMemoryFileGrowsByHalfItsCapacityAtATime)
+{
+    // 4 MB that deflate cannot shrink, written in 8 KB pieces. Grown in
+    // single 8 KB steps the file is reallocated for every 8 KB of output
+    // (its capacity changes over 250 times between these writes); grown by
+    // half its capacity, some 16 times.
+    const Bytes data = tqtest::MakeData(4 << 20, 0, 11);
+    TQDeflate writer;
+    TQMemoryFile* file = writer.OpenMemoryFile();
+    ASSERT_NE(file, nullptr);
+    int32_t changes = 0;
+    int32_t capacity = file->GetBufferSize();
+    for (size_t done = 0; done < data.size(); done += 8192) {
+        ASSERT_TRUE(writer.Write(data.data(), int32_t(done), 8192, false));
+        if (file->GetBufferSize() != capacity) ++changes;
+        capacity = file->GetBufferSize();
+        EXPECT_EQ(capacity % 8192, 0);  // still whole grow steps
+    }
+    ASSERT_TRUE(writer.Close());
+    EXPECT_LE(changes, 24);
+    EXPECT_LE(file->GetBufferSize(), file->GetSize() * 2 + 8192);
+    const Bytes c = Contents(*file);
+    ExpectPlainHeader(c, data);
+    Bytes out;
+    ASSERT_TRUE(tqtest::ZlibInflate(Bytes(c.begin() + 16, c.end()), data.size(), &out));
+    EXPECT_TRUE(out == data);
+    delete file;
+
+    // A caller's own memory file keeps its own growth rule.
+    TQMemoryFile own;
+    ASSERT_TRUE(own.Create(8192, false));
+    TQDeflate second;
+    ASSERT_TRUE(second.Open(&own, nullptr));
+    ASSERT_TRUE(second.Write(data.data(), 0, 1 << 20, false));
+    ASSERT_TRUE(second.Close());
+    EXPECT_EQ(own.GetBufferSize(), (own.GetSize() + 8191) / 8192 * 8192);
+}
+
 TEST(Deflate, BusyIdleAndFinishedWritersRefuseWhatTheyCannotDo)
 {
     TQMemoryFile a, b;
