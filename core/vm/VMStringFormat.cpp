@@ -671,8 +671,9 @@ uint32_t VMString::AsUInt32(uint32_t defaultValue, int32_t* status, bool viaFloa
 // A text of the form [sign] digits '.' [digits] (no blanks, no exponent)
 // truncates to its integer part exactly, which a double cannot hold near
 // the ends of the 64-bit ranges. Answers false for any other text; else
-// the sign, and the integer part without leading zeros in digits/count.
-bool PlainDecimalIntegerPart(const VMString& s, bool* negative, const char** digits, int32_t* count)
+// the sign and the integer part's magnitude (*fits false when it passes
+// 2^64 - 1).
+bool PlainDecimalIntegerPart(const VMString& s, bool* negative, uint64_t* magnitude, bool* fits)
 {
     if (s.IsNull()) return false;
     const char* p = s.data;
@@ -691,8 +692,9 @@ bool PlainDecimalIntegerPart(const VMString& s, bool* negative, const char** dig
     }
     int32_t zeros = 0;
     while (zeros < whole - 1 && p[zeros] == '0') ++zeros;
-    *digits = p + zeros;
-    *count = whole - zeros;
+    int32_t partStatus = kParseOk;
+    *magnitude = ParseUInt64(p + zeros, 0, whole - zeros, &partStatus);
+    *fits = partStatus == kParseOk;
     return true;
 }
 
@@ -708,13 +710,10 @@ int64_t VMString::AsInt64(int64_t defaultValue, int32_t* status, bool viaFloat)
     // A plain integer text beyond the range stays out of range (a double
     // would round it into the range).
     if (viaFloat && st != kParseNoText && st != kParseOutOfRange) {
-        bool negative;
-        const char* digits;
-        int32_t count;
-        if (PlainDecimalIntegerPart(*this, &negative, &digits, &count)) {
-            int32_t partStatus = kParseOk;
-            uint64_t magnitude = ParseUInt64(digits, 0, count, &partStatus);
-            if (partStatus == kParseOk && magnitude <= (negative ? 9223372036854775808ull : 9223372036854775807ull)) {
+        bool negative, fits;
+        uint64_t magnitude;
+        if (PlainDecimalIntegerPart(*this, &negative, &magnitude, &fits)) {
+            if (fits && magnitude <= (negative ? 9223372036854775808ull : 9223372036854775807ull)) {
                 SetStatus(status, kParseOk);
                 return static_cast<int64_t>(negative ? 0u - magnitude : magnitude);
             }
@@ -747,13 +746,10 @@ uint64_t VMString::AsUInt64(uint64_t defaultValue, int32_t* status, bool viaFloa
         return v;
     }
     if (viaFloat && st != kParseNoText && st != kParseOutOfRange) {
-        bool negative;
-        const char* digits;
-        int32_t count;
-        if (PlainDecimalIntegerPart(*this, &negative, &digits, &count)) {
-            int32_t partStatus = kParseOk;
-            const uint64_t magnitude = ParseUInt64(digits, 0, count, &partStatus);
-            if (partStatus == kParseOk && (!negative || magnitude == 0)) {
+        bool negative, fits;
+        uint64_t magnitude;
+        if (PlainDecimalIntegerPart(*this, &negative, &magnitude, &fits)) {
+            if (fits && (!negative || magnitude == 0)) {
                 SetStatus(status, kParseOk);
                 return magnitude;
             }
