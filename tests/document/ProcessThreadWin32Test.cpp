@@ -198,12 +198,18 @@ void WaitForUnit(ProcessThread& worker)
     ASSERT_EQ(WaitForSingleObject(worker.doneEvent, 10000), WAIT_OBJECT_0);
 }
 
-// Queues every event after the press faster than the worker wakes (one
-// wake-up for them all) and waits for that unit.
-void QueueInOneUnit(ProcessThread& worker, Document& doc, const std::vector<TabletStatus>& events)
+// Queues every event after the press faster than the worker wakes: all
+// are in the queue before the one wake-up.
+void QueueInOneWakeUp(ProcessThread& worker, Document& doc, const std::vector<TabletStatus>& events)
 {
     for (size_t i = 1; i + 1 < events.size(); ++i) ASSERT_GE(doc.state.strokeQueue->Add(events[i]), 0);
     ASSERT_TRUE(worker.QueuePoint(events.back()));
+}
+
+// The same, then waits for that unit.
+void QueueInOneUnit(ProcessThread& worker, Document& doc, const std::vector<TabletStatus>& events)
+{
+    QueueInOneWakeUp(worker, doc, events);
     WaitForUnit(worker);
 }
 
@@ -239,20 +245,64 @@ struct PostRecorder {
     }
 };
 
+// One stroke on a started worker: the palette's tip, the stroke's events
+// (a wave of 12 unless the test sets others), a view window for the
+// preview hand-off and the document to draw into. The worker keeps the
+// tick count as its clock unless the test asks for the stepping clock.
+class ProcessThreadStroke : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(MakePaletteTip(tip));
+        ASSERT_TRUE(worker.Create());
+        view = MakeViewWindow();
+        ASSERT_NE(view, nullptr);
+    }
+    void TearDown() override
+    {
+        // A test that failed while the clock held the worker lets it go on,
+        // so that the worker can stop.
+        SetEvent(clock.proceed);
+        if (view) DestroyWindow(view);
+    }
+
+    void UseSteppingClock() { worker.SetClock(&SteppingClock::Read, &clock); }
+
+    // The brush press: begins the document's stroke at events[0] and claims
+    // the worker for it, the preview hand-off going to handOff (null: none).
+    bool Press(uint32_t seed, HWND handOff)
+    {
+        doc.Begin(tip, events[0], seed);
+        return !HasFatalFailure() && worker.Claim(&doc.state, handOff, handOff ? kRenderMessage : 0);
+    }
+
+    // The release: the worker's unit ends, the points it left are drawn
+    // here and the worker is free.
+    void Release()
+    {
+        ASSERT_TRUE(worker.EndStroke());
+        doc.DrawRest();
+        worker.Unclaim();
+    }
+
+    // The document's stroke equals the same stroke drawn on one thread.
+    bool SameAsOneThread(uint32_t seed) const { return SameBuffer(doc.work, DrawOnOneThread(tip, events, seed)); }
+
+    BrushTip tip;
+    std::vector<TabletStatus> events = Wave(12);
+    SteppingClock clock;
+    Document doc;
+    HWND view = nullptr;
+    // Last, so that it stops before the clock and the document it uses go.
+    ProcessThread worker;
+};
+
 } // namespace
 
-TEST(ProcessThread, WorkerStrokeEqualsOneThreadStroke)
+TEST_F(ProcessThreadStroke, WorkerStrokeEqualsOneThreadStroke)
 {
-    BrushTip tip;
-    MakePaletteTip(tip);
-    const std::vector<TabletStatus> events = Wave(60);
-    const std::vector<TQColor64> expected = DrawOnOneThread(tip, events, 31337);
-
-    ProcessThread worker;
-    ASSERT_TRUE(worker.Create());
-    Document doc;
-    doc.Begin(tip, events[0], 31337);
-    ASSERT_TRUE(worker.Claim(&doc.state, nullptr, 0));
+    events = Wave(60);
+    ASSERT_TRUE(Press(31337, nullptr));
     // The pen moves: points arrive while units run, some in bursts.
     for (size_t i = 1; i < events.size(); ++i) {
         ASSERT_TRUE(worker.QueuePoint(events[i]));
@@ -262,29 +312,14 @@ TEST(ProcessThread, WorkerStrokeEqualsOneThreadStroke)
     EXPECT_GT(doc.state.queueConsumed, 0);
     doc.DrawRest();
     worker.Unclaim();
-    EXPECT_TRUE(SameBuffer(doc.work, expected));
+    EXPECT_TRUE(SameAsOneThread(31337));
 }
 
-TEST(ProcessThread, OneUnitDrawsTheQueueWithThePreviewCadence)
+TEST_F(ProcessThreadStroke, OneUnitDrawsTheQueueWithThePreviewCadence)
 {
-    BrushTip tip;
-    MakePaletteTip(tip);
-    const std::vector<TabletStatus> events = Wave(12);
-
-    ProcessThread worker;
-    ASSERT_TRUE(worker.Create());
-    SteppingClock clock;
-    worker.SetClock(&SteppingClock::Read, &clock);
-    HWND view = MakeViewWindow();
-    ASSERT_NE(view, nullptr);
-    Document doc;
-    doc.Begin(tip, events[0], 5);
-    ASSERT_TRUE(worker.Claim(&doc.state, view, kRenderMessage));
-    // Points queued faster than the worker wakes: all in the queue before
-    // the one wake-up.
-    for (size_t i = 1; i + 1 < events.size(); ++i) ASSERT_GE(doc.state.strokeQueue->Add(events[i]), 0);
-    ASSERT_TRUE(worker.QueuePoint(events.back()));
-    WaitForUnit(worker);
+    UseSteppingClock();
+    ASSERT_TRUE(Press(5, view));
+    QueueInOneUnit(worker, doc, events);
 
     // Every point but the newest is drawn; the clock moves 100 ms a point,
     // so points 3, 6 and 9 bring a preview composite (250 ms each); the
@@ -307,29 +342,16 @@ TEST(ProcessThread, OneUnitDrawsTheQueueWithThePreviewCadence)
     for (const TQColor64& p : doc.composite) painted |= p.a == 0xFF00 && p.r != 0xFF00;
     EXPECT_TRUE(painted);
 
-    ASSERT_TRUE(worker.EndStroke());
-    doc.DrawRest();
-    worker.Unclaim();
-    EXPECT_TRUE(SameBuffer(doc.work, DrawOnOneThread(tip, events, 5)));
-    DestroyWindow(view);
+    Release();
+    EXPECT_TRUE(SameAsOneThread(5));
 }
 
-TEST(ProcessThread, PendingRenderIsTheUnionOfThePreviews)
+TEST_F(ProcessThreadStroke, PendingRenderIsTheUnionOfThePreviews)
 {
-    BrushTip tip;
-    MakePaletteTip(tip);
-    const std::vector<TabletStatus> events = Wave(30);
-    ProcessThread worker;
-    ASSERT_TRUE(worker.Create());
-    SteppingClock clock;
-    worker.SetClock(&SteppingClock::Read, &clock);
-    HWND view = MakeViewWindow();
-    Document doc;
-    doc.Begin(tip, events[0], 5);
-    ASSERT_TRUE(worker.Claim(&doc.state, view, kRenderMessage));
-    for (size_t i = 1; i + 1 < events.size(); ++i) ASSERT_GE(doc.state.strokeQueue->Add(events[i]), 0);
-    ASSERT_TRUE(worker.QueuePoint(events.back()));
-    WaitForUnit(worker);
+    events = Wave(30);
+    UseSteppingClock();
+    ASSERT_TRUE(Press(5, view));
+    QueueInOneUnit(worker, doc, events);
     VMRect pending;
     ASSERT_TRUE(worker.TakePendingRender(view, pending));
     // Every dab drawn so far lies inside: the work area of the worker's
@@ -341,17 +363,11 @@ TEST(ProcessThread, PendingRenderIsTheUnionOfThePreviews)
     EXPECT_EQ(CountPostedRenders(view), 1);
     worker.EndStroke();
     worker.Unclaim();
-    DestroyWindow(view);
 }
 
-TEST(ProcessThread, PressAloneIsLeftToTheRelease)
+TEST_F(ProcessThreadStroke, PressAloneIsLeftToTheRelease)
 {
-    BrushTip tip;
-    MakePaletteTip(tip);
     const TabletStatus down = Event(40.5, 40.5);
-    ProcessThread worker;
-    ASSERT_TRUE(worker.Create());
-    Document doc;
     doc.Begin(tip, down, 1);
     doc.state.strokeQueue->Clear();
     ASSERT_TRUE(worker.Claim(&doc.state, nullptr, 0));
@@ -359,29 +375,19 @@ TEST(ProcessThread, PressAloneIsLeftToTheRelease)
     WaitForUnit(worker);
     EXPECT_EQ(doc.state.queueConsumed, 0);
     EXPECT_TRUE(doc.state.workArea.IsEmpty());
-    ASSERT_TRUE(worker.EndStroke());
-    doc.DrawRest();
-    worker.Unclaim();
+    Release();
     EXPECT_FALSE(doc.state.workArea.IsEmpty());
     EXPECT_GT(doc.work[40 * kSide + 40].a, 0);
     EXPECT_EQ(doc.host.composites.load(), 0);
 }
 
-TEST(ProcessThread, ReleaseDuringAUnit)
+TEST_F(ProcessThreadStroke, ReleaseDuringAUnit)
 {
-    BrushTip tip;
-    MakePaletteTip(tip);
-    const std::vector<TabletStatus> events = Wave(20);
-    ProcessThread worker;
-    ASSERT_TRUE(worker.Create());
-    SteppingClock clock;
+    events = Wave(20);
     clock.holdAt = 4;  // stop the worker after its fourth point
-    worker.SetClock(&SteppingClock::Read, &clock);
-    Document doc;
-    doc.Begin(tip, events[0], 99);
-    ASSERT_TRUE(worker.Claim(&doc.state, nullptr, 0));
-    for (size_t i = 1; i + 1 < events.size(); ++i) ASSERT_GE(doc.state.strokeQueue->Add(events[i]), 0);
-    ASSERT_TRUE(worker.QueuePoint(events.back()));
+    UseSteppingClock();
+    ASSERT_TRUE(Press(99, nullptr));
+    QueueInOneWakeUp(worker, doc, events);
     ASSERT_EQ(WaitForSingleObject(clock.reached, 10000), WAIT_OBJECT_0);
     const int32_t compositesBefore = doc.host.composites.load();
     const int32_t looksBefore = doc.host.guardLooks.load();
@@ -402,32 +408,23 @@ TEST(ProcessThread, ReleaseDuringAUnit)
     worker.Unclaim();
     // The newest point was drawn as an ordinary segment: the work area was
     // not empty, so the final rule changes nothing.
-    EXPECT_TRUE(SameBuffer(doc.work, DrawOnOneThread(tip, events, 99)));
+    EXPECT_TRUE(SameAsOneThread(99));
 }
 
-TEST(ProcessThread, WorkerDrawsWithItsOwnTip)
+TEST_F(ProcessThreadStroke, WorkerDrawsWithItsOwnTip)
 {
-    BrushTip palette;
-    MakePaletteTip(palette);
-    const std::vector<TabletStatus> events = Wave(40);
-    const std::vector<TQColor64> expected = DrawOnOneThread(palette, events, 7);
-
-    ProcessThread worker;
-    ASSERT_TRUE(worker.Create());
-    Document doc;
-    doc.Begin(palette, events[0], 7);
-    ASSERT_TRUE(worker.Claim(&doc.state, nullptr, 0));
+    events = Wave(40);
+    const std::vector<TQColor64> expected = DrawOnOneThread(tip, events, 7);
+    ASSERT_TRUE(Press(7, nullptr));
     for (size_t i = 1; i < events.size(); ++i) {
         ASSERT_TRUE(worker.QueuePoint(events[i]));
         // The palette's tip changes while the stroke runs.
         if (i == 10) {
-            palette.size = 30.0f;
-            ASSERT_TRUE(palette.CreateRoundMask(30, 0));
+            tip.size = 30.0f;
+            ASSERT_TRUE(tip.CreateRoundMask(30, 0));
         }
     }
-    ASSERT_TRUE(worker.EndStroke());
-    doc.DrawRest();
-    worker.Unclaim();
+    Release();
     EXPECT_TRUE(SameBuffer(doc.work, expected));
 }
 
@@ -466,8 +463,7 @@ TEST(ProcessThread, DeletingABusyWorkerWaitsForItsUnit)
         ASSERT_TRUE(worker->Create());
         worker->SetClock(&SteppingClock::Read, &clock);
         ASSERT_TRUE(worker->Claim(&doc.state, nullptr, 0));
-        for (size_t i = 1; i + 1 < events.size(); ++i) ASSERT_GE(doc.state.strokeQueue->Add(events[i]), 0);
-        ASSERT_TRUE(worker->QueuePoint(events.back()));
+        QueueInOneWakeUp(*worker, doc, events);
         ASSERT_EQ(WaitForSingleObject(clock.reached, 10000), WAIT_OBJECT_0);
         // The main window goes while the unit runs: quit is seen at the next
         // point, the unit ends and the worker leaves.
@@ -479,59 +475,39 @@ TEST(ProcessThread, DeletingABusyWorkerWaitsForItsUnit)
     EXPECT_LT(doc.state.queueConsumed, static_cast<int32_t>(events.size()) - 1);
 }
 
-TEST(ProcessThread, MergedImageCompositesHoldTheViewLock)
+TEST_F(ProcessThreadStroke, MergedImageCompositesHoldTheViewLock)
 {
     // A filter tool that reads the merged image composites after every dab;
     // on the worker each of those composites, like the preview's, runs
     // while the worker holds the view lock the window renders under.
-    BrushTip tip;
-    MakePaletteTip(tip);
-    const std::vector<TabletStatus> events = Wave(12);
-    ProcessThread worker;
-    ASSERT_TRUE(worker.Create());
-    SteppingClock clock;
-    worker.SetClock(&SteppingClock::Read, &clock);
-    Document doc;
+    UseSteppingClock();
     LockCheckingHost host;
     host.worker = &worker;
     doc.state.host = &host;
     doc.state.tool = kStrokeToolFilterFirst;
     doc.state.useMergedImage = true;
-    doc.Begin(tip, events[0], 5);
-    ASSERT_TRUE(worker.Claim(&doc.state, nullptr, 0));
+    ASSERT_TRUE(Press(5, nullptr));
     QueueInOneUnit(worker, doc, events);
     // Three preview composites (points 3, 6 and 9) and many more after dabs.
     EXPECT_GT(host.workerComposites.load(), 3 + 10);
     EXPECT_EQ(host.unlocked.load(), 0);
     EXPECT_EQ(doc.state.host, &host) << "the document's host is back after the unit";
-    ASSERT_TRUE(worker.EndStroke());
-    doc.DrawRest();
-    worker.Unclaim();
+    Release();
 }
 
-TEST(ProcessThread, OnlyTheClaimedWindowTakesThePendingArea)
+TEST_F(ProcessThreadStroke, OnlyTheClaimedWindowTakesThePendingArea)
 {
     // Stroke A's message is still queued for window A when stroke B of
     // window B runs: A's handler finds nothing, B's area waits for B.
-    BrushTip tip;
-    MakePaletteTip(tip);
-    const std::vector<TabletStatus> events = Wave(12);
-    ProcessThread worker;
-    ASSERT_TRUE(worker.Create());
-    SteppingClock clock;
-    worker.SetClock(&SteppingClock::Read, &clock);
-    HWND viewA = MakeViewWindow();
+    // A is the fixture's stroke in the fixture's window.
+    UseSteppingClock();
+    const HWND viewA = view;
     HWND viewB = MakeViewWindow();
-    ASSERT_NE(viewA, nullptr);
     ASSERT_NE(viewB, nullptr);
 
-    Document a;
-    a.Begin(tip, events[0], 5);
-    ASSERT_TRUE(worker.Claim(&a.state, viewA, kRenderMessage));
-    QueueInOneUnit(worker, a, events);
-    ASSERT_TRUE(worker.EndStroke());
-    a.DrawRest();
-    worker.Unclaim();
+    ASSERT_TRUE(Press(5, viewA));
+    QueueInOneUnit(worker, doc, events);
+    Release();
 
     Document b;
     b.Begin(tip, events[0], 6);
@@ -548,27 +524,16 @@ TEST(ProcessThread, OnlyTheClaimedWindowTakesThePendingArea)
     b.DrawRest();
     worker.Unclaim();
     EXPECT_FALSE(worker.TakePendingRender(viewB, area)) << "nothing claimed";
-    DestroyWindow(viewA);
     DestroyWindow(viewB);
 }
 
-TEST(ProcessThread, FailedPostIsTriedAgainAndATakeAllowsTheNext)
+TEST_F(ProcessThreadStroke, FailedPostIsTriedAgainAndATakeAllowsTheNext)
 {
-    BrushTip tip;
-    MakePaletteTip(tip);
-    const std::vector<TabletStatus> events = Wave(12);
-    ProcessThread worker;
-    ASSERT_TRUE(worker.Create());
-    SteppingClock clock;
-    worker.SetClock(&SteppingClock::Read, &clock);
+    UseSteppingClock();
     PostRecorder recorder;
     recorder.failFirst = 1;
     worker.SetPostSink(&PostRecorder::Post, &recorder);
-    HWND view = MakeViewWindow();
-    ASSERT_NE(view, nullptr);
-    Document doc;
-    doc.Begin(tip, events[0], 5);
-    ASSERT_TRUE(worker.Claim(&doc.state, view, kRenderMessage));
+    ASSERT_TRUE(Press(5, view));
     QueueInOneUnit(worker, doc, events);
     // Composites after points 3, 6 and 9 and the final flush: the first
     // post fails, the second goes through, and while it is not handled no
@@ -582,28 +547,15 @@ TEST(ProcessThread, FailedPostIsTriedAgainAndATakeAllowsTheNext)
     ASSERT_TRUE(worker.QueuePoint(Event(40, 20)));
     WaitForUnit(worker);
     EXPECT_EQ(recorder.calls.load(), 3);
-    ASSERT_TRUE(worker.EndStroke());
-    doc.DrawRest();
-    worker.Unclaim();
+    Release();
     EXPECT_EQ(CountPostedRenders(view), 0);  // the sink posted nothing itself
-    DestroyWindow(view);
 }
 
-TEST(ProcessThread, NoCompositeBufferNoHandOff)
+TEST_F(ProcessThreadStroke, NoCompositeBufferNoHandOff)
 {
-    BrushTip tip;
-    MakePaletteTip(tip);
-    const std::vector<TabletStatus> events = Wave(12);
-    ProcessThread worker;
-    ASSERT_TRUE(worker.Create());
-    SteppingClock clock;
-    worker.SetClock(&SteppingClock::Read, &clock);
-    HWND view = MakeViewWindow();
-    ASSERT_NE(view, nullptr);
-    Document doc;
+    UseSteppingClock();
     doc.state.compositeBuffer = nullptr;
-    doc.Begin(tip, events[0], 5);
-    ASSERT_TRUE(worker.Claim(&doc.state, view, kRenderMessage));
+    ASSERT_TRUE(Press(5, view));
     QueueInOneUnit(worker, doc, events);
     EXPECT_EQ(doc.state.queueConsumed, static_cast<int32_t>(events.size()) - 1);
     EXPECT_EQ(doc.host.composites.load(), 0);
@@ -611,11 +563,8 @@ TEST(ProcessThread, NoCompositeBufferNoHandOff)
     EXPECT_EQ(CountPostedRenders(view), 0);
     VMRect area;
     EXPECT_FALSE(worker.TakePendingRender(view, area));
-    ASSERT_TRUE(worker.EndStroke());
-    doc.DrawRest();
-    worker.Unclaim();
-    EXPECT_TRUE(SameBuffer(doc.work, DrawOnOneThread(tip, events, 5)));
-    DestroyWindow(view);
+    Release();
+    EXPECT_TRUE(SameAsOneThread(5));
 }
 
 TEST(ProcessThread, StrokeEndFreesTheTipsCoverageCache)
