@@ -56,7 +56,23 @@ int32_t GetInt32(const uint8_t* p)
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
+TQBitmapDeflateFunction g_deflate = nullptr;
+
+// The pixel block of bytes as a compressed container.
+void* DeflatePixelBlock(int32_t* outSize, const void* pixels, int64_t bytes)
+{
+    *outSize = 0;
+    if (bytes <= 0 || bytes > kMaxPixelBlockBytes) return nullptr;
+    const int32_t count = static_cast<int32_t>(bytes);
+    return g_deflate ? g_deflate(outSize, pixels, count) : DeflateMemory(outSize, pixels, count);
+}
+
 } // namespace
+
+void SetBitmapDeflateFunction(TQBitmapDeflateFunction function)
+{
+    g_deflate = function;
+}
 
 TQBitmap::TQBitmap()
     : width(0), height(0), pixels(nullptr), imageWidth(0), imageHeight(0), valid(0), borrowed(0), paletteCount(0),
@@ -153,10 +169,8 @@ void TQBitmap::Compress()
 {
     if (borrowed || !pixels) return;
     if (!compressed) {
-        const int64_t bytes = GetPixelBlockBytes();
-        if (bytes <= 0) return;
         int32_t size = 0;
-        void* block = DeflateMemory(&size, pixels, static_cast<int32_t>(bytes));
+        void* block = DeflatePixelBlock(&size, pixels, GetPixelBlockBytes());
         if (!block) return;
         compressed = block;
         compressedSize = size;
@@ -290,17 +304,33 @@ bool TQBitmap::WriteRecord(TQFile* file)
     if (!file || width <= 0 || height <= 0 || paletteCount < 0 || paletteCount > kTQBitmapPaletteSize ||
         compressedSize < 0)
         return false;
-    Compress();
-    const int32_t size = compressed ? compressedSize : 0;
+    // A borrowed bitmap's pixels are never compressed in place: the record
+    // gets a compressed copy of its own, freed again below.
+    void* scratch = nullptr;
+    const void* body = nullptr;
+    int32_t size = 0;
+    if (borrowed && pixels) {
+        scratch = DeflatePixelBlock(&size, pixels, GetPixelBlockBytes());
+        if (!scratch) return false;
+        body = scratch;
+    } else {
+        const bool hasContent = pixels || compressed;
+        Compress();
+        // A record without its pixels would load as an empty image.
+        if (hasContent && !compressed) return false;
+        body = compressed;
+        size = compressed ? compressedSize : 0;
+    }
     uint8_t header[20];
     PutInt32(header, static_cast<int32_t>(kTQBitmapRecordMagic));
     PutInt32(header + 4, width);
     PutInt32(header + 8, height);
     PutInt32(header + 12, paletteCount);
     PutInt32(header + 16, size);
-    if (!file->WriteBytes(header, 20)) return false;
-    if (size > 0 && !file->WriteBytes(compressed, size)) return false;
-    return true;
+    bool ok = file->WriteBytes(header, 20);
+    if (ok && size > 0) ok = file->WriteBytes(body, size);
+    if (scratch) GlobalFree(scratch);
+    return ok;
 }
 
 bool TQBitmap::WriteDib(TQFile* file)

@@ -51,6 +51,11 @@ const uint32_t kTQBitmapTag16 = 0x36314D42u;
 const uint32_t kTQBitmapTag24 = 0x34324D42u;
 const uint32_t kTQBitmapTag32 = 0x32334D42u;
 
+// Test seam: the compressor of the pixel block, DeflateMemory's contract
+// (null on failure; null restores DeflateMemory).
+typedef void* (*TQBitmapDeflateFunction)(int32_t* outSize, const void* data, int32_t count);
+void SetBitmapDeflateFunction(TQBitmapDeflateFunction function);
+
 class TQBitmap {
 public:
     // Empty: all sizes 0, no pixels, palette count 0, flags 0, pixel
@@ -132,10 +137,13 @@ public:
     // compressed size, a short read or a failed allocation; the header
     // fields read stay in the bitmap (callers delete it).
     bool ReadRecord(TQFile* file);
-    // Compresses (the bitmap is left compressed) and writes a TQcb record;
-    // a bitmap whose compression failed is written with compressed size 0.
-    // False for sizes not above 0, a palette count outside 0..256 or a
-    // failed write.
+    // Compresses (the bitmap is left compressed) and writes a TQcb record.
+    // A borrowed bitmap stays as it is: its pixels are compressed into a
+    // block made for the record only. A bitmap with neither pixels nor a
+    // compressed block (a record of size 0 read back) is written with
+    // compressed size 0. False for sizes not above 0, a palette count
+    // outside 0..256, a failed compression (nothing is written) or a failed
+    // write.
     bool WriteRecord(TQFile* file);
     // A 32-bit bitmap as a packed DIB (CF_DIB form: BITMAPINFOHEADER, then
     // the rows bottom row first). False for a palettised bitmap, one

@@ -71,6 +71,11 @@ public:
     int32_t GetCount() const { return count_; }
     VMPoint Get(int32_t i) const { return *points_.ElementAt(i); }
     void Set(int32_t i, const VMPoint& p) { points_.ElementAt(i)->CopyFrom(&p); }
+    // Drops the points from n on.
+    void Truncate(int32_t n)
+    {
+        if (n >= 0 && n < count_) count_ = n;
+    }
     // Drops the point at i.
     void RemoveAt(int32_t i)
     {
@@ -138,6 +143,73 @@ void MirrorQuarter(OutlineWriter& w, bool oddHeight, bool oddWidth)
     }
 }
 
+// Inserts the points between the last point of region 1 (at end - 1) and
+// the first point of region 2 (at end) when the two do not touch. On flat
+// or narrow ellipses each region stops at its own slope test and the two
+// can end a few pixels apart (for 32 x 5 region 1 stops at (14, 1) and
+// region 2 starts at (16, 0)); the outline would have holes there. The
+// bridge runs along the longer side of the gap, one point per column (or
+// row), each at the ellipse rounded to the nearest pixel by the midpoint
+// test, the ellipse's own side kept on a tie. It stays inside the box of
+// the two end points, so the extents do not change, and every step moves
+// at most one pixel on each axis. A transposed ellipse gets the transposed
+// bridge.
+template <typename N>
+void BridgeEllipseRegions(OutlineWriter& w, int32_t end, N a2, N b2)
+{
+    if (end <= 0 || end >= w.GetCount()) return;
+    const VMPoint from = w.Get(end - 1);
+    const VMPoint to = w.Get(end);
+    const int32_t dx = to.x - from.x;  // the quarter runs right and down
+    const int32_t dy = from.y - to.y;
+    if (dx <= 1 && dy <= 1) return;
+    const int32_t gap = (dx >= dy ? dx : dy) - 1;
+    const int32_t count = w.GetCount();
+    // Room for the bridge at the end, then the region-2 points moved up.
+    for (int32_t i = 0; i < gap; ++i) w.Put(0, 0);
+    if (w.GetCount() != count + gap) {
+        w.Truncate(count);  // the array could not grow: the outline stays as it was
+        return;
+    }
+    for (int32_t i = count - 1; i >= end; --i) w.Set(i + gap, w.Get(i));
+    const N four = 4;
+    const N limit = four * a2 * b2;
+    int32_t x = from.x;
+    int32_t y = from.y;
+    for (int32_t i = 0; i < gap; ++i) {
+        if (dx >= dy) {
+            // Column x + 1: y falls by at most one per column and must still
+            // reach to.y by to.x.
+            ++x;
+            int32_t low = y - 1 > to.y ? y - 1 : to.y;
+            const int32_t high = y < to.y + (to.x - x) ? y : to.y + (to.x - x);
+            if (low > high) low = high;
+            y = high;
+            // Down while the midpoint (x, y - 1/2) lies outside the ellipse.
+            while (y > low) {
+                const N my = 2 * static_cast<N>(y) - 1;
+                if (four * b2 * static_cast<N>(x) * static_cast<N>(x) + a2 * my * my <= limit) break;
+                --y;
+            }
+        } else {
+            // Row y - 1: x grows by at most one per row and must still reach
+            // to.x by to.y.
+            --y;
+            int32_t low = x > to.x - (y - to.y) ? x : to.x - (y - to.y);
+            const int32_t high = x + 1 < to.x ? x + 1 : to.x;
+            if (low > high) low = high;
+            x = high;
+            // Left while the midpoint (x - 1/2, y) lies outside the ellipse.
+            while (x > low) {
+                const N mx = 2 * static_cast<N>(x) - 1;
+                if (b2 * mx * mx + four * a2 * static_cast<N>(y) * static_cast<N>(y) <= limit) break;
+                --x;
+            }
+        }
+        w.Set(end + i, VMPoint(x, y));
+    }
+}
+
 // The quarter of the midpoint ellipse from (0, ry) to (rx, 0), in the
 // arithmetic of N (64-bit integers, or doubles for large sizes).
 template <typename N>
@@ -188,6 +260,7 @@ void WriteEllipseQuarter(OutlineWriter& w, int32_t rx, int32_t ry)
         const VMPoint last = w.Get(regionOneEnd - 1);
         if (joint.x == last.x && joint.y == last.y) w.RemoveAt(regionOneEnd);
     }
+    BridgeEllipseRegions<N>(w, regionOneEnd, a2, b2);
 }
 
 int32_t RoundHalfAway(double v)

@@ -453,13 +453,53 @@ int32_t RefitBezierHandles(TQVector2Dbl segment[4], const TQVector2Dbl& handle1,
 
 namespace {
 
-// Roots of the curve coordinate (power form) reaching value.
-int32_t SolveCoordinate(double c0, double c1, double c2, double c3, double value, double roots[3])
+// SolveCoordinate's answer for a coordinate that is constant at the value
+// (within the tolerance): every parameter reaches it.
+const int32_t kAnyParameter = -1;
+
+// Roots of a t^2 + b t + c = 0 (|a| not below 1e-6) in ascending order,
+// with SolveCubic's conventions: a discriminant (of the monic form) within
+// 1e-6 of 0 gives the double root once, one below -1e-6 none.
+int32_t SolveQuadratic(double c, double roots[3], double a, double b)
+{
+    const double half = b / a / 2.0;
+    const double q = c / a;
+    const double discriminant = half * half - q;
+    if (!(discriminant > -kEpsilon)) return 0;
+    int32_t count = 0;
+    if (discriminant < kEpsilon) {
+        KeepRoot(roots, count, -half);
+        return count;
+    }
+    // The root whose terms add, then the other from the product q, so that
+    // neither loses digits to cancellation.
+    const double root = sqrt(discriminant);
+    const double first = half > 0.0 ? -half - root : -half + root;
+    KeepRoot(roots, count, first);
+    KeepRoot(roots, count, q / first);
+    return count;
+}
+
+// Roots of the curve coordinate (power form) reaching value. SolveCubic
+// gives nothing when the cubic term vanishes, as it does for straight
+// segments with their handles at the thirds and for evenly spaced
+// coordinates; those are solved as the quadratic or linear equation they
+// are. A constant coordinate answers kAnyParameter when it equals the value
+// within the tolerance, else no root.
+int32_t SolveCoordinate(double c0, double c1, double c2, double c3, double value, double tolerance,
+                        double roots[3])
 {
     const double a3 = -c0 + 3.0 * c1 - 3.0 * c2 + c3;
     const double a2 = 3.0 * c0 - 6.0 * c1 + 3.0 * c2;
     const double a1 = 3.0 * c1 - 3.0 * c0;
-    return SolveCubic(c0 - value, roots, a3, a2, a1);
+    const double a0 = c0 - value;
+    if (!(fabs(a3) < kEpsilon)) return SolveCubic(a0, roots, a3, a2, a1);
+    if (!(fabs(a2) < kEpsilon)) return SolveQuadratic(a0, roots, a2, a1);
+    if (!(fabs(a1) < kEpsilon)) {
+        roots[0] = -a0 / a1;
+        return 1;
+    }
+    return fabs(a0) < tolerance ? kAnyParameter : 0;
 }
 
 bool IsInsideParameter(double t)
@@ -468,24 +508,42 @@ bool IsInsideParameter(double t)
 }
 
 // The curve parameter at which it passes through point: the mean of the x
-// and the y root (both inside the curve) that lie closest together.
-bool FindParameter(const TQVector2Dbl curve[4], const TQVector2Dbl& point, double& out)
+// and the y root (both inside the curve) that lie closest together. When
+// one coordinate of the curve is constant at the point's, the first inside
+// root of the other decides alone (0 when both are).
+bool FindParameter(const TQVector2Dbl curve[4], const TQVector2Dbl& point, double tolerance, double& out)
 {
     double xRoots[3];
     double yRoots[3];
-    const int32_t xCount = SolveCoordinate(curve[0].x, curve[1].x, curve[2].x, curve[3].x, point.x, xRoots);
-    const int32_t yCount = SolveCoordinate(curve[0].y, curve[1].y, curve[2].y, curve[3].y, point.y, yRoots);
+    const int32_t xCount =
+        SolveCoordinate(curve[0].x, curve[1].x, curve[2].x, curve[3].x, point.x, tolerance, xRoots);
+    const int32_t yCount =
+        SolveCoordinate(curve[0].y, curve[1].y, curve[2].y, curve[3].y, point.y, tolerance, yRoots);
     bool found = false;
-    double bestDifference = 0.0;
-    for (int32_t i = 0; i < xCount; ++i) {
-        if (!IsInsideParameter(xRoots[i])) continue;
-        for (int32_t j = 0; j < yCount; ++j) {
-            if (!IsInsideParameter(yRoots[j])) continue;
-            const double difference = fabs(xRoots[i] - yRoots[j]);
-            if (!found || difference < bestDifference) {
-                found = true;
-                bestDifference = difference;
-                out = (xRoots[i] + yRoots[j]) / 2.0;
+    if (xCount == kAnyParameter || yCount == kAnyParameter) {
+        const double* roots = xCount == kAnyParameter ? yRoots : xRoots;
+        const int32_t count = xCount == kAnyParameter ? yCount : xCount;
+        if (count == kAnyParameter) {
+            out = 0.0;
+            found = true;
+        }
+        for (int32_t i = 0; i < count && !found; ++i) {
+            if (!IsInsideParameter(roots[i])) continue;
+            out = roots[i];
+            found = true;
+        }
+    } else {
+        double bestDifference = 0.0;
+        for (int32_t i = 0; i < xCount; ++i) {
+            if (!IsInsideParameter(xRoots[i])) continue;
+            for (int32_t j = 0; j < yCount; ++j) {
+                if (!IsInsideParameter(yRoots[j])) continue;
+                const double difference = fabs(xRoots[i] - yRoots[j]);
+                if (!found || difference < bestDifference) {
+                    found = true;
+                    bestDifference = difference;
+                    out = (xRoots[i] + yRoots[j]) / 2.0;
+                }
             }
         }
     }
@@ -501,7 +559,8 @@ bool IsBezierOnBezier(const TQVector2Dbl curve[4], const TQVector2Dbl candidate[
 {
     double start = 0.0;
     double end = 0.0;
-    if (!FindParameter(curve, candidate[0], start) || !FindParameter(curve, candidate[3], end)) return false;
+    if (!FindParameter(curve, candidate[0], tolerance, start) || !FindParameter(curve, candidate[3], tolerance, end))
+        return false;
     bool reversed = false;
     if (end < start) {
         const double swap = start;

@@ -80,7 +80,9 @@ inline double ResultAlpha(int32_t A, int32_t targetAlpha, double Sa, double Da)
 // The blend loops take the pixels in pairs, one pixel per vector lane, so
 // that every channel of both is worked out with one vector operation. A
 // lane whose alpha is 0 is worked out on whatever it holds and not stored;
-// an odd last pixel is paired with a dummy of alpha 0.
+// an odd last pixel is paired with a dummy of alpha 0. Such a lane divides
+// by a result alpha of 1 (see AlphasOf), so that it raises no
+// floating-point exception where those are unmasked.
 //
 // With a whole function (mode 0), a pair whose alphas are each 0 or full
 // goes to it pixel by pixel instead: it copies on integers what the double
@@ -108,10 +110,12 @@ void ForEachPair(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int
 }
 
 // Alpha fractions of a pair, Sa and Da, and the result alpha Ra: exactly 1
-// in a lane where either alpha is full (see UnionAlpha).
+// in a lane where either alpha is full (see UnionAlpha), and 1 in a lane
+// whose source alpha is 0: that lane is not stored, and over a transparent
+// target its Ra would be 0 and its colours 0 / 0.
 struct PairAlpha {
     D2 Sa, Da, Ra;
-    bool opaque;  // Ra is 1 in both lanes
+    bool opaque;  // Ra is 1 in both lanes (the colours need no division)
 };
 
 TQ_PIXELS_INLINE PairAlpha AlphasOf(const double* fractions, int32_t A0, int32_t A1, const TQColor64& t0,
@@ -120,8 +124,8 @@ TQ_PIXELS_INLINE PairAlpha AlphasOf(const double* fractions, int32_t A0, int32_t
     PairAlpha p;
     p.Sa = D2(AlphaFraction(fractions, A0), AlphaFraction(fractions, A1));
     p.Da = D2(Fraction(fractions, t0.a), Fraction(fractions, t1.a));
-    const D2 one(1.0);
-    const M2 full = (p.Sa == one) | (p.Da == one);
+    const D2 one(1.0), zero(0.0);
+    const M2 full = (p.Sa == one) | (p.Da == one) | (p.Sa == zero);
     p.Ra = Select(full, one, p.Sa + p.Da - p.Sa * p.Da);
     p.opaque = All(full);
     return p;

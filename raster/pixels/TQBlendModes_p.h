@@ -6,13 +6,33 @@
 // fractions), Sc the source channel fraction, Sa and Da the alpha
 // fractions. The result channel is X * 65280 / Ra. Every expression is
 // evaluated left to right as written; the two-branch modes compute both
-// branches and select per lane (for scalars the select is a plain choice;
-// a quotient of the dropped branch may be infinite or NaN and is unused).
+// branches and select per lane (for scalars the select is a plain choice).
+//
+// Colour dodge and burn divide in their second branch by 1 - Sc and by
+// Sca. For channels and alphas in range these are 0 only where the first
+// branch is taken, and there the quotient is dropped; but 0 / 0 and x / 0
+// raise a floating-point exception, which a process that unmasks them
+// (some tablet drivers do) would not survive. A divisor of exactly 0 is
+// therefore replaced before the division (NonZeroDivisor): every other
+// divisor, and so every quotient that is used, keeps its bits.
 #pragma once
 
 #include "raster/pixels/TQPixelMath_p.h"
 
 namespace tqpixels {
+
+// The divisor d, or 1e-200 where d is 0. Out of range (a negative alpha
+// from an overlay alpha above 65280, a target channel above 65280) a lane
+// may take the dividing branch with a divisor of 0; its quotient, once
+// infinite, is then 1e160 or more (the dividends are not below 1e-40), and
+// both store as channel 0. A dropped quotient, a dividend of a few units
+// over 1e-200, stays far from overflowing.
+template <class V>
+inline V NonZeroDivisor(V d)
+{
+    const V zero(0.0), tiny(1e-200);
+    return Select(d == zero, tiny, d);
+}
 
 template <uint32_t Mode, class V, class M = decltype(V() < V())>
 inline V BlendModeX(V Sca, V Dca, V Sc, V Sa, V Da)
@@ -41,7 +61,7 @@ inline V BlendModeX(V Sca, V Dca, V Sc, V Sa, V Da)
         // takes the first branch is worked out and dropped.
         const M full = Sca * Da + Dca * Sa >= Sa * Da;
         const V x1 = Sa * Da + Sca * oneMinusDa + Dca * oneMinusSa;
-        const V x2 = Dca * Sa / (one - Sc) + Sca * oneMinusDa + Dca * oneMinusSa;
+        const V x2 = Dca * Sa / NonZeroDivisor(one - Sc) + Sca * oneMinusDa + Dca * oneMinusSa;
         return Select(full, x1, x2);
     } else if constexpr (Mode == 9) {
         // At Sca = 0 the first branch holds for every in-range channel; as in
@@ -50,7 +70,7 @@ inline V BlendModeX(V Sca, V Dca, V Sc, V Sa, V Da)
         const V sada = Sa * Da;
         const M none = cross <= sada;
         const V x1 = Sca * oneMinusDa + Dca * oneMinusSa;
-        const V x2 = (cross - sada) * Sa / Sca + Sca * oneMinusDa + Dca * oneMinusSa;
+        const V x2 = (cross - sada) * Sa / NonZeroDivisor(Sca) + Sca * oneMinusDa + Dca * oneMinusSa;
         return Select(none, x1, x2);
     } else if constexpr (Mode == 10) {
         return Max(Sca * Da, Dca * Sa) + Sca * oneMinusDa + Dca * oneMinusSa;

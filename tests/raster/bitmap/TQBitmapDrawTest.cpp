@@ -7,6 +7,7 @@
 
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/pixels/TQBlend.h"
+#include "tests/raster/pixels/FloatExceptionGuard.h"
 
 namespace {
 
@@ -410,6 +411,39 @@ TEST(BitmapComposite, PlacementClippingAndTheAlphaBuffer)
     EXPECT_EQ(t2[0] >> 24, 255u);
     EXPECT_EQ(t2[0] & 0xFF, uint32_t(5 * (64 / 255.0) / 1.0));
     EXPECT_EQ(t2[1] & 0xFF, 6u);
+}
+
+// Colour dodge at a full source channel and colour burn at a zero one drop
+// their dividing branch without dividing by zero: the composite runs with
+// the floating-point exceptions unmasked and gives the bits it gives
+// masked.
+TEST(BitmapComposite, DodgeAndBurnRaiseNoFloatException)
+{
+    TQBitmap source(4, 1);
+    const uint32_t sources[4] = {0xFFFF00FFu, 0x80FF0000u, 0x0100FFFFu, 0xC0000000u};
+    const uint32_t targets[4] = {0xFF336699u, 0x00000000u, 0x80FFFFFFu, 0x40102030u};
+    for (int32_t i = 0; i < 4; ++i) source.pixels[i] = sources[i];
+    auto run = [&] {
+        std::vector<uint32_t> results;
+        for (int32_t mode = 0; mode <= 14; ++mode) {
+            for (int32_t opacity : {100, 50}) {
+                std::vector<uint32_t> t(targets, targets + 4);
+                source.CompositeTo(t.data(), 4, 1, 0, 0, mode, opacity, nullptr, false, false);
+                results.insert(results.end(), t.begin(), t.end());
+            }
+        }
+        return results;
+    };
+    tqtest::ClearFloatFlags();
+    const std::vector<uint32_t> masked = run();
+    EXPECT_FALSE(tqtest::RaisedTrappingException());
+    std::vector<uint32_t> unmasked;
+    {
+        tqtest::UnmaskedFloatExceptions scope;
+        ASSERT_TRUE(tqtest::UnmaskedFloatExceptions::VectorUnitTraps());
+        unmasked = run();
+    }
+    EXPECT_EQ(unmasked, masked);
 }
 
 } // namespace

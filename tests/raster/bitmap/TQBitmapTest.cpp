@@ -352,6 +352,83 @@ TEST(BitmapRecord, WriteFailuresAndInvalidBitmapsAnswerFalse)
     EXPECT_EQ(out.GetSize(), 0);
 }
 
+TEST(BitmapRecord, BorrowedPixelsAreWrittenAndStayTheCallers)
+{
+    uint32_t mine[6] = {0xFF102030u, 0x80405060u, 0x00000000u, 0x01020304u, 0xFFFFFFFFu, 0x7F7F7F7Fu};
+    TQBitmap b(mine, 3, 2, false);
+    TQMemoryFile out;
+    ASSERT_TRUE(out.Create(256, false));
+    ASSERT_TRUE(b.WriteRecord(&out));
+    // The bitmap is untouched: the compressed copy was the record's only.
+    EXPECT_EQ(b.pixels, mine);
+    EXPECT_EQ(b.compressed, nullptr);
+    EXPECT_EQ(b.compressedSize, 0);
+    const Bytes record = Contents(out);
+    ASSERT_GT(record.size(), 20u);
+    EXPECT_EQ(Get32(record, 16), uint32_t(record.size() - 20));
+
+    TQBitmap r;
+    TQMemoryFile* in = FileOver(record);
+    ASSERT_TRUE(r.ReadRecord(in));
+    delete in;
+    ASSERT_NE(r.Expand(), nullptr);
+    EXPECT_EQ(BlockOf(r), Bytes(reinterpret_cast<uint8_t*>(mine), reinterpret_cast<uint8_t*>(mine) + sizeof mine));
+    // The same record as an owned bitmap of the same pixels writes.
+    TQMemoryFile again;
+    ASSERT_TRUE(again.Create(256, false));
+    ASSERT_TRUE(r.WriteRecord(&again));
+    EXPECT_EQ(Contents(again), record);
+    // Writing it fails cleanly when the write does.
+    FailingFile failing(20);
+    EXPECT_FALSE(b.WriteRecord(&failing));
+    EXPECT_EQ(b.pixels, mine);
+}
+
+namespace {
+
+void* RefuseToDeflate(int32_t* outSize, const void*, int32_t)
+{
+    *outSize = 0;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(BitmapRecord, FailedCompressionIsReportedAndNothingWritten)
+{
+    SetBitmapDeflateFunction(RefuseToDeflate);
+    TQBitmap owned(3, 2);
+    Fill(owned);
+    const Bytes pixels = BlockOf(owned);
+    uint32_t mine[4] = {1, 2, 3, 4};
+    TQBitmap borrowed(mine, 2, 2, false);
+    TQMemoryFile out;
+    ASSERT_TRUE(out.Create(256, false));
+    EXPECT_FALSE(owned.WriteRecord(&out));
+    EXPECT_FALSE(borrowed.WriteRecord(&out));
+    SetBitmapDeflateFunction(nullptr);
+    EXPECT_EQ(out.GetSize(), 0);
+    // The owned bitmap keeps its pixels and can be written later.
+    ASSERT_NE(owned.pixels, nullptr);
+    EXPECT_EQ(owned.compressed, nullptr);
+    EXPECT_EQ(BlockOf(owned), pixels);
+    EXPECT_TRUE(owned.WriteRecord(&out));
+    EXPECT_EQ(borrowed.pixels, mine);
+}
+
+TEST(BitmapRecord, RecordWithoutPixelsIsWrittenBackWithSizeZero)
+{
+    const Bytes record = MakeRecord(4, 4, 0, Bytes());
+    TQBitmap r;
+    TQMemoryFile* in = FileOver(record);
+    ASSERT_TRUE(r.ReadRecord(in));
+    delete in;
+    TQMemoryFile out;
+    ASSERT_TRUE(out.Create(64, false));
+    EXPECT_TRUE(r.WriteRecord(&out));
+    EXPECT_EQ(Contents(out), record);
+}
+
 // --- Packed DIB -------------------------------------------------------------
 
 TEST(BitmapDib, TwoByTwoIsHeaderThenBottomRowFirst)

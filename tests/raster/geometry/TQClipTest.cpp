@@ -299,11 +299,9 @@ TEST(MakeEllipsePoints, Extents)
         EXPECT_EQ(e.maxX, rx) << c.width << "x" << c.height;
         EXPECT_EQ(e.minY, (c.height & 1) ? -ry : -ry - 1) << c.width << "x" << c.height;
         EXPECT_EQ(e.maxY, ry) << c.width << "x" << c.height;
-        // Outlines one or two pixels across repeat points where the mirrors
-        // meet, and very flat ones step past a column where the two regions
-        // join: only the others form a closed chain of distinct points.
-        if (c.width > 2 && c.height > 2 && c.width < 20 * c.height && c.height < 20 * c.width)
-            ExpectClosedChain(list, "ellipse", c.width);
+        // Outlines one pixel across repeat points where the mirrors meet:
+        // the others form a closed chain of distinct points.
+        if (c.width > 1 && c.height > 1) ExpectClosedChain(list, "ellipse", c.width);
     }
 
     MakeEllipsePoints(points, 0, 0, 4, 0, nullptr);
@@ -311,6 +309,76 @@ TEST(MakeEllipsePoints, Extents)
     const VMRect clip(0, 0, 100, 100);
     MakeEllipsePoints(points, 0, 0, 9, 9, &clip);
     for (const auto& p : ToList(points)) EXPECT_TRUE(p.first >= 0 && p.second >= 0);
+}
+
+// Flat and narrow ellipses, where the two regions of the quarter stop apart
+// from each other: the points between them are filled in.
+TEST(MakeEllipsePoints, FlatAndNarrowQuartersJoin)
+{
+    struct Case {
+        int32_t width, height;
+        PointList quarter;  // from (0, ry) to (rx, 0)
+    } cases[] = {
+        {32, 5, {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2},
+                 {10, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 1}, {15, 1}, {16, 0}}},
+        {5, 32, {{0, 16}, {1, 15}, {1, 14}, {1, 13}, {1, 12}, {1, 11}, {1, 10}, {2, 9}, {2, 8},
+                 {2, 7}, {2, 6}, {2, 5}, {2, 4}, {2, 3}, {2, 2}, {2, 1}, {2, 0}}},
+        {1, 5, {{0, 2}, {0, 1}, {0, 0}}},
+        {5, 1, {{0, 0}, {1, 0}, {2, 0}}},
+        {2, 5, {{0, 2}, {1, 1}, {1, 0}}},
+    };
+    VMClassArray<VMPoint> points;
+    for (const Case& c : cases) {
+        MakeEllipsePoints(points, 0, 0, c.width, c.height, nullptr);
+        const PointList list = ToList(points);
+        ASSERT_GE(list.size(), c.quarter.size()) << c.width << "x" << c.height;
+        EXPECT_EQ(PointList(list.begin(), list.begin() + c.quarter.size()), c.quarter)
+            << c.width << "x" << c.height;
+    }
+    // One pixel wide: the column from the top to the bottom and back.
+    MakeEllipsePoints(points, 0, 0, 1, 5, nullptr);
+    EXPECT_EQ(ToList(points), (PointList{{0, 2}, {0, 1}, {0, 0}, {0, -1}, {0, -2}, {0, -1}, {0, 0}, {0, 1}}));
+}
+
+// Every outline up to 40 x 40 (and some far flatter ones, in both number
+// forms) is one 8-connected ring: neighbours in the list touch, the last
+// touches the first, and it keeps its extents. A transposed size gives the
+// transposed outline.
+TEST(MakeEllipsePoints, EveryOutlineIsConnected)
+{
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    for (int32_t w = 1; w <= 40; ++w)
+        for (int32_t h = 1; h <= 40; ++h) sizes.push_back({w, h});
+    for (auto extra : {std::pair<int32_t, int32_t>{200, 3}, {401, 7}, {1000, 12}, {1624, 5}, {1625, 5},
+                       {3001, 31}, {5000, 2}, {4001, 9}})
+        sizes.push_back(extra);
+    VMClassArray<VMPoint> points;
+    VMClassArray<VMPoint> transposed;
+    for (const auto& size : sizes) {
+        const int32_t w = size.first, h = size.second;
+        MakeEllipsePoints(points, 0, 0, w, h, nullptr);
+        const PointList list = ToList(points);
+        ASSERT_FALSE(list.empty()) << w << "x" << h;
+        int32_t breaks = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const auto& a = list[i];
+            const auto& b = list[(i + 1) % list.size()];
+            if (std::abs(a.first - b.first) > 1 || std::abs(a.second - b.second) > 1) ++breaks;
+        }
+        EXPECT_EQ(breaks, 0) << w << "x" << h;
+        const Extent e = ExtentOf(list);
+        const int32_t rx = w >> 1, ry = h >> 1;
+        EXPECT_EQ(e.minX, (w & 1) ? -rx : -rx - 1) << w << "x" << h;
+        EXPECT_EQ(e.maxX, rx) << w << "x" << h;
+        EXPECT_EQ(e.minY, (h & 1) ? -ry : -ry - 1) << w << "x" << h;
+        EXPECT_EQ(e.maxY, ry) << w << "x" << h;
+        EXPECT_EQ(list[0], std::make_pair(0, ry)) << w << "x" << h;
+
+        MakeEllipsePoints(transposed, 0, 0, h, w, nullptr);
+        std::set<std::pair<int32_t, int32_t>> mine(list.begin(), list.end()), theirs;
+        for (const auto& p : ToList(transposed)) theirs.insert({p.second, p.first});
+        EXPECT_EQ(mine, theirs) << w << "x" << h;
+    }
 }
 
 TEST(MakeRegularPolygonPoints, Vertices)

@@ -292,6 +292,54 @@ TEST(IsBezierOnBezier, MiddleThirdInBothDirections)
     EXPECT_FALSE(IsBezierOnBezier(kCurve, away, 1e-3));
 }
 
+// Curves whose coordinates have no cubic term (straight segments with the
+// handles at the thirds, evenly spaced controls) or are constant (horizontal
+// and vertical edges, as rectangles give): the parameters come from the
+// quadratic or linear equation, and a constant coordinate equal to the
+// point's accepts any parameter, the other axis deciding.
+TEST(IsBezierOnBezier, CoordinatesWithoutCubicTermOrConstant)
+{
+    struct Case {
+        const char* name;
+        TQVector2Dbl curve[4];
+    } cases[] = {
+        {"arc with evenly spaced x", {{0, 0}, {10, 20}, {20, 20}, {30, 0}}},
+        {"horizontal, handles at the thirds", {{0, 5}, {10, 5}, {20, 5}, {30, 5}}},
+        {"vertical, handles at the thirds, upwards", {{7, 30}, {7, 20}, {7, 10}, {7, 0}}},
+        {"horizontal, handles on the end points", {{0, 0}, {0, 0}, {100, 0}, {100, 0}}},
+        {"vertical, handles uneven", {{-3, 0}, {-3, 5}, {-3, 25}, {-3, 40}}},
+        {"diagonal, handles at the thirds", {{0, 0}, {10, 10}, {20, 20}, {30, 30}}},
+    };
+    // 0.5 starts the arc's part at its apex, where y has a double root.
+    const double spans[][2] = {{0.25, 0.75}, {0.0, 0.5}, {0.4, 1.0}, {0.1, 0.2}, {0.5, 1.0}};
+    for (const Case& c : cases) {
+        const TQVector2Dbl* k = c.curve;
+        EXPECT_TRUE(IsBezierOnBezier(k, k, 1e-3)) << c.name;
+        for (const auto& span : spans) {
+            TQVector2Dbl parts[10];
+            SplitBezierTwice(k[0], k[1], k[2], k[3], span[0], span[1], parts);
+            const TQVector2Dbl part[4] = {parts[3], parts[4], parts[5], parts[6]};
+            const TQVector2Dbl reversed[4] = {parts[6], parts[5], parts[4], parts[3]};
+            EXPECT_TRUE(IsBezierOnBezier(k, part, 1e-3)) << c.name << " " << span[0] << ".." << span[1];
+            EXPECT_TRUE(IsBezierOnBezier(k, reversed, 1e-3)) << c.name << " " << span[0] << ".." << span[1];
+            // Off the curve by more than the tolerance, sideways or along.
+            const TQVector2Dbl sideways[4] = {part[0].Add({0.01, -0.01}), part[1].Add({0.01, -0.01}),
+                                              part[2].Add({0.01, -0.01}), part[3].Add({0.01, -0.01})};
+            EXPECT_FALSE(IsBezierOnBezier(k, sideways, 1e-3)) << c.name << " " << span[0] << ".." << span[1];
+            const TQVector2Dbl bentHandle[4] = {part[0], part[1].Add({0.5, -0.5}), part[2], part[3]};
+            EXPECT_FALSE(IsBezierOnBezier(k, bentHandle, 1e-3)) << c.name << " " << span[0] << ".." << span[1];
+        }
+    }
+    // Past the end of a horizontal edge.
+    const TQVector2Dbl edge[4] = {{0, 5}, {10, 5}, {20, 5}, {30, 5}};
+    const TQVector2Dbl beyond[4] = {{20, 5}, {26.6667, 5}, {33.3333, 5}, {40, 5}};
+    EXPECT_FALSE(IsBezierOnBezier(edge, beyond, 1e-3));
+    // A curve shrunk to a point lies on itself.
+    const TQVector2Dbl dot[4] = {{4, 4}, {4, 4}, {4, 4}, {4, 4}};
+    EXPECT_TRUE(IsBezierOnBezier(dot, dot, 1e-3));
+    EXPECT_FALSE(IsBezierOnBezier(edge, dot, 1e-3));
+}
+
 TEST(GetPolylineSplitPoints, Cases)
 {
     TQArray<int> indexes;
