@@ -8,6 +8,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <gtest/gtest.h>
+
 #include "raster/bitmap/TQWin32GdiplusEncoderTable.h"
 
 namespace gdiplustest {
@@ -30,6 +32,26 @@ public:
 private:
     ULONG_PTR token_ = 0;
     bool started_ = false;
+};
+
+// The base of a test suite that encodes or decodes: one session for the
+// whole suite, checked at the start of every test.
+class SessionTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { session_ = new Session(); }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(session_->Started());
+        ASSERT_TRUE(GetGdiplusEncoderTable().ready);
+    }
+
+private:
+    static inline Session* session_ = nullptr;
 };
 
 // Sets one slot of the encoder table for the life of the object.

@@ -26,24 +26,7 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-class GdiplusBridge : public testing::Test {
-protected:
-    static void SetUpTestSuite() { session_ = new gdiplustest::Session(); }
-    static void TearDownTestSuite()
-    {
-        delete session_;
-        session_ = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(session_->Started());
-        ASSERT_TRUE(GetGdiplusEncoderTable().ready);
-    }
-
-    static gdiplustest::Session* session_;
-};
-
-gdiplustest::Session* GdiplusBridge::session_ = nullptr;
+class GdiplusBridge : public gdiplustest::SessionTest {};
 
 // Encodes into a new memory file and answers its bytes (empty on failure).
 Bytes Encode(TQBitmap* bitmap, int32_t type)

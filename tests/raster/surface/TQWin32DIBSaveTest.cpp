@@ -60,19 +60,12 @@ TQBitmap* Decode(const Bytes& bytes)
     return DecodeImageGdiplus(&file);
 }
 
-class Win32DIBSave : public testing::Test {
+class Win32DIBSave : public gdiplustest::SessionTest {
 protected:
-    static void SetUpTestSuite() { session_ = new gdiplustest::Session(); }
-    static void TearDownTestSuite()
-    {
-        delete session_;
-        session_ = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(session_->Started());
-        ASSERT_TRUE(GetGdiplusEncoderTable().ready);
+        gdiplustest::SessionTest::SetUp();
+        if (HasFatalFailure()) return;
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder_ = tqtest::TempFolder(std::string("surface_save_") + info->name());
         ASSERT_TRUE(dib_.Create(6, 4));  // 8 pixels wide
@@ -82,12 +75,9 @@ protected:
 
     std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
 
-    static gdiplustest::Session* session_;
     std::string folder_;
     TQWin32DIB32 dib_;
 };
-
-gdiplustest::Session* Win32DIBSave::session_ = nullptr;
 
 TEST_F(Win32DIBSave, PngInAnyCaseRoundTrips)
 {
