@@ -6,35 +6,30 @@
 // pass over a chunk does the integer work of every pixel in order (mask
 // coverage, overlay merge, opacity, the work planes) and leaves the
 // source's effective alpha per pixel, 0 for a skipped one; a second pass
-// blends the chunk by the mode in doubles, two pixels at a time in the two
-// lanes of a vector, with one loop per mode and protect flags so that
-// nothing is decided per pixel that is fixed per call. Channel fractions
-// come from a table of the exact quotients. Every result has the bits of
-// the formulas computed one pixel at a time; per pixel the order of reads
-// and writes of the planes and the target is that of a plain loop.
+// blends the chunk by the mode in doubles, two or four pixels at a time in
+// the lanes of a vector (TQBlendSpans_p.h), with one loop per mode and
+// protect flags so that nothing is decided per pixel that is fixed per
+// call. Channel fractions (v / 65280) come from tables of the exact
+// quotients or are computed with their bits (ChannelFraction). Every
+// result has the bits of the formulas computed one pixel at a time,
+// whatever the vector width; per pixel the order of reads and writes of the
+// planes and the target is that of a plain loop.
 #include "raster/pixels/TQBlend.h"
 
 #include <string.h>
 
+#include <atomic>
+
 #include "raster/pixels/TQBlendModes_p.h"
+#include "raster/pixels/TQBlendSpans_p.h"
 #include "raster/pixels/TQPixelMath_p.h"
 
 using namespace tqpixels;
 
+namespace tqpixels {
+
 namespace {
 
-const int32_t kChunk = 256;
-
-// Blends n pixels of colour src with effective alphas onto dst. The
-// alphas come from alpha (0 = skip), or from src's own alpha when alpha is
-// null.
-typedef void (*BlendSpanFn)(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n);
-
-// Channel fractions v / 65280 of every 16-bit value, the same doubles the
-// division gives, so the loops look them up instead of dividing. The entry
-// of v lies at v with its two bytes swapped: the whole-byte values v = b << 8
-// that most pixels hold then fill 2 KB in a row instead of one entry every
-// 2 KB, which would all fall into the same few cache sets.
 struct FractionTable {
     double v[65536];
     FractionTable()
@@ -44,253 +39,150 @@ struct FractionTable {
     }
 };
 
-const double* Fractions()
+} // namespace
+
+const double* BlendFractions()
 {
     static const FractionTable table;
     return table.v;
 }
 
-// v / 65280 for a 16-bit value.
-inline double Fraction(const double* fractions, uint32_t v)
-{
-    return fractions[((v & 0xFF) << 8) | (v >> 8)];
-}
+namespace {
 
-// Alpha fraction of an effective alpha, which opacities above 100 can push
-// past the table.
-inline double AlphaFraction(const double* fractions, int32_t A)
-{
-    return (uint32_t)A < 65536u ? Fraction(fractions, (uint32_t)A) : A / kFull;
-}
-
-inline int32_t EffectiveAlpha(const int32_t* alpha, const TQColor64* src, int32_t k)
-{
-    return alpha ? alpha[k] : src[k].a;
-}
-
-// Result alpha fraction; exactly 1 when either alpha is full (see
-// UnionAlpha), decided on the integers.
-inline double ResultAlpha(int32_t A, int32_t targetAlpha, double Sa, double Da)
-{
-    if (A == kChannelFull || targetAlpha == kChannelFull)
-        return 1.0;
-    return Sa + Da - Sa * Da;
-}
-
-// The blend loops take the pixels in pairs, one pixel per vector lane, so
-// that every channel of both is worked out with one vector operation. A
-// lane whose alpha is 0 is worked out on whatever it holds and not stored;
-// an odd last pixel is paired with a dummy of alpha 0. Such a lane divides
-// by a result alpha of 1 (see AlphasOf), so that it raises no
-// floating-point exception where those are unmasked.
-//
-// With a whole function (mode 0), a pair whose alphas are each 0 or full
-// goes to it pixel by pixel instead: it copies on integers what the double
-// formula would give.
-template <bool HasWhole, class PairFn, class WholeFn>
-void ForEachPair(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n, PairFn pair, WholeFn whole)
-{
-    const TQColor64 none = {0, 0, 0, 0};
-    TQColor64 spare = none;
-    for (int32_t k = 0; k < n; k += 2) {
-        const bool last = k + 1 == n;
-        const int32_t A0 = EffectiveAlpha(alpha, src, k);
-        const int32_t A1 = last ? 0 : EffectiveAlpha(alpha, src, k + 1);
-        if ((A0 | A1) == 0)
-            continue;
-        if (HasWhole && (A0 == 0 || A0 == kChannelFull) && (A1 == 0 || A1 == kChannelFull)) {
-            if (A0 != 0)
-                whole(dst[k], src[k]);
-            if (A1 != 0)
-                whole(dst[k + 1], src[k + 1]);
-            continue;
-        }
-        pair(dst[k], last ? spare : dst[k + 1], src[k], last ? none : src[k + 1], A0, A1);
-    }
-}
-
-// Alpha fractions of a pair, Sa and Da, and the result alpha Ra: exactly 1
-// in a lane where either alpha is full (see UnionAlpha), and 1 in a lane
-// whose source alpha is 0: that lane is not stored, and over a transparent
-// target its Ra would be 0 and its colours 0 / 0.
-struct PairAlpha {
-    D2 Sa, Da, Ra;
-    bool opaque;  // Ra is 1 in both lanes (the colours need no division)
-};
-
-TQ_PIXELS_INLINE PairAlpha AlphasOf(const double* fractions, int32_t A0, int32_t A1, const TQColor64& t0,
-                          const TQColor64& t1)
-{
-    PairAlpha p;
-    p.Sa = D2(AlphaFraction(fractions, A0), AlphaFraction(fractions, A1));
-    p.Da = D2(Fraction(fractions, t0.a), Fraction(fractions, t1.a));
-    const D2 one(1.0), zero(0.0);
-    const M2 full = (p.Sa == one) | (p.Da == one) | (p.Sa == zero);
-    p.Ra = Select(full, one, p.Sa + p.Da - p.Sa * p.Da);
-    p.opaque = All(full);
-    return p;
-}
-
-// Mode 0: colour = (target * (1 - Sa) * Da + source * Sa) / Ra, alpha Ra.
-// Where Ra is 1 (an opaque source or target) the division changes nothing
-// and is left out.
-template <bool KeepAlpha, bool KeepColour>
-void BlendNormal(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n)
-{
-    const double* fractions = Fractions();
-    const D2 one(1.0), full(kFull);
-    auto whole = [](TQColor64& t, const TQColor64& s) {
-        // An opaque source: Ra = 1 and 1 - Sa = 0, the colour is the source's.
-        if (!KeepColour) {
-            t.r = s.r;
-            t.g = s.g;
-            t.b = s.b;
-        }
-        if (!KeepAlpha)
-            t.a = (uint16_t)kChannelFull;
-    };
-    auto pair = [&](TQColor64& t0, TQColor64& t1, const TQColor64& s0, const TQColor64& s1, int32_t A0,
-                    int32_t A1) TQ_PIXELS_ALWAYS_INLINE {
-        const PairAlpha p = AlphasOf(fractions, A0, A1, t0, t1);
-        D2 tr, tg, tb, ta;
-        LoadPair(t0, t1, tr, tg, tb, ta);
-        const D2 newAlpha = KeepAlpha ? ta : p.Ra * full;
-        if (KeepColour) {
-            StorePair(t0, t1, tr, tg, tb, newAlpha, A0 != 0, A1 != 0);
-            return;
-        }
-        D2 sr, sg, sb, sa;
-        LoadPair(s0, s1, sr, sg, sb, sa);
-        const D2 keep = one - p.Sa;
-        D2 r = tr * keep * p.Da + sr * p.Sa;
-        D2 g = tg * keep * p.Da + sg * p.Sa;
-        D2 b = tb * keep * p.Da + sb * p.Sa;
-        if (!p.opaque) {
-            r = r / p.Ra;
-            g = g / p.Ra;
-            b = b / p.Ra;
-        }
-        StorePair(t0, t1, r, g, b, newAlpha, A0 != 0, A1 != 0);
-    };
-    ForEachPair<true>(dst, src, alpha, n, pair, whole);
-}
-
-// Modes 1 to 12: alpha Ra, each colour channel X * 65280 / Ra.
-template <uint32_t Mode, bool KeepAlpha, bool KeepColour>
-void BlendSeparable(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n)
-{
-    const double* fractions = Fractions();
-    const D2 full(kFull);
-    auto pair = [&](TQColor64& t0, TQColor64& t1, const TQColor64& s0, const TQColor64& s1, int32_t A0,
-                    int32_t A1) TQ_PIXELS_ALWAYS_INLINE {
-        const PairAlpha p = AlphasOf(fractions, A0, A1, t0, t1);
-        D2 tr, tg, tb, ta;
-        LoadPair(t0, t1, tr, tg, tb, ta);
-        const D2 newAlpha = KeepAlpha ? ta : p.Ra * full;
-        if (KeepColour) {
-            StorePair(t0, t1, tr, tg, tb, newAlpha, A0 != 0, A1 != 0);
-            return;
-        }
-        const D2 scr(Fraction(fractions, s0.r), Fraction(fractions, s1.r));
-        const D2 scg(Fraction(fractions, s0.g), Fraction(fractions, s1.g));
-        const D2 scb(Fraction(fractions, s0.b), Fraction(fractions, s1.b));
-        const D2 dcr(Fraction(fractions, t0.r), Fraction(fractions, t1.r));
-        const D2 dcg(Fraction(fractions, t0.g), Fraction(fractions, t1.g));
-        const D2 dcb(Fraction(fractions, t0.b), Fraction(fractions, t1.b));
-        D2 r = BlendModeX<Mode>(scr * p.Sa, dcr * p.Da, scr, p.Sa, p.Da) * full;
-        D2 g = BlendModeX<Mode>(scg * p.Sa, dcg * p.Da, scg, p.Sa, p.Da) * full;
-        D2 b = BlendModeX<Mode>(scb * p.Sa, dcb * p.Da, scb, p.Sa, p.Da) * full;
-        if (!p.opaque) {
-            r = r / p.Ra;
-            g = g / p.Ra;
-            b = b / p.Ra;
-        }
-        StorePair(t0, t1, r, g, b, newAlpha, A0 != 0, A1 != 0);
-    };
-    ForEachPair<false>(dst, src, alpha, n, pair, [](TQColor64&, const TQColor64&) {});
-}
-
-// Mode 13: alpha (1 - Sa) * Da; colour untouched.
-void BlendErase(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n)
-{
-    const double* fractions = Fractions();
-    for (int32_t k = 0; k < n; k++) {
-        const int32_t A = EffectiveAlpha(alpha, src, k);
-        if (A == 0)
-            continue;
-        TQColor64& t = dst[k];
-        t.a = ToChannel((1 - AlphaFraction(fractions, A)) * Fraction(fractions, t.a) * kFull);
-    }
-}
-
-// Modes above 13: alpha Ra only.
-template <bool KeepAlpha>
-void BlendAlphaOnly(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n)
-{
-    if (KeepAlpha)
-        return;
-    const double* fractions = Fractions();
-    for (int32_t k = 0; k < n; k++) {
-        const int32_t A = EffectiveAlpha(alpha, src, k);
-        if (A == 0)
-            continue;
-        TQColor64& t = dst[k];
-        const int32_t targetAlpha = t.a;
-        t.a = ToChannel(ResultAlpha(A, targetAlpha, AlphaFraction(fractions, A), Fraction(fractions, (uint32_t)targetAlpha)) *
-                        kFull);
-    }
-}
-
-template <uint32_t Mode, bool KeepAlpha, bool KeepColour>
-constexpr BlendSpanFn SpanFor()
-{
-    if constexpr (Mode == 0)
-        return &BlendNormal<KeepAlpha, KeepColour>;
-    else if constexpr (Mode <= 12)
-        return &BlendSeparable<Mode, KeepAlpha, KeepColour>;
-    else if constexpr (Mode == 13)
-        return &BlendErase;
-    else
-        return &BlendAlphaOnly<KeepAlpha>;
-}
-
-template <uint32_t Mode>
-constexpr void FillSpans(BlendSpanFn (&table)[15][4])
-{
-    table[Mode][0] = SpanFor<Mode, false, false>();
-    table[Mode][1] = SpanFor<Mode, true, false>();
-    table[Mode][2] = SpanFor<Mode, false, true>();
-    table[Mode][3] = SpanFor<Mode, true, true>();
-}
-
-struct SpanTable {
-    BlendSpanFn spans[15][4];
-    constexpr SpanTable() : spans()
+struct ByteFractionTable {
+    double v[256];
+    constexpr ByteFractionTable() : v()
     {
-        FillSpans<0>(spans);
-        FillSpans<1>(spans);
-        FillSpans<2>(spans);
-        FillSpans<3>(spans);
-        FillSpans<4>(spans);
-        FillSpans<5>(spans);
-        FillSpans<6>(spans);
-        FillSpans<7>(spans);
-        FillSpans<8>(spans);
-        FillSpans<9>(spans);
-        FillSpans<10>(spans);
-        FillSpans<11>(spans);
-        FillSpans<12>(spans);
-        FillSpans<13>(spans);
-        FillSpans<14>(spans);
+        for (uint32_t b = 0; b < 256; b++)
+            v[b] = (b << 8) / kFull;
     }
 };
 
-constexpr SpanTable kSpans;
+constexpr ByteFractionTable kByteFractions;
+
+} // namespace
+
+const double* ByteFractions()
+{
+    return kByteFractions.v;
+}
+
+// The four-lane loops (TQBlendAvx2.cpp); null where they are not built.
+const BlendSpanTable* GetAvx2BlendSpans();
+
+} // namespace tqpixels
+
+namespace {
+
+const int32_t kChunk = 256;
+
+// Channel C of a pixel: 0 r, 1 g, 2 b, 3 a.
+template <int C>
+inline uint32_t ChannelOf(const TQColor64& p)
+{
+    static_assert(C >= 0 && C <= 3, "four channels");
+    return C == 0 ? p.r : C == 1 ? p.g : C == 2 ? p.b : p.a;
+}
+
+// Two pixels per vector: the SSE2 vectors of TQPixelMath_p.h, or two plain
+// doubles where SSE2 is missing.
+struct Lanes2 {
+    static const int32_t kWidth = 2;
+    typedef D2 V;
+    typedef M2 M;
+    static TQ_PIXELS_INLINE GroupKind Classify(const int32_t* A, const TQColor64* s)
+    {
+        const int32_t A0 = A ? A[0] : s[0].a, A1 = A ? A[1] : s[1].a;
+        GroupKind kind;
+        kind.present = (A0 != 0 ? 1u : 0u) | (A1 != 0 ? 2u : 0u);
+        kind.whole = (A0 == 0 || A0 == kChannelFull) && (A1 == 0 || A1 == kChannelFull);
+        return kind;
+    }
+    // An opaque source: Ra = 1 and 1 - Sa = 0, the colour is the source's.
+    template <bool KeepAlpha, bool KeepColour>
+    static TQ_PIXELS_INLINE void StoreWhole(TQColor64* t, const TQColor64* s, uint32_t present)
+    {
+        for (int32_t i = 0; i < 2; i++) {
+            if (!(present & (1u << i)))
+                continue;
+            if (!KeepColour) {
+                t[i].r = s[i].r;
+                t[i].g = s[i].g;
+                t[i].b = s[i].b;
+            }
+            if (!KeepAlpha)
+                t[i].a = (uint16_t)kChannelFull;
+        }
+    }
+    static TQ_PIXELS_INLINE uint64_t Bits(const TQColor64& p)
+    {
+        uint64_t bits;
+        memcpy(&bits, &p, sizeof bits);
+        return bits;
+    }
+    template <bool Colours>
+    static TQ_PIXELS_INLINE bool WholeBytes(const int32_t* A, const TQColor64* s, const TQColor64* t)
+    {
+        const uint64_t alphaLow = 0x00FF000000000000ull, low = 0x00FF00FF00FF00FFull;
+        uint64_t bits = (Bits(t[0]) | Bits(t[1])) & (Colours ? low : alphaLow);
+        bits |= (Bits(s[0]) | Bits(s[1])) & (Colours ? (A ? low & ~alphaLow : low) : (A ? 0 : alphaLow));
+        if (A)
+            bits |= (uint32_t)(A[0] | A[1]) & 0xFFFF00FFu;
+        return bits == 0;
+    }
+    static TQ_PIXELS_INLINE D2 AlphaByteFractions(const double* bytes, const int32_t* A, const TQColor64* s)
+    {
+        return A ? D2(bytes[A[0] >> 8], bytes[A[1] >> 8]) : D2(bytes[s[0].a >> 8], bytes[s[1].a >> 8]);
+    }
+    template <int C>
+    static TQ_PIXELS_INLINE D2 ByteFractionsOf(const double* bytes, const TQColor64* p)
+    {
+        return D2(bytes[ChannelOf<C>(p[0]) >> 8], bytes[ChannelOf<C>(p[1]) >> 8]);
+    }
+    static TQ_PIXELS_INLINE D2 AlphaValues(const int32_t* A, const TQColor64* s)
+    {
+        return A ? D2((double)A[0], (double)A[1]) : D2((double)s[0].a, (double)s[1].a);
+    }
+    static TQ_PIXELS_INLINE void Load(const TQColor64* p, D2& r, D2& g, D2& b, D2& a)
+    {
+        LoadPair(p[0], p[1], r, g, b, a);
+    }
+    static TQ_PIXELS_INLINE void Store(TQColor64* p, D2 r, D2 g, D2 b, D2 a, uint32_t present)
+    {
+        StorePair(p[0], p[1], r, g, b, a, (present & 1) != 0, (present & 2) != 0);
+    }
+};
+
+constexpr BlendSpanTable kSpans2 = MakeSpanTable<Lanes2>();
+
+// The loops in use: those of the widest vectors the processor runs, unless
+// SetBlendLanes asked for others. 0 until the first composite decides.
+std::atomic<int32_t> g_lanes(0);
+
+const BlendSpanTable* SpansOfWidth(int32_t lanes)
+{
+    if (lanes == 2)
+        return &kSpans2;
+    if (lanes == 4)
+        return GetAvx2BlendSpans();
+    return nullptr;
+}
+
+int32_t WidestLanes()
+{
+    return GetAvx2BlendSpans() ? 4 : 2;
+}
 
 BlendSpanFn SelectSpan(uint32_t mode, uint8_t flags)
 {
+    int32_t lanes = g_lanes.load(std::memory_order_relaxed);
+    if (lanes == 0) {
+        lanes = WidestLanes();
+        g_lanes.store(lanes, std::memory_order_relaxed);
+    }
+    const BlendSpanTable* table = SpansOfWidth(lanes);
     const uint32_t index = mode > 13 ? 14 : mode;
-    return kSpans.spans[index][((flags & kCompositeKeepAlpha) ? 1 : 0) | ((flags & kCompositeKeepColor) ? 2 : 0)];
+    return table->spans[index][((flags & kCompositeKeepAlpha) ? 1 : 0) | ((flags & kCompositeKeepColor) ? 2 : 0)];
 }
 
 // Everything of one composite that is fixed per call.
@@ -427,6 +319,22 @@ void SetUpComposite(Composite& c, uint32_t blendMode, const TQColor64* overlay, 
 }
 
 } // namespace
+
+bool SetBlendLanes(int32_t lanes)
+{
+    if (lanes == 0)
+        lanes = WidestLanes();
+    if (!SpansOfWidth(lanes))
+        return false;
+    g_lanes.store(lanes, std::memory_order_relaxed);
+    return true;
+}
+
+int32_t GetBlendLanes()
+{
+    const int32_t lanes = g_lanes.load(std::memory_order_relaxed);
+    return lanes != 0 ? lanes : WidestLanes();
+}
 
 void CompositePixels(TQColor64* target, int32_t targetWidth, int32_t targetHeight, int32_t targetX, int32_t targetY,
                      const TQColor64* source, int32_t sourceWidth, int32_t sourceHeight, int32_t sourceX,

@@ -91,6 +91,15 @@ void CompositeArgb32Pixels(TQColor64* target, int32_t targetWidth, int32_t targe
                            const VMRect& maskBounds, int32_t width, int32_t height, int32_t opacity,
                            uint8_t* workPlanes, uint8_t flags, uint8_t flags2);
 
+// The composite blends two pixels per vector instruction (SSE2), or four
+// where the processor has AVX2; every width gives the same bits. The widest
+// the processor runs is used unless a test asks for another (to compare
+// them): SetBlendLanes(2 or 4, or 0 for the widest) answers false and
+// changes nothing when the processor cannot run that width. GetBlendLanes
+// answers the width in use. Set it only while no composite runs.
+bool SetBlendLanes(int32_t lanes);
+int32_t GetBlendLanes();
+
 // Blends the source colour into the destination in place by the mode; a
 // source alpha not above 0 changes nothing. Nothing is converted or clamped.
 void BlendColorDbl(TQColorDbl& destination, const TQColorDbl& source, uint32_t blendMode);

@@ -1,9 +1,10 @@
 // The composite loops and the one-colour blend raise no floating-point
 // exception: lanes that are worked out but not stored (a skipped pixel, the
-// dummy beside an odd last pixel) and the dropped branches of colour dodge
-// (at Sc = 1) and colour burn (at Sca = 0) never divide by zero. Each case
-// runs once with the exceptions masked, checking the sticky flags, and once
-// with them unmasked, where the results must have the same bits.
+// dummies that fill up the last group of a row) and the dropped branches of
+// colour dodge (at Sc = 1) and colour burn (at Sca = 0) never divide by
+// zero. Each case runs, at every vector width the processor runs, once with
+// the exceptions masked, checking the sticky flags, and once with them
+// unmasked, where the results must have the same bits.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const int32_t kWidth = 7;  // odd: the last pixel of each row pairs with the dummy
+const int32_t kWidth = 7;  // the last group of each row is a partial one
 const int32_t kHeight = 3;
 
 // Sources with full and zero channels (dodge at Sc = 1, burn at Sca = 0),
@@ -108,17 +109,22 @@ bool SameBits(const std::vector<TQColorDbl>& a, const std::vector<TQColorDbl>& b
 
 TEST(BlendFloatExceptions, CompositeRaisesNone)
 {
-    tqtest::ClearFloatFlags();
-    const std::vector<TQColor64> masked = CompositeEverything();
-    EXPECT_FALSE(tqtest::RaisedTrappingException());
+    for (int32_t lanes : {2, 4}) {
+        if (!SetBlendLanes(lanes))
+            continue;
+        tqtest::ClearFloatFlags();
+        const std::vector<TQColor64> masked = CompositeEverything();
+        EXPECT_FALSE(tqtest::RaisedTrappingException()) << "lanes " << lanes;
 
-    std::vector<TQColor64> unmasked;
-    {
-        tqtest::UnmaskedFloatExceptions scope;
-        ASSERT_TRUE(tqtest::UnmaskedFloatExceptions::VectorUnitTraps());
-        unmasked = CompositeEverything();
+        std::vector<TQColor64> unmasked;
+        {
+            tqtest::UnmaskedFloatExceptions scope;
+            ASSERT_TRUE(tqtest::UnmaskedFloatExceptions::VectorUnitTraps());
+            unmasked = CompositeEverything();
+        }
+        EXPECT_TRUE(unmasked == masked) << "lanes " << lanes;
     }
-    EXPECT_TRUE(unmasked == masked);
+    SetBlendLanes(0);
 }
 
 TEST(BlendFloatExceptions, BlendColorDblRaisesNone)

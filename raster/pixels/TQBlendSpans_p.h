@@ -1,0 +1,359 @@
+// Private: the blend loops of the composite's second pass, written once
+// over a lane set L and compiled once per vector width: two lanes
+// (TQBlend.cpp: SSE2, or two plain doubles without it) and four lanes
+// (TQBlendAvx2.cpp, chosen at run time where the processor has AVX2).
+//
+// Every lane does the scalar formula's IEEE double operations on its own
+// pixel in the same order, and nothing is fused or reordered, so each width
+// gives the same bits; the width only decides how many pixels share one
+// instruction. The loops take the pixels in groups of L::kWidth, one pixel
+// per lane. A lane whose alpha is 0 is worked out on whatever it holds and
+// not stored (its pixel keeps its bits); the pixels after the last whole
+// group are worked out in a group padded with transparent pixels of alpha
+// 0. Such lanes divide by a result alpha of 1 (see ResultAlphas), so that
+// they raise no floating-point exception where those are unmasked.
+//
+// L provides, for kWidth pixels in a row (A: their effective alphas, or
+// null for the source pixels' own):
+//   V, M                     the double vector and its per-lane condition
+//   Classify(A, s)           the GroupKind of the alphas
+//   StoreWhole<KeepAlpha, KeepColour>(t, s, present)
+//                            mode 0 for alphas each 0 or full: the source's
+//                            colour and full alpha into the present pixels
+//   WholeBytes<Colours>(A, s, t)
+//                            every alpha (with Colours: every channel) of
+//                            A or s and of t is a whole byte (b << 8)
+//   AlphaByteFractions(f, A, s), ByteFractionsOf<C>(f, p)
+//                            for whole bytes: the alpha fractions, and those
+//                            of channel C (0 r, 1 g, 2 b, 3 a), from
+//                            ByteFractions() f
+//   AlphaValues(A, s)        the effective alphas as doubles
+//   Load(p, r, g, b, a)      the channels as doubles
+//   Store(p, r, g, b, a, present)
+//                            the truncated channels into the pixels whose
+//                            bit (1 << lane) is set in present
+// and the arithmetic of TQPixelMath_p.h's D2 on V (All: every lane true).
+//
+// This header is included by each of those files after its own lane set;
+// everything in it has internal linkage, so the two widths never share a
+// compiled function (the four-lane copy is compiled for AVX2 only).
+#pragma once
+
+#include <stdint.h>
+
+#include "raster/pixels/TQBlend.h"
+#include "raster/pixels/TQBlendModes_p.h"
+#include "raster/pixels/TQColor64.h"
+#include "raster/pixels/TQPixelMath_p.h"
+
+namespace tqpixels {
+
+// Blends n pixels of colour src with effective alphas onto dst. The
+// alphas come from alpha (0 = skip), or from src's own alpha when alpha is
+// null.
+typedef void (*BlendSpanFn)(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n);
+
+// The loops of one width: [mode 0..13, 14 for the modes above 13][protect
+// flags: 1 keep alpha | 2 keep colour].
+struct BlendSpanTable {
+    BlendSpanFn spans[15][4];
+};
+
+// Fractions of the whole-byte channel values: entry b is (b << 8) / 65280,
+// the double the division gives (TQBlend.cpp).
+const double* ByteFractions();
+
+// Channel fractions v / 65280 of every 16-bit value, for the loops that
+// take one pixel at a time (TQBlend.cpp). The entry of v lies at v with its
+// two bytes swapped: the whole-byte values v = b << 8 that most pixels hold
+// then fill 2 KB in a row instead of one entry every 2 KB, which would all
+// fall into the same few cache sets.
+const double* BlendFractions();
+
+namespace {
+
+// v / 65280 for a 16-bit value, from BlendFractions().
+inline double TableFraction(const double* fractions, uint32_t v)
+{
+    return fractions[((v & 0xFF) << 8) | (v >> 8)];
+}
+
+// Alpha fraction of an effective alpha, which opacities above 100 can push
+// past the table.
+inline double AlphaFraction(const double* fractions, int32_t A)
+{
+    return (uint32_t)A < 65536u ? TableFraction(fractions, (uint32_t)A) : A / kFull;
+}
+
+// v / 65280 for an integer v held in a double (any int32 value), with
+// exactly the bits of the division, in seven operations and no division
+// or table: y0 = v * fl(1/255) lies within a few units in the last place
+// of v / 255; the residual v - 255 y0 comes out exact (v - 256 y0, then
+// + y0, each a subtraction of nearby values), so y0 + residual * fl(1/255)
+// corrects y0 to the rounded quotient. The correction cannot end on the
+// wrong side of a rounding boundary: past its integer part v / 255 repeats
+// an 8-bit pattern, which keeps it at least 1/510 of a unit in the last
+// place away from a midpoint, far more than the correction's error of
+// about 2^-51 units. The division by 256 is exact. The tests check every
+// 16-bit value against the division (all int32 values agree). Used where
+// channel values are not whole bytes: their fractions would spread over a
+// table of 512 KB.
+template <class V>
+TQ_PIXELS_INLINE V ChannelFraction(V v)
+{
+    const V inverse255(1.0 / 255.0), times256(256.0), over256(1.0 / 256.0);
+    const V y0 = v * inverse255;
+    const V residual = (v - y0 * times256) + y0;
+    return (y0 + residual * inverse255) * over256;
+}
+
+inline int32_t EffectiveAlpha(const int32_t* alpha, const TQColor64* src, int32_t k)
+{
+    return alpha ? alpha[k] : src[k].a;
+}
+
+// What a group's alphas ask for: the lanes to store (bit i for lane i,
+// alpha not 0) and whether every alpha is 0 or full.
+struct GroupKind {
+    uint32_t present;
+    bool whole;
+};
+
+// Calls group(dst + k, src + k, A, present) for each group of kWidth pixels
+// with their effective alphas (A = alpha + k, or null: the source pixels'
+// own) and the lanes to store, skipping groups whose alphas are all 0. With
+// HasWhole (mode 0), a group whose alphas are each 0 or full goes to
+// L::StoreWhole instead: it copies on integers what the double formula
+// would give.
+template <class L, bool HasWhole, bool KeepAlpha, bool KeepColour, class GroupFn>
+TQ_PIXELS_INLINE void ForEachGroup(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n,
+                                   GroupFn group)
+{
+    const int32_t W = L::kWidth;
+    // One group: A null or its W alphas.
+    auto run = [&](TQColor64* t, const TQColor64* s, const int32_t* A) TQ_PIXELS_ALWAYS_INLINE {
+        const GroupKind kind = L::Classify(A, s);
+        if (kind.present == 0)
+            return;
+        if (HasWhole && kind.whole) {
+            L::template StoreWhole<KeepAlpha, KeepColour>(t, s, kind.present);
+            return;
+        }
+        group(t, s, A, kind.present);
+    };
+    int32_t k = 0;
+    for (; k + W <= n; k += W) {
+        run(dst + k, src + k, alpha ? alpha + k : nullptr);
+    }
+    if (k == n)
+        return;
+    TQColor64 t[W], s[W];
+    int32_t A[W];
+    for (int32_t i = 0; i < W; i++) {
+        const bool in = k + i < n;
+        const TQColor64 none = {0, 0, 0, 0};
+        t[i] = in ? dst[k + i] : none;
+        s[i] = in ? src[k + i] : none;
+        A[i] = in ? EffectiveAlpha(alpha, src, k + i) : 0;
+    }
+    run(t, s, A);
+    for (int32_t i = 0; k + i < n; i++)
+        dst[k + i] = t[i];
+}
+
+// The target channels of a group as doubles, the alpha fractions Sa and Da
+// and the result alpha Ra: exactly 1 in a lane where either alpha is full
+// (see UnionAlpha), and 1 in a lane whose source alpha is 0: that lane is
+// not stored, and over a transparent target its Ra would be 0 and its
+// colours 0 / 0. Fractions come from ByteFractions when every value they
+// are taken of is a whole byte (whole: with Colours, the colour channels
+// of source and target too), else from ChannelFraction.
+template <class L>
+struct GroupValues {
+    typename L::V tr, tg, tb, ta;
+    typename L::V Sa, Da, Ra;
+    bool opaque;  // Ra is 1 in every lane (the colours need no division)
+    bool whole;
+};
+
+template <class L, bool Colours>
+TQ_PIXELS_INLINE GroupValues<L> LoadGroup(const double* bytes, const int32_t* A, const TQColor64* s,
+                                          const TQColor64* t)
+{
+    typedef typename L::V V;
+    typedef typename L::M M;
+    GroupValues<L> p;
+    L::Load(t, p.tr, p.tg, p.tb, p.ta);
+    p.whole = L::template WholeBytes<Colours>(A, s, t);
+    if (p.whole) {
+        p.Sa = L::AlphaByteFractions(bytes, A, s);
+        p.Da = L::template ByteFractionsOf<3>(bytes, t);
+    } else {
+        p.Sa = ChannelFraction(L::AlphaValues(A, s));
+        p.Da = ChannelFraction(p.ta);
+    }
+    const V one(1.0), zero(0.0);
+    const M full = (p.Sa == one) | (p.Da == one) | (p.Sa == zero);
+    p.Ra = Select(full, one, p.Sa + p.Da - p.Sa * p.Da);
+    p.opaque = All(full);
+    return p;
+}
+
+// Mode 0: colour = (target * (1 - Sa) * Da + source * Sa) / Ra, alpha Ra.
+// Where Ra is 1 (an opaque source or target) the division changes nothing
+// and is left out.
+template <class L, bool KeepAlpha, bool KeepColour>
+void BlendNormal(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n)
+{
+    typedef typename L::V V;
+    const double* bytes = ByteFractions();
+    auto group = [&](TQColor64* t, const TQColor64* s, const int32_t* A, uint32_t present) TQ_PIXELS_ALWAYS_INLINE {
+        const V one(1.0), full(kFull);
+        const GroupValues<L> p = LoadGroup<L, false>(bytes, A, s, t);
+        const V newAlpha = KeepAlpha ? p.ta : p.Ra * full;
+        if (KeepColour) {
+            L::Store(t, p.tr, p.tg, p.tb, newAlpha, present);
+            return;
+        }
+        V sr, sg, sb, sa;
+        L::Load(s, sr, sg, sb, sa);
+        const V keep = one - p.Sa;
+        V r = p.tr * keep * p.Da + sr * p.Sa;
+        V g = p.tg * keep * p.Da + sg * p.Sa;
+        V b = p.tb * keep * p.Da + sb * p.Sa;
+        if (!p.opaque) {
+            r = r / p.Ra;
+            g = g / p.Ra;
+            b = b / p.Ra;
+        }
+        L::Store(t, r, g, b, newAlpha, present);
+    };
+    ForEachGroup<L, true, KeepAlpha, KeepColour>(dst, src, alpha, n, group);
+}
+
+// Modes 1 to 12: alpha Ra, each colour channel X * 65280 / Ra.
+template <class L, uint32_t Mode, bool KeepAlpha, bool KeepColour>
+void BlendSeparable(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n)
+{
+    typedef typename L::V V;
+    const double* bytes = ByteFractions();
+    auto group = [&](TQColor64* t, const TQColor64* s, const int32_t* A, uint32_t present) TQ_PIXELS_ALWAYS_INLINE {
+        const V full(kFull);
+        const GroupValues<L> p = LoadGroup<L, true>(bytes, A, s, t);
+        const V newAlpha = KeepAlpha ? p.ta : p.Ra * full;
+        if (KeepColour) {
+            L::Store(t, p.tr, p.tg, p.tb, newAlpha, present);
+            return;
+        }
+        V scr, scg, scb, dcr, dcg, dcb;
+        if (p.whole) {
+            scr = L::template ByteFractionsOf<0>(bytes, s);
+            scg = L::template ByteFractionsOf<1>(bytes, s);
+            scb = L::template ByteFractionsOf<2>(bytes, s);
+            dcr = L::template ByteFractionsOf<0>(bytes, t);
+            dcg = L::template ByteFractionsOf<1>(bytes, t);
+            dcb = L::template ByteFractionsOf<2>(bytes, t);
+        } else {
+            V sr, sg, sb, sa;
+            L::Load(s, sr, sg, sb, sa);
+            scr = ChannelFraction(sr);
+            scg = ChannelFraction(sg);
+            scb = ChannelFraction(sb);
+            dcr = ChannelFraction(p.tr);
+            dcg = ChannelFraction(p.tg);
+            dcb = ChannelFraction(p.tb);
+        }
+        V r = BlendModeX<Mode>(scr * p.Sa, dcr * p.Da, scr, p.Sa, p.Da) * full;
+        V g = BlendModeX<Mode>(scg * p.Sa, dcg * p.Da, scg, p.Sa, p.Da) * full;
+        V b = BlendModeX<Mode>(scb * p.Sa, dcb * p.Da, scb, p.Sa, p.Da) * full;
+        if (!p.opaque) {
+            r = r / p.Ra;
+            g = g / p.Ra;
+            b = b / p.Ra;
+        }
+        L::Store(t, r, g, b, newAlpha, present);
+    };
+    ForEachGroup<L, false, KeepAlpha, KeepColour>(dst, src, alpha, n, group);
+}
+
+// Mode 13: alpha (1 - Sa) * Da; colour untouched. One pixel at a time: with
+// one channel to work out, vectors gain nothing here.
+inline void BlendErase(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n)
+{
+    const double* fractions = BlendFractions();
+    for (int32_t k = 0; k < n; k++) {
+        const int32_t A = EffectiveAlpha(alpha, src, k);
+        if (A == 0)
+            continue;
+        TQColor64& t = dst[k];
+        t.a = ToChannel((1 - AlphaFraction(fractions, A)) * TableFraction(fractions, t.a) * kFull);
+    }
+}
+
+// Result alpha fraction; exactly 1 when either alpha is full (see
+// UnionAlpha), decided on the integers.
+inline double ResultAlpha(int32_t A, int32_t targetAlpha, double Sa, double Da)
+{
+    if (A == kChannelFull || targetAlpha == kChannelFull)
+        return 1.0;
+    return Sa + Da - Sa * Da;
+}
+
+// Modes above 13: alpha Ra only, one pixel at a time.
+template <bool KeepAlpha>
+void BlendAlphaOnly(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n)
+{
+    if (KeepAlpha)
+        return;
+    const double* fractions = BlendFractions();
+    for (int32_t k = 0; k < n; k++) {
+        const int32_t A = EffectiveAlpha(alpha, src, k);
+        if (A == 0)
+            continue;
+        TQColor64& t = dst[k];
+        const int32_t targetAlpha = t.a;
+        t.a = ToChannel(ResultAlpha(A, targetAlpha, AlphaFraction(fractions, A),
+                                    TableFraction(fractions, (uint32_t)targetAlpha)) *
+                        kFull);
+    }
+}
+
+template <class L, uint32_t Mode, bool KeepAlpha, bool KeepColour>
+constexpr BlendSpanFn SpanFor()
+{
+    if constexpr (Mode == 0)
+        return &BlendNormal<L, KeepAlpha, KeepColour>;
+    else if constexpr (Mode <= 12)
+        return &BlendSeparable<L, Mode, KeepAlpha, KeepColour>;
+    else if constexpr (Mode == 13)
+        return &BlendErase;
+    else
+        return &BlendAlphaOnly<KeepAlpha>;
+}
+
+template <class L, uint32_t Mode>
+constexpr void FillSpans(BlendSpanTable& table)
+{
+    table.spans[Mode][0] = SpanFor<L, Mode, false, false>();
+    table.spans[Mode][1] = SpanFor<L, Mode, true, false>();
+    table.spans[Mode][2] = SpanFor<L, Mode, false, true>();
+    table.spans[Mode][3] = SpanFor<L, Mode, true, true>();
+}
+
+template <class L, uint32_t... Modes>
+constexpr BlendSpanTable MakeSpanTableOf()
+{
+    BlendSpanTable table = {};
+    (FillSpans<L, Modes>(table), ...);
+    return table;
+}
+
+// The loops of lane set L for every mode and protect flag.
+template <class L>
+constexpr BlendSpanTable MakeSpanTable()
+{
+    return MakeSpanTableOf<L, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14>();
+}
+
+} // namespace
+} // namespace tqpixels

@@ -1,0 +1,246 @@
+// The composite's vector widths against each other: the two-pixel loops
+// and, where the processor has AVX2, the four-pixel loops must store the
+// same bits as each other and as the one-pixel reference, for every mode,
+// protect flag and option, on whole-byte pixels (which take their fractions
+// from the byte table) and on any 16-bit values (computed fractions), mixed
+// within one group of pixels, and on rows whose length leaves a partial
+// group. And the computed fraction against the division it stands for.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "raster/pixels/TQBlend.h"
+#include "raster/pixels/TQBlendSpans_p.h"
+#include "tests/raster/pixels/BlendReference.h"
+#include "tests/raster/pixels/PixelTestSupport.h"
+
+namespace {
+
+// The widths this processor runs; the default is restored at the end.
+class LaneWidths {
+public:
+    LaneWidths()
+    {
+        for (int32_t lanes : {2, 4})
+            if (SetBlendLanes(lanes))
+                widths_.push_back(lanes);
+        SetBlendLanes(0);
+    }
+    ~LaneWidths() { SetBlendLanes(0); }
+    const std::vector<int32_t>& Widths() const { return widths_; }
+
+private:
+    std::vector<int32_t> widths_;
+};
+
+TEST(BlendLanes, TwoLanesAlwaysRunAndTheWidestIsTheDefault)
+{
+    LaneWidths lanes;
+    ASSERT_FALSE(lanes.Widths().empty());
+    EXPECT_EQ(lanes.Widths().front(), 2);
+    EXPECT_EQ(GetBlendLanes(), lanes.Widths().back());
+    EXPECT_FALSE(SetBlendLanes(3));
+    EXPECT_FALSE(SetBlendLanes(8));
+    EXPECT_EQ(GetBlendLanes(), lanes.Widths().back());
+}
+
+// A pixel whose channels are all whole bytes (b << 8), alpha included.
+TQColor64 WholeBytePixel(tqtest::PixelRandom& random)
+{
+    TQColor64 c;
+    c.r = (uint16_t)(random.Below(256) << 8);
+    c.g = (uint16_t)(random.Below(256) << 8);
+    c.b = (uint16_t)(random.Below(256) << 8);
+    const uint32_t kind = random.Below(8);
+    c.a = (uint16_t)(kind == 0 ? 0 : kind == 1 ? 65280 : random.Below(256) << 8);
+    return c;
+}
+
+// Pixels of one of three kinds: all whole bytes, any values, or runs of
+// either (so that groups of both kinds and mixed groups occur).
+std::vector<TQColor64> MakePixels(tqtest::PixelRandom& random, size_t n, uint32_t kind)
+{
+    std::vector<TQColor64> v(n);
+    bool whole = true;
+    for (size_t i = 0; i < n; i++) {
+        if (kind == 2 && random.Below(5) == 0)
+            whole = !whole;
+        v[i] = kind == 0 || (kind == 2 && whole) ? WholeBytePixel(random) : random.Pixel();
+    }
+    return v;
+}
+
+struct Scene {
+    int32_t tw, th, sw, sh;
+    uint32_t mode;
+    uint8_t flags, flags2;
+    bool argb, targetSpace, erases;
+    bool useMask, useOverlay, usePlanes, usePlacement;
+    int32_t opacity;
+    int32_t tx, ty, sx, sy, width, height;
+    VMRect bounds;
+    VMPointSize placement;
+    std::vector<TQColor64> target, source, overlay;
+    std::vector<uint32_t> sourceArgb;
+    std::vector<uint8_t> mask, planes;
+};
+
+Scene MakeScene(tqtest::PixelRandom& random, int32_t iteration)
+{
+    Scene s;
+    s.tw = 61 + (int32_t)random.Below(8);
+    s.th = 5;
+    s.sw = 57 + (int32_t)random.Below(8);
+    s.sh = 6;
+    s.mode = iteration % 15 == 14 ? 14 + random.Below(3) : iteration % 15;
+    s.flags = (uint8_t)random.Below(32);
+    s.flags2 = (uint8_t)random.Below(4);
+    s.argb = random.Below(4) == 0;
+    s.targetSpace = random.Below(2) != 0;
+    s.erases = random.Below(3) == 0;
+    s.useMask = random.Below(3) == 0;
+    s.useOverlay = random.Below(3) == 0;
+    s.usePlanes = random.Below(2) != 0;
+    s.usePlacement = !s.argb && random.Below(3) == 0;
+    // Opacities above 100 push effective alphas past 16 bits.
+    const int32_t opacities[] = {100, 100, 100, 0, 50, 73, 137, 255};
+    s.opacity = opacities[random.Below(8)];
+    s.tx = (int32_t)random.Below(7) - 3;
+    s.ty = (int32_t)random.Below(3) - 1;
+    s.sx = (int32_t)random.Below(7) - 3;
+    s.sy = (int32_t)random.Below(3) - 1;
+    s.width = random.Below(4) == 0 ? -1 : (int32_t)random.Below(70);
+    s.height = random.Below(4) == 0 ? -1 : (int32_t)random.Below(7);
+    s.bounds = VMRect((int32_t)random.Below(10), 1, 30 + (int32_t)random.Below(40), 4);
+    s.placement = VMPointSize(1, 2, 80, 9);
+    const size_t stride = s.argb ? s.tw : s.usePlacement ? 80 : s.targetSpace ? s.tw : s.sw;
+    const size_t planeHeight = s.argb ? s.th : s.usePlacement ? 9 : s.targetSpace ? s.th : s.sh;
+    const uint32_t kind = random.Below(3);
+    s.target = MakePixels(random, (size_t)(s.tw * s.th), kind);
+    s.source = MakePixels(random, (size_t)(s.sw * s.sh), kind);
+    s.overlay = MakePixels(random, stride * planeHeight, kind);
+    s.sourceArgb.resize((size_t)(s.sw * s.sh));
+    for (auto& w : s.sourceArgb)
+        w = random.Next();
+    s.mask = random.Bytes(stride * planeHeight);
+    s.planes = random.Bytes(2 * stride * planeHeight);
+    return s;
+}
+
+// The scene composited (reference: one pixel at a time); its target and
+// planes afterwards.
+void RunScene(const Scene& s, bool reference, std::vector<TQColor64>& target, std::vector<uint8_t>& planes)
+{
+    target = s.target;
+    planes = s.planes;
+    const TQColor64* overlay = s.useOverlay ? s.overlay.data() : nullptr;
+    const uint8_t* mask = s.useMask ? s.mask.data() : nullptr;
+    uint8_t* pl = s.usePlanes ? planes.data() : nullptr;
+    const VMPointSize* placement = s.usePlacement ? &s.placement : nullptr;
+    if (reference) {
+        tqref::Composite(target.data(), s.tw, s.th, s.tx, s.ty, s.argb ? nullptr : s.source.data(),
+                         s.argb ? s.sourceArgb.data() : nullptr, s.sw, s.sh, s.sx, s.sy, s.mode, s.targetSpace,
+                         overlay, s.erases, mask, s.bounds, s.width, s.height, s.opacity, pl, s.flags, s.flags2,
+                         placement);
+    } else if (s.argb) {
+        CompositeArgb32Pixels(target.data(), s.tw, s.th, s.tx, s.ty, s.sourceArgb.data(), s.sw, s.sh, s.sx, s.sy,
+                              s.mode, s.targetSpace, overlay, s.erases, mask, s.bounds, s.width, s.height, s.opacity,
+                              pl, s.flags, s.flags2);
+    } else {
+        CompositePixels(target.data(), s.tw, s.th, s.tx, s.ty, s.source.data(), s.sw, s.sh, s.sx, s.sy, s.mode,
+                        s.targetSpace, overlay, s.erases, mask, s.bounds, s.width, s.height, s.opacity, pl, s.flags,
+                        s.flags2, placement);
+    }
+}
+
+TEST(BlendLanes, EveryWidthStoresTheReferenceBits)
+{
+    LaneWidths lanes;
+    tqtest::PixelRandom random(77031);
+    for (int32_t iteration = 0; iteration < 1500; iteration++) {
+        const Scene scene = MakeScene(random, iteration);
+        std::vector<TQColor64> expected, got;
+        std::vector<uint8_t> expectedPlanes, gotPlanes;
+        RunScene(scene, true, expected, expectedPlanes);
+        for (int32_t width : lanes.Widths()) {
+            ASSERT_TRUE(SetBlendLanes(width));
+            RunScene(scene, false, got, gotPlanes);
+            size_t first = got.size();
+            for (size_t i = 0; i < got.size() && first == got.size(); i++)
+                if (got[i] != expected[i])
+                    first = i;
+            ASSERT_EQ(first, got.size()) << "iteration " << iteration << " lanes " << width << " mode "
+                                         << scene.mode << " flags " << (int)scene.flags << " pixel " << first
+                                         << ": " << got[first] << " != " << expected[first];
+            ASSERT_TRUE(gotPlanes == expectedPlanes) << "iteration " << iteration << " lanes " << width;
+        }
+    }
+}
+
+// Every pair of whole-byte alphas (the byte table's fractions) and every
+// 16-bit value in every channel (the computed ones), each width against the
+// reference; rows of 255 pixels end in a partial group.
+TEST(BlendLanes, EveryWidthOverAllAlphasAndChannelValues)
+{
+    LaneWidths lanes;
+    tqtest::PixelRandom random(5150);
+    const int32_t w = 255, h = 257, n = w * h;
+    std::vector<TQColor64> wholeSource(n), wholeTarget(n), anySource(n), anyTarget(n);
+    for (int32_t i = 0; i < n; i++) {
+        wholeSource[i] = WholeBytePixel(random);
+        wholeTarget[i] = WholeBytePixel(random);
+        wholeSource[i].a = (uint16_t)((i & 255) << 8);
+        wholeTarget[i].a = (uint16_t)(((i >> 8) & 255) << 8);
+        const uint16_t v = (uint16_t)i;
+        anySource[i] = TQColor64{v, (uint16_t)(65535 - v), (uint16_t)(v ^ 0x5A5A), v};
+        anyTarget[i] = TQColor64{(uint16_t)(v * 7), (uint16_t)(v ^ 0xA5A5), v, (uint16_t)(65535 - v)};
+    }
+    const std::vector<TQColor64>* sources[2] = {&wholeSource, &anySource};
+    const std::vector<TQColor64>* targets[2] = {&wholeTarget, &anyTarget};
+    for (int32_t set = 0; set < 2; set++) {
+        for (uint32_t mode = 0; mode <= 14; mode++) {
+            for (uint8_t flags : {0, 4, 16}) {
+                std::vector<TQColor64> expected = *targets[set];
+                for (int32_t i = 0; i < n; i++)
+                    if ((*sources[set])[i].a != 0)
+                        tqref::BlendPixel(expected[i], (*sources[set])[i], (*sources[set])[i].a, mode, flags);
+                for (int32_t width : lanes.Widths()) {
+                    ASSERT_TRUE(SetBlendLanes(width));
+                    std::vector<TQColor64> got = *targets[set];
+                    CompositePixels(got.data(), w, h, 0, 0, sources[set]->data(), w, h, 0, 0, mode, false, nullptr,
+                                    false, nullptr, VMRect(), -1, -1, 100, nullptr, flags, 0, nullptr);
+                    int32_t mismatches = 0;
+                    for (int32_t i = 0; i < n; i++) {
+                        if (got[i] != expected[i] && mismatches++ < 3)
+                            ADD_FAILURE() << "set " << set << " lanes " << width << " mode " << mode << " flags "
+                                          << (int)flags << " source " << (*sources[set])[i] << " target "
+                                          << (*targets[set])[i] << ": " << got[i] << " != " << expected[i];
+                    }
+                    ASSERT_EQ(mismatches, 0);
+                }
+            }
+        }
+    }
+}
+
+// The computed fraction is the division's double for every 16-bit value
+// (all whole and partial channel values) and for int32 values across the
+// range (alphas that opacities push past 16 bits, negative ones).
+TEST(BlendLanes, ComputedFractionIsTheQuotient)
+{
+    int64_t mismatches = 0;
+    for (int64_t v = 0; v < 65536; v++)
+        if (tqpixels::ChannelFraction((double)v) != (double)v / 65280.0)
+            mismatches++;
+    for (int64_t v = INT32_MIN; v <= INT32_MAX; v += 65537 * 97) {
+        const double d = (double)v;
+        if (tqpixels::ChannelFraction(d) != d / 65280.0)
+            mismatches++;
+    }
+    for (double d : {2147483647.0, -2147483648.0, 16711680.0, 65280.0 * 255.0 + 1.0})
+        if (tqpixels::ChannelFraction(d) != d / 65280.0)
+            mismatches++;
+    EXPECT_EQ(mismatches, 0);
+}
+
+} // namespace
