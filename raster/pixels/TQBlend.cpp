@@ -9,8 +9,9 @@
 // blends the chunk by the mode in doubles, two or four pixels at a time in
 // the lanes of a vector (TQBlendSpans_p.h), with one loop per mode and
 // protect flags so that nothing is decided per pixel that is fixed per
-// call. Channel fractions (v / 65280) come from tables of the exact
-// quotients or are computed with their bits (ChannelFraction). Every
+// call. Channel fractions (v / 65280) come from a table of the exact
+// quotients for whole-byte values, or are computed with the division's
+// bits (ChannelFraction). Every
 // result has the bits of the formulas computed one pixel at a time,
 // whatever the vector width; per pixel the order of reads and writes of the
 // planes and the target is that of a plain loop.
@@ -27,25 +28,6 @@
 using namespace tqpixels;
 
 namespace tqpixels {
-
-namespace {
-
-struct FractionTable {
-    double v[65536];
-    FractionTable()
-    {
-        for (uint32_t i = 0; i < 65536; i++)
-            v[((i & 0xFF) << 8) | (i >> 8)] = i / kFull;
-    }
-};
-
-} // namespace
-
-const double* BlendFractions()
-{
-    static const FractionTable table;
-    return table.v;
-}
 
 namespace {
 

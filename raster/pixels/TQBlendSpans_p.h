@@ -63,48 +63,28 @@ struct BlendSpanTable {
 // the double the division gives (TQBlend.cpp).
 const double* ByteFractions();
 
-// Channel fractions v / 65280 of every 16-bit value, for the loops that
-// take one pixel at a time (TQBlend.cpp). The entry of v lies at v with its
-// two bytes swapped: the whole-byte values v = b << 8 that most pixels hold
-// then fill 2 KB in a row instead of one entry every 2 KB, which would all
-// fall into the same few cache sets.
-const double* BlendFractions();
-
 namespace {
 
-// v / 65280 for a 16-bit value, from BlendFractions().
-inline double TableFraction(const double* fractions, uint32_t v)
-{
-    return fractions[((v & 0xFF) << 8) | (v >> 8)];
-}
-
-// Alpha fraction of an effective alpha, which opacities above 100 can push
-// past the table.
-inline double AlphaFraction(const double* fractions, int32_t A)
-{
-    return (uint32_t)A < 65536u ? TableFraction(fractions, (uint32_t)A) : A / kFull;
-}
-
 // v / 65280 for an integer v held in a double (any int32 value), with
-// exactly the bits of the division, in seven operations and no division
-// or table: y0 = v * fl(1/255) lies within a few units in the last place
-// of v / 255; the residual v - 255 y0 comes out exact (v - 256 y0, then
-// + y0, each a subtraction of nearby values), so y0 + residual * fl(1/255)
-// corrects y0 to the rounded quotient. The correction cannot end on the
-// wrong side of a rounding boundary: past its integer part v / 255 repeats
-// an 8-bit pattern, which keeps it at least 1/510 of a unit in the last
-// place away from a midpoint, far more than the correction's error of
-// about 2^-51 units. The division by 256 is exact. The tests check every
-// 16-bit value against the division (all int32 values agree). Used where
-// channel values are not whole bytes: their fractions would spread over a
-// table of 512 KB.
+// exactly the bits of the division, from two products and a sum: 1 / 65280
+// split into kFractionHigh, its first 17 significant bits, and
+// kFractionLow, the rest rounded. v * kFractionHigh is exact (48 bits at
+// most); v * kFractionLow, far smaller, carries an error near 2^-75 of the
+// result; so the sum is v / 65280 within about 2^-73 (relative) before its
+// one rounding. That rounding lands where the division's does, since
+// v / 65280 never lies that near a rounding boundary: past its integer part
+// v / 255 repeats an 8-bit pattern, which keeps it at least 1/510 of a unit
+// in the last place (2^-62 relative) from every midpoint (an exact quotient
+// comes out exact). Checked for every int32 value; the tests check every
+// 16-bit one. The loops use it where channel values are not whole bytes
+// (whose fractions come from a table of 256).
+const double kFractionHigh = 0x1.0101p-16;
+const double kFractionLow = 0x1.010101010101p-40;  // (1 - 65280 kFractionHigh) / 65280
+
 template <class V>
 TQ_PIXELS_INLINE V ChannelFraction(V v)
 {
-    const V inverse255(1.0 / 255.0), times256(256.0), over256(1.0 / 256.0);
-    const V y0 = v * inverse255;
-    const V residual = (v - y0 * times256) + y0;
-    return (y0 + residual * inverse255) * over256;
+    return v * V(kFractionHigh) + v * V(kFractionLow);
 }
 
 inline int32_t EffectiveAlpha(const int32_t* alpha, const TQColor64* src, int32_t k)
@@ -280,13 +260,12 @@ void BlendSeparable(TQColor64* dst, const TQColor64* src, const int32_t* alpha, 
 // one channel to work out, vectors gain nothing here.
 inline void BlendErase(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n)
 {
-    const double* fractions = BlendFractions();
     for (int32_t k = 0; k < n; k++) {
         const int32_t A = EffectiveAlpha(alpha, src, k);
         if (A == 0)
             continue;
         TQColor64& t = dst[k];
-        t.a = ToChannel((1 - AlphaFraction(fractions, A)) * TableFraction(fractions, t.a) * kFull);
+        t.a = ToChannel((1 - ChannelFraction((double)A)) * ChannelFraction((double)t.a) * kFull);
     }
 }
 
@@ -305,16 +284,14 @@ void BlendAlphaOnly(TQColor64* dst, const TQColor64* src, const int32_t* alpha, 
 {
     if (KeepAlpha)
         return;
-    const double* fractions = BlendFractions();
     for (int32_t k = 0; k < n; k++) {
         const int32_t A = EffectiveAlpha(alpha, src, k);
         if (A == 0)
             continue;
         TQColor64& t = dst[k];
         const int32_t targetAlpha = t.a;
-        t.a = ToChannel(ResultAlpha(A, targetAlpha, AlphaFraction(fractions, A),
-                                    TableFraction(fractions, (uint32_t)targetAlpha)) *
-                        kFull);
+        t.a = ToChannel(
+            ResultAlpha(A, targetAlpha, ChannelFraction((double)A), ChannelFraction((double)targetAlpha)) * kFull);
     }
 }
 
