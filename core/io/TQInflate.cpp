@@ -228,6 +228,16 @@ int32_t TQInflate::ReadStored(uint8_t* buffer, int32_t count, uint32_t* crc)
     int32_t done = 0;
     uint8_t* const inputBuffer = TQInflateDecoder::GetInputBuffer(work_);
     while (done < count) {
+        if (storedNext_ == storedEnd_ && buffer != nullptr && count - done >= TQInflateDecoder::kInputBytes) {
+            // Large reads take the body straight into the caller's buffer,
+            // 64 KB at a time so that the CRC finds the bytes in the cache.
+            const int32_t got = ReadBody(buffer + done, count - done < 65536 ? count - done : 65536);
+            if (got < 0) return -1;
+            if (got == 0) break;
+            if (crc != nullptr) *crc = UpdateContainerCrc32(*crc, buffer + done, size_t(got));
+            done += got;
+            continue;
+        }
         if (storedNext_ == storedEnd_) {
             const int32_t got = ReadBody(inputBuffer, TQInflateDecoder::kInputBytes);
             if (got < 0) return -1;

@@ -63,6 +63,14 @@ const int32_t kLengthBytes = kMaxLengths;
 const int32_t kSymbolBytes = kMaxLengths * 2;
 const int32_t kInputBufferBytes = 4096;
 
+// Reads of at least this much take stored blocks straight from the input
+// into the caller's buffer; shorter ones go through the window.
+const int32_t kDirectMinimum = kHistoryBytes;
+// What a refill asks for right after a stored block that came straight
+// from the input: enough for the next block header, so that a stored block
+// behind it is not read into the input buffer first.
+const int32_t kHeaderRefillBytes = 16;
+
 const int32_t kTablesOffset = kWindowBytes;
 const int32_t kLengthsOffset = kTablesOffset + kTableBytes;
 const int32_t kSymbolsOffset = kLengthsOffset + kLengthBytes;
@@ -331,7 +339,8 @@ TQInflateDecoder::TQInflateDecoder()
     : window_(nullptr), tables_(nullptr), lengths_(nullptr), symbols_(nullptr), inputBuffer_(nullptr),
       input_(nullptr), name_(""), state_(kStateClosed), lastBlock_(false), inputEnded_(false), in_(nullptr),
       inEnd_(nullptr), bitBuffer_(0), bitCount_(0), padBits_(0), out_(nullptr), deliver_(nullptr), valid_(nullptr),
-      storedLeft_(0), litTable_(nullptr), distTable_(nullptr), litBits_(0), distBits_(0)
+      storedLeft_(0), refillLimit_(kInputBufferBytes), litTable_(nullptr), distTable_(nullptr), litBits_(0),
+      distBits_(0)
 {
 }
 
@@ -361,6 +370,7 @@ void TQInflateDecoder::Start(uint8_t* work, TQInflateInput* input, const char* n
     padBits_ = 0;
     out_ = deliver_ = valid_ = window_ + kHistoryBytes;
     storedLeft_ = 0;
+    refillLimit_ = kInputBufferBytes;
     litTable_ = distTable_ = nullptr;
     litBits_ = distBits_ = 0;
 }
@@ -387,6 +397,10 @@ int32_t TQInflateDecoder::GetState() const
 int32_t TQInflateDecoder::Read(uint8_t* buffer, int32_t count, uint32_t* crc)
 {
     int32_t done = 0;
+    // The last bytes delivered that went straight from the input to the
+    // buffer (stored blocks) and are not in the window's history yet; it
+    // takes them before anything else is decoded and before Read returns.
+    int32_t direct = 0;
     while (done < count) {
         const int32_t pending = int32_t(out_ - deliver_);
         if (pending > 0) {
@@ -398,10 +412,43 @@ int32_t TQInflateDecoder::Read(uint8_t* buffer, int32_t count, uint32_t* crc)
             continue;
         }
         if (state_ != kStateBlockHeader && state_ != kStateStored && state_ != kStateCodes) break;
+        const bool directPossible = buffer != nullptr && count - done >= kDirectMinimum;
+        if (directPossible && state_ == kStateStored) {
+            const int32_t n = CopyStoredDirect(buffer + done, count - done, crc);
+            done += n;
+            direct += n;
+            continue;
+        }
+        if (direct > 0 && state_ == kStateBlockHeader) {
+            // A header reads only bits: a stored block behind it goes on
+            // straight into the buffer, with the history still to come.
+            DecodeBlockHeader();
+            continue;
+        }
+        if (direct > 0) {
+            KeepHistory(buffer + done, direct);
+            direct = 0;
+        }
         if (out_ >= window_ + kHistoryBytes + kDecodeBytes) SlideWindow();
-        DecodeBatch();
+        DecodeBatch(directPossible);
     }
+    // Once the stream is over no match reads the history.
+    if (direct > 0 && state_ != kStateEnd && state_ != kStateFailed) KeepHistory(buffer + done, direct);
     return done;
+}
+
+void TQInflateDecoder::KeepHistory(const uint8_t* end, int32_t count)
+{
+    if (count >= kHistoryBytes) {
+        memcpy(window_, end - kHistoryBytes, kHistoryBytes);
+        valid_ = window_;
+        out_ = deliver_ = window_ + kHistoryBytes;
+        return;
+    }
+    if (out_ + count > window_ + kHistoryBytes + kDecodeBytes) SlideWindow();
+    memcpy(out_, end - count, size_t(count));
+    out_ += count;
+    deliver_ = out_;
 }
 
 void TQInflateDecoder::SlideWindow()
@@ -413,7 +460,7 @@ void TQInflateDecoder::SlideWindow()
     out_ = deliver_ = window_ + kHistoryBytes;
 }
 
-void TQInflateDecoder::DecodeBatch()
+void TQInflateDecoder::DecodeBatch(bool stopAtStored)
 {
     uint8_t* const limit = window_ + kHistoryBytes + kDecodeBytes;
     while (out_ < limit) {
@@ -422,6 +469,7 @@ void TQInflateDecoder::DecodeBatch()
             DecodeBlockHeader();
             break;
         case kStateStored:
+            if (stopAtStored) return;
             CopyStored();
             break;
         case kStateCodes:
@@ -441,7 +489,10 @@ bool TQInflateDecoder::RefillInput()
     if (inputEnded_) return false;
     const size_t remain = size_t(inEnd_ - in_);
     if (remain != 0 && in_ != inputBuffer_) memmove(inputBuffer_, in_, remain);
-    const int32_t got = input_->ReadInput(inputBuffer_ + remain, kInputBufferBytes - int32_t(remain));
+    int32_t want = kInputBufferBytes - int32_t(remain);
+    if (want > refillLimit_) want = refillLimit_;
+    refillLimit_ = kInputBufferBytes;
+    const int32_t got = input_->ReadInput(inputBuffer_ + remain, want);
     in_ = inputBuffer_;
     inEnd_ = inputBuffer_ + remain + (got > 0 ? got : 0);
     if (got <= 0) {
@@ -452,9 +503,17 @@ bool TQInflateDecoder::RefillInput()
 }
 
 // Fills the bit buffer to at least 57 bits; past the end of the input with
-// zero bits that count in padBits_.
+// zero bits that count in padBits_. With eight input bytes at hand it loads
+// them at once, as the fast decoding loop does (the bits above the count
+// are then the next input bytes, which later loads OR in again).
 void TQInflateDecoder::PullBits()
 {
+    if (bitCount_ <= 56 && inEnd_ - in_ >= 8) {
+        bitBuffer_ |= Load64(in_) << bitCount_;
+        in_ += (63 - bitCount_) >> 3;
+        bitCount_ |= 56;
+        return;
+    }
     while (bitCount_ <= 56) {
         if (in_ == inEnd_ && !RefillInput()) {
             bitBuffer_ &= (uint64_t(1) << bitCount_) - 1;
@@ -684,6 +743,103 @@ void TQInflateDecoder::CopyStored()
         storedLeft_ -= uint32_t(n);
     }
     if (storedLeft_ == 0) state_ = lastBlock_ ? kStateEnd : kStateBlockHeader;
+}
+
+// The stored block's bytes straight into dest (up to capacity, with the
+// CRC while they are in the cache): those left in the bit buffer and the
+// input buffer, then the rest read from the input into dest itself. Where
+// dest has room behind the block, the read takes the next block's header
+// along; when that is a stored block's, it goes on here (its first bytes
+// moved over the header), so a run of stored blocks costs one input read
+// each and no header decoding through the bit reader. The window's history
+// is the caller's (KeepHistory).
+int32_t TQInflateDecoder::CopyStoredDirect(uint8_t* dest, int32_t capacity, uint32_t* crc)
+{
+    uint8_t* p = dest;
+    uint8_t* const limit = dest + capacity;
+    bool failed = false;
+    uint32_t want = storedLeft_ < uint32_t(capacity) ? storedLeft_ : uint32_t(capacity);
+    if (bitCount_ >= 8 && want > 0) {
+        // The whole bytes left in the bit buffer (little-endian) first.
+        uint32_t n = bitCount_ >> 3;
+        if (n > want) n = want;
+        if (bitCount_ < padBits_ + 8 * n) {
+            failed = true;
+        } else {
+            memcpy(p, &bitBuffer_, n);
+            p += n;
+            bitBuffer_ = n < 8 ? bitBuffer_ >> (8 * n) : 0;
+            bitCount_ -= 8 * n;
+            want -= n;
+        }
+    }
+    if (!failed && want > 0) {
+        // As in CopyStored: the look-ahead bits of the last wide refill
+        // describe the bytes copied below.
+        bitBuffer_ = 0;
+        uint32_t n = uint32_t(inEnd_ - in_);
+        if (n > want) n = want;
+        memcpy(p, in_, n);
+        in_ += n;
+        p += n;
+    }
+    storedLeft_ -= uint32_t(p - dest);
+    if (crc != nullptr && p != dest) *crc = UpdateContainerCrc32(*crc, dest, size_t(p - dest));
+    while (!failed && storedLeft_ > 0 && p < limit) {
+        want = uint32_t(limit - p) < storedLeft_ ? uint32_t(limit - p) : storedLeft_;
+        if (want < 16 || inputEnded_) {
+            if (!RefillInput()) {
+                failed = true;
+                break;
+            }
+            const uint32_t n = uint32_t(inEnd_ - in_) < want ? uint32_t(inEnd_ - in_) : want;
+            memcpy(p, in_, n);
+            in_ += n;
+            if (crc != nullptr) *crc = UpdateContainerCrc32(*crc, p, n);
+            p += n;
+            storedLeft_ -= n;
+            continue;
+        }
+        const bool withHeader =
+            !lastBlock_ && want == storedLeft_ && limit - (p + want) >= kHeaderRefillBytes;
+        const int32_t got = input_->ReadInput(p, int32_t(want) + (withHeader ? kHeaderRefillBytes : 0));
+        if (got <= 0) {
+            inputEnded_ = true;
+            continue;
+        }
+        const uint32_t data = uint32_t(got) < want ? uint32_t(got) : want;
+        if (crc != nullptr) *crc = UpdateContainerCrc32(*crc, p, data);
+        p += data;
+        storedLeft_ -= data;
+        if (uint32_t(got) <= want) continue;
+        // What follows the block, at p: a stored block's header (final bit,
+        // type 0, padding to the byte, LEN and its complement) with at most
+        // LEN of its bytes behind it continues here; anything else goes to
+        // the input buffer, for the bit reader.
+        const uint32_t extra = uint32_t(got) - want;
+        const uint32_t len = extra >= 5 ? uint32_t(p[1]) | (uint32_t(p[2]) << 8) : 0;
+        const uint32_t nlen = extra >= 5 ? uint32_t(p[3]) | (uint32_t(p[4]) << 8) : 0;
+        if (extra >= 5 && ((p[0] >> 1) & 3u) == 0 && len == (~nlen & 0xFFFFu) && len >= extra - 5) {
+            lastBlock_ = (p[0] & 1u) != 0;
+            const uint32_t first = extra - 5;
+            memmove(p, p + 5, first);
+            if (crc != nullptr) *crc = UpdateContainerCrc32(*crc, p, first);
+            p += first;
+            storedLeft_ = len - first;
+        } else {
+            memcpy(inputBuffer_, p, extra);
+            in_ = inputBuffer_;
+            inEnd_ = inputBuffer_ + extra;
+        }
+    }
+    if (failed) {
+        WriteLog("[TQInflate]ファイル読み込みエラー - %s\n", name_);
+        Fail();
+    } else if (storedLeft_ == 0) {
+        state_ = lastBlock_ ? kStateEnd : kStateBlockHeader;
+        if (in_ == inEnd_) refillLimit_ = kHeaderRefillBytes;
+    }
+    return int32_t(p - dest);
 }
 
 // One literal, match or end of block through the careful bit reader: used

@@ -5,7 +5,9 @@
 // and allocates nothing. It pulls compressed bytes from a TQInflateInput on
 // demand and decodes ahead into its window, up to 32 KB at a time, from
 // which Read hands the bytes out; so a caller reading four bytes at a time
-// costs a copy per read, not a decoder run.
+// costs a copy per read, not a decoder run. A read of 32 KB or more takes
+// stored blocks from the input straight into its buffer (each byte copied
+// once) and only the last 32 KB of them into the window's history.
 //
 // Decoding is table driven: literal/length codes go through a 10-bit
 // first-level table, distance codes through an 8-bit one (9 and 5 bits for
@@ -77,10 +79,13 @@ public:
     int32_t GetState() const;
 
 private:
-    void DecodeBatch();
+    void DecodeBatch(bool stopAtStored);
     void DecodeBlockHeader();
     bool ReadDynamicTables();
     void CopyStored();
+    int32_t CopyStoredDirect(uint8_t* dest, int32_t capacity, uint32_t* crc);
+    // Makes the count bytes before end (just delivered) the newest history.
+    void KeepHistory(const uint8_t* end, int32_t count);
     void DecodeCodes();
     bool DecodeSlowSymbol();
     void SlideWindow();
@@ -126,6 +131,9 @@ private:
     uint8_t* valid_;
 
     uint32_t storedLeft_;
+    // Bytes the next input refill asks for at most (small right after a
+    // stored block read straight into the caller's buffer).
+    int32_t refillLimit_;
 
     const uint32_t* litTable_;
     const uint32_t* distTable_;

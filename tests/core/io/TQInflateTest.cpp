@@ -208,6 +208,71 @@ TEST(InflateDecoder, ReadPiecesAndInputChunksDoNotChangeTheResult)
     }
 }
 
+// Stored blocks go straight from the input into reads of 32 KB or more; a
+// compressed part behind them copies matches from the last 32 KB of them,
+// whatever the read and input sizes (reads just below, at and above 32 KB,
+// reads spanning the switch, input handed out in small and large pieces).
+TEST(InflateDecoder, StoredBlocksReadStraightIntoTheBufferStayInTheHistory)
+{
+    const Bytes stored = tqtest::MakeData(150000, 0, 31);
+    Bytes data = stored;
+    // Behind them: stretches copied from the stored part's last 32 KB.
+    std::mt19937 rng(32);
+    while (data.size() < 260000) {
+        const size_t from = stored.size() - 1 - rng() % 32000, length = 3 + rng() % 300;
+        for (size_t k = 0; k < length && from + k < stored.size(); ++k) data.push_back(stored[from + k]);
+        data.push_back(uint8_t(rng()));
+    }
+    z_stream z;
+    memset(&z, 0, sizeof z);
+    ASSERT_EQ(deflateInit2(&z, 0, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes stream(data.size() * 2);
+    z.next_out = stream.data();
+    z.avail_out = uInt(stream.size());
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = uInt(stored.size());
+    ASSERT_EQ(deflate(&z, Z_NO_FLUSH), Z_OK);
+    ASSERT_EQ(deflateParams(&z, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    z.avail_in = uInt(data.size() - stored.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    stream.resize(z.total_out);
+    deflateEnd(&z);
+    ASSERT_LT(stream.size(), stored.size() + (data.size() - stored.size()) / 2);  // the matches were found
+
+    for (size_t readSize : {size_t(1) << 20, size_t(40000), size_t(32768), size_t(32767), size_t(65537)}) {
+        for (size_t chunk : {size_t(16), size_t(4096), size_t(1) << 20}) {
+            const DecodeResult r = Decode(stream, readSize, chunk);
+            EXPECT_EQ(r.state, TQInflateDecoder::kStateEnd) << readSize << " " << chunk;
+            EXPECT_TRUE(r.data == data) << readSize << " " << chunk;
+        }
+    }
+}
+
+// A run of stored blocks read whole costs one input read per block: each
+// read brings the next block's header along.
+TEST(InflateDecoder, RunOfStoredBlocksTakesOneInputReadPerBlock)
+{
+    const Bytes data = tqtest::MakeData(1 << 20, 0, 33);
+    const Bytes stream = tqtest::ZlibDeflate(data, 6);
+    // Count the stored blocks (each header: 3 bits, padding, LEN, NLEN).
+    size_t blocks = 0;
+    for (size_t at = 0; at + 5 <= stream.size(); ++blocks) {
+        ASSERT_EQ((stream[at] >> 1) & 3, 0) << "block " << blocks << " is not stored";
+        at += 5 + (size_t(stream[at + 1]) | size_t(stream[at + 2]) << 8);
+    }
+    ASSERT_GT(blocks, 10u);
+    std::vector<uint8_t> work(size_t(TQInflateDecoder::kWorkBytes), 0);
+    MemoryInput input(stream, 1 << 30);
+    TQInflateDecoder decoder;
+    decoder.Start(work.data(), &input, "raw", 0);
+    Bytes out(data.size());
+    EXPECT_EQ(decoder.Read(out.data(), int32_t(out.size())), int32_t(data.size()));
+    EXPECT_EQ(decoder.GetState(), TQInflateDecoder::kStateEnd);
+    EXPECT_TRUE(out == data);
+    EXPECT_LE(size_t(input.calls), blocks + 2);
+    decoder.Stop();
+}
+
 TEST(InflateDecoder, LongMatchesAtEveryShortDistance)
 {
     // Periods 1 to 20 repeated for long runs: the overlapping match copies.
@@ -618,6 +683,38 @@ TEST(InflateDecoder, MalformedStreamsFailWithTheirMessage)
     }
 }
 
+// A stored block longer than one input read, then a stored header with a
+// wrong complement: the header read along with the block's last bytes is
+// checked like any other, and the block's bytes are delivered.
+TEST(InflateDecoder, HeaderReadWithAStoredBlockIsChecked)
+{
+    BitWriter w;
+    w.Put(0, 1);
+    w.Put(0, 2);
+    w.AlignToByte();
+    w.Put(6000, 16);
+    w.Put(~6000u & 0xFFFFu, 16);
+    Bytes block;
+    for (int i = 0; i < 6000; ++i) {
+        block.push_back(uint8_t(i * 7));
+        w.Put(uint32_t(i * 7) & 0xFFu, 8);
+    }
+    w.Put(1, 1);
+    w.Put(0, 2);
+    w.AlignToByte();
+    w.Put(3, 16);
+    w.Put(0x1234, 16);
+    for (int i = 0; i < 20; ++i) w.Put(0x55, 8);
+    const Bytes stream = w.Finish();
+    for (size_t chunk : {size_t(16), size_t(4096), size_t(1) << 20}) {
+        LogRecorder log;
+        const DecodeResult r = Decode(stream, 1 << 16, chunk);
+        EXPECT_EQ(r.state, TQInflateDecoder::kStateFailed) << chunk;
+        EXPECT_TRUE(r.data == block) << chunk;
+        EXPECT_EQ(log.All(), "[TQInflate]ブロックサイズが異常(len:0x0003, xlen:0xedcb) - raw\n") << chunk;
+    }
+}
+
 TEST(InflateDecoder, BytesBeforeAFaultAreDeliveredAndTheFaultStays)
 {
     // 'a' 'b', then a distance before the first byte.
@@ -773,17 +870,19 @@ TEST(Inflate, KeystreamCipheredBodyIsRead)
 
 TEST(Inflate, StoredBodyIsDeliveredAndChecked)
 {
-    const Bytes data = tqtest::MakeData(10000, 0, 12);
+    // Pieces smaller than the input buffer go through it; larger ones are
+    // read straight into the caller's buffer, 64 KB at a time.
+    const Bytes data = tqtest::MakeData(150000, 0, 12);
     const Bytes container = tqtest::MakeContainer(kTQContainerId, kTQContainerStored, uint32_t(data.size()),
                                                   tqtest::ZlibCrc(data), data);
     ASSERT_EQ(container.size(), data.size() + 12);
-    {
+    for (int32_t piece : {777, 4099, 200000}) {
         TQInflate reader;
         ASSERT_EQ(OpenOver(reader, container), 1);
         EXPECT_TRUE(reader.IsByteForByte());
-        EXPECT_TRUE(ReadAll(reader, 777) == data);
+        EXPECT_TRUE(ReadAll(reader, piece) == data) << piece;
         EXPECT_TRUE(reader.Close());
-        EXPECT_TRUE(reader.IsVerified());
+        EXPECT_TRUE(reader.IsVerified()) << piece;
     }
     {
         LogRecorder log;
@@ -806,12 +905,14 @@ TEST(Inflate, StoredBodyIsDeliveredAndChecked)
         cipher.Encrypt(body.data(), 0, int32_t(body.size()));
         const Bytes enciphered = tqtest::MakeContainer(kTQContainerId, 3, uint32_t(data.size()), tqtest::ZlibCrc(data),
                                                        body, tqtest::ZlibCrc(plain, 0, 4096));
-        TQInflate reader;
-        ASSERT_EQ(OpenOver(reader, enciphered, "s"), 1);
-        EXPECT_FALSE(reader.IsByteForByte());
-        EXPECT_TRUE(ReadAll(reader, 1000) == data);
-        EXPECT_TRUE(reader.Close());
-        EXPECT_TRUE(reader.IsVerified());
+        for (int32_t piece : {1000, 4099, 200000}) {
+            TQInflate reader;
+            ASSERT_EQ(OpenOver(reader, enciphered, "s"), 1);
+            EXPECT_FALSE(reader.IsByteForByte());
+            EXPECT_TRUE(ReadAll(reader, piece) == data) << piece;
+            EXPECT_TRUE(reader.Close());
+            EXPECT_TRUE(reader.IsVerified()) << piece;
+        }
     }
 }
 
