@@ -21,6 +21,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <new>
 
 #if defined(__SSE2__)
@@ -142,8 +143,8 @@ inline void BlendDabPixel(TQColor64& target, const TQColor64& dab, bool buildUp)
 {
     if (buildUp) {
         if (dab.a == 0) return;
-        const double a = dab.a / 65280.0;
-        const double t = target.a / 65280.0;
+        const double a = ChannelFraction(dab.a);
+        const double t = ChannelFraction(target.a);
         const double out = t + a - t * a;
         const double keep = 1.0 - a;
 #if defined(__SSE2__)
@@ -169,6 +170,13 @@ inline void BlendDabPixel(TQColor64& target, const TQColor64& dab, bool buildUp)
 }
 
 #if defined(__SSE2__)
+// ChannelFraction (TQColor64.h: v / 65280 with the division's bits) of two
+// channel values.
+inline __m128d Fraction2(__m128d v)
+{
+    return _mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(kChannelFractionHigh)), _mm_mul_pd(v, _mm_set1_pd(kChannelFractionLow)));
+}
+
 // Build-up over a run of pixels, two at a time: each lane of every packed
 // operation is the scalar rule's double operation on one pixel, in the
 // same order, so the bits are those of BlendDabPixel. alpha[p] 0 leaves
@@ -193,10 +201,14 @@ void BlendLineOver(TQColor64* row, const uint32_t* alpha, int32_t n, const TQCol
         const __m128i ba = _mm_unpackhi_epi32(lo, hi);     // b0 b1 a0 a1
         const __m128d tr = _mm_cvtepi32_pd(rg), tg = _mm_cvtepi32_pd(_mm_srli_si128(rg, 8));
         const __m128d tb = _mm_cvtepi32_pd(ba);
-        const __m128d t = _mm_div_pd(_mm_cvtepi32_pd(_mm_srli_si128(ba, 8)), scale);
+        const __m128d t = Fraction2(_mm_cvtepi32_pd(_mm_srli_si128(ba, 8)));
         const __m128i alphas = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + p));
-        const __m128d a = _mm_div_pd(_mm_cvtepi32_pd(alphas), scale);
-        const __m128d out = _mm_sub_pd(_mm_add_pd(t, a), _mm_mul_pd(t, a));
+        const __m128d a = Fraction2(_mm_cvtepi32_pd(alphas));
+        // A lane of alpha 0 is not stored; it divides by 1, not by an out of
+        // 0 over a transparent pixel (no 0 / 0 where exceptions trap).
+        const __m128d skipped = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_cmpeq_epi32(alphas, zero), _MM_SHUFFLE(1, 1, 0, 0)));
+        const __m128d out = _mm_or_pd(_mm_and_pd(skipped, one),
+                                      _mm_andnot_pd(skipped, _mm_sub_pd(_mm_add_pd(t, a), _mm_mul_pd(t, a))));
         const __m128d keep = _mm_sub_pd(one, a);
         const __m128d nr = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(tr, keep), t), _mm_mul_pd(dabR, a));
         const __m128d ng = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(tg, keep), t), _mm_mul_pd(dabG, a));
@@ -211,7 +223,7 @@ void BlendLineOver(TQColor64* row, const uint32_t* alpha, int32_t n, const TQCol
         // 0..65535 into 16 bits: signed saturation after a bias, then back.
         __m128i result = _mm_packs_epi32(_mm_sub_epi32(p0, bias32), _mm_sub_epi32(p1, bias32));
         result = _mm_xor_si128(result, bias16);
-        const __m128i keepOld = _mm_shuffle_epi32(_mm_cmpeq_epi32(alphas, zero), _MM_SHUFFLE(1, 1, 0, 0));
+        const __m128i keepOld = _mm_castpd_si128(skipped);
         result = _mm_or_si128(_mm_and_si128(keepOld, old), _mm_andnot_si128(keepOld, result));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pair), result);
     }
@@ -223,17 +235,35 @@ void BlendLineOver(TQColor64* row, const uint32_t* alpha, int32_t n, const TQCol
 }
 #endif
 
+// The build-up line blend in use: four pixels per AVX2 vector where the
+// processor has it, else two (SetBuildUpLanes chooses for the tests).
+std::atomic<int32_t> g_buildUpLanes(0);
+
+brushtip::BuildUpLineFn BuildUpLine()
+{
+    int32_t lanes = g_buildUpLanes.load(std::memory_order_relaxed);
+    if (lanes == 0) {
+        lanes = brushtip::GetAvx2BuildUpLine() ? 4 : 2;
+        g_buildUpLanes.store(lanes, std::memory_order_relaxed);
+    }
+#if defined(__SSE2__)
+    return lanes == 4 ? brushtip::GetAvx2BuildUpLine() : &BlendLineOver;
+#else
+    return nullptr;
+#endif
+}
+
 // One row of dab pixels (alpha[p] 0 = not covered) into the buffer row
 // from pixel x0 on.
 void BlendLine(TQColor64* row, const uint32_t* alpha, int32_t n, TQColor64 dab, bool buildUp, DabFilter* filter,
                int32_t x0, int32_t y)
 {
-#if defined(__SSE2__)
     if (buildUp && !filter) {
-        BlendLineOver(row, alpha, n, dab);
-        return;
+        if (const brushtip::BuildUpLineFn line = BuildUpLine()) {
+            line(row, alpha, n, dab);
+            return;
+        }
     }
-#endif
     for (int32_t p = 0; p < n; ++p) {
         if (alpha[p] == 0) continue;
         TQColor64 pixel = dab;
@@ -1306,9 +1336,13 @@ void BrushTip::StampDabScaled(TQColor64* buffer, int32_t width, int32_t height, 
         if (coverage_) cached = coverage_->Get(mask, maskSide, c, left10, top10);
     }
     const int32_t columns = right - left + 1;
+    // Two rows of alphas: each row is blended after the next one is sampled,
+    // so that the blend's wide reads meet alphas already written out rather
+    // than still on their way from the sampler's one-value stores.
     DabScratch<8 * 1024> lineScratch;
-    uint32_t* line = reinterpret_cast<uint32_t*>(lineScratch.Reserve(static_cast<size_t>(columns)));
-    if (!line) return;
+    uint32_t* const lines = reinterpret_cast<uint32_t*>(lineScratch.Reserve(static_cast<size_t>(columns) * 2));
+    if (!lines) return;
+    uint32_t* line = lines;
     ScaledCoverage sampler;
     ConsecutiveSampler consecutive;
     bool isConsecutive = false;
@@ -1348,16 +1382,44 @@ void BrushTip::StampDabScaled(TQColor64* buffer, int32_t width, int32_t height, 
         return true;
     };
 
+    // The row sampled last and not blended yet.
+    struct Pending {
+        const uint32_t* alphas = nullptr;
+        int32_t py = 0, first = 0, last = -1;
+    } pending;
+    auto blendPending = [&]() {
+        if (!pending.alphas) return;
+        BlendLine(buffer + static_cast<size_t>(pending.py) * width + left + pending.first,
+                  pending.alphas + pending.first, pending.last - pending.first + 1, dab, blendOver, filter,
+                  left + pending.first, pending.py);
+        pending.alphas = nullptr;
+    };
+    // Row py, sampled into line, is ready: the one before goes in, this one
+    // waits, and the next row is sampled into the other line.
+    auto rowDone = [&](int32_t py, int32_t first, int32_t last) {
+        // Buffer rows lie a whole canvas width apart and so share the
+        // first-level cache's sets: the row is fetched while the one before
+        // is blended and the next one sampled.
+        const TQColor64* pixels = buffer + static_cast<size_t>(py) * width + left;
+        for (int32_t p = first; p <= last; p += 8) __builtin_prefetch(pixels + p, 1);
+        __builtin_prefetch(pixels + last, 1);
+        blendPending();
+        pending.alphas = line;
+        pending.py = py;
+        pending.first = first;
+        pending.last = last;
+        line = line == lines ? lines + columns : lines;
+    };
+
     const uint8_t* textureRows = TextureRows(texture);
     if (!textureRows) {
         for (int32_t py = top; py <= bottom; ++py) {
             int32_t first, last;
             const bool covered =
                 rule.hard ? coverageRow(py, first, last, hardAlpha) : coverageRow(py, first, last, softAlpha);
-            if (!covered) continue;
-            BlendLine(buffer + static_cast<size_t>(py) * width + left + first, line + first, last - first + 1, dab,
-                      blendOver, filter, left + first, py);
+            if (covered) rowDone(py, first, last);
         }
+        blendPending();
     } else {
         // Texture: anchored to the canvas origin, or sampled through the
         // dab's rotation and the texture scale.
@@ -1397,9 +1459,9 @@ void BrushTip::StampDabScaled(TQColor64* buffer, int32_t width, int32_t height, 
                 }
                 line[p] = rule.hard ? hardAlpha(coverage) : softAlpha(coverage);
             }
-            BlendLine(buffer + static_cast<size_t>(py) * width + left + first, line + first, last - first + 1, dab,
-                      blendOver, filter, left + first, py);
+            rowDone(py, first, last);
         }
+        blendPending();
     }
 }
 
@@ -1436,4 +1498,16 @@ void BrushTip::DrawPreviewScaled(uint32_t* pixels, int32_t width, int32_t height
             if (a > 0) DarkenPixel(pixels[static_cast<size_t>(y) * width + x], a);
         }
     }
+}
+
+bool brushtip::SetBuildUpLanes(int32_t lanes)
+{
+    if (lanes == 0) lanes = GetAvx2BuildUpLine() ? 4 : 2;
+#if defined(__SSE2__)
+    if (lanes != 2 && !(lanes == 4 && GetAvx2BuildUpLine())) return false;
+#else
+    if (lanes != 2) return false;
+#endif
+    g_buildUpLanes.store(lanes, std::memory_order_relaxed);
+    return true;
 }

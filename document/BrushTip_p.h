@@ -5,8 +5,23 @@
 #include <stdint.h>
 
 #include "raster/bitmap/TQBitmap.h"
+#include "raster/pixels/TQColor64.h"
 
 namespace brushtip {
+
+// The build-up blend of one row of dab pixels of colour dab with alphas
+// alpha (0 = not covered) onto row: the double rule of the stamp, several
+// pixels per vector, each lane doing the scalar operations in order.
+typedef void (*BuildUpLineFn)(TQColor64* row, const uint32_t* alpha, int32_t n, const TQColor64& dab);
+
+// The four-pixel form for processors with AVX2 (BrushTipAvx2.cpp); null
+// where the processor or the build has none.
+BuildUpLineFn GetAvx2BuildUpLine();
+
+// Which form the stamp uses: 4 or 2 pixels per vector, 0 for the widest the
+// processor runs; false (nothing changed) when it cannot run that one.
+// For the tests that compare them; set it only while nothing is stamped.
+bool SetBuildUpLanes(int32_t lanes);
 
 // Floor of v / 10 (a dab box's pixel range: a box that ends less than a
 // pixel left of or above the buffer must not reach its first column).

@@ -65,26 +65,13 @@ const double* ByteFractions();
 
 namespace {
 
-// v / 65280 for an integer v held in a double (any int32 value), with
-// exactly the bits of the division, from two products and a sum: 1 / 65280
-// split into kFractionHigh, its first 17 significant bits, and
-// kFractionLow, the rest rounded. v * kFractionHigh is exact (48 bits at
-// most); v * kFractionLow, far smaller, carries an error near 2^-75 of the
-// result; so the sum is v / 65280 within about 2^-73 (relative) before its
-// one rounding. That rounding lands where the division's does, since
-// v / 65280 never lies that near a rounding boundary: past its integer part
-// v / 255 repeats an 8-bit pattern, which keeps it at least 1/510 of a unit
-// in the last place (2^-62 relative) from every midpoint (an exact quotient
-// comes out exact). Checked for every int32 value; the tests check every
-// 16-bit one. The loops use it where channel values are not whole bytes
-// (whose fractions come from a table of 256).
-const double kFractionHigh = 0x1.0101p-16;
-const double kFractionLow = 0x1.010101010101p-40;  // (1 - 65280 kFractionHigh) / 65280
-
+// ChannelFraction of TQColor64.h on a vector of channel values; the loops
+// use it where channel values are not whole bytes (whose fractions come
+// from a table of 256).
 template <class V>
 TQ_PIXELS_INLINE V ChannelFraction(V v)
 {
-    return v * V(kFractionHigh) + v * V(kFractionLow);
+    return v * V(kChannelFractionHigh) + v * V(kChannelFractionLow);
 }
 
 inline int32_t EffectiveAlpha(const int32_t* alpha, const TQColor64* src, int32_t k)

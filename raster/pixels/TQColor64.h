@@ -21,6 +21,28 @@ struct TQColor64 {
 // Full intensity of a channel, and of alpha.
 const int32_t kChannelFull = 65280;
 
+// A channel value's fraction of full intensity, v / 65280, for any int32 v
+// held in a double, with exactly the bits of that division but from two
+// products and a sum: 1 / 65280 split into kChannelFractionHigh, its first
+// 17 significant bits, and kChannelFractionLow, the rest rounded.
+// v * kChannelFractionHigh is exact (48 bits at most); v *
+// kChannelFractionLow, far smaller, carries an error near 2^-75 of the
+// result; so the sum is v / 65280 within about 2^-73 (relative) before its
+// one rounding. That rounding lands where the division's does, since
+// v / 65280 never lies that near a rounding boundary: past its integer
+// part v / 255 repeats an 8-bit pattern, which keeps it at least 1/510 of a
+// unit in the last place (2^-62 relative) from every midpoint (an exact
+// quotient comes out exact). Checked for every int32 value; the tests check
+// every 16-bit one. Keep the two products and the sum as written (the
+// build never fuses them).
+const double kChannelFractionHigh = 0x1.0101p-16;
+const double kChannelFractionLow = 0x1.010101010101p-40;  // (1 - 65280 kChannelFractionHigh) / 65280
+
+inline double ChannelFraction(double v)
+{
+    return v * kChannelFractionHigh + v * kChannelFractionLow;
+}
+
 // ARGB32 word to pixel: each byte shifted left by 8.
 inline TQColor64 Argb32ToColor64(uint32_t argb)
 {

@@ -230,15 +230,15 @@ TEST(BlendLanes, ComputedFractionIsTheQuotient)
 {
     int64_t mismatches = 0;
     for (int64_t v = 0; v < 65536; v++)
-        if (tqpixels::ChannelFraction((double)v) != (double)v / 65280.0)
+        if (::ChannelFraction((double)v) != (double)v / 65280.0)
             mismatches++;
     for (int64_t v = INT32_MIN; v <= INT32_MAX; v += 65537 * 97) {
         const double d = (double)v;
-        if (tqpixels::ChannelFraction(d) != d / 65280.0)
+        if (::ChannelFraction(d) != d / 65280.0)
             mismatches++;
     }
     for (double d : {2147483647.0, -2147483648.0, 16711680.0, 65280.0 * 255.0 + 1.0})
-        if (tqpixels::ChannelFraction(d) != d / 65280.0)
+        if (::ChannelFraction(d) != d / 65280.0)
             mismatches++;
     EXPECT_EQ(mismatches, 0);
 }
