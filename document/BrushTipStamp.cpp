@@ -433,6 +433,36 @@ void SumColumnRunsAny(const int32_t* combined, const int32_t* index, const int32
     }
 }
 
+// combined[first .. last] = the weighted sum of the given mask rows (may
+// write up to 7 values further; the rows must be readable 7 values past
+// last).
+inline void CombineMaskRows(const uint16_t* const* rows, const int32_t* weights, int32_t n, int32_t first,
+                            int32_t last, int32_t* combined)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t i = first; i <= last; i += 8) {
+        __m128i low = zero, high = zero;
+        for (int32_t j = 0; j < n; ++j) {
+            // 16 x 16 -> 32-bit products from their low and high halves.
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + i));
+            const __m128i c = _mm_set1_epi16(static_cast<int16_t>(weights[j]));
+            const __m128i lo16 = _mm_mullo_epi16(m, c), hi16 = _mm_mulhi_epu16(m, c);
+            low = _mm_add_epi32(low, _mm_unpacklo_epi16(lo16, hi16));
+            high = _mm_add_epi32(high, _mm_unpackhi_epi16(lo16, hi16));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(combined + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(combined + i + 4), high);
+    }
+#else
+    for (int32_t i = first; i <= last; ++i) {
+        int32_t sum = 0;
+        for (int32_t j = 0; j < n; ++j) sum += weights[j] * rows[j][i];
+        combined[i] = sum;
+    }
+#endif
+}
+
 // The coverage of the rows of a scaled dab, before the texture. Prepare
 // once per dab, then Row for each pixel row (the coverage, or what a finish
 // makes of it: the dab alpha).
@@ -469,29 +499,45 @@ public:
         const int32_t rows = y1 - y0 + 1;
         const size_t columnSamples = static_cast<size_t>(columns_) * 10;
         const size_t rowSamples = static_cast<size_t>(rows) * 10;
-        // The row of results; column runs at stride 10 (compacted to stride
-        // K below); row runs; the map from mask columns to pixel columns;
-        // the extents of the mask rows; the combined row (8 values spare);
-        // for the prefix sums the samples per mask column, their running
-        // sums and the pixel boundaries.
-        int32_t* block = scratch_.Reserve(columns_ + columnSamples * 2 + columns_ + rowSamples * 2 + rows +
-                                          static_cast<size_t>(side) * 9 + 16 + (columns_ + 1) * 2);
+        const size_t columns = static_cast<size_t>(columns_), sideValues = static_cast<size_t>(side);
+        // The arrays of the work block (32-bit values each), in order: the
+        // row of results; column runs at stride 10 (compacted to stride K
+        // below); row runs; the map from mask columns to pixel columns; the
+        // extents of the mask rows; the combined row (8 values spare for the
+        // combiner); for the prefix sums the samples per mask column, their
+        // running sums and the pixel boundaries.
+        enum Part {
+            kLine, kColumnIndex, kColumnCount, kColumnRuns, kRowIndex, kRowCount, kRowRuns, kFirstPixel,
+            kLastPixel, kOwnExtents, kCombined, kSamplesAt, kPrefix, kBoundaryIndex, kBoundaryOffset, kParts
+        };
+        const size_t sizes[kParts] = {
+            columns,         columnSamples,   columnSamples,   columns,     rowSamples,
+            rowSamples,      size_t(rows),    sideValues,      sideValues,  sideValues * 4,
+            sideValues + 8,  sideValues + 1,  sideValues + 1,  columns + 1, columns + 1,
+        };
+        size_t offsets[kParts];
+        size_t total = 0;
+        for (int32_t part = 0; part < kParts; ++part) {
+            offsets[part] = total;
+            total += sizes[part];
+        }
+        int32_t* block = scratch_.Reserve(total);
         if (!block) return false;
-        line_ = reinterpret_cast<uint32_t*>(block);
-        int32_t* columnIndex = block + columns_;
-        int32_t* columnCount = columnIndex + columnSamples;
-        int32_t* columnRuns = columnCount + columnSamples;
-        rowIndex_ = columnRuns + columns_;
-        rowCount_ = rowIndex_ + rowSamples;
-        rowRuns_ = rowCount_ + rowSamples;
-        firstPixel_ = rowRuns_ + rows;
-        lastPixel_ = firstPixel_ + side;
-        int32_t* ownExtents = lastPixel_ + side;
-        combined_ = ownExtents + 4 * side;
-        samplesAt_ = combined_ + side + 8;
-        prefix_ = reinterpret_cast<uint32_t*>(samplesAt_ + side + 1);
-        boundaryIndex_ = reinterpret_cast<int32_t*>(prefix_ + side + 1);
-        boundaryOffset_ = boundaryIndex_ + columns_ + 1;
+        line_ = reinterpret_cast<uint32_t*>(block + offsets[kLine]);
+        int32_t* columnIndex = block + offsets[kColumnIndex];
+        int32_t* columnCount = block + offsets[kColumnCount];
+        int32_t* columnRuns = block + offsets[kColumnRuns];
+        rowIndex_ = block + offsets[kRowIndex];
+        rowCount_ = block + offsets[kRowCount];
+        rowRuns_ = block + offsets[kRowRuns];
+        firstPixel_ = block + offsets[kFirstPixel];
+        lastPixel_ = block + offsets[kLastPixel];
+        int32_t* ownExtents = block + offsets[kOwnExtents];
+        combined_ = block + offsets[kCombined];
+        samplesAt_ = block + offsets[kSamplesAt];
+        prefix_ = reinterpret_cast<uint32_t*>(block + offsets[kPrefix]);
+        boundaryIndex_ = block + offsets[kBoundaryIndex];
+        boundaryOffset_ = block + offsets[kBoundaryOffset];
         k_ = GetAxisRuns(side, diameter10, 10 * x0 - left10, columns_, columnIndex, columnCount, columnRuns);
         if (GetAxisRuns(side, diameter10, 10 * y0 - top10, rows, rowIndex_, rowCount_, rowRuns_) == 0) k_ = 0;
         if (k_ == 0) return true;  // nothing sampled: every row is empty
@@ -625,28 +671,7 @@ private:
     {
         const uint16_t* rows[10];
         for (int32_t j = 0; j < runs; ++j) rows[j] = mask_ + static_cast<size_t>(index[j]) * side_;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        for (int32_t i = first; i <= last; i += 8) {
-            __m128i low = zero, high = zero;
-            for (int32_t j = 0; j < runs; ++j) {
-                // 16 x 16 -> 32-bit products from their low and high halves.
-                const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + i));
-                const __m128i c = _mm_set1_epi16(static_cast<int16_t>(count[j]));
-                const __m128i lo16 = _mm_mullo_epi16(m, c), hi16 = _mm_mulhi_epu16(m, c);
-                low = _mm_add_epi32(low, _mm_unpacklo_epi16(lo16, hi16));
-                high = _mm_add_epi32(high, _mm_unpackhi_epi16(lo16, hi16));
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(combined_ + i), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(combined_ + i + 4), high);
-        }
-#else
-        for (int32_t i = first; i <= last; ++i) {
-            int32_t sum = 0;
-            for (int32_t j = 0; j < runs; ++j) sum += count[j] * rows[j][i];
-            combined_[i] = sum;
-        }
-#endif
+        CombineMaskRows(rows, count, runs, first, last, combined_);
     }
 
     template <typename Finish>
@@ -916,36 +941,6 @@ inline void SumConsecutiveAny(const int32_t* combined, const int32_t* base, cons
         for (int32_t m = 0; m < k; ++m) sum += w[m] * column[m];
         out[p - offset] = finish(static_cast<uint32_t>(sum) / 100u);
     }
-}
-
-// combined[first .. last] = the weighted sum of the given mask rows (may
-// write up to 7 values further; the rows must be readable 7 values past
-// last).
-inline void CombineMaskRows(const uint16_t* const* rows, const int32_t* weights, int32_t n, int32_t first,
-                            int32_t last, int32_t* combined)
-{
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (int32_t i = first; i <= last; i += 8) {
-        __m128i low = zero, high = zero;
-        for (int32_t j = 0; j < n; ++j) {
-            // 16 x 16 -> 32-bit products from their low and high halves.
-            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + i));
-            const __m128i c = _mm_set1_epi16(static_cast<int16_t>(weights[j]));
-            const __m128i lo16 = _mm_mullo_epi16(m, c), hi16 = _mm_mulhi_epu16(m, c);
-            low = _mm_add_epi32(low, _mm_unpacklo_epi16(lo16, hi16));
-            high = _mm_add_epi32(high, _mm_unpackhi_epi16(lo16, hi16));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(combined + i), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(combined + i + 4), high);
-    }
-#else
-    for (int32_t i = first; i <= last; ++i) {
-        int32_t sum = 0;
-        for (int32_t j = 0; j < n; ++j) sum += weights[j] * rows[j][i];
-        combined[i] = sum;
-    }
-#endif
 }
 
 // One unrotated dab sampled through two axis tables.
