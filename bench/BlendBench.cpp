@@ -12,8 +12,10 @@
 //                scale, alpha included: every pixel translucent over
 //                translucent, the slowest case of every mode.
 // Before anything is timed each mode's result is compared bit for bit with
-// the one-pixel-at-a-time reference of the tests, and the conversion with
-// its plain formula; a mismatch stops the benchmark with an error.
+// the one-pixel-at-a-time reference of the tests, and with the mode
+// definitions worked out independently in long double (each stored channel
+// the exact value truncated), and the conversion with its plain formula; a
+// mismatch stops the benchmark with an error.
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
 #include "tests/raster/pixels/BlendReference.h"
@@ -21,9 +23,13 @@
 #include <benchmark/benchmark.h>
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,7 +119,53 @@ void Composite(Image& canvas, const Image& layer, uint32_t mode)
                     nullptr, VMRect(), -1, -1, 100, nullptr, 0, 0, nullptr);
 }
 
-// The kernel's result against the reference's, once per data set and mode.
+// The blend of one pixel straight from the mode definitions, in long
+// double (another arithmetic than the kernels' and the reference's doubles,
+// written from the definitions alone): the exact values before they are
+// stored, out[0..3] = R, G, B, A.
+void FormulaPixel(const TQColor64& target, const TQColor64& source, uint32_t mode, long double out[4])
+{
+    typedef long double L;
+    const L full = 65280;
+    const L Sa = source.a / full, Da = target.a / full;
+    const L Ra = Sa + Da - Sa * Da;
+    const uint16_t s[3] = {source.r, source.g, source.b}, t[3] = {target.r, target.g, target.b};
+    out[3] = mode == 13 ? (1 - Sa) * Da * full : Ra * full;
+    for (int c = 0; c < 3; c++) {
+        const L Sc = s[c] / full, Dc = t[c] / full, Sca = Sc * Sa, Dca = Dc * Da;
+        const L rest = Sca * (1 - Da) + Dca * (1 - Sa);
+        L X = 0;
+        switch (mode) {
+        case 0: out[c] = (t[c] * (1 - Sa) * Da + s[c] * Sa) / Ra; continue;
+        case 1: X = Sca * Dca + rest; break;
+        case 2: X = std::min(Sca + Dca, Sa * Da + rest); break;
+        case 3: X = std::max(Dca - Sca, rest); break;
+        case 4: X = Sca + Dca - Sca * Dca; break;
+        case 5: X = Da > 2 * Dca ? 2 * Sca * Dca + rest : Sa * Da - 2 * (Sa - Sca) * (Da - Dca) + rest; break;
+        case 6: X = (Sca * Dca + rest) * (1 - Dca) + (Sca + Dca - Sca * Dca) * Dca; break;
+        case 7: X = Sa > 2 * Sca ? 2 * Sca * Dca + rest : Sa * Da - 2 * (Sa - Sca) * (Da - Dca) + rest; break;
+        case 8: X = Sca * Da + Dca * Sa >= Sa * Da ? Sa * Da + rest : Dca * Sa / (1 - Sc) + rest; break;
+        case 9: X = Sca * Da + Dca * Sa <= Sa * Da ? rest : (Sca * Da + Dca * Sa - Sa * Da) * Sa / Sca + rest; break;
+        case 10: X = std::max(Sca * Da, Dca * Sa) + rest; break;
+        case 11: X = std::min(Sca * Da, Dca * Sa) + rest; break;
+        case 12: X = Sca + Dca - 2 * std::min(Sca * Da, Dca * Sa); break;
+        default: out[c] = t[c]; continue;  // 13 and above: colour untouched
+        }
+        out[c] = X * full / Ra;
+    }
+}
+
+// A stored channel is the exact value truncated; where that value lies
+// within a hair of an integer, double arithmetic may land on either side.
+bool StoredAs(uint16_t stored, long double exact)
+{
+    const long double hair = 1e-7L * (1 + fabsl(exact));
+    return stored == (uint16_t)(int64_t)truncl(exact - hair) || stored == (uint16_t)(int64_t)truncl(exact + hair);
+}
+
+// The kernel's result against the reference's (bit for bit), and against
+// the mode definitions evaluated independently (FormulaPixel, every third
+// pixel), once per data set and mode.
 bool CheckedAgainstReference(DataSet& set, uint32_t mode, std::string& error)
 {
     Image fast = set.canvas, slow = set.canvas;
@@ -123,6 +175,25 @@ bool CheckedAgainstReference(DataSet& set, uint32_t mode, std::string& error)
     if (memcmp(fast.data(), slow.data(), kPixels * sizeof(TQColor64)) != 0) {
         error = std::string(set.name) + ": composite differs from the reference in mode " + std::to_string(mode);
         return false;
+    }
+    for (size_t i = 0; i < kPixels; i += 3) {
+        const TQColor64& source = set.layer[i];
+        const TQColor64& target = set.canvas[i];
+        const TQColor64& got = fast[i];
+        bool same;
+        if (source.a == 0) {
+            same = got.r == target.r && got.g == target.g && got.b == target.b && got.a == target.a;
+        } else {
+            long double exact[4];
+            FormulaPixel(target, source, mode, exact);
+            same = StoredAs(got.r, exact[0]) && StoredAs(got.g, exact[1]) && StoredAs(got.b, exact[2]) &&
+                   StoredAs(got.a, exact[3]);
+        }
+        if (!same) {
+            error = std::string(set.name) + ": composite differs from the mode's definition in mode " +
+                    std::to_string(mode) + " at pixel " + std::to_string(i);
+            return false;
+        }
     }
     return true;
 }
@@ -205,8 +276,59 @@ int RegisterAll()
     return 0;
 }
 
-const int registered = RegisterAll();
+// Keeps each benchmark's rate: the median when repetitions are asked for,
+// else the one run's.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("Mpx");
+            if (it == run.counters.end()) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string& name = run.run_name.function_name;
+            if (median) medians.insert(name);
+            if (median || medians.count(name) == 0) rates[name] = it->second.value;
+        }
+    }
+    std::map<std::string, double> rates;
+    std::set<std::string> medians;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RegisterAll();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.rates.count("PlainCopy") != 0) {
+        const double copy = reporter.rates["PlainCopy"];
+        printf("\nMegapixels per second, one thread, and the ratio to a plain copy of the same pixels "
+               "(%.1f Mpx/s)\n",
+               copy);
+        printf("%-16s %10s %7s %10s %7s\n", "mode", "Painted", "ratio", "Noise", "ratio");
+        for (uint32_t mode = 0; mode < 15; mode++) {
+            printf("%-16s", kModeNames[mode]);
+            for (const char* set : {"Painted", "Noise"}) {
+                const std::string name = std::string("Composite/") + set + "/" + kModeNames[mode];
+                if (reporter.rates.count(name) == 0) {
+                    printf(" %10s %7s", "-", "-");
+                    continue;
+                }
+                printf(" %10.1f %7.2f", reporter.rates[name], reporter.rates[name] / copy);
+            }
+            printf("\n");
+        }
+        for (const char* set : {"Painted", "Noise"}) {
+            const std::string name = std::string("ToArgb32/") + set;
+            if (reporter.rates.count(name) != 0)
+                printf("%-16s %10.1f %7.2f\n", name.c_str(), reporter.rates[name], reporter.rates[name] / copy);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

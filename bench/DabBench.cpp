@@ -31,6 +31,7 @@ extern "C" {
 #include <string.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,13 @@ const int32_t kSide = 4096;
 const double kPi = 3.14159265358979323846;
 const uint32_t kColour = 0x3366CC;  // 0.2, 0.4, 0.8
 const double kOpacity = 0.5;
-// Soft rim over 45 % of the radius (inner ratio 0.55); libmypaint's
-// hardness of the same value starts its fall-off at the same radius.
+// The tip: full coverage out to 0.55 of the radius (inner ratio 0.55), then
+// a soft rim over the outer 45 %. libmypaint's hardness shapes its dabs
+// otherwise: the opacity falls from the centre on, linearly in (d / r)^2,
+// from 1 to the hardness at (d / r)^2 = hardness (the knee, here at 0.74 of
+// the radius), then linearly to 0 at the rim. Both dabs are soft round dabs
+// of the same radius; hardness 0.55 is the comparable setting, not the same
+// profile.
 const int32_t kSoftEdgePosition = 50;
 const float kHardness = 0.55f;
 
@@ -201,17 +207,25 @@ void BM_MyPaint(benchmark::State& state, double radius, bool pressure)
     mypaint_surface_unref(surface);
 }
 
+// Keeps each benchmark's rate for the summary: the median when
+// repetitions are asked for, else the one run's.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            auto it = run.counters.find("Mpx");
-            if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
+            const auto it = run.counters.find("Mpx");
+            if (it == run.counters.end()) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string& name = run.run_name.function_name;
+            if (median) medians.insert(name);
+            if (median || medians.count(name) == 0) rates[name] = it->second.value;
         }
     }
     std::map<std::string, double> rates;
+    std::set<std::string> medians;
 };
 
 const int kRadii[3] = {12, 40, 100};

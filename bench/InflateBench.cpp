@@ -24,6 +24,7 @@
 #include <string.h>
 
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -297,18 +298,25 @@ void BM_ZlibContainer(benchmark::State& state, const DataSet* set)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(set->data.size()));
 }
 
-// Keeps the throughput of every run for the summary.
+// Keeps each benchmark's rate for the summary: the median when
+// repetitions are asked for, else the one run's.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
+            const auto it = run.counters.find("bytes_per_second");
+            if (it == run.counters.end()) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string& name = run.run_name.function_name;
+            if (median) medians.insert(name);
+            if (median || medians.count(name) == 0) rates[name] = it->second.value;
         }
     }
     std::map<std::string, double> rates;
+    std::set<std::string> medians;
 };
 
 } // namespace
