@@ -9,9 +9,8 @@
 // blends the chunk by the mode in doubles, two or four pixels at a time in
 // the lanes of a vector (TQBlendSpans_p.h), with one loop per mode and
 // protect flags so that nothing is decided per pixel that is fixed per
-// call. Channel fractions (v / 65280) come from a table of the exact
-// quotients for whole-byte values, or are computed with the division's
-// bits (ChannelFraction). Every
+// call. Channel fractions (v / 65280) are computed with the division's bits
+// but without dividing (ChannelFraction, TQColor64.h). Every
 // result has the bits of the formulas computed one pixel at a time,
 // whatever the vector width; per pixel the order of reads and writes of the
 // planes and the target is that of a plain loop.
@@ -29,26 +28,6 @@ using namespace tqpixels;
 
 namespace tqpixels {
 
-namespace {
-
-struct ByteFractionTable {
-    double v[256];
-    constexpr ByteFractionTable() : v()
-    {
-        for (uint32_t b = 0; b < 256; b++)
-            v[b] = (b << 8) / kFull;
-    }
-};
-
-constexpr ByteFractionTable kByteFractions;
-
-} // namespace
-
-const double* ByteFractions()
-{
-    return kByteFractions.v;
-}
-
 // The four-lane loops (TQBlendAvx2.cpp); null where they are not built.
 const BlendSpanTable* GetAvx2BlendSpans();
 
@@ -57,14 +36,6 @@ const BlendSpanTable* GetAvx2BlendSpans();
 namespace {
 
 const int32_t kChunk = 256;
-
-// Channel C of a pixel: 0 r, 1 g, 2 b, 3 a.
-template <int C>
-inline uint32_t ChannelOf(const TQColor64& p)
-{
-    static_assert(C >= 0 && C <= 3, "four channels");
-    return C == 0 ? p.r : C == 1 ? p.g : C == 2 ? p.b : p.a;
-}
 
 // Two pixels per vector: the SSE2 vectors of TQPixelMath_p.h, or two plain
 // doubles where SSE2 is missing.
@@ -96,34 +67,9 @@ struct Lanes2 {
                 t[i].a = (uint16_t)kChannelFull;
         }
     }
-    static TQ_PIXELS_INLINE uint64_t Bits(const TQColor64& p)
+    static TQ_PIXELS_INLINE D2 AlphaValues(const int32_t* A)
     {
-        uint64_t bits;
-        memcpy(&bits, &p, sizeof bits);
-        return bits;
-    }
-    template <bool Colours>
-    static TQ_PIXELS_INLINE bool WholeBytes(const int32_t* A, const TQColor64* s, const TQColor64* t)
-    {
-        const uint64_t alphaLow = 0x00FF000000000000ull, low = 0x00FF00FF00FF00FFull;
-        uint64_t bits = (Bits(t[0]) | Bits(t[1])) & (Colours ? low : alphaLow);
-        bits |= (Bits(s[0]) | Bits(s[1])) & (Colours ? (A ? low & ~alphaLow : low) : (A ? 0 : alphaLow));
-        if (A)
-            bits |= (uint32_t)(A[0] | A[1]) & 0xFFFF00FFu;
-        return bits == 0;
-    }
-    static TQ_PIXELS_INLINE D2 AlphaByteFractions(const double* bytes, const int32_t* A, const TQColor64* s)
-    {
-        return A ? D2(bytes[A[0] >> 8], bytes[A[1] >> 8]) : D2(bytes[s[0].a >> 8], bytes[s[1].a >> 8]);
-    }
-    template <int C>
-    static TQ_PIXELS_INLINE D2 ByteFractionsOf(const double* bytes, const TQColor64* p)
-    {
-        return D2(bytes[ChannelOf<C>(p[0]) >> 8], bytes[ChannelOf<C>(p[1]) >> 8]);
-    }
-    static TQ_PIXELS_INLINE D2 AlphaValues(const int32_t* A, const TQColor64* s)
-    {
-        return A ? D2((double)A[0], (double)A[1]) : D2((double)s[0].a, (double)s[1].a);
+        return D2((double)A[0], (double)A[1]);
     }
     static TQ_PIXELS_INLINE void Load(const TQColor64* p, D2& r, D2& g, D2& b, D2& a)
     {

@@ -1,9 +1,10 @@
 // The four-lane blend loops (TQBlendSpans_p.h) for processors with AVX2,
-// chosen at run time by TQBlend.cpp. Each lane does the IEEE double
-// operations of the two-lane loops on its pixel, in the same order, with
-// the same comparisons (the ordered, signalling ones of SSE2), so the bits
-// are the same; nothing here is fused (AVX2 brings no fused multiply-add,
-// and the build never contracts).
+// chosen at run time by TQBlend.cpp; they take eight pixels per group, in
+// two vectors of four. Each lane does the IEEE double operations of the
+// two-lane loops on its pixel, in the same order, with the same comparisons
+// (the ordered, signalling ones of SSE2), so the bits are the same; nothing
+// here is fused (AVX2 brings no fused multiply-add, and the build never
+// contracts).
 //
 // Everything compiled for AVX2 lies between the target pragmas below and
 // has internal linkage. Headers whose inline functions have external
@@ -12,7 +13,6 @@
 #include "raster/pixels/TQBlend.h"
 
 #include <stdint.h>
-#include <string.h>
 
 #include "raster/pixels/TQColor64.h"
 #include "raster/pixels/TQPixelMath_p.h"
@@ -61,6 +61,32 @@ TQ_PIXELS_INLINE D4 Min(D4 a, D4 b) { return D4(_mm256_min_pd(a.v, b.v)); }
 TQ_PIXELS_INLINE D4 Max(D4 a, D4 b) { return D4(_mm256_max_pd(a.v, b.v)); }
 TQ_PIXELS_INLINE D4 Select(M4 m, D4 a, D4 b) { return D4(_mm256_blendv_pd(b.v, a.v, m.m)); }
 
+// Eight pixels per group, as two vectors of four: the two halves' chains
+// of operations are independent, which keeps more of them in flight.
+struct D8 {
+    D4 a, b;
+    D8() {}
+    D8(D4 x, D4 y) : a(x), b(y) {}
+    D8(double x) : a(x), b(x) {}
+};
+struct M8 {
+    M4 a, b;
+};
+TQ_PIXELS_INLINE D8 operator+(D8 x, D8 y) { return D8(x.a + y.a, x.b + y.b); }
+TQ_PIXELS_INLINE D8 operator-(D8 x, D8 y) { return D8(x.a - y.a, x.b - y.b); }
+TQ_PIXELS_INLINE D8 operator*(D8 x, D8 y) { return D8(x.a * y.a, x.b * y.b); }
+TQ_PIXELS_INLINE D8 operator/(D8 x, D8 y) { return D8(x.a / y.a, x.b / y.b); }
+TQ_PIXELS_INLINE M8 operator<(D8 x, D8 y) { return M8{x.a < y.a, x.b < y.b}; }
+TQ_PIXELS_INLINE M8 operator>(D8 x, D8 y) { return M8{x.a > y.a, x.b > y.b}; }
+TQ_PIXELS_INLINE M8 operator<=(D8 x, D8 y) { return M8{x.a <= y.a, x.b <= y.b}; }
+TQ_PIXELS_INLINE M8 operator>=(D8 x, D8 y) { return M8{x.a >= y.a, x.b >= y.b}; }
+TQ_PIXELS_INLINE M8 operator==(D8 x, D8 y) { return M8{x.a == y.a, x.b == y.b}; }
+TQ_PIXELS_INLINE M8 operator|(M8 x, M8 y) { return M8{x.a | y.a, x.b | y.b}; }
+TQ_PIXELS_INLINE bool All(M8 m) { return All(m.a) && All(m.b); }
+TQ_PIXELS_INLINE D8 Min(D8 x, D8 y) { return D8(Min(x.a, y.a), Min(x.b, y.b)); }
+TQ_PIXELS_INLINE D8 Max(D8 x, D8 y) { return D8(Max(x.a, y.a), Max(x.b, y.b)); }
+TQ_PIXELS_INLINE D8 Select(M8 m, D8 x, D8 y) { return D8(Select(m.a, x.a, y.a), Select(m.b, x.b, y.b)); }
+
 } // namespace
 } // namespace tqpixels
 
@@ -70,7 +96,7 @@ TQ_PIXELS_INLINE D4 Select(M4 m, D4 a, D4 b) { return D4(_mm256_blendv_pd(b.v, a
 namespace tqpixels {
 namespace {
 
-// Four pixels per vector.
+// Four pixels in one vector: the parts Lanes8 is made of.
 struct Lanes4 {
     static const int32_t kWidth = 4;
     typedef D4 V;
@@ -110,48 +136,9 @@ struct Lanes4 {
         const __m256i stored = _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(present), lanes), lanes);
         _mm256_storeu_si256(target, _mm256_blendv_epi8(old, pixels, stored));
     }
-    template <bool Colours>
-    static TQ_PIXELS_INLINE bool WholeBytes(const int32_t* A, const TQColor64* s, const TQColor64* t)
+    static TQ_PIXELS_INLINE D4 AlphaValues(const int32_t* A)
     {
-        const __m256i alphaLow = _mm256_set1_epi64x((int64_t)0x00FF000000000000ull);
-        const __m256i low = _mm256_set1_epi64x((int64_t)0x00FF00FF00FF00FFull);
-        const __m256i target = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
-        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-        __m256i bits = _mm256_and_si256(target, Colours ? low : alphaLow);
-        if (Colours)
-            bits = _mm256_or_si256(bits, _mm256_and_si256(source, A ? _mm256_andnot_si256(alphaLow, low) : low));
-        else if (!A)
-            bits = _mm256_or_si256(bits, _mm256_and_si256(source, alphaLow));
-        if (A) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(A));
-            bits = _mm256_or_si256(bits, _mm256_castsi128_si256(_mm_and_si128(a, _mm_set1_epi32((int32_t)0xFFFF00FF))));
-        }
-        return _mm256_testz_si256(bits, bits);
-    }
-    // The fraction of whole-byte channel C (0 r, 1 g, 2 b, 3 a) of each
-    // pixel: its high byte indexes the table.
-    template <int C>
-    static TQ_PIXELS_INLINE double ByteFraction(const double* bytes, const TQColor64& p)
-    {
-        uint64_t bits;
-        memcpy(&bits, &p, sizeof bits);
-        return bytes[(bits >> (16 * C + 8)) & 0xFF];
-    }
-    template <int C>
-    static TQ_PIXELS_INLINE D4 ByteFractionsOf(const double* bytes, const TQColor64* p)
-    {
-        return D4(_mm256_set_pd(ByteFraction<C>(bytes, p[3]), ByteFraction<C>(bytes, p[2]),
-                                ByteFraction<C>(bytes, p[1]), ByteFraction<C>(bytes, p[0])));
-    }
-    static TQ_PIXELS_INLINE D4 AlphaByteFractions(const double* bytes, const int32_t* A, const TQColor64* s)
-    {
-        if (!A)
-            return ByteFractionsOf<3>(bytes, s);
-        return D4(_mm256_set_pd(bytes[A[3] >> 8], bytes[A[2] >> 8], bytes[A[1] >> 8], bytes[A[0] >> 8]));
-    }
-    static TQ_PIXELS_INLINE D4 AlphaValues(const int32_t* A, const TQColor64* s)
-    {
-        return D4(_mm256_cvtepi32_pd(AlphaInts(A, s)));
+        return D4(_mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(A))));
     }
     static TQ_PIXELS_INLINE void Load(const TQColor64* p, D4& r, D4& g, D4& b, D4& a)
     {
@@ -187,7 +174,38 @@ struct Lanes4 {
     }
 };
 
-constexpr BlendSpanTable kSpans4 = MakeSpanTable<Lanes4>();
+struct Lanes8 {
+    static const int32_t kWidth = 8;
+    typedef D8 V;
+    typedef M8 M;
+    static TQ_PIXELS_INLINE GroupKind Classify(const int32_t* A, const TQColor64* s)
+    {
+        const GroupKind a = Lanes4::Classify(A, s), b = Lanes4::Classify(A ? A + 4 : nullptr, s + 4);
+        return GroupKind{a.present | (b.present << 4), a.whole && b.whole};
+    }
+    template <bool KeepAlpha, bool KeepColour>
+    static TQ_PIXELS_INLINE void StoreWhole(TQColor64* t, const TQColor64* s, uint32_t present)
+    {
+        Lanes4::StoreWhole<KeepAlpha, KeepColour>(t, s, present & 15);
+        Lanes4::StoreWhole<KeepAlpha, KeepColour>(t + 4, s + 4, present >> 4);
+    }
+    static TQ_PIXELS_INLINE D8 AlphaValues(const int32_t* A)
+    {
+        return D8(Lanes4::AlphaValues(A), Lanes4::AlphaValues(A + 4));
+    }
+    static TQ_PIXELS_INLINE void Load(const TQColor64* p, D8& r, D8& g, D8& b, D8& a)
+    {
+        Lanes4::Load(p, r.a, g.a, b.a, a.a);
+        Lanes4::Load(p + 4, r.b, g.b, b.b, a.b);
+    }
+    static TQ_PIXELS_INLINE void Store(TQColor64* p, D8 r, D8 g, D8 b, D8 a, uint32_t present)
+    {
+        Lanes4::Store(p, r.a, g.a, b.a, a.a, present & 15);
+        Lanes4::Store(p + 4, r.b, g.b, b.b, a.b, present >> 4);
+    }
+};
+
+constexpr BlendSpanTable kSpans4 = MakeSpanTable<Lanes8>();
 
 } // namespace
 } // namespace tqpixels

@@ -13,6 +13,9 @@
 // 0. Such lanes divide by a result alpha of 1 (see ResultAlphas), so that
 // they raise no floating-point exception where those are unmasked.
 //
+// Channel fractions (v / 65280) are computed with ChannelFraction, which
+// gives the division's bits.
+//
 // L provides, for kWidth pixels in a row (A: their effective alphas, or
 // null for the source pixels' own):
 //   V, M                     the double vector and its per-lane condition
@@ -20,14 +23,7 @@
 //   StoreWhole<KeepAlpha, KeepColour>(t, s, present)
 //                            mode 0 for alphas each 0 or full: the source's
 //                            colour and full alpha into the present pixels
-//   WholeBytes<Colours>(A, s, t)
-//                            every alpha (with Colours: every channel) of
-//                            A or s and of t is a whole byte (b << 8)
-//   AlphaByteFractions(f, A, s), ByteFractionsOf<C>(f, p)
-//                            for whole bytes: the alpha fractions, and those
-//                            of channel C (0 r, 1 g, 2 b, 3 a), from
-//                            ByteFractions() f
-//   AlphaValues(A, s)        the effective alphas as doubles
+//   AlphaValues(A)           the effective alphas A (not null) as doubles
 //   Load(p, r, g, b, a)      the channels as doubles
 //   Store(p, r, g, b, a, present)
 //                            the truncated channels into the pixels whose
@@ -59,15 +55,10 @@ struct BlendSpanTable {
     BlendSpanFn spans[15][4];
 };
 
-// Fractions of the whole-byte channel values: entry b is (b << 8) / 65280,
-// the double the division gives (TQBlend.cpp).
-const double* ByteFractions();
-
 namespace {
 
-// ChannelFraction of TQColor64.h on a vector of channel values; the loops
-// use it where channel values are not whole bytes (whose fractions come
-// from a table of 256).
+// ChannelFraction of TQColor64.h (v / 65280 with the division's bits,
+// without dividing) on a vector of channel values.
 template <class V>
 TQ_PIXELS_INLINE V ChannelFraction(V v)
 {
@@ -128,37 +119,29 @@ TQ_PIXELS_INLINE void ForEachGroup(TQColor64* dst, const TQColor64* src, const i
         dst[k + i] = t[i];
 }
 
-// The target channels of a group as doubles, the alpha fractions Sa and Da
-// and the result alpha Ra: exactly 1 in a lane where either alpha is full
-// (see UnionAlpha), and 1 in a lane whose source alpha is 0: that lane is
-// not stored, and over a transparent target its Ra would be 0 and its
-// colours 0 / 0. Fractions come from ByteFractions when every value they
-// are taken of is a whole byte (whole: with Colours, the colour channels
-// of source and target too), else from ChannelFraction.
+// The channels of a group's source and target as doubles, the alpha
+// fractions Sa and Da and the result alpha Ra: exactly 1 in a lane where
+// either alpha is full (see UnionAlpha), and 1 in a lane whose source alpha
+// is 0: that lane is not stored, and over a transparent target its Ra would
+// be 0 and its colours 0 / 0.
 template <class L>
 struct GroupValues {
+    typename L::V sr, sg, sb, sa;
     typename L::V tr, tg, tb, ta;
     typename L::V Sa, Da, Ra;
     bool opaque;  // Ra is 1 in every lane (the colours need no division)
-    bool whole;
 };
 
-template <class L, bool Colours>
-TQ_PIXELS_INLINE GroupValues<L> LoadGroup(const double* bytes, const int32_t* A, const TQColor64* s,
-                                          const TQColor64* t)
+template <class L>
+TQ_PIXELS_INLINE GroupValues<L> LoadGroup(const int32_t* A, const TQColor64* s, const TQColor64* t)
 {
     typedef typename L::V V;
     typedef typename L::M M;
     GroupValues<L> p;
+    L::Load(s, p.sr, p.sg, p.sb, p.sa);
     L::Load(t, p.tr, p.tg, p.tb, p.ta);
-    p.whole = L::template WholeBytes<Colours>(A, s, t);
-    if (p.whole) {
-        p.Sa = L::AlphaByteFractions(bytes, A, s);
-        p.Da = L::template ByteFractionsOf<3>(bytes, t);
-    } else {
-        p.Sa = ChannelFraction(L::AlphaValues(A, s));
-        p.Da = ChannelFraction(p.ta);
-    }
+    p.Sa = ChannelFraction(A ? L::AlphaValues(A) : p.sa);
+    p.Da = ChannelFraction(p.ta);
     const V one(1.0), zero(0.0);
     const M full = (p.Sa == one) | (p.Da == one) | (p.Sa == zero);
     p.Ra = Select(full, one, p.Sa + p.Da - p.Sa * p.Da);
@@ -173,21 +156,18 @@ template <class L, bool KeepAlpha, bool KeepColour>
 void BlendNormal(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n)
 {
     typedef typename L::V V;
-    const double* bytes = ByteFractions();
-    auto group = [&](TQColor64* t, const TQColor64* s, const int32_t* A, uint32_t present) TQ_PIXELS_ALWAYS_INLINE {
+    auto group = [](TQColor64* t, const TQColor64* s, const int32_t* A, uint32_t present) TQ_PIXELS_ALWAYS_INLINE {
         const V one(1.0), full(kFull);
-        const GroupValues<L> p = LoadGroup<L, false>(bytes, A, s, t);
+        const GroupValues<L> p = LoadGroup<L>(A, s, t);
         const V newAlpha = KeepAlpha ? p.ta : p.Ra * full;
         if (KeepColour) {
             L::Store(t, p.tr, p.tg, p.tb, newAlpha, present);
             return;
         }
-        V sr, sg, sb, sa;
-        L::Load(s, sr, sg, sb, sa);
         const V keep = one - p.Sa;
-        V r = p.tr * keep * p.Da + sr * p.Sa;
-        V g = p.tg * keep * p.Da + sg * p.Sa;
-        V b = p.tb * keep * p.Da + sb * p.Sa;
+        V r = p.tr * keep * p.Da + p.sr * p.Sa;
+        V g = p.tg * keep * p.Da + p.sg * p.Sa;
+        V b = p.tb * keep * p.Da + p.sb * p.Sa;
         if (!p.opaque) {
             r = r / p.Ra;
             g = g / p.Ra;
@@ -203,33 +183,16 @@ template <class L, uint32_t Mode, bool KeepAlpha, bool KeepColour>
 void BlendSeparable(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n)
 {
     typedef typename L::V V;
-    const double* bytes = ByteFractions();
-    auto group = [&](TQColor64* t, const TQColor64* s, const int32_t* A, uint32_t present) TQ_PIXELS_ALWAYS_INLINE {
+    auto group = [](TQColor64* t, const TQColor64* s, const int32_t* A, uint32_t present) TQ_PIXELS_ALWAYS_INLINE {
         const V full(kFull);
-        const GroupValues<L> p = LoadGroup<L, true>(bytes, A, s, t);
+        const GroupValues<L> p = LoadGroup<L>(A, s, t);
         const V newAlpha = KeepAlpha ? p.ta : p.Ra * full;
         if (KeepColour) {
             L::Store(t, p.tr, p.tg, p.tb, newAlpha, present);
             return;
         }
-        V scr, scg, scb, dcr, dcg, dcb;
-        if (p.whole) {
-            scr = L::template ByteFractionsOf<0>(bytes, s);
-            scg = L::template ByteFractionsOf<1>(bytes, s);
-            scb = L::template ByteFractionsOf<2>(bytes, s);
-            dcr = L::template ByteFractionsOf<0>(bytes, t);
-            dcg = L::template ByteFractionsOf<1>(bytes, t);
-            dcb = L::template ByteFractionsOf<2>(bytes, t);
-        } else {
-            V sr, sg, sb, sa;
-            L::Load(s, sr, sg, sb, sa);
-            scr = ChannelFraction(sr);
-            scg = ChannelFraction(sg);
-            scb = ChannelFraction(sb);
-            dcr = ChannelFraction(p.tr);
-            dcg = ChannelFraction(p.tg);
-            dcb = ChannelFraction(p.tb);
-        }
+        const V scr = ChannelFraction(p.sr), scg = ChannelFraction(p.sg), scb = ChannelFraction(p.sb);
+        const V dcr = ChannelFraction(p.tr), dcg = ChannelFraction(p.tg), dcb = ChannelFraction(p.tb);
         V r = BlendModeX<Mode>(scr * p.Sa, dcr * p.Da, scr, p.Sa, p.Da) * full;
         V g = BlendModeX<Mode>(scg * p.Sa, dcg * p.Da, scg, p.Sa, p.Da) * full;
         V b = BlendModeX<Mode>(scb * p.Sa, dcb * p.Da, scb, p.Sa, p.Da) * full;
