@@ -70,6 +70,9 @@ inline int32_t EffectiveAlpha(const int32_t* alpha, const TQColor64* src, int32_
     return alpha ? alpha[k] : src[k].a;
 }
 
+// How far ahead of a group the loops fetch its rows: 256 pixels, 2 KB.
+const int32_t kPrefetchPixels = 256;
+
 // What a group's alphas ask for: the lanes to store (bit i for lane i,
 // alpha not 0) and whether every alpha is 0 or full.
 struct GroupKind {
@@ -101,6 +104,15 @@ TQ_PIXELS_INLINE void ForEachGroup(TQColor64* dst, const TQColor64* src, const i
     };
     int32_t k = 0;
     for (; k + W <= n; k += W) {
+        // Layers and canvases are far larger than the caches: their lines
+        // are asked for 2 KB ahead (a line of 8 pixels at a time), so the
+        // pixels are at hand when the group reaches them. Past the end of a
+        // row the addresses belong to the next row, or to nothing (a
+        // prefetch never faults).
+        if ((k & 7) == 0) {
+            __builtin_prefetch(dst + k + kPrefetchPixels, 1, 3);
+            __builtin_prefetch(src + k + kPrefetchPixels, 0, 3);
+        }
         run(dst + k, src + k, alpha ? alpha + k : nullptr);
     }
     if (k == n)
@@ -211,6 +223,10 @@ void BlendSeparable(TQColor64* dst, const TQColor64* src, const int32_t* alpha, 
 inline void BlendErase(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int32_t n)
 {
     for (int32_t k = 0; k < n; k++) {
+        if ((k & 7) == 0) {
+            __builtin_prefetch(dst + k + kPrefetchPixels, 1, 3);
+            __builtin_prefetch(src + k + kPrefetchPixels, 0, 3);
+        }
         const int32_t A = EffectiveAlpha(alpha, src, k);
         if (A == 0)
             continue;
@@ -235,6 +251,10 @@ void BlendAlphaOnly(TQColor64* dst, const TQColor64* src, const int32_t* alpha, 
     if (KeepAlpha)
         return;
     for (int32_t k = 0; k < n; k++) {
+        if ((k & 7) == 0) {
+            __builtin_prefetch(dst + k + kPrefetchPixels, 1, 3);
+            __builtin_prefetch(src + k + kPrefetchPixels, 0, 3);
+        }
         const int32_t A = EffectiveAlpha(alpha, src, k);
         if (A == 0)
             continue;
