@@ -7,12 +7,12 @@
 #include "core/io/TQFile.h"
 #include "core/io/TQInflate.h"
 
-LayerObjectText::LayerObjectText(DocumentWindow* document, const char* name, int32_t width, int32_t height)
+LayerObjectText::LayerObjectText(LayerOwner* document, const char* name, int32_t width, int32_t height)
     : LayerObjectDraw(document, name, width, height), turnedIntoDrawing(0)
 {
 }
 
-LayerObjectText::LayerObjectText(DocumentWindow* document) : LayerObjectDraw(document), turnedIntoDrawing(0) {}
+LayerObjectText::LayerObjectText(LayerOwner* document) : LayerObjectDraw(document), turnedIntoDrawing(0) {}
 
 LayerObjectText::~LayerObjectText()
 {
@@ -62,7 +62,7 @@ bool LayerObjectText::SupportsProtectOpacity()
     return turnedIntoDrawing != 0;
 }
 
-bool LayerObjectText::ReadBody(DocumentWindow* document, TQInflate* stream, uint32_t tag, int32_t version)
+bool LayerObjectText::ReadBody(LayerOwner* document, TQInflate* stream, uint32_t tag, int32_t version)
 {
     if (!stream) return false;
     if (tag == 0) tag = GetTag();

@@ -23,9 +23,9 @@ class LayerObjectText : public LayerObjectDraw {
 public:
     // A text layer of the document: name and canvas size as for a raster
     // layer, empty text data, editable.
-    LayerObjectText(DocumentWindow* document, const char* name, int32_t width, int32_t height);
+    LayerObjectText(LayerOwner* document, const char* name, int32_t width, int32_t height);
     // An empty layer without name or size (the factory).
-    explicit LayerObjectText(DocumentWindow* document);
+    explicit LayerObjectText(LayerOwner* document);
     // Work files, blocks, then the text data (its records release their
     // fonts).
     ~LayerObjectText() override;
@@ -46,7 +46,7 @@ public:
     // Letters "Ltx" and a version character up to '2' (tag 0: the layer's
     // own); the raster body as "Lnm" of the same version, the flag byte,
     // the text data. False at the first failure (what was read stays).
-    bool ReadBody(DocumentWindow* document, TQInflate* stream, uint32_t tag, int32_t version) override;
+    bool ReadBody(LayerOwner* document, TQInflate* stream, uint32_t tag, int32_t version) override;
     bool WriteBody(TQFile* file) override;
 
     // --- LayerObjectDraw --------------------------------------------------

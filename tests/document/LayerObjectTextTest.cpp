@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/io/TQMemoryFile.h"
-#include "docwindow/DocumentWindow.h"
+#include "document/LayerOwner.h"
 #include "tests/document/TextTestSupport.h"
 
 using namespace docsupport;
@@ -65,7 +65,7 @@ protected:
 
     CountingFontSource source;
     TQWin32FontObject* font = nullptr;
-    DocumentWindow document;
+    LayerOwner document;
     LayerObjectText* layer = nullptr;
 };
 
