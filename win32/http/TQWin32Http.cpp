@@ -84,8 +84,9 @@ void StopHttpNetwork()
 {
     if (g_networkStarts <= 0) return;
     if (--g_networkStarts == 0) {
-        WaitForHttpConnections(6000 * 10);
-        delete g_countLock;
+        // A worker that is still running after the wait keeps using the
+        // lock: it is left to it rather than freed under it.
+        if (WaitForHttpConnections(6000 * 10)) delete g_countLock;
         g_countLock = nullptr;
     }
     for (int32_t attempt = 0; attempt < 3; ++attempt) {
@@ -93,6 +94,11 @@ void StopHttpNetwork()
         if (attempt < 2) Sleep(10000);
     }
     WriteLog("[TQWin32Socket]Winsockを終了\n");
+}
+
+int32_t GetWinsockErrorIndex()
+{
+    return WinsockErrorIndex(WSAGetLastError());
 }
 
 // ---------------------------------------------------------------------------
@@ -151,8 +157,10 @@ void HttpWorkerProc(void* argument)
     }
     context->CloseSocket();
     delete context;
-    ChangeActiveCount(-1);
+    // Logged before the count drops: once it is 0 no worker touches the
+    // log (or anything else) any more.
     WriteLog("[TQWin32Http]処理終了\n");
+    ChangeActiveCount(-1);
 }
 
 void TQWin32HttpContext::CloseSocket()
@@ -252,7 +260,7 @@ int32_t TQWin32HttpContext::WaitSocket(bool forWrite, int32_t milliseconds)
         wait.tv_usec = slice * 1000;
         const int r = select(0, forWrite ? nullptr : &set, forWrite ? &set : nullptr, &failed, &wait);
         if (r == SOCKET_ERROR) {
-            lastSocketError = WinsockErrorIndex(WSAGetLastError());
+            lastSocketError = GetWinsockErrorIndex();
             return kHttpIoFailed;
         }
         if (r > 0) return 1;
@@ -294,7 +302,7 @@ int32_t TQWin32HttpContext::Receive(char* buffer, int32_t size)
     if (ready < 0) return TransferFailure("receive");
     const int n = recv(socket, buffer, size, 0);
     if (n >= 0) return n;
-    lastSocketError = WinsockErrorIndex(WSAGetLastError());
+    lastSocketError = GetWinsockErrorIndex();
     return TransferFailure("receive");
 }
 
@@ -315,7 +323,7 @@ int32_t TQWin32HttpContext::Send(const char* bytes, int32_t count)
         if (ready < 0) return TransferFailure("send");
         const int n = send(socket, bytes, count, 0);
         if (n == SOCKET_ERROR) {
-            lastSocketError = WinsockErrorIndex(WSAGetLastError());
+            lastSocketError = GetWinsockErrorIndex();
             return TransferFailure("send");
         }
         bytes += n;
@@ -369,14 +377,14 @@ int32_t TQWin32HttpContext::Connect()
         address.sin_port = htons(static_cast<u_short>(port));
         socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         if (socket == INVALID_SOCKET) {
-            lastSocketError = WinsockErrorIndex(WSAGetLastError());
+            lastSocketError = GetWinsockErrorIndex();
             result = ConnectFailureStatus(lastSocketError);
         }
         // Connect without blocking, so that the wait can look at quit and
         // end at the time-out.
         u_long nonBlocking = 1;
         if (result == kHttpSuccess && ioctlsocket(socket, FIONBIO, &nonBlocking) == SOCKET_ERROR) {
-            lastSocketError = WinsockErrorIndex(WSAGetLastError());
+            lastSocketError = GetWinsockErrorIndex();
             result = ConnectFailureStatus(lastSocketError);
         }
         if (result == kHttpSuccess &&
@@ -406,7 +414,7 @@ int32_t TQWin32HttpContext::Connect()
         }
         u_long blocking = 0;
         if (result == kHttpSuccess && ioctlsocket(socket, FIONBIO, &blocking) == SOCKET_ERROR) {
-            lastSocketError = WinsockErrorIndex(WSAGetLastError());
+            lastSocketError = GetWinsockErrorIndex();
             result = ConnectFailureStatus(lastSocketError);
         }
     }
@@ -528,10 +536,7 @@ int32_t TQWin32HttpContext::Exchange(int32_t requestMethod, bool withCredentials
         }
         if (io == kHttpIoQuit) return kHttpAborted;
         if (io == kHttpIoTimedOut) return kHttpTimedOut;
-        if (io != kHttpIoClosed && io != kHttpIoDropped) {
-            if (!sendSide) return kHttpBadHeader;
-            return kHttpSendFailed;
-        }
+        if (io != kHttpIoClosed && io != kHttpIoDropped) return kHttpSendFailed;
         // The connection ended before any response byte: a server that
         // dropped an idle kept-alive connection. A few fresh connections,
         // no more.

@@ -46,6 +46,9 @@ int32_t GetActiveHttpConnectionCount();
 // Waits up to the given milliseconds for that count to reach 0.
 bool WaitForHttpConnections(int32_t milliseconds);
 
+// The Winsock error index (TQHttp.h) of WSAGetLastError.
+int32_t GetWinsockErrorIndex();
+
 // The commands.
 enum : int32_t { kHttpCommandConnect = 1, kHttpCommandGet = 2, kHttpCommandPost = 3, kHttpCommandPut = 4 };
 

@@ -7,10 +7,19 @@
 #include <string>
 
 #include "core/io/TQMemoryFile.h"
+#include "tests/win32/http/HttpTestSupport.h"
 #include "tests/win32/http/LoopbackServerWin32.h"
 #include "win32/http/TQWin32Http.h"
 
 namespace httptest {
+
+// A log capture for scopes with connections: workers log until they end,
+// so declare it before the connections; its end waits for their workers
+// before it unhooks.
+class WorkerLogCapture : public LogCapture {
+public:
+    ~WorkerLogCapture() { WaitForHttpConnections(5000); }
+};
 
 class HttpLoopbackTest : public ::testing::Test {
 protected:

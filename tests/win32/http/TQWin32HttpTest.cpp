@@ -179,9 +179,9 @@ TEST_F(HttpConnection, AuthenticationRetriesWithCredentialsKeptOutOfTheLog)
     };
     for (const Case& c : cases) {
         LoopbackServer server(script, 4);
+        WorkerLogCapture log;
         TQWin32Http http;
         ASSERT_EQ(OpenAndConnect(http, server.HostText()), kHttpSuccess);
-        LogCapture log;
         ASSERT_EQ(http.SetCredentials("user", c.password, c.retries), kHttpSuccess);
         TQMemoryFile sink;
         sink.Create(64, false);
@@ -303,9 +303,9 @@ TEST_F(HttpConnection, ServerThatClosesAtOnceIsRetriedABoundedNumberOfTimes)
             return r;
         },
         10);
+    WorkerLogCapture log;
     TQWin32Http http;
     ASSERT_EQ(OpenAndConnect(http, reader.HostText()), kHttpSuccess);
-    LogCapture log;
     ASSERT_EQ(http.RequestGet(nullptr, "/"), kHttpSuccess);
     EXPECT_EQ(Finish(http), kHttpBadHeader);
     EXPECT_EQ(reader.Connections(), 1 + TQWin32HttpContext::kMaxReconnects);
@@ -336,9 +336,9 @@ TEST_F(HttpConnection, TimeOutsAreTimeOuts)
             return r;
         },
         1, 5000);
+    WorkerLogCapture log;
     TQWin32Http http;
     ASSERT_EQ(OpenAndConnect(http, silent.HostText(), true, 300), kHttpSuccess);
-    LogCapture log;
     const DWORD started = GetTickCount();
     ASSERT_EQ(http.RequestGet(nullptr, "/"), kHttpSuccess);
     EXPECT_EQ(Finish(http), kHttpTimedOut);
