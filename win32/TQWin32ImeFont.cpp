@@ -25,7 +25,7 @@ bool GetImeFontSettings(const TQWin32FontObject* font, TQImeFontSettings* out)
         out->pixelSize = f->pixelSize;
         out->bold = f->bold;
         out->italic = f->italic;
-        out->antiAliased = f->antiAliased;
+        out->antiAliased = f->antialiased;
     }
     return true;
 }

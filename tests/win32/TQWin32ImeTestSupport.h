@@ -262,10 +262,18 @@ inline void ExpectNotices(const std::vector<Notice>& got, const std::vector<Expe
     ASSERT_EQ(want.size(), got.size()) << what << ": got " << gotText;
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(want[i].code, got[i].code) << what << " #" << i << ": got " << gotText;
-        if (want[i].check & kA) EXPECT_EQ(want[i].a, got[i].a) << what << " #" << i << " a";
-        if (want[i].check & kB) EXPECT_EQ(want[i].b, got[i].b) << what << " #" << i << " b";
-        if (want[i].check & kC) EXPECT_EQ(want[i].c, got[i].c) << what << " #" << i << " c";
-        if (want[i].check & kD) EXPECT_EQ(want[i].d, got[i].d) << what << " #" << i << " d";
+        if (want[i].check & kA) {
+            EXPECT_EQ(want[i].a, got[i].a) << what << " #" << i << " a";
+        }
+        if (want[i].check & kB) {
+            EXPECT_EQ(want[i].b, got[i].b) << what << " #" << i << " b";
+        }
+        if (want[i].check & kC) {
+            EXPECT_EQ(want[i].c, got[i].c) << what << " #" << i << " c";
+        }
+        if (want[i].check & kD) {
+            EXPECT_EQ(want[i].d, got[i].d) << what << " #" << i << " d";
+        }
     }
 }
 
