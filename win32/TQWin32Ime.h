@@ -177,7 +177,7 @@ public:
     void NudgeSelection(float dx, float dy);
     void PlaceCandidateWindow();
 
-    // ---- members, in the design's order -------------------------------------
+    // ---- members --------------------------------------------------------------
 
     TQWin32Window* owner;
     TQWin32DIB* target;
