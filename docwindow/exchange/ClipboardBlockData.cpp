@@ -116,3 +116,25 @@ bool WriteClipboardLayerBlock(LayerObject* layer, TQMemoryFile& out)
     if (!out.Seek(4, 0) || !out.Write(frame + 4, 0, 4) || !out.Seek(size, 0)) return false;
     return !out.HasWriteFailed();
 }
+
+VMRect PlacePastedRect(const VMRect& rect, int32_t canvasWidth, int32_t canvasHeight)
+{
+    const bool outside = rect.right <= 0 || rect.bottom <= 0 || rect.left >= canvasWidth || rect.top >= canvasHeight;
+    if (!outside) return rect;
+    const int64_t w = static_cast<int64_t>(rect.right) - rect.left;
+    const int64_t h = static_cast<int64_t>(rect.bottom) - rect.top;
+    const int32_t left = static_cast<int32_t>((canvasWidth - w) / 2);
+    const int32_t top = static_cast<int32_t>((canvasHeight - h) / 2);
+    return VMRect(left, top, static_cast<int32_t>(left + w), static_cast<int32_t>(top + h));
+}
+
+int32_t PasteGroupMap::Map(int32_t oldGroup)
+{
+    if (oldGroup <= 0) return 0;
+    const int32_t at = old_.Find(oldGroup);
+    if (at >= 0) return new_[at];
+    const int32_t fresh = nextFree_ ? nextFree_(context_) : 0;
+    const int32_t value = fresh > 0 ? fresh : 0;
+    if (old_.Add(oldGroup) >= 0 && new_.Add(value) < 0) old_.RemoveAt(old_.GetCount() - 1);
+    return value;
+}

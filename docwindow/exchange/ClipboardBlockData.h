@@ -23,6 +23,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "core/containers/TQArray.h"
 #include "core/vm/VMIntSeq.h"
 #include "raster/pixels/TQColor64.h"
 
@@ -81,3 +82,27 @@ void WriteClipboardPixelHeader(void* block, const VMRect& rect);
 // The frame and record of a layer block (kind = the layer's kind) written
 // into a new memory file; false when the layer refuses to write itself.
 bool WriteClipboardLayerBlock(LayerObject* layer, TQMemoryFile& out);
+
+// Where pasted pixels float: the rectangle as it was copied, unless it lies
+// wholly outside the canvas; then it keeps its size and its left top
+// becomes ((W - width) / 2, (H - height) / 2), centring it.
+VMRect PlacePastedRect(const VMRect& rect, int32_t canvasWidth, int32_t canvasHeight);
+
+// The group numbers of one paste: a number above 0 of the pasted objects
+// is replaced by a new one, the same old number always by the same new
+// one; a new number is asked for (the next free group of the destination
+// at that time) only when an old number is first met. 0 stays 0, and so
+// does any number when no free group could be found.
+class PasteGroupMap {
+public:
+    typedef int32_t (*NextFreeFunction)(void* context);
+    PasteGroupMap(NextFreeFunction nextFree, void* context) : nextFree_(nextFree), context_(context) {}
+
+    int32_t Map(int32_t oldGroup);
+
+private:
+    NextFreeFunction nextFree_;
+    void* context_;
+    TQArray<int32_t> old_;
+    TQArray<int32_t> new_;
+};

@@ -185,6 +185,8 @@ int32_t ReadLayer(ImageAccess* loader, int32_t i, DocumentBuilder& builder, Docu
 
 DocumentBuilder::~DocumentBuilder() {}
 
+void DocumentBuilder::BeginLoad() {}
+
 int32_t DocumentBuilder::AddPathBrush(const PathBrushInfo&)
 {
     return 15;
@@ -237,6 +239,7 @@ bool IsLoaderGridUsable(const ImageGridInfo& grid)
 int32_t ReadDocumentFromLoader(ImageAccess* loader, DocumentBuilder& builder, DocumentLoadInfo& info)
 {
     if (!loader || !loader->IsLoader()) return 3;
+    builder.BeginLoad();
 
     // The result of GetInfo is not trusted either way: the values decide.
     int32_t width = 0, height = 0, layerCount = 0, brushCount = 0;

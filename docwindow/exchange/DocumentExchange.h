@@ -38,12 +38,15 @@ const int32_t kMaxLoaderPathPoints = 1 << 20;
 TQString TakeLoaderName(const char* buffer);
 
 // What the load walk asks of the document it builds. Calls come in the
-// walk's order: MakeCanvas once, then per layer EnsureMemory, the layer's
+// walk's order: BeginLoad and MakeCanvas once, then per layer EnsureMemory, the layer's
 // objects and AppendLayer.
 class DocumentBuilder {
 public:
     virtual ~DocumentBuilder();
 
+    // Once the loader was accepted, before anything is read: the document
+    // is emptied.
+    virtual void BeginLoad();
     // The canvas of width x height in the colour (transparent: alpha 0) and
     // an empty layer list; false when it cannot be allocated.
     virtual bool MakeCanvas(int32_t width, int32_t height, uint32_t colour, bool transparent) = 0;

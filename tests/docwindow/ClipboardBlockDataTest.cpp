@@ -46,6 +46,12 @@ Bytes PixelBlock(int32_t l, int32_t t, int32_t r, int32_t b, int64_t lengthDelta
     return out.bytes;
 }
 
+// SetI32 that leaves a block too short for the field alone.
+void SetField(Bytes& bytes, size_t offset, int32_t value)
+{
+    if (bytes.size() >= offset + 4) SetI32(bytes, offset, value);
+}
+
 Bytes LayerBlock(LayerObject* layer)
 {
     TQMemoryFile file;
@@ -218,20 +224,20 @@ TEST(ClipboardBlockData, MalformedLayerBlocksAreRefused)
         Bytes bytes;
     };
     Bytes truncated(good.begin(), good.end() - 9);
-    SetI32(truncated, 4, int32_t(truncated.size()) - 8);
+    SetField(truncated, 4, int32_t(truncated.size()) - 8);
     Bytes badBlend = good;
-    SetI32(badBlend, 8, 14);
+    SetField(badBlend, 8, 14);
     Bytes hugeCount = good;
     // The block count follows the 20-byte header and the one-byte name.
-    SetI32(hugeCount, 8 + 21, INT32_MAX);
+    SetField(hugeCount, 8 + 21, INT32_MAX);
     Bytes pathKind = good;
-    SetI32(pathKind, 0, kClipboardKindPath);
+    SetField(pathKind, 0, kClipboardKindPath);
     Bytes pixelsKind = good;
-    SetI32(pixelsKind, 0, kClipboardKindPixels);
+    SetField(pixelsKind, 0, kClipboardKindPixels);
     Bytes objectsKind = good;
-    SetI32(objectsKind, 0, kClipboardKindPathObjects);
+    SetField(objectsKind, 0, kClipboardKindPathObjects);
     Bytes unknownKind = good;
-    SetI32(unknownKind, 0, 99);
+    SetField(unknownKind, 0, 99);
     const Case cases[] = {
         {"truncated body", truncated},   {"blend mode 14", badBlend},
         {"block count beyond the data", hugeCount},
