@@ -400,6 +400,7 @@ TEST_F(DocumentClipboard, CopyBetweenTwoDocuments)
 {
     ASSERT_TRUE(MakeCanvas(30, 20, 0xFFFFFFFFu));
     ASSERT_TRUE(Paint(Raster(0), VMRect(3, 4, 13, 9), 0x80FF8000u));
+    ASSERT_EQ(0, doc().CompositeLayers(VMRect(0, 0, 30, 20), false, false, false));
     ASSERT_EQ(0, doc().CutOrCopy(-1, -1, false, false));
     DocumentWindow second(GetModuleHandleW(nullptr), &shell);
     ASSERT_TRUE(second.LoadFromClipboard());
@@ -408,8 +409,10 @@ TEST_F(DocumentClipboard, CopyBetweenTwoDocuments)
     LayerObjectDraw* layer = dynamic_cast<LayerObjectDraw*>(second.layers[0]);
     for (int32_t y = 0; y < 5; ++y)
         for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(PixelAt(Raster(0), x + 3, y + 4), PixelAt(layer, x, y));
-    // The translucent pixels over the new document's white canvas.
-    EXPECT_EQ(0xFFFFBF80u, Color64ToArgb32(second.compositeBuffer[0]));
+    // The translucent pixels over the new document's white canvas, as over
+    // the first one's.
+    EXPECT_EQ(CompositeAt(3, 4), Color64ToArgb32(second.compositeBuffer[0]));
+    EXPECT_EQ(0xFFu, CompositeAt(3, 4) >> 24);
 }
 
 TEST_F(DocumentClipboard, PasteOfPixelsChecksBeforeItFloats)

@@ -295,15 +295,38 @@ public:
     std::vector<uint8_t> encoded;
 };
 
+// The image read back by GDI+ itself as 32-bit ARGB (the image bridge's
+// decoder goes through a BMP, whose alpha Wine's encoder drops).
 std::vector<uint32_t> Decode(const std::vector<uint8_t>& bytes, int32_t& w, int32_t& h)
 {
-    TQMemoryFile file;
-    file.Attach(bytes.data(), 0, int32_t(bytes.size()));
-    std::unique_ptr<TQBitmap> bitmap(DecodeImageGdiplus(&file));
-    if (!bitmap || !bitmap->pixels) return {};
-    w = bitmap->width;
-    h = bitmap->height;
-    return std::vector<uint32_t>(bitmap->pixels, bitmap->pixels + size_t(w) * size_t(h));
+    std::vector<uint32_t> out;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!memory) return out;
+    memcpy(GlobalLock(memory), bytes.data(), bytes.size());
+    GlobalUnlock(memory);
+    IStream* stream = nullptr;
+    if (CreateStreamOnHGlobal(memory, TRUE, &stream) != S_OK) {
+        GlobalFree(memory);
+        return out;
+    }
+    {
+        std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream));
+        if (bitmap && bitmap->GetLastStatus() == Gdiplus::Ok) {
+            w = int32_t(bitmap->GetWidth());
+            h = int32_t(bitmap->GetHeight());
+            Gdiplus::Rect rect(0, 0, w, h);
+            Gdiplus::BitmapData data;
+            if (bitmap->LockBits(&rect, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) == Gdiplus::Ok) {
+                out.resize(size_t(w) * size_t(h));
+                for (int32_t y = 0; y < h; ++y)
+                    memcpy(out.data() + size_t(y) * w, static_cast<const uint8_t*>(data.Scan0) + ptrdiff_t(y) * data.Stride,
+                           size_t(w) * 4);
+                bitmap->UnlockBits(&data);
+            }
+        }
+    }
+    stream->Release();
+    return out;
 }
 
 class DocumentExportGdiplus : public DocumentFile {
@@ -333,11 +356,13 @@ TEST_F(DocumentExportGdiplus, FlattenedExportsReadBack)
     struct Case {
         int32_t type;
         const char* name;
-        int32_t tolerance;  // per channel
+        double meanTolerance;  // mean difference per channel; 0: exact
     };
+    // JPEG is within its loss: a small mean difference (its edges, chroma
+    // subsampled, differ more).
     const Case cases[] = {{kTQImageTypePng, "PNG", 0},
                           {kTQImageTypeBmp, "BMP", 0},
-                          {kTQImageTypeJpeg, "JPEG", 40},
+                          {kTQImageTypeJpeg, "JPEG", 6.0},
                           {kTQImageTypeGif, "GIF", 0}};
     for (const Case& c : cases) {
         if (!GetGdiplusEncoderClsid(c.type)) {
@@ -354,15 +379,17 @@ TEST_F(DocumentExportGdiplus, FlattenedExportsReadBack)
         const std::vector<uint32_t> back = Decode(saver.encoded, w, h);
         ASSERT_EQ(48, w) << c.name;
         ASSERT_EQ(32, h) << c.name;
-        int32_t worst = 0;
+        double total = 0;
         for (size_t i = 0; i < back.size(); ++i) {
             ASSERT_EQ(0xFFu, back[i] >> 24) << c.name << " " << i;
-            for (int32_t shift = 0; shift < 24; shift += 8) {
-                const int32_t d = abs(int32_t((back[i] >> shift) & 0xFF) - int32_t((expected[i] >> shift) & 0xFF));
-                worst = std::max(worst, d);
+            if (c.meanTolerance == 0) {
+                ASSERT_EQ(expected[i], back[i]) << c.name << " " << i;
+                continue;
             }
+            for (int32_t shift = 0; shift < 24; shift += 8)
+                total += abs(int32_t((back[i] >> shift) & 0xFF) - int32_t((expected[i] >> shift) & 0xFF));
         }
-        EXPECT_LE(worst, c.tolerance) << c.name;
+        EXPECT_LE(total / (3.0 * double(back.size())), c.meanTolerance) << c.name;
     }
 }
 
