@@ -388,11 +388,22 @@ TEST_F(DocumentClipboard, BitmapOfAnotherProgram)
     LayerObjectDraw* layer = dynamic_cast<LayerObjectDraw*>(made.layers[0]);
     for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(pixels[size_t(i)] | 0xFF000000u, PixelAt(layer, i % 3, i / 3)) << i;
 
+    // Pasted, the bitmap floats in the free transform, or the paste is
+    // refused with nothing changed while the transform is not there.
+    ASSERT_TRUE(MakeCanvas(10, 10));
+    const int32_t pasted = doc().Paste();
+    if (pasted == 0) {
+        EXPECT_TRUE(doc().IsTransformFloating());
+    } else {
+        EXPECT_EQ(-1, pasted);
+        EXPECT_EQ(0, Steps());
+        EXPECT_EQ(0, Raster(0)->GetBlockCount());
+    }
+
     // Too large a bitmap: no document, and paste says so.
     ASSERT_TRUE(other.Put(CF_DIB, Dib(5121, 1, std::vector<uint32_t>(5121, 0xFF000000u))));
     DocumentWindow large(GetModuleHandleW(nullptr), &shell);
     EXPECT_FALSE(large.LoadFromClipboard());
-    ASSERT_TRUE(MakeCanvas(10, 10));
     EXPECT_EQ(9, doc().Paste());
 }
 
