@@ -42,6 +42,51 @@ void AddRect(VMRect& rect, const VMRect& r)
     rect = rect.IsEmpty() ? r : UnionRects(rect, r);
 }
 
+// 1 when two blocks overlap inside clip, 0 when none do, -1 when the work
+// plane cannot be had. Each block's part inside clip is marked in a bit
+// plane over the bounds of those parts, so the cost follows the pixels the
+// blocks hold, not the square of their count.
+int32_t FindBlockOverlap(const TQHeapArray<ImageBlock*>& blocks, const VMRect& clip)
+{
+    VMRect bounds(0, 0, -1, -1);
+    int32_t parts = 0;
+    for (int32_t i = 0; i < blocks.GetCount(); ++i) {
+        VMRect part;
+        if (blocks[i] && IntersectRects(blocks[i]->GetRect(), clip, part)) {
+            AddRect(bounds, part);
+            ++parts;
+        }
+    }
+    if (parts < 2) return 0;
+    const int32_t width = bounds.right - bounds.left;
+    const size_t wordsPerRow = (size_t(width) + 63) / 64;
+    const size_t words = wordsPerRow * size_t(bounds.bottom - bounds.top);
+    uint64_t* plane = new (std::nothrow) uint64_t[words]();
+    if (!plane) return -1;
+    int32_t found = 0;
+    for (int32_t i = 0; !found && i < blocks.GetCount(); ++i) {
+        VMRect part;
+        if (!blocks[i] || !IntersectRects(blocks[i]->GetRect(), clip, part)) continue;
+        const int32_t first = part.left - bounds.left;
+        const int32_t last = part.right - bounds.left - 1;
+        for (int32_t y = part.top; !found && y < part.bottom; ++y) {
+            uint64_t* row = plane + size_t(y - bounds.top) * wordsPerRow;
+            for (int32_t w = first / 64; w <= last / 64; ++w) {
+                const int32_t from = w == first / 64 ? first % 64 : 0;
+                const int32_t to = w == last / 64 ? last % 64 : 63;
+                const uint64_t bits = (~uint64_t(0) >> (63 - (to - from))) << from;
+                if (row[w] & bits) {
+                    found = 1;
+                    break;
+                }
+                row[w] |= bits;
+            }
+        }
+    }
+    delete[] plane;
+    return found;
+}
+
 // The thumbnail's pixels, expanded when it is kept compressed.
 uint32_t* ThumbnailPixels(TQBitmap* thumbnail)
 {
@@ -290,7 +335,9 @@ void LayerObjectDraw::DropEmptyEntries()
 
 int32_t LayerObjectDraw::CoverRect(const VMRect& rect)
 {
-    if (rect.right < rect.left || rect.bottom < rect.top) return -1;
+    // A rectangle without area covers nothing: it would still "overlap" the
+    // blocks it crosses and merge them for nothing.
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return -1;
     if (!PageIn(false)) return -1;
     const int32_t count = blocks.GetCount();
     VMRect united = rect;
@@ -501,7 +548,7 @@ bool LayerObjectDraw::DrawFromBuffer(const TQColor64* source, int32_t sourceWidt
                                      const VMRect& region, bool erase, const uint8_t* mask, const VMRect* maskRect,
                                      bool honourProtect)
 {
-    if (region.right < region.left || region.bottom < region.top) return true;
+    if (region.right <= region.left || region.bottom <= region.top) return true;
     if (CoverRect(region) < 0) return false;
     const bool protect = honourProtect && SupportsProtectOpacity() && protectOpacity;
     for (int32_t i = 0; i < blocks.GetCount(); ++i) {
@@ -775,6 +822,14 @@ bool LayerObjectDraw::ReadBody(LayerOwner*, TQInflate* stream, uint32_t tag, int
     }
     const int32_t w = canvasWidth >= 1 ? canvasWidth : kImageBlockMaxSide;
     const int32_t h = canvasHeight >= 1 ? canvasHeight : kImageBlockMaxSide;
+    // The layer relies on its blocks never overlapping (two half-transparent
+    // blocks over one pixel would composite twice). What lies outside the
+    // canvas is cropped away below, so only overlap inside it counts.
+    const int32_t overlap = FindBlockOverlap(blocks, VMRect(0, 0, w, h));
+    if (overlap != 0) {
+        if (overlap > 0) WriteLog("[LayerObjectDraw::ReadBody]ブロックが重なっている\n");
+        return false;
+    }
     if (!CropToRect(VMRect(0, 0, w, h), true)) return false;
     DrawThumbnail(VMRect(0, 0, canvasWidth, canvasHeight));
     return true;

@@ -71,8 +71,9 @@ public:
     // The raster body; blocks are appended, then cropped to the canvas (or
     // 5120 x 5120 without size) and the thumbnail is drawn. A bad tag, a
     // negative count, a block side outside 1..5120, a block larger than
-    // what the stream still holds or a short read fails (the blocks read so
-    // far stay; the caller discards the layer).
+    // what the stream still holds, blocks that overlap inside the canvas or
+    // a short read fails (the blocks read so far stay; the caller discards
+    // the layer). Channels above 65280 are read as 65280.
     bool ReadBody(LayerOwner* document, TQInflate* stream, uint32_t tag, int32_t version) override;
     // The stored header. A blend mode, opacity or group id that the reader
     // would refuse is not written (false); a name longer than 60 bytes is
@@ -114,9 +115,9 @@ public:
     // The index of one block that holds the whole rectangle, with its
     // pixels in memory: an existing one, or a new one that merges every
     // block the rectangle reaches (transitively) and is appended last.
-    // -1 for an empty rectangle, a failed page-in, a merged block wider or
-    // higher than 5120, or when memory runs out; the blocks are then exactly
-    // as they were.
+    // -1 for a rectangle without area (right <= left or bottom <= top), a
+    // failed page-in, a merged block wider or higher than 5120, or when
+    // memory runs out; the blocks are then exactly as they were.
     virtual int32_t CoverRect(const VMRect& rect);
     // Crops every block to the rectangle and removes the blocks outside it.
     // False when a cropped block gets no pixels (the blocks done so far stay
