@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <atomic>
+#include <chrono>
 #include <new>
 
 #include "core/TQLog.h"
@@ -85,6 +87,25 @@ int32_t FindBlockOverlap(const TQHeapArray<ImageBlock*>& blocks, const VMRect& c
     }
     delete[] plane;
     return found;
+}
+
+// Work files: "TQwk", then the mark of the page-out that wrote the file.
+const uint32_t kWorkFileSignature = TQFourCC("TQwk");
+// Names tried for one work file: "%08x.dat", then "%08x_01.dat" ...
+const int32_t kWorkFileNameTries = 256;
+
+// A mark no other page-out of this run shares, and unlikely to match a
+// file left by another run: a counter from a start that mixes the clock and
+// an address, spread by the 64-bit finaliser of splitmix.
+uint64_t NewWorkFileMark()
+{
+    static std::atomic<uint64_t> next{static_cast<uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^
+        static_cast<int64_t>(reinterpret_cast<uintptr_t>(&next)))};
+    uint64_t z = next.fetch_add(0x9E3779B97F4A7C15ull) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
 // The thumbnail's pixels, expanded when it is kept compressed.
@@ -680,16 +701,29 @@ bool LayerObjectDraw::PageOut(const TQString& folder, bool self, bool subLayers)
     if (self && !IsPagedOut()) {
         TQString base(folder);
         if (!base.NullTerminate() || !base.data || base.length <= 0) return false;
-        const TQString path = FormatString("%s\\%08x.dat", base.data, static_cast<unsigned int>(serialNumber));
-        if (path.IsEmpty()) return false;
         // Every entry that is written must be one that page-in can read back.
         DropEmptyEntries();
-        TQFile* file = OpenDocumentFile(path, true);
+        // The file is created new: a name in use (a layer without document
+        // takes serial 0, a layer from another document keeps its number)
+        // is passed over, never emptied.
+        TQString path;
+        TQFile* file = nullptr;
+        for (int32_t attempt = 0; !file && attempt < kWorkFileNameTries; ++attempt) {
+            const unsigned int serial = static_cast<unsigned int>(serialNumber);
+            path = attempt == 0 ? FormatString("%s\\%08x.dat", base.data, serial)
+                                : FormatString("%s\\%08x_%02x.dat", base.data, serial, static_cast<unsigned int>(attempt));
+            if (path.IsEmpty()) return false;
+            bool taken = false;
+            file = OpenDocumentFile(path, true, &taken);
+            if (!file && !taken) break;
+        }
         if (!file) {
             WriteLog("[LayerObjectDraw::PageOut]作業ファイルを作成できない\n");
             return false;
         }
-        bool ok = file->WriteInt32(blocks.GetCount());
+        workFileMark_ = NewWorkFileMark();
+        bool ok = file->WriteUInt32(kWorkFileSignature) && file->WriteUInt64(workFileMark_) &&
+                  file->WriteInt32(blocks.GetCount());
         for (int32_t i = 0; ok && i < blocks.GetCount(); ++i) ok = blocks[i]->Write(file);
         if (!file->Close(false)) ok = false;
         delete file;
@@ -716,7 +750,10 @@ bool LayerObjectDraw::PageIn(bool subLayers)
         for (int32_t i = 0; i < blocks.GetCount(); ++i) {
             if (blocks[i]) ++present;
         }
-        bool ok = file->ReadInt32(-1) == present;
+        // The file must be the one this layer wrote: its signature and the
+        // mark of this page-out come first.
+        bool ok = file->ReadUInt32(0) == kWorkFileSignature && file->ReadUInt64(0) == workFileMark_ &&
+                  file->GetReadStatus() && file->ReadInt32(-1) == present;
         int32_t read = 0;
         for (; ok && read < blocks.GetCount(); ++read) {
             if (blocks[read] && !blocks[read]->Read(file)) ok = false;

@@ -18,9 +18,13 @@
 //   with a tag version character of "1" or higher: uint8 pivot set and
 //   float32 pivot x, y. The writer always writes version "2" data.
 //
-// Work file of a paged-out layer (OpenDocumentFile): int32 count n, then
-// the records of all n blocks in list order. Page-out writes every block
-// of the list and page-in reads exactly as many, so the two always agree.
+// Work file of a paged-out layer (OpenDocumentFile), "%08x.dat" of the
+// serial number in the document's work folder, created new ("%08x_01.dat"
+// and on when that name is in use): the signature "TQwk", a uint64 mark
+// unique to this page-out, int32 count n, then the records of all n blocks
+// in list order. Page-out writes every block of the list and page-in reads
+// exactly as many, after checking signature and mark, so a file that is
+// not this layer's is refused.
 #pragma once
 
 #include <stdint.h>
@@ -58,12 +62,13 @@ public:
     LayerObject* CloneResized(bool copyPixels, bool copySubLayers, bool subLayerFlag, int32_t width,
                               int32_t height) override;
     bool IsRaster(bool flag) override;
-    // Writes every block to "<folder>\\%08x.dat" and gives the pixels back.
-    // A file that cannot be created or written is deleted and the layer
-    // stays in memory (false).
+    // Writes every block to a new work file in folder (see above) and gives
+    // the pixels back. A file that cannot be created or written is deleted
+    // and the layer stays in memory (false).
     bool PageOut(const TQString& folder, bool self, bool subLayers) override;
-    // Reads the work file back and deletes it. A file that cannot be read
-    // leaves the layer paged out, with the file kept (false).
+    // Reads the work file back and deletes it. A file that cannot be read,
+    // or that another page-out wrote, leaves the layer paged out, with the
+    // file kept (false).
     bool PageIn(bool subLayers) override;
     // The stored header; every check and read comes before the first
     // change, so a failed read leaves the layer as it was.
@@ -183,4 +188,6 @@ private:
     // Deletes and removes the null entries and blocks without pixels (which
     // hold nothing) so that every entry can be written.
     void DropEmptyEntries();
+
+    uint64_t workFileMark_ = 0;  // the mark the work file must carry while paged out
 };
