@@ -12,14 +12,13 @@
 #include "core/TQMainHeap.h"
 #include "core/io/TQFile.h"
 #include "core/io/TQInflate.h"
-#include "document/DocumentBytes_p.h"
 #include "document/DocumentFileIO.h"
+#include "document/StoredLayerLayouts_p.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
 
-using tqdocument::PutLE32;
-using tqdocument::ReadLE32;
+static_assert(kLayerNameLimit == kStoredLayerNameLimit, "one name limit for layers and their stored layouts");
 
 namespace {
 
@@ -779,47 +778,41 @@ bool LayerObjectDraw::PageIn(bool subLayers)
 bool LayerObjectDraw::ReadHeader(TQInflate* stream, int32_t version)
 {
     if (!stream) return false;
-    const bool hasGroup = version > 8;
-    const int32_t headerBytes = hasGroup ? 20 : 16;
-    uint8_t header[20];
-    if (stream->Read(header, 0, headerBytes) != headerBytes) return false;
-    const int32_t mode = ReadLE32(header);
-    const int32_t percent = ReadLE32(header + 4);
-    const uint32_t flags = static_cast<uint32_t>(ReadLE32(header + 8));
-    const int32_t group = hasGroup ? ReadLE32(header + 12) : 0;
-    const int32_t nameLength = ReadLE32(header + (hasGroup ? 16 : 12));
-    if (static_cast<uint32_t>(mode) >= uint32_t(kLayerBlendModeCount) || static_cast<uint32_t>(percent) > 100u ||
-        group < 0 || static_cast<uint32_t>(nameLength) > uint32_t(kLayerNameLimit))
+    const int32_t headerBytes = GetLayerRecordHeaderBytes(version);
+    uint8_t header[kStoredLayerFieldsMaxBytes];
+    StoredLayerFields f;
+    if (stream->Read(header, 0, headerBytes) != headerBytes || !ReadLayerRecordHeader(header, version, &f))
         return false;
+    const int32_t nameLength = f.nameLength;
     char text[kLayerNameLimit + 1];
     if (nameLength > 0 && stream->Read(text, 0, nameLength) != nameLength) return false;
     TQString newName(text, nameLength, 0);
     if (nameLength > 0 && newName.GetLength() != nameLength) return false;
     SetName(newName);
-    SetStoredFlags(flags);
-    blendMode = mode;
-    opacity = percent;
-    groupId = group;
+    SetStoredFlags(f.flags);
+    blendMode = f.blendMode;
+    opacity = f.opacity;
+    groupId = f.groupId;
     return true;
 }
 
 bool LayerObjectDraw::WriteHeader(TQFile* file)
 {
     if (!file || !PageIn(false)) return false;
-    if (static_cast<uint32_t>(blendMode) >= uint32_t(kLayerBlendModeCount) || static_cast<uint32_t>(opacity) > 100u ||
-        groupId < 0) {
+    StoredLayerFields f;
+    f.blendMode = blendMode;
+    f.opacity = opacity;
+    f.flags = GetStoredFlags();
+    f.groupId = groupId;
+    f.subLayerCount = -1;
+    f.nameLength = GetStoredNameLength(name);
+    uint8_t header[kStoredLayerFieldsMaxBytes];
+    if (!WriteLayerRecordHeader(f, header)) {
         WriteLog("[LayerObjectDraw::WriteHeader]レイヤーの設定が範囲外\n");
         return false;
     }
-    const int32_t nameLength = GetStoredNameLength(name);
-    uint8_t header[20];
-    PutLE32(header, static_cast<uint32_t>(blendMode));
-    PutLE32(header + 4, static_cast<uint32_t>(opacity));
-    PutLE32(header + 8, GetStoredFlags());
-    PutLE32(header + 12, static_cast<uint32_t>(groupId));
-    PutLE32(header + 16, static_cast<uint32_t>(nameLength));
-    if (!file->WriteBytes(header, 20)) return false;
-    return nameLength == 0 || file->WriteBytes(name.data, nameLength);
+    if (!file->WriteBytes(header, GetLayerRecordHeaderBytes(kLayerDataVersion))) return false;
+    return f.nameLength == 0 || file->WriteBytes(name.data, f.nameLength);
 }
 
 bool LayerObjectDraw::ReadBody(LayerOwner*, TQInflate* stream, uint32_t tag, int32_t)
