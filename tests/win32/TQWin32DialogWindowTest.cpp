@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "TQWin32DialogTestSupport.h"
+#include "TQWin32FrameTestResources.h"
 #include "win32/TQWin32DialogColors.h"
 #include "win32/TQWin32DialogSheetWindow.h"
+#include "win32/TQWin32MDIWindow.h"
+#include "win32/TQWin32TabBar.h"
+
+#include <commctrl.h>
 
 using namespace tqdialogtest;
 using tqwin32test::DrainQuit;
@@ -304,23 +309,40 @@ TEST_F(DialogTest, ResizableMinimumIncludesTheDockedBars)
     // The dialog takes the whole client area from the start.
     EXPECT_EQ(RectInParent(dialog.dialogHandle).right, 400);
 
+    // A bar at the top and the framework's tab bar at the bottom.
     TopBar bar;
     ASSERT_TRUE(bar.Make(&dialog));
+    TQWin32TabBar tabs(Instance());
+    TQWin32TabBarCreateInfo tabInfo;
+    tabInfo.parent = &dialog;
+    tabInfo.dockKind = 2;
+    ASSERT_TRUE(tabs.CreateAndShow(&tabInfo));
+    TCITEMW tab = {};
+    tab.mask = TCIF_TEXT;
+    tab.pszText = const_cast<LPWSTR>(L"ブラシ");
+    SendMessageW(tabs.handle, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&tab));
     dialog.Relayout();
+    ASSERT_GT(tabs.stripHeight, 0);
+    const int32_t bars = TopBar::kHeight + tabs.stripHeight;
     EXPECT_EQ(dialog.minWidth, dialog.baseWidth);
-    EXPECT_EQ(dialog.minHeight, dialog.baseHeight + TopBar::kHeight);
+    EXPECT_EQ(dialog.minHeight, dialog.baseHeight + bars);
     const RECT page = RectInParent(dialog.dialogHandle);
     EXPECT_EQ(page.top, TopBar::kHeight);
-    EXPECT_EQ(page.bottom, 300);
+    EXPECT_EQ(page.bottom, 300 - tabs.stripHeight);
     EXPECT_EQ(page.right, 400);
 
-    // A drag to a smaller size stops at the base size plus the bar.
+    // A drag to a smaller size stops at the base size plus the bars.
     RECT proposed = WindowRectOf(dialog.handle);
     proposed.right = proposed.left + 50;
     proposed.bottom = proposed.top + 40;
     SendMessageW(dialog.handle, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&proposed));
     EXPECT_EQ((proposed.right - proposed.left) - dialog.nonClientWidth, dialog.baseWidth);
-    EXPECT_EQ((proposed.bottom - proposed.top) - dialog.nonClientHeight, dialog.baseHeight + TopBar::kHeight);
+    EXPECT_EQ((proposed.bottom - proposed.top) - dialog.nonClientHeight, dialog.baseHeight + bars);
+    // An ordinary size change (not a relayout) leaves the limits alone.
+    SetWindowPos(dialog.handle, nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(dialog.minHeight, dialog.baseHeight + bars);
+    EXPECT_EQ(RectInParent(dialog.dialogHandle).bottom, dialog.clientHeight - tabs.stripHeight);
+    dialog.Close(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -385,6 +407,48 @@ TEST_F(DialogTest, ModalDisablesTheOwnerAndEnterTriggersTheDefaultButton)
         EXPECT_EQ(owner.keepMenusArguments, withMain ? std::vector<bool>{true} : std::vector<bool>{});
         TQWin32MainWindow = nullptr;
     }
+}
+
+TEST_F(DialogTest, AModalDialogOverTheMDIFrameLeavesItsMenus)
+{
+    TQWin32MDIWindow frame(Instance());
+    TQWin32MDIWindowCreateInfo frameInfo;
+    frameInfo.className.Assign(L"TQDialogTestMDIFrame");
+    frameInfo.title.Assign(L"フレーム");
+    frameInfo.frameMenuResource = MAKEINTRESOURCEA(IDM_TEST_FRAME);
+    frameInfo.documentMenuResource = MAKEINTRESOURCEA(IDM_TEST_DOCUMENT);
+    frameInfo.rect = RECT{60, 60, 700, 540};
+    ASSERT_TRUE(frame.CreateAndShow(&frameInfo));
+    TQWin32MainWindow = &frame;
+    const HMENU frameMenu = frame.frameMenu;
+    const HMENU documentMenu = frame.documentMenu;
+    ASSERT_TRUE(frameMenu && documentMenu);
+
+    for (int32_t round = 0; round < 2; ++round) {
+        RecordingDialog dialog;
+        TQWin32DialogWindowCreateInfo info(IDD_DLGTEST_PLAIN, true, 0, nullptr);
+        info.parent = &frame;
+        info.placement = 4;
+        TimerScript script([&](int32_t) {
+            PostMessageW(dialog.Control(IDOK), BM_CLICK, 0, 0);
+            return true;
+        });
+        EXPECT_EQ(dialog.RunModal(&info), TQ_DIALOG_RESULT_OK) << round;
+    }
+    // Both menus survive every modal run and stay on the frame.
+    EXPECT_EQ(frame.frameMenu, frameMenu);
+    EXPECT_EQ(frame.documentMenu, documentMenu);
+    EXPECT_TRUE(IsMenu(frameMenu));
+    EXPECT_TRUE(IsMenu(documentMenu));
+    EXPECT_EQ(GetMenu(frame.handle), frameMenu);
+    EXPECT_TRUE(IsWindowEnabled(frame.handle));
+
+    // What a loop run without keep-menus does (the program's last one).
+    PostQuitMessage(0);
+    frame.RunMessageLoop(false);
+    EXPECT_EQ(frame.frameMenu, nullptr);
+    TQWin32MainWindow = nullptr;
+    frame.Close(true);
 }
 
 TEST_F(DialogTest, ModalEscapeCancelsAndAnAlreadyDisabledOwnerStaysDisabled)
