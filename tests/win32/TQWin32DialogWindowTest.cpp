@@ -473,6 +473,25 @@ TEST_F(DialogTest, ModalEscapeCancelsAndAnAlreadyDisabledOwnerStaysDisabled)
     owner.Enable(true, nullptr);
 }
 
+TEST_F(DialogTest, AModalDialogDestroyedWithoutCloseStillEnablesItsOwner)
+{
+    EventWindow owner;
+    ASSERT_TRUE(owner.Make());
+    RecordingDialog dialog;
+    TQWin32DialogWindowCreateInfo info(IDD_DLGTEST_PLAIN, true, 0, nullptr);
+    info.parent = &owner;
+    ASSERT_TRUE(dialog.CreateAndShow(&info));
+    EXPECT_FALSE(IsWindowEnabled(owner.handle));
+    // DestroyWindow skips QueryDestroy; the owner is enabled all the same.
+    dialog.modalResult = 9;
+    dialog.Close(true);
+    EXPECT_TRUE(IsWindowEnabled(owner.handle));
+    EXPECT_EQ(owner.enableCount, 1);
+    int32_t code = 0;
+    EXPECT_TRUE(DrainQuit(&code));
+    EXPECT_EQ(code, 9);
+}
+
 TEST_F(DialogTest, ModalThatCannotComeUpRunsNoLoop)
 {
     EventWindow owner;
@@ -597,6 +616,19 @@ TEST_F(DialogTest, Command105ClosesADialogWindowWithoutSuchAnItem)
     RecordingDialog dialog;
     TQWin32DialogWindowCreateInfo info(IDD_DLGTEST_PLAIN, false, 0, nullptr);
     ASSERT_TRUE(dialog.CreateAndShow(&info));
+    // A WM_CLOSE to the child dialog only comes back as the Cancel command
+    // (posted by the dialog manager), which closes nothing here: 105 has to
+    // close the frame.
+    TQWin32DialogWindow plain(Instance());
+    TQWin32DialogWindowCreateInfo plainInfo(IDD_DLGTEST_PLAIN, false, 0, nullptr);
+    plainInfo.className.Assign(L"TQDialogTestPlain");
+    ASSERT_TRUE(plain.CreateAndShow(&plainInfo));
+    SendMessageW(plain.dialogHandle, WM_CLOSE, 0, 0);
+    PumpMessages();
+    EXPECT_TRUE(IsWindow(plain.handle));
+    plain.Close(true);
+    DrainQuit();
+
     SendMessageW(dialog.Control(IDC_DLGTEST_CLOSE), BM_CLICK, 0, 0);
     PumpMessages();
     EXPECT_FALSE(IsWindow(dialog.handle));
