@@ -28,7 +28,7 @@ out=build/fuzz
 src=$out/src
 mkdir -p "$out/obj" "$out/bin" "$out/crashes"
 python3 scripts/fuzz-literals.py --self-test
-python3 scripts/fuzz-literals.py "$TQ_ROOT" "$src" core raster document docwindow paths render3d tests/fuzz
+python3 scripts/fuzz-literals.py "$TQ_ROOT" "$src" core raster win32 document docwindow paths render3d tests/fuzz
 
 flags=(-std=c++17 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -DTQ_NATIVE=1 -I"$src"
        -fsanitize=address,undefined -fno-sanitize-recover=all -Wno-invalid-source-encoding)
