@@ -16,6 +16,9 @@
 
 #include "core/TQPlatform.h"
 
+class ShellServices;  // the main window as documents see it (ShellServices.h)
+class TQBitmap;       // raster image (raster/bitmap/TQBitmap.h)
+
 // The id of the private format (registered on first use; 0 when the
 // system refuses).
 UINT GetDocumentClipboardFormat();
@@ -55,6 +58,12 @@ public:
     uint8_t* bytes;  // a fixed global block, 8-byte aligned
     size_t size;
 };
+
+// A bitmap as a device-independent bitmap on the clipboard (the layer
+// image copy and "クリップボードに保存"): 0, 2 when it could not be
+// written as a packed DIB, 5 when the clipboard refused it. The bitmap is
+// deleted in every case. shell null: the program's.
+int32_t CopyBitmapToClipboard(TQBitmap* bitmap, ShellServices* shell = nullptr);
 
 // Test seam: the call that sets clipboard data (null: SetClipboardData).
 typedef HANDLE(WINAPI* DocumentClipboardSetFunction)(UINT format, HANDLE data);

@@ -4,6 +4,9 @@
 #include <string.h>
 
 #include "core/TQLog.h"
+#include "core/io/TQMemoryFile.h"
+#include "docwindow/ShellServices.h"
+#include "raster/bitmap/TQBitmap.h"
 
 namespace {
 
@@ -158,4 +161,24 @@ bool DocumentClipboardCopy::Take(HWND owner)
     }
     CloseClipboard();
     return bytes != nullptr;
+}
+
+int32_t CopyBitmapToClipboard(TQBitmap* bitmap, ShellServices* shell)
+{
+    if (!shell) shell = GetShellServices();
+    TQMemoryFile file;
+    const bool written = bitmap && file.Create(8192, false) && bitmap->WriteDib(&file) && !file.HasWriteFailed();
+    delete bitmap;
+    if (!written || file.GetSize() <= 0) return 2;
+    const size_t size = static_cast<size_t>(file.GetSize());
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size);
+    if (!block) return 5;
+    void* p = GlobalLock(block);
+    if (!p) {
+        GlobalFree(block);
+        return 5;
+    }
+    memcpy(p, file.GetBuffer(), size);
+    GlobalUnlock(block);
+    return shell->CommitClipboard(block, CF_DIB) ? 0 : 5;
 }

@@ -16,6 +16,7 @@
 #include "docwindow/exchange/ClipboardBlockData.h"
 #include "docwindow/exchange/DocumentExchange.h"
 #include "document/LayerObjectText.h"
+#include "raster/bitmap/TQBitmap.h"
 #include "tests/docwindow/DocumentFixtureWin32.h"
 #include "tests/document/DocumentTestSupport.h"
 
@@ -405,6 +406,32 @@ TEST_F(DocumentClipboard, BitmapOfAnotherProgram)
     DocumentWindow large(GetModuleHandleW(nullptr), &shell);
     EXPECT_FALSE(large.LoadFromClipboard());
     EXPECT_EQ(9, doc().Paste());
+}
+
+TEST_F(DocumentClipboard, BitmapCopiedAsDib)
+{
+    TQBitmap* bitmap = new TQBitmap;
+    ASSERT_TRUE(bitmap->Create(3, 2));
+    const uint32_t pixels[6] = {0xFF102030u, 0x80405060u, 0x00000000u, 0xFFFFFFFFu, 0xFF000000u, 0x7F7F7F7Fu};
+    memcpy(bitmap->pixels, pixels, sizeof pixels);
+    ASSERT_EQ(0, CopyBitmapToClipboard(bitmap, &shell));
+    const Bytes dib = other.Get(CF_DIB);
+    ASSERT_GE(dib.size(), size_t(40 + 24));
+    EXPECT_EQ(40, GetI32(dib, 0));
+    EXPECT_EQ(3, GetI32(dib, 4));
+    EXPECT_EQ(2, GetI32(dib, 8));  // positive: bottom row first
+    EXPECT_EQ(32, dib[14]);
+    EXPECT_EQ(int32_t(pixels[3]), GetI32(dib, 40));
+    EXPECT_EQ(int32_t(pixels[0]), GetI32(dib, 40 + 12));
+    // Refused by the clipboard: 5.
+    SetDocumentClipboardSetFunction(RefuseSet);
+    TQBitmap* again = new TQBitmap;
+    ASSERT_TRUE(again->Create(1, 1));
+    EXPECT_EQ(5, CopyBitmapToClipboard(again, &shell));
+    SetDocumentClipboardSetFunction(nullptr);
+    // Nothing to write: 2 (an empty bitmap).
+    EXPECT_EQ(2, CopyBitmapToClipboard(new TQBitmap, &shell));
+    EXPECT_EQ(2, CopyBitmapToClipboard(nullptr, &shell));
 }
 
 TEST_F(DocumentClipboard, CopyBetweenTwoDocuments)
