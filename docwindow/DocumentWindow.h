@@ -51,7 +51,7 @@
 #include "core/vm/VMIntSeq.h"
 #include "docwindow/DocumentHistory.h"
 #include "docwindow/ShellServices.h"
-#include "docwindow/TabletStatus.h"
+#include "win32/TabletStatus.h"
 #include "document/BrushObject.h"
 #include "document/BrushTip.h"
 #include "document/LayerOwner.h"
@@ -1115,8 +1115,11 @@ public:
     DocumentToolState* renderTools; // owned: the 3D renderer of the model layers (render3d)
 
     // ---- threads ------------------------------------------------------------------------
-    // The stroke worker this document has claimed, or null.
+    // The stroke worker this document has claimed, or null. While it is
+    // set, the view reads the composite buffer only under the worker's view
+    // lock (viewLockHeld: this thread holds it already).
     ProcessThread* strokeWorker;
+    bool viewLockHeld;
     // The thread that built the document (the user-interface thread); the
     // compositor runs in worker mode on any other.
     uint32_t interfaceThread;

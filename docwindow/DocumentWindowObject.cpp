@@ -111,6 +111,7 @@ DocumentWindow::DocumentWindow(HINSTANCE instance, ShellServices* shellServices)
       pathTools(nullptr),
       renderTools(nullptr),
       strokeWorker(nullptr),
+      viewLockHeld(false),
       interfaceThread(GetCurrentThreadId()),
       strokeHost(*this)
 {

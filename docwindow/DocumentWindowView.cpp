@@ -303,7 +303,12 @@ void DocumentWindow::RenderView(VMRect* outView, const VMRect& canvasArea, bool 
     job.gridWidth = grid.width;
     job.gridHeight = grid.height;
     job.gridColor = grid.color;
+    // During a stroke the worker writes the composite buffer: read it under
+    // its view lock.
+    ProcessThread* worker = viewLockHeld ? nullptr : strokeWorker;
+    if (worker && !worker->LockView(-1)) worker = nullptr;
     RenderViewPixels(job);
+    if (worker) worker->UnlockView();
 
     RECT client = {view.left, view.top, view.right, view.bottom};
     if (overlays) DrawLayerObjectOverlays(&client);
@@ -397,7 +402,9 @@ void DocumentWindow::RenderStrokeArea()
     if (!worker->TakePendingRender(handle, area)) return;
     // The worker composites under this lock: the buffer is read whole.
     if (!worker->LockView(-1)) return;
+    viewLockHeld = true;
     RenderView(nullptr, area, true, true, false, false, true);
+    viewLockHeld = false;
     worker->UnlockView();
 }
 

@@ -1,6 +1,10 @@
 // The pixel walk of the document view.
 #include "docwindow/pixels/ViewRender.h"
 
+#include <emmintrin.h>
+
+#include <new>
+
 #include "raster/pixels/TQPixelKernels.h"
 
 const uint32_t kOutlineColors[8] = {0xFF000000u, 0xFF404040u, 0xFFC0C0C0u, 0xFFFFFFFFu,
@@ -68,6 +72,32 @@ inline uint32_t ChannelByte(uint32_t c, uint32_t a)
     return (c * a / 65280u + 127u) >> 8;
 }
 
+// Area weights wy * 1024 * wx / 10000 of every pair of covered units
+// (1..100 each), out of 1024 for a whole view pixel.
+struct WeightTable {
+    uint16_t w[101][101];
+    WeightTable()
+    {
+        for (uint32_t y = 0; y <= 100; ++y)
+            for (uint32_t x = 0; x <= 100; ++x) w[y][x] = static_cast<uint16_t>(y * 1024u * x / 10000u);
+    }
+};
+
+const WeightTable& Weights()
+{
+    static const WeightTable table;
+    return table;
+}
+
+// The frame word of a canvas pixel at 100 % and above without grid: the
+// checkerboard behind it unless it is opaque.
+inline uint32_t SampleWord(const TQColor64& p, uint32_t checker)
+{
+    if (p.a == kChannelFull)
+        return 0xFF000000u | (((p.r + 127u) >> 8) << 16) | (((p.g + 127u) >> 8) << 8) | ((p.b + 127u) >> 8);
+    return ViewPixelWord(p, checker, false, TQColor64{0, 0, 0, 0});
+}
+
 } // namespace
 
 uint32_t ViewPixelWord(TQColor64 sample, uint32_t checker, bool gridLine, const TQColor64& grid)
@@ -85,6 +115,79 @@ uint32_t ViewPixelWord(TQColor64 sample, uint32_t checker, bool gridLine, const 
     }
     return 0xFF000000u | (ChannelByte(sample.r, a) << 16) | (ChannelByte(sample.g, a) << 8) | ChannelByte(sample.b, a);
 }
+
+namespace {
+
+// The canvas columns one view column covers, the same on every row.
+struct ColumnCover {
+    int32_t first;
+    int32_t count;
+    uint8_t units[kMaxCover];
+};
+
+// A reduced view (below 100 %) without outline and grid, every pixel
+// written: the column coverage is worked out once for all rows. False when
+// its table cannot be had (the general walk then renders).
+bool ReducedRows(const ViewRenderJob& j, const Axis& startColumn, Axis row, const WeightTable& weights)
+{
+    const int32_t z = j.zoom, w = j.canvasWidth, h = j.canvasHeight;
+    const int32_t m = z >= 25 ? 8 : 4;
+    const int32_t span = j.right - j.left;
+    ColumnCover* columns = new (std::nothrow) ColumnCover[static_cast<size_t>(span)];
+    if (!columns) return false;
+    int32_t index[kMaxCover], units[kMaxCover];
+    Axis column = startColumn;
+    int32_t used = 0;
+    for (; used < span; ++used) {
+        const int32_t n = Cover(column, z, w, index, units);
+        if (n == 0) break;
+        columns[used].first = index[0];
+        columns[used].count = n;
+        for (int32_t l = 0; l < n; ++l) columns[used].units[l] = static_cast<uint8_t>(units[l]);
+    }
+    const uint32_t checkers[4] = {kCheckerLight, kCheckerDark, kCheckerDark, kCheckerLight};
+    int32_t rowIndex[kMaxCover], rowUnits[kMaxCover];
+    for (int32_t vy = j.top; vy < j.bottom; ++vy) {
+        const int32_t rows = Cover(row, z, h, rowIndex, rowUnits);
+        if (rows == 0) break;
+        const int32_t checkerRow = (rowIndex[0] & m) ? 2 : 0;
+        uint32_t* out = j.frame + static_cast<size_t>(vy) * j.frameStride + j.left;
+        for (int32_t i = 0; i < used; ++i) {
+            const ColumnCover& c = columns[i];
+            uint32_t sumA = 0, sumR = 0, sumG = 0, sumB = 0;
+            for (int32_t k = 0; k < rows; ++k) {
+                const TQColor64* p = j.composite + static_cast<size_t>(rowIndex[k]) * w + c.first;
+                const uint16_t* rowWeights = weights.w[rowUnits[k]];
+                for (int32_t l = 0; l < c.count; ++l) {
+                    const uint32_t a8 = (p[l].a + 127u) >> 8;
+                    const uint32_t wa = rowWeights[c.units[l]] * a8;
+                    sumA += wa;
+                    sumR += wa * ((p[l].r + 127u) >> 8);
+                    sumG += wa * ((p[l].g + 127u) >> 8);
+                    sumB += wa * ((p[l].b + 127u) >> 8);
+                }
+            }
+            const uint32_t checker = checkers[((c.first & m) ? 1 : 0) + checkerRow];
+            if (sumA == 255u * 1024u) {
+                out[i] = 0xFF000000u | (((sumR + 255u * 512u) / (255u * 1024u)) << 16) |
+                         (((sumG + 255u * 512u) / (255u * 1024u)) << 8) | ((sumB + 255u * 512u) / (255u * 1024u));
+                continue;
+            }
+            TQColor64 sample = {0, 0, 0, 0};
+            if (sumA != 0) {
+                sample.r = static_cast<uint16_t>(((sumR + sumA / 2) / sumA) << 8);
+                sample.g = static_cast<uint16_t>(((sumG + sumA / 2) / sumA) << 8);
+                sample.b = static_cast<uint16_t>(((sumB + sumA / 2) / sumA) << 8);
+                sample.a = static_cast<uint16_t>((sumA >> 10) << 8);
+            }
+            out[i] = ViewPixelWord(sample, checker, false, TQColor64{0, 0, 0, 0});
+        }
+    }
+    delete[] columns;
+    return true;
+}
+
+} // namespace
 
 void RenderViewPixels(const ViewRenderJob& j)
 {
@@ -110,6 +213,76 @@ void RenderViewPixels(const ViewRenderJob& j)
     const Axis startColumn = {static_cast<int32_t>(ux / z), static_cast<int32_t>(z - ux % z)};
     Axis row = {static_cast<int32_t>(uy / z), static_cast<int32_t>(z - uy % z)};
 
+    if (single && z % 100 == 0 && !j.drawOutline && !j.gridOn && j.writePixels) {
+        // Every pixel is written and none needs its neighbours: each canvas
+        // pixel of a row becomes one run of view pixels.
+        for (int32_t vy = j.top; vy < j.bottom && row.c < h; ++vy) {
+            const TQColor64* line = j.composite + static_cast<size_t>(row.c) * w;
+            const int32_t checkerRow = (row.c & m) ? 2 : 0;
+            uint32_t* out = j.frame + static_cast<size_t>(vy) * j.frameStride;
+            int32_t x = startColumn.c;
+            int32_t vx = j.left;
+            if (z == 100) {
+                // Opaque pixels first, in a loop the compiler can widen; the
+                // few translucent ones get their checkerboard afterwards.
+                const int32_t n = (j.right - vx < w - x) ? j.right - vx : w - x;
+                const TQColor64* src = line + x;
+                uint32_t* dst = out + vx;
+                uint32_t translucent = 0;
+                int32_t k = 0;
+                // Four pixels at a time: channels + 127 >> 8, in B, G, R
+                // order, alpha byte 0xFF (SSE2 is there on every target).
+                const __m128i round = _mm_set1_epi16(127);
+                const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+                const __m128i alphaFull = _mm_set_epi16(static_cast<int16_t>(0xFF00), 0, 0, 0,
+                                                        static_cast<int16_t>(0xFF00), 0, 0, 0);
+                const __m128i alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+                for (; k + 4 <= n; k += 4) {
+                    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+                    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k + 2));
+                    const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, alphaLanes), alphaFull)) &
+                                       _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, alphaLanes), alphaFull));
+                    if (opaque != 0xFFFF) translucent = 1;
+                    a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+                    b = _mm_shufflehi_epi16(_mm_shufflelo_epi16(b, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+                    a = _mm_srli_epi16(_mm_adds_epu16(a, round), 8);
+                    b = _mm_srli_epi16(_mm_adds_epu16(b, round), 8);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_or_si128(_mm_packus_epi16(a, b), alphaByte));
+                }
+                for (; k < n; ++k) {
+                    const TQColor64 p = src[k];
+                    dst[k] = 0xFF000000u | (((p.r + 127u) >> 8) << 16) | (((p.g + 127u) >> 8) << 8) | ((p.b + 127u) >> 8);
+                    translucent |= p.a ^ static_cast<uint32_t>(kChannelFull);
+                }
+                if (translucent) {
+                    for (int32_t k = 0; k < n; ++k)
+                        if (src[k].a != kChannelFull)
+                            dst[k] = ViewPixelWord(src[k], checkers[((x + k) & m ? 1 : 0) + checkerRow], false,
+                                                   TQColor64{0, 0, 0, 0});
+                }
+            } else {
+                // The first canvas pixel may be partly left of the
+                // rectangle; every later one is z / 100 view pixels wide
+                // (the zooms above 100 % are whole multiples of it).
+                int32_t n = (startColumn.rem + 99) / 100;
+                const int32_t run = z / 100;
+                while (vx < j.right && x < w) {
+                    if (n > j.right - vx) n = j.right - vx;
+                    const uint32_t word = SampleWord(line[x], checkers[(x & m ? 1 : 0) + checkerRow]);
+                    uint32_t* at = out + vx;
+                    for (int32_t k = 0; k < n; ++k) at[k] = word;
+                    vx += n;
+                    n = run;
+                    ++x;
+                }
+            }
+            Step(row, z);
+        }
+        return;
+    }
+
+    const WeightTable& weights = Weights();
+    if (!single && !j.drawOutline && !j.gridOn && j.writePixels && ReducedRows(j, startColumn, row, weights)) return;
     int32_t rowIndex[kMaxCover], rowUnits[kMaxCover];
     int32_t columnIndex[kMaxCover], columnUnits[kMaxCover];
     int32_t lastGridRow = 0;
@@ -175,8 +348,7 @@ void RenderViewPixels(const ViewRenderJob& j)
                             selected = true;
                         const uint32_t a8 = (p.a + 127u) >> 8;
                         if (a8 == 0) continue;
-                        const uint32_t weight =
-                            static_cast<uint32_t>(rowUnits[k]) * 1024u * static_cast<uint32_t>(columnUnits[l]) / 10000u;
+                        const uint32_t weight = weights.w[rowUnits[k]][columnUnits[l]];
                         const uint32_t wa = weight * a8;
                         sumA += wa;
                         sumR += wa * ((p.r + 127u) >> 8);
@@ -186,6 +358,13 @@ void RenderViewPixels(const ViewRenderJob& j)
                 }
                 if (sumA == 0) {
                     sample.r = sample.g = sample.b = sample.a = 0;
+                } else if (sumA == 255u * 1024u) {
+                    // Opaque pixels over the whole view pixel (the usual
+                    // case): the same quotients by a constant.
+                    sample.r = static_cast<uint16_t>(((sumR + 255u * 512u) / (255u * 1024u)) << 8);
+                    sample.g = static_cast<uint16_t>(((sumG + 255u * 512u) / (255u * 1024u)) << 8);
+                    sample.b = static_cast<uint16_t>(((sumB + 255u * 512u) / (255u * 1024u)) << 8);
+                    sample.a = 255u << 8;
                 } else {
                     sample.r = static_cast<uint16_t>(((sumR + sumA / 2) / sumA) << 8);
                     sample.g = static_cast<uint16_t>(((sumG + sumA / 2) / sumA) << 8);

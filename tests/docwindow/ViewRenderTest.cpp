@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "raster/pixels/TQPixelKernels.h"
@@ -286,6 +287,49 @@ TEST(ViewRender, RectangleInsideTheCanvasRendersOnlyItsPixels)
         for (int32_t vx = 0; vx < 16; ++vx) {
             const bool inside = vx >= 4 && vx < 8 && vy >= 6 && vy < 8;
             ASSERT_EQ(inside ? Opaque(0x112233) : kSentinel, v.At(vx, vy)) << vx << "," << vy;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The quick walks (no grid, no outline) give the pixels of the general one
+// at every zoom step, for translucent pixels and partial rectangles too.
+TEST(ViewRender, QuickWalksMatchTheGeneralWalk)
+{
+    const int32_t w = 37, h = 29;
+    uint32_t state = 12345;
+    auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    for (int32_t zoom : {10, 25, 50, 75, 100, 200, 300, 400, 1600}) {
+        SCOPED_TRACE(zoom);
+        const int32_t fw = w * zoom / 100 + 9, fh = h * zoom / 100 + 7;
+        View quick(w, h, zoom, 5, 3, fw, fh);
+        for (TQColor64& p : quick.canvas) {
+            const uint32_t v = next();
+            const uint32_t alpha = (v & 3) == 0 ? 0u : (v & 3) == 1 ? 255u : (v >> 4) & 0xFF;
+            p = Argb32ToColor64(alpha << 24 | (next() & 0xFFFFFF));
+        }
+        View general(w, h, zoom, 5, 3, fw, fh);
+        general.canvas = quick.canvas;
+        general.job.composite = general.canvas.data();
+        general.job.gridOn = true;  // lines never reached: the general walk without any
+        general.job.gridWidth = 100000;
+        general.job.gridHeight = 100000;
+        for (const VMRect& r : {VMRect(0, 0, w, h), VMRect(3, 2, 17, 11), VMRect(20, 14, w, h)}) {
+            for (View* v : {&quick, &general}) {
+                v->job.left = zoom * r.left / 100 + 5;
+                v->job.top = zoom * r.top / 100 + 3;
+                v->job.right = zoom * r.right / 100 + 5;
+                v->job.bottom = zoom * r.bottom / 100 + 3;
+                std::fill(v->frame.begin(), v->frame.end(), kSentinel);
+                RenderViewPixels(v->job);
+            }
+            ASSERT_EQ(general.frame, quick.frame) << r.left << "," << r.top;
         }
     }
 }
