@@ -12,8 +12,11 @@
 #include "document/ImageBuffer.h"
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
+#include "document/LayerObjectText.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/pixels/TQPixelKernels.h"
+#include "raster/surface/TQWin32DIB.h"
+#include "win32/TQWin32Ime.h"
 
 void DocumentWindow::SetImageBuffer(ImageBuffer* buffer, bool refresh)
 {
@@ -53,8 +56,8 @@ void DocumentWindow::SetImageBuffer(ImageBuffer* buffer, bool refresh)
     BindStrokeState();
     // The 3D renderer takes the work buffer as its colour and depth target.
     if (renderTools) renderTools->OnCanvasChanged(*this);
-    // Incomplete: the text editor's drawing target follows the canvas DIB
-    // once the editor exists (canvasDib is kept for it).
+    // The text editor draws its glyphs into the canvas DIB.
+    if (textEditor) textEditor->target = canvasDib;
 
     if (refresh) {
         UpdateScrollRanges();
@@ -77,12 +80,16 @@ bool DocumentWindow::InitNewDocument(int32_t w, int32_t h, uint32_t color, bool 
 
     if (firstLayerKind >= 0) {
         LayerObject* layer = nullptr;
+        const TQString name = MakeDefaultLayerName(firstLayerKind);
+        const char* text = name.data ? name.data : "";
         if (firstLayerKind == kFirstLayerRaster) {
-            const TQString name = MakeDefaultLayerName(firstLayerKind);
-            layer = new (std::nothrow) LayerObjectDraw(this, name.data ? name.data : "", width, height);
+            layer = new (std::nothrow) LayerObjectDraw(this, text, width, height);
+        } else if (firstLayerKind == kFirstLayerText) {
+            // Empty text data, editable.
+            layer = new (std::nothrow) LayerObjectText(this, text, width, height);
         }
-        // Incomplete: the text and path layer kinds come with their layers;
-        // until then a first layer of those kinds cannot be made.
+        // Incomplete: the path layer comes with the vector paths; until then
+        // a first layer of that kind cannot be made.
         if (!layer) {
             ClearDocument();
             return false;
@@ -172,8 +179,7 @@ void DocumentWindow::ClearDocument()
     // The path tools drop their cached objects, the current path object and
     // the path brushes they pooled.
     if (pathTools) pathTools->OnClear(*this);
-    // Incomplete: the text editor's drawing target is detached once the
-    // editor exists.
+    if (textEditor) textEditor->target = nullptr;
     SetImageBuffer(nullptr, false);
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/text/TQStringUtil.h"
 #include "raster/surface/TQWin32DIB.h"
+#include "win32/TQWin32Ime.h"
 
 TransformState::TransformState()
     : handleState(0), targetKind(0), requestedKind(0), snapCorner(-1), snapOffsetX(0), snapOffsetY(0),
@@ -135,6 +136,8 @@ DocumentWindow::DocumentWindow(HINSTANCE instance, ShellServices* shellServices)
 DocumentWindow::~DocumentWindow()
 {
     ClearDocument();
+    delete textEditor;
+    textEditor = nullptr;
     delete pathTools;
     pathTools = nullptr;
     delete renderTools;
@@ -155,6 +158,8 @@ bool DocumentWindow::QueryDestroy()
 
 void DocumentWindow::OnPostDestroy()
 {
+    delete textEditor;
+    textEditor = nullptr;
     delete saveUnder;
     saveUnder = nullptr;
     delete frameBuffer;

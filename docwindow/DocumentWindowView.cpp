@@ -16,6 +16,7 @@
 #include "document/ProcessThread.h"
 #include "docwindow/pixels/ViewRender.h"
 #include "raster/surface/TQWin32DIB.h"
+#include "win32/TQWin32Ime.h"
 
 const int32_t kZoomPercents[kZoomStepCount] = {10, 25, 50, 75, 100, 200, 300, 400, 500, 600, 700, 800, 1200, 1600};
 
@@ -268,7 +269,7 @@ void DocumentWindow::RenderView(VMRect* outView, const VMRect& canvasArea, bool 
     // The outline is shown unless hidden, while text is edited in place, on
     // a path layer in path editing and on an extended layer.
     int32_t shown = hideOutline ? 0 : selectionCount;
-    if (shown > 0 && pendingTextHistory) shown = 0;
+    if (shown > 0 && (pendingTextHistory || (textEditor && textEditor->active))) shown = 0;
     if (shown > 0 && IsPathLayerActive(false) && GetPathToolMode(-1) >= 0) shown = 0;
     if (shown > 0 && currentLayer >= 0 && currentLayer < layers.GetCount() && layers[currentLayer] &&
         layers[currentLayer]->IsExtended(false))

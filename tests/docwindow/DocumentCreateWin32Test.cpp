@@ -73,6 +73,18 @@ TEST_F(DocumentCreate, WithoutFirstLayerTheDocumentHasContentToSave)
     EXPECT_EQ(1, shell.LastState(kCommandSave));
 }
 
+TEST_F(DocumentCreate, NewTextDocumentHasContentToSave)
+{
+    ASSERT_TRUE(MakeCanvas(16, 8, 0xFFFFFFFFu, false, kFirstLayerText));
+    ASSERT_EQ(1, doc().layers.GetCount());
+    EXPECT_EQ(kLayerKindText, doc().layers[0]->GetKind());
+    EXPECT_TRUE(doc().layers[0]->IsEditableText(false));
+    EXPECT_EQ(0, doc().currentLayer);
+    EXPECT_TRUE(doc().unsavedNew);
+    EXPECT_EQ(1, shell.LastState(kCommandSave));
+    EXPECT_EQ(0xFFFFFFFFu, CompositeAt(3, 3));
+}
+
 TEST_F(DocumentCreate, UnknownFirstLayerKindClearsAndFails)
 {
     EXPECT_FALSE(MakeCanvas(4, 4, 0xFFFFFFFFu, false, 3));
