@@ -35,6 +35,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -299,9 +300,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // With repetitions the medians count, else the one run.
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0) continue;
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            std::string name = run.benchmark_name();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name != "median") continue;
+                name = name.substr(0, name.size() - std::string("_median").size());
+                medians.insert(name);
+            } else if (medians.count(name)) {
+                continue;
+            }
+            seconds[name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -311,6 +321,7 @@ public:
         printf("%-44s %.3f\n", what, seconds[baseline] / seconds[measured]);
     }
     std::map<std::string, double> seconds;
+    std::set<std::string> medians;
 };
 
 } // namespace

@@ -241,8 +241,12 @@ TEST_F(DocumentMdi, WorkerStrokeReachesTheScreenThroughThePostedArea)
     s.strokeQueue = new TQHeapArray<TabletStatus>(GetMainHeap());
     ASSERT_GE(s.strokeQueue->Add(events[0]), 0);
     d->toolInProgress = kToolBrush;
-    d->strokeWorker = &worker;
-    ASSERT_TRUE(worker.Claim(&s, d->handle, kStrokeAreaMessage));
+    ASSERT_TRUE(d->ClaimStrokeWorker());
+    EXPECT_EQ(&worker, d->strokeWorker);
+    // A second document is refused while this one holds the worker.
+    DocumentWindow other(GetModuleHandleW(nullptr), &shell);
+    ASSERT_TRUE(other.InitNewDocument(8, 8, 0xFFFFFFFFu, false, kFirstLayerRaster));
+    EXPECT_FALSE(other.ClaimStrokeWorker());
     for (size_t i = 1; i < events.size(); ++i) ASSERT_TRUE(worker.QueuePoint(events[i]));
 
     // The worker composites and posts; the window renders and shows it.
@@ -254,8 +258,10 @@ TEST_F(DocumentMdi, WorkerStrokeReachesTheScreenThroughThePostedArea)
     ASSERT_TRUE(worker.EndStroke());
     DrawStrokeEvents(s, s.strokeQueue->GetData() + s.queueConsumed, s.strokeQueue->GetCount() - s.queueConsumed,
                      true);
-    worker.Unclaim();
-    d->strokeWorker = nullptr;
+    d->ReleaseStrokeWorker();
+    EXPECT_EQ(nullptr, d->strokeWorker);
+    EXPECT_TRUE(other.ClaimStrokeWorker());
+    other.ReleaseStrokeWorker();
     d->toolInProgress = kToolIdle;
     delete s.strokeQueue;
     s.strokeQueue = nullptr;
