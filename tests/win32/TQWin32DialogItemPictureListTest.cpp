@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TQWin32DrawnItemTestSupport.h"
+#include "TQWin32MessageSequence.h"
 
 using namespace tqdrawntest;
 using tqwin32test::DrainQuit;
@@ -668,4 +669,212 @@ TEST_F(PictureListTest, RedrawCostsTheVisibleCellsNotTheWholeList)
                static_cast<long long>(m.drawsPerRedraw));
         RecordProperty(("redraw_ms_" + std::to_string(m.count)).c_str(), std::to_string(m.redrawMs));
     }
+}
+
+// ---------------------------------------------------------------------------
+// Protocols and redraws
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Records what reaches the control before the item's procedure sees it.
+tqwin32test::MessageLog* controlLog = nullptr;
+WNDPROC itemProcedure = nullptr;
+
+LRESULT CALLBACK RecordControl(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (controlLog && (message == WM_MOUSEWHEEL || message == WM_VSCROLL || message == WM_HSCROLL)) {
+        controlLog->Add(message, InSendMessage() ? static_cast<uint32_t>(tqwin32test::kSent) : 0u, wParam, lParam);
+    }
+    return CallWindowProcW(itemProcedure, hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+// The wheel becomes one posted line step: down for a negative delta, up
+// otherwise, sideways with Shift when there is a header.
+TEST_F(PictureListTest, WheelTurnsIntoPostedLineSteps)
+{
+    using tqwin32test::ExpectedMessage;
+    using tqwin32test::kLParam;
+    using tqwin32test::kSent;
+    using tqwin32test::kWParam;
+    list = new TQWin32DialogItemPictureList(kList, 58, 40, TQ_PLS_VSCROLL | TQ_PLS_HSCROLL, 0);
+    list->headerItem = new HeaderItem();
+    ASSERT_TRUE(ShowDrawnDialog(dialog, IDD_DRAWNTEST_LIST, {list}));
+    control = list->controlHandle;
+    SetForegroundWindow(dialog.handle);
+    ASSERT_TRUE(PumpUntil([this] { return GetForegroundWindow() == dialog.handle; }));
+    tqwin32test::MessageLog log;
+    controlLog = &log;
+    itemProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordControl)));
+    const WPARAM down = MAKEWPARAM(0, -WHEEL_DELTA);
+    const WPARAM up = MAKEWPARAM(0, 3 * WHEEL_DELTA);
+    const WPARAM shiftDown = MAKEWPARAM(MK_SHIFT, -WHEEL_DELTA);
+    SendMessageW(control, WM_MOUSEWHEEL, down, 0);
+    SendMessageW(control, WM_MOUSEWHEEL, up, 0);
+    SendMessageW(control, WM_MOUSEWHEEL, shiftDown, 0);
+    PumpMessages();
+    SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(itemProcedure));
+    controlLog = nullptr;
+    const ExpectedMessage expected[] = {
+        {WM_MOUSEWHEEL, kSent | kWParam, down, 0},
+        {WM_MOUSEWHEEL, kSent | kWParam, up, 0},
+        {WM_MOUSEWHEEL, kSent | kWParam, shiftDown, 0},
+        {WM_VSCROLL, kWParam | kLParam, SB_LINEDOWN, 0},
+        {WM_VSCROLL, kWParam | kLParam, SB_LINEUP, 0},
+        {WM_HSCROLL, kWParam | kLParam, SB_LINEDOWN, 0},
+    };
+    EXPECT_TRUE(tqwin32test::MatchSequence(log, expected));
+}
+
+TEST_F(PictureListTest, ScrollBarsRespondToTheMouse)
+{
+    ASSERT_TRUE(Make(TQ_PLS_VSCROLL, 0, 30, 120));
+    RECT window;
+    GetWindowRect(control, &window);
+    POINT inside = {10, 10};
+    ClientToScreen(control, &inside);
+    // The bar's middle, right of the client area.
+    const LPARAM onBar = MAKELPARAM(window.right - 3, (window.top + window.bottom) / 2);
+    EXPECT_EQ(SendMessageW(control, WM_NCHITTEST, 0, onBar), HTVSCROLL);
+    EXPECT_EQ(SendMessageW(control, WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)), HTCLIENT);
+}
+
+TEST_F(PictureListTest, AClickWithTheRealMouseSelects)
+{
+    ASSERT_TRUE(Make(0, TQ_PLN_SELECT, 7));
+    SetForegroundWindow(dialog.handle);
+    ASSERT_TRUE(PumpUntil([this] { return GetForegroundWindow() == dialog.handle; }));
+    RECT r;
+    ASSERT_TRUE(list->GetCellRect(4, &r));
+    POINT screen = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(control, &screen);
+    SetCursorPos(screen.x, screen.y);
+    ASSERT_TRUE(PumpUntil([screen] {
+        POINT now;
+        return GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
+    }));
+    INPUT inputs[2] = {};
+    inputs[0].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(SendInput(2, inputs, sizeof(INPUT)), 2u);
+    EXPECT_TRUE(PumpUntil([this] { return !Events().empty(); }));
+    EXPECT_TRUE(SameEvents(Events(), {{kList, 0, 4, -1, 1}}));
+    EXPECT_EQ(Selection(), (std::set<int32_t>{4}));
+}
+
+TEST_F(PictureListTest, RedrawItemsRepaintsVisibleCellsOnly)
+{
+    ASSERT_TRUE(Make(TQ_PLS_VSCROLL, 0, 30, 120));
+    UpdateWindow(control);
+    list->GetListItem(4)->selected = true;
+    draws = 0;
+    list->RedrawItems(4, 1);
+    EXPECT_EQ(draws, 1);
+    RECT r;
+    list->GetCellRect(4, &r);
+    EXPECT_EQ(list->PixelAt(r.left + 13, r.top + 20), DialogColorTable[1]);
+    RECT dirty;
+    ASSERT_TRUE(GetUpdateRect(control, &dirty, FALSE));
+    EXPECT_EQ(dirty.left, r.left);
+    EXPECT_EQ(dirty.top, r.top);
+    EXPECT_EQ(dirty.right, r.right);
+    EXPECT_EQ(dirty.bottom, r.bottom);
+    UpdateWindow(control);
+    // Rows below the view, runs cut at the end, indices outside: nothing.
+    draws = 0;
+    list->RedrawItems(20, 100);
+    list->RedrawItems(30, 1);
+    list->RedrawItems(-1, 3);
+    list->RedrawItems(2, 0);
+    EXPECT_EQ(draws, 0);
+    EXPECT_FALSE(GetUpdateRect(control, nullptr, FALSE));
+    list->RedrawItems(7, 100);  // rows 2 and 3 (partly) are in view
+    EXPECT_EQ(draws, 2);
+}
+
+TEST_F(PictureListTest, EnsureVisibleScrollsTheRowToTheNearerEdge)
+{
+    ASSERT_TRUE(Make(TQ_PLS_VSCROLL, 0, 30, 120));
+    list->EnsureVisible(13, -1, true, false);  // row 4: its bottom (200) at the view's bottom
+    EXPECT_EQ(list->verticalPosition, 80);
+    list->EnsureVisible(5, -1, true, false);   // row 1: its top
+    EXPECT_EQ(list->verticalPosition, 40);
+    list->EnsureVisible(6, -1, true, false);   // row 2 already in view
+    EXPECT_EQ(list->verticalPosition, 40);
+    list->EnsureVisible(29, -1, true, true);
+    EXPECT_EQ(list->verticalPosition, 280);
+    SCROLLINFO info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_POS;
+    ASSERT_TRUE(GetScrollInfo(control, SB_VERT, &info));
+    EXPECT_EQ(info.nPos, 280);
+}
+
+TEST_F(PictureListTest, HorizontalScrollingMovesTheHeaderByItsStep)
+{
+    list = new TQWin32DialogItemPictureList(kList, 0, 30, TQ_PLS_HSCROLL, TQ_PLN_CLICK);
+    list->headerItem = new HeaderItem();
+    list->contentWidth = 400;
+    list->horizontalPosition = 0;
+    list->horizontalStep = 40;
+    list->reservedWidth = 0;
+    ASSERT_TRUE(ShowDrawnDialog(dialog, IDD_DRAWNTEST_LIST, {list}));
+    SetClientSize(list, 160, 100);
+    control = list->controlHandle;
+    EXPECT_EQ(list->visibleWidth, 160);
+    SendMessageW(control, WM_HSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(list->horizontalPosition, 40);
+    SendMessageW(control, WM_HSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(list->horizontalPosition, 200);
+    SendMessageW(control, WM_HSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(list->horizontalPosition, 240);
+    list->EnsureVisible(-1, 1, true, false);  // column 1 (40..80) back at the left
+    EXPECT_EQ(list->horizontalPosition, 40);
+    list->EnsureVisible(-1, 8, true, false);  // column 8 (320..360) ends at the right
+    EXPECT_EQ(list->horizontalPosition, 200);
+    SCROLLINFO info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(control, SB_HORZ, &info));
+    EXPECT_EQ(info.nPos, 200);
+    EXPECT_EQ(info.nMax, 400);
+    EXPECT_EQ(info.nPage, 160u);
+}
+
+TEST_F(PictureListTest, NoAutoRedrawLeavesThePaintingToTheOwner)
+{
+    ASSERT_TRUE(Make(TQ_PLS_NO_AUTO_REDRAW, TQ_PLN_SELECT, 6));
+    Click(Middle(3));
+    EXPECT_EQ(Selection(), (std::set<int32_t>{3}));
+    RECT r;
+    list->GetCellRect(3, &r);
+    EXPECT_EQ(list->PixelAt(r.left + 13, r.top + 20), DialogColorTable[4]);
+    list->RedrawItems(3, 1);
+    EXPECT_EQ(list->PixelAt(r.left + 13, r.top + 20), DialogColorTable[1]);
+}
+
+TEST_F(PictureListTest, ADragFromTheHeaderLeavesTheSelectionAlone)
+{
+    list = new TQWin32DialogItemPictureList(kList, 0, 30, TQ_PLS_MULTIPLE | TQ_PLS_DRAG_ITEMS, kNotifyAll);
+    list->headerItem = new HeaderItem();
+    ASSERT_TRUE(ShowDrawnDialog(dialog, IDD_DRAWNTEST_LIST, {list}));
+    SetClientSize(list, 120, 150);
+    control = list->controlHandle;
+    for (int32_t i = 0; i < 4; ++i) {
+        ThumbnailItem* item = new ThumbnailItem(0xFF4060A0);
+        item->selected = i == 1 || i == 2;
+        list->AddItem(item, true, false);
+    }
+    Press(MAKELPARAM(50, 10));
+    EXPECT_TRUE(list->dragging);
+    Move(Middle(3));  // no item is a target of a header drag
+    Release(Middle(3));
+    EXPECT_FALSE(list->dragging);
+    EXPECT_EQ(Selection(), (std::set<int32_t>{1, 2}));
+    EXPECT_TRUE(SameEvents(Events(), {{kList, 4, -1, 1, 0}}));
 }

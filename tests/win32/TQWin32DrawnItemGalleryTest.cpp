@@ -53,6 +53,11 @@ TEST(DrawnItemGallery, OneDialogHoldsEveryDrawnItem)
     EXPECT_EQ(layers->selectedCount, 2);
     EXPECT_EQ(layers->currentIndex, 2);
     EXPECT_TRUE(GetWindowLongW(layers->controlHandle, GWL_STYLE) & WS_VSCROLL);
+    // The buffer was made again for the client area the scroll bar left.
+    RECT client;
+    GetClientRect(layers->controlHandle, &client);
+    EXPECT_EQ(layers->GetWidth(), client.right);
+    EXPECT_EQ(layers->cellWidth, client.right);
     UpdateWindow(dialog.handle);
     if (hold) PumpUntil([] { return false; }, atoi(hold));
     dialog.Close(true);
