@@ -1,0 +1,196 @@
+// The process-wide services of the program (see ProgramServicesWin32.h).
+#include "app/ProgramServicesWin32.h"
+
+#include <string.h>
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include "core/TQLog.h"
+#include "core/text/TQString.h"
+#include "raster/bitmap/TQWin32GdiplusEncoderTable.h"
+
+namespace {
+
+NetworkLibraryState networkState = {0, 0, 0, nullptr};
+
+void ShowStartErrorBox(const wchar_t* text, const wchar_t* caption)
+{
+    MessageBoxW(nullptr, text, caption, MB_OK);
+}
+
+// The log text of a Winsock error.
+// Incomplete: the socket layer's table of Winsock error texts is not built
+// yet; until it is, the error number stands for its text.
+TQString WinsockErrorText(int error)
+{
+    return FormatString("WSA%d", error);
+}
+
+} // namespace
+
+// ---- hand-over -------------------------------------------------------------
+
+void FillHandOverRecord(COPYDATASTRUCT* record, const char* path)
+{
+    record->dwData = kHandOverTag;
+    record->cbData = static_cast<DWORD>(strlen(path) + 1);
+    record->lpData = const_cast<char*>(path);
+}
+
+int32_t ReadHandOverRecord(const COPYDATASTRUCT* record, char (&path)[kHandOverBufferBytes])
+{
+    memset(path, 0, sizeof(path));
+    if (!record || record->dwData != kHandOverTag) return -1;
+    // Any local process can send this message: the length is bounded by the
+    // buffer, and the copy by the length the sender declared.
+    if (record->cbData < 1 || record->cbData > kHandOverBufferBytes - 1 || !record->lpData) return 0;
+    const char* bytes = static_cast<const char*>(record->lpData);
+    for (DWORD i = 0; i < record->cbData && bytes[i] != 0; ++i) path[i] = bytes[i];
+    return 1;
+}
+
+bool HandOverToRunningInstance(const wchar_t* frameClass, const char* path)
+{
+    HWND frame = FindWindowW(frameClass, nullptr);
+    if (!frame) return false;
+    if (GetForegroundWindow() != frame) SetForegroundWindow(frame);
+    if (path && path[0]) {
+        COPYDATASTRUCT record;
+        FillHandOverRecord(&record, path);
+        SendMessageW(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
+    }
+    return true;
+}
+
+// ---- network state ---------------------------------------------------------
+
+NetworkLibraryState& GetNetworkLibraryState()
+{
+    return networkState;
+}
+
+ProgramSystemCalls GetSystemCalls()
+{
+    ProgramSystemCalls c;
+    c.startup = WSAStartup;
+    c.cleanup = WSACleanup;
+    c.lastError = WSAGetLastError;
+    c.sleep = Sleep;
+    c.showStartError = ShowStartErrorBox;
+    return c;
+}
+
+// ---- services --------------------------------------------------------------
+
+ProgramServices::ProgramServices(const ProgramSystemCalls& systemCalls)
+    : calls(systemCalls), mutex(nullptr), gdiplusStarted(false), gdiplusToken(0), networkUser(false)
+{
+}
+
+ProgramServices::~ProgramServices()
+{
+    Shutdown();
+}
+
+bool ProgramServices::ClaimInstance(const wchar_t* mutexName, bool* alreadyRunning)
+{
+    *alreadyRunning = false;
+    HANDLE handle = CreateMutexW(nullptr, FALSE, mutexName);
+    const DWORD error = GetLastError();
+    if (!handle) return false;
+    if (error == ERROR_ALREADY_EXISTS) {
+        CloseHandle(handle);
+        *alreadyRunning = true;
+        return false;
+    }
+    mutex = handle;
+    return true;
+}
+
+void ProgramServices::StartGdiplus()
+{
+    if (gdiplusStarted) return;
+    Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, background thread, external codecs
+    Gdiplus::GdiplusStartup(&gdiplusToken, &input, nullptr);
+    FillGdiplusEncoderTable();
+    gdiplusStarted = true;
+}
+
+bool ProgramServices::StartNetwork()
+{
+    NetworkLibraryState& state = networkState;
+    if (state.userCount == 0) {
+        if (state.startCount == 0) {
+            WSADATA data;
+            const int result = calls.startup(MAKEWORD(2, 0), &data);
+            if (result != 0) {
+                TQString text = WinsockErrorText(result);
+                text.NullTerminate();
+                WriteLog("[TQWin32Socket]Winsockの初期化に失敗-%s\n", text.GetData() ? text.GetData() : "");
+                calls.showStartError(L"ネットワークライブラリの初期化に失敗しました。", L"てくお２");
+                return false;
+            }
+            WriteLog("[TQWin32Socket]Winsockを初期化\n");
+        }
+        ++state.startCount;
+        state.busyCount = 0;
+        if (!state.semaphore) state.semaphore = CreateSemaphoreW(nullptr, 1, 1, nullptr);
+    }
+    ++state.userCount;
+    networkUser = true;
+    return true;
+}
+
+void ProgramServices::StopNetwork()
+{
+    if (!networkUser) return;
+    networkUser = false;
+    NetworkLibraryState& state = networkState;
+    if (--state.userCount > 0) return;
+    if (state.semaphore) {
+        for (int32_t attempt = 0; attempt < 6000; ++attempt) {
+            if (WaitForSingleObject(state.semaphore, 0) == WAIT_OBJECT_0) {
+                if (state.busyCount == 0) break;
+                ReleaseSemaphore(state.semaphore, 1, nullptr);
+            }
+            calls.sleep(10);
+        }
+        CloseHandle(state.semaphore);
+        state.semaphore = nullptr;
+    }
+    if (--state.startCount > 0) return;
+    for (int32_t attempt = 0; attempt < 3; ++attempt) {
+        if (calls.cleanup() == 0) {
+            WriteLog("[TQWin32Socket]Winsockを終了\n");
+            return;
+        }
+        const int error = calls.lastError();
+        TQString text = WinsockErrorText(error);
+        text.NullTerminate();
+        WriteLog("[TQWin32Socket]Winsockの終了に失敗-%s\n", text.GetData() ? text.GetData() : "");
+        if (error != WSAEINPROGRESS || attempt == 2) return;
+        calls.sleep(10000);
+    }
+}
+
+void ProgramServices::Shutdown()
+{
+    if (gdiplusStarted) {
+        GdiplusEncoderTable& table = GetGdiplusEncoderTable();
+        if (table.encoders) {
+            GlobalFree(table.encoders);
+            table.encoders = nullptr;
+        }
+        Gdiplus::GdiplusShutdown(gdiplusToken);
+        ClearGdiplusEncoderTable();
+        gdiplusStarted = false;
+    }
+    StopNetwork();
+    if (mutex) {
+        CloseHandle(mutex);
+        mutex = nullptr;
+    }
+    // Last, so that the network library's own lines reach the file too.
+    CloseLog();
+}
