@@ -15,7 +15,7 @@
 
 #include <stdint.h>
 
-#include "app/ImageAccess.h"
+#include "document/ImageAccess.h"
 #include "core/text/TQString.h"
 
 class DocumentWindow;
