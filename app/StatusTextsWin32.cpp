@@ -1,7 +1,7 @@
 // The texts of the main window's status bar (see StatusTextsWin32.h).
 #include "app/StatusTextsWin32.h"
 
-#include "win32/TQWin32ColorPicker.h"
+#include "win32/TQWin32DialogColors.h"
 
 TQString FormatPointerText(bool hasPoint, int32_t x, int32_t y)
 {
