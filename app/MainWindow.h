@@ -138,6 +138,10 @@ public:
     // the file operations; both answer null (error 3 and 5).
     virtual TQWin32MDIDocumentCreateInfo* OpenDocumentInfo(int32_t* error, const char* path, int32_t loader);
     virtual TQWin32MDIDocumentCreateInfo* ClipboardDocumentInfo();
+    // Lets the document finish its pending edits before a command; false
+    // when a floating transform could not be committed and is still
+    // pending (the command then does not run over it).
+    virtual bool FinishPendingEditsOf(DocumentWindow* document);
 
     // The tool window of an index, null outside 0..7.
     TQWin32Window* GetToolWindow(int32_t index);
@@ -176,6 +180,11 @@ public:
     // ==== MainWindowCommandsWin32.cpp: routing, menus, keys, messages ========
 
     bool IsCommandEnabled(DocumentWindow* document, int32_t category, int32_t commandId);
+    // The command a merged key runs: its candidates in order, those of
+    // categories 1..6 only with a document; with pathActive the first path
+    // command at once, else the highest category priority (a tie keeps the
+    // earlier). 0 when none is left or the choice is disabled.
+    int32_t ChooseMergedCommand(int32_t group, DocumentWindow* document, bool pathActive);
     // Rebuilds the Windows accelerator table and the merged keys from the
     // accelerator table.
     void BuildAccelerators();
@@ -331,8 +340,6 @@ private:
     static void RelieveHeap(void* context);
     // The message box of the error messages.
     static void ShowErrorBox(void* context, const char* text, const char* caption);
-    // The merged key's candidate to run, or 0.
-    int32_t ChooseMergedCommand(int32_t group, DocumentWindow* document);
     void DestroyToolWindows();
     // Stops and releases what PostCreate made (QueryDestroy's work from the
     // worker on; also the destructor's, for a frame that went without it).

@@ -176,9 +176,8 @@ void CheckItem(HMENU menu, int32_t id, bool on)
 
 // ---- routing ----------------------------------------------------------------
 
-int32_t MainWindow::ChooseMergedCommand(int32_t group, DocumentWindow* document)
+int32_t MainWindow::ChooseMergedCommand(int32_t group, DocumentWindow* document, bool pathActive)
 {
-    const bool pathActive = document && document->IsPathLayerActive(true);
     CommandProcess* best = nullptr;
     int32_t bestId = 0, bestCategory = -1;
     for (int32_t i = 0; i < mergedKeys.GetCandidateCount(group); ++i) {
@@ -211,7 +210,7 @@ int32_t MainWindow::OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
     DocumentWindow* document = GetActiveDocumentWindow();
     CommandProcess* process = nullptr;
     if (id >= kMergedKeyBase && id - kMergedKeyBase < mergedKeys.GetGroupCount()) {
-        id = ChooseMergedCommand(id - kMergedKeyBase, document);
+        id = ChooseMergedCommand(id - kMergedKeyBase, document, document && document->IsPathLayerActive(true));
         if (id == 0) return 0;
         process = commands.Find(id);
     } else {
@@ -221,11 +220,7 @@ int32_t MainWindow::OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
     if (document) {
         // A command during a pointer drag is dropped.
         if (document->toolInProgress != -1) return 0;
-        if (!process || process->NeedsCommit()) {
-            // A pending transform that cannot be committed stays pending,
-            // and the command does not run over it.
-            if (!document->FinishPendingEdits()) return 0;
-        }
+        if ((!process || process->NeedsCommit()) && !FinishPendingEditsOf(document)) return 0;
     }
 
     int32_t result = kCommandNotHandled;
@@ -244,6 +239,13 @@ int32_t MainWindow::OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
     if (document && result != kCommandDoneNoRefresh) document->UpdateToolMode(-1);
     if (result > 0) ShowErrorMessage(result);
     return 0;
+}
+
+bool MainWindow::FinishPendingEditsOf(DocumentWindow* document)
+{
+    // A failed commit matters only while the transform is still floating:
+    // a command must not run over lifted pixels.
+    return document->FinishPendingEdits() || !document->IsTransformFloating();
 }
 
 // ---- enable table ---------------------------------------------------------

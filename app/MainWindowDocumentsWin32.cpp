@@ -69,8 +69,8 @@ int32_t MainWindow::NewDocument()
     // CreateDocument takes the info and the document in every case.
     TQWin32Window* created = CreateDocument(info);
     if (!created) return kErrorOutOfMemory;
-    if (documentsMaximized && !hadActive && clientHandle) {
-        SendMessageW(clientHandle, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(created->handle), 0);
+    if (documentsMaximized && !hadActive && control) {
+        SendMessageW(control, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(created->handle), 0);
     }
     return 0;
 }

@@ -48,9 +48,9 @@ void PageOutPass(DocumentWindow* document, bool self, bool withCurrent, const st
 
 void MainWindow::BroadcastToDocuments(const DocumentBroadcast& broadcast)
 {
-    if (!clientHandle) return;
+    if (!control) return;
     BroadcastWalk walk = {&broadcast};
-    EnumChildWindows(clientHandle, BroadcastToChild, reinterpret_cast<LPARAM>(&walk));
+    EnumChildWindows(control, BroadcastToChild, reinterpret_cast<LPARAM>(&walk));
 }
 
 bool MainWindow::FreeMemory(bool pageOutActive)

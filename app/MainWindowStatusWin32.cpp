@@ -128,7 +128,7 @@ DocumentWindow* MainWindow::GetActiveDocument()
 
 bool MainWindow::IsDocumentWindow(HWND window)
 {
-    if (!window || !clientHandle || GetParent(window) != clientHandle) return false;
+    if (!window || !control || GetParent(window) != control) return false;
     return dynamic_cast<DocumentWindow*>(TQWin32Window::FromHandle(window)) != nullptr;
 }
 

@@ -6,6 +6,10 @@
 
 #include <new>
 
+#include "core/TQPlatform.h"
+
+#include <shellapi.h>
+
 #include "app/CommandTableBuilderWin32.h"
 #include "app/DefaultAcceleratorsWin32.h"
 #include "app/MainHeapWin32.h"
