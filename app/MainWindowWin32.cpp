@@ -22,6 +22,7 @@
 #include "document/ProcessThread.h"
 #include "document/Tq2ImageLoader.h"
 #include "document/Tq2ImageSaver.h"
+#include "raster/geometry/TQVector.h"
 #include "palettes/BrushListDialog.h"
 #include "palettes/BrushParamDialog.h"
 #include "palettes/ColorDialog.h"
@@ -122,6 +123,8 @@ MainWindow::MainWindow(HINSTANCE instance)
     pathBrush.size = 1.0f;
     pathBrush.sizePressure = false;
     pathBrush.buildUp = false;
+    // The path code's point-matching distance (the library keeps it).
+    SetPointTolerance(0.5f);
     const MemoryLimits limits = ComputeMemoryLimits(PhysicalMemoryMB());
     largestMemoryLimitMB = limits.largestMB;
     memoryLimitMB = limits.limitMB;
