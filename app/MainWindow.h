@@ -71,7 +71,11 @@ struct DocumentBroadcast {
     DocumentWindow* except;
 };
 
-// The frame window's class, caption and the program's registry root.
+// Whether a broadcast reaches a document: mode 0 every one; 1 not the
+// excepted one and no modified one; 2 not the excepted one.
+bool BroadcastSelects(const DocumentBroadcast& broadcast, const DocumentWindow* document);
+
+// The frame window's class and caption.
 extern const wchar_t kMainWindowClass[];
 extern const wchar_t kMainWindowTitle[];
 

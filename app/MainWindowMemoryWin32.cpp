@@ -24,11 +24,7 @@ BOOL CALLBACK BroadcastToChild(HWND child, LPARAM context)
     // derived from the document for other uses) are left alone.
     if (!object || typeid(*object) != typeid(DocumentWindow)) return TRUE;
     DocumentWindow* document = static_cast<DocumentWindow*>(object);
-    if (b.mode == 1 || b.mode == 2) {
-        if (document == b.except) return TRUE;
-        if (b.mode == 1 && document->modified) return TRUE;
-    }
-    document->HandleBroadcast(b.request, b.argument);
+    if (BroadcastSelects(b, document)) document->HandleBroadcast(b.request, b.argument);
     return TRUE;
 }
 
@@ -45,6 +41,15 @@ void PageOutPass(DocumentWindow* document, bool self, bool withCurrent, const st
 }
 
 } // namespace
+
+bool BroadcastSelects(const DocumentBroadcast& broadcast, const DocumentWindow* document)
+{
+    if (!document) return false;
+    if (broadcast.mode == 0) return true;
+    if (broadcast.mode != 1 && broadcast.mode != 2) return false;
+    if (document == broadcast.except) return false;
+    return broadcast.mode == 2 || !document->modified;
+}
 
 void MainWindow::BroadcastToDocuments(const DocumentBroadcast& broadcast)
 {

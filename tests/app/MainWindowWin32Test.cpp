@@ -622,6 +622,75 @@ TEST_F(MainWindowTest, StatusTextsAndViewButtons)
     EXPECT_EQ(3, GetMenuItemCount(GetMenu(main->handle)));
 }
 
+// A document that refuses to close until it is allowed to.
+class RefusingDocument : public DocumentWindow {
+public:
+    explicit RefusingDocument(MainWindow* main) : DocumentWindow(GetModuleHandleW(nullptr), main) {}
+    bool QueryDestroy() override { return allow && DocumentWindow::QueryDestroy(); }
+    bool allow = false;
+};
+
+int32_t DocumentCount(HWND client)
+{
+    int32_t count = 0;
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (TQWin32Window::FromHandle(child)) ++count;
+    }
+    return count;
+}
+
+// Closing the frame with three documents when the second one enumerated
+// refuses: the first goes, the other two stay, nothing else is released.
+TEST_F(MainWindowTest, ARefusingDocumentKeepsTheFrameAndEverythingElse)
+{
+    ASSERT_TRUE(created);
+    auto open = [&](DocumentWindow* document) {
+        TQWin32MDIDocumentCreateInfo* info = main->WrapDocumentInfo(document);
+        return main->CreateDocument(info) != nullptr;
+    };
+    ASSERT_TRUE(open(new DocumentWindow(GetModuleHandleW(nullptr), main)));
+    RefusingDocument* refusing = new RefusingDocument(main);
+    ASSERT_TRUE(open(refusing));
+    ASSERT_TRUE(open(new DocumentWindow(GetModuleHandleW(nullptr), main)));
+    ASSERT_EQ(3, DocumentCount(main->control));
+
+    EXPECT_FALSE(main->QueryDestroy());
+    PumpMessages();
+    EXPECT_EQ(2, DocumentCount(main->control));
+    EXPECT_NE(nullptr, main->heap);
+    EXPECT_NE(nullptr, main->toolBar);
+    EXPECT_EQ(204, main->commands.GetCount());
+
+    refusing->allow = true;
+    EXPECT_TRUE(main->QueryDestroy());
+    PumpMessages();
+    EXPECT_EQ(0, DocumentCount(main->control));
+}
+
+TEST(BroadcastTest, ModesSelectTheDocuments)
+{
+    DocumentWindow active(GetModuleHandleW(nullptr), nullptr);
+    DocumentWindow saved(GetModuleHandleW(nullptr), nullptr);
+    DocumentWindow changed(GetModuleHandleW(nullptr), nullptr);
+    changed.modified = true;
+    struct Case {
+        int32_t mode;
+        bool active, saved, changed;
+    } cases[] = {
+        {0, true, true, true},
+        {1, false, true, false},
+        {2, false, true, true},
+        {3, false, false, false},
+    };
+    for (const Case& c : cases) {
+        DocumentBroadcast b = {c.mode, 3, 0, &active};
+        EXPECT_EQ(c.active, BroadcastSelects(b, &active)) << c.mode;
+        EXPECT_EQ(c.saved, BroadcastSelects(b, &saved)) << c.mode;
+        EXPECT_EQ(c.changed, BroadcastSelects(b, &changed)) << c.mode;
+        EXPECT_FALSE(BroadcastSelects(b, nullptr));
+    }
+}
+
 TEST_F(MainWindowTest, QueryDestroyReleasesEverythingOnce)
 {
     ASSERT_TRUE(created);
