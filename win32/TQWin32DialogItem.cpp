@@ -92,7 +92,7 @@ bool TQWin32DialogBaseItem::Show(bool on)
 // The text of a control as Shift-JIS: empty for an empty text or no control.
 // The length asked first may be an upper bound (code page conversion): the
 // text read is taken as it came.
-static TQString ReadWindowTextA(HWND control)
+TQString ReadControlText(HWND control)
 {
     if (!control) return TQString();
     const int32_t length = GetWindowTextLengthA(control);
@@ -106,7 +106,7 @@ static TQString ReadWindowTextA(HWND control)
     return text;
 }
 
-static TQWideString ReadWindowTextW(HWND control)
+TQWideString ReadControlTextW(HWND control)
 {
     if (!control) return TQWideString();
     const int32_t length = GetWindowTextLengthW(control);
@@ -125,12 +125,12 @@ static TQWideString ReadWindowTextW(HWND control)
 
 TQString TQWin32DialogBaseItem::GetText(bool)
 {
-    return ReadWindowTextA(controlHandle);
+    return ReadControlText(controlHandle);
 }
 
 TQWideString TQWin32DialogBaseItem::GetTextW(bool)
 {
-    return ReadWindowTextW(controlHandle);
+    return ReadControlTextW(controlHandle);
 }
 
 void TQWin32DialogBaseItem::SetText(const char* text, bool)
@@ -174,6 +174,8 @@ bool TQWin32DialogBaseItem::OnInitDialog(TQWin32DialogWindow* window, HWND dialo
     eventWindow = events;
     dialogHandle = dialog;
     controlHandle = GetDlgItem(dialog, controlId);
+    // The unnamed labels: 0xFFFF in classic templates, -1 in extended ones.
+    if (!controlHandle && controlId == 0xFFFF) controlHandle = GetDlgItem(dialog, -1);
     if (!controlHandle) {
         WriteLog("[TQWin32DialogBaseItem::OnInitDialog]ダイアログにアイテムID%dが存在しません\n",
                  static_cast<int>(controlId));
@@ -324,6 +326,18 @@ void TQWin32DialogItem::Reposition(int32_t width, int32_t height, int32_t baseWi
     SetWindowPos(controlHandle, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOACTIVATE | SWP_NOZORDER);
     RefreshClientOffset();
+}
+
+void TQWin32DialogItem::MoveCompanion(HWND control, const RECT& initial, RECT* current)
+{
+    if (!control || !current) return;
+    const int32_t dx = currentRect.right - initialRect.right;
+    RECT rect = initial;
+    rect.left += dx;
+    rect.right += dx;
+    *current = rect;
+    SetWindowPos(control, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
 void TQWin32DialogItem::OnEnterSizeMove() {}

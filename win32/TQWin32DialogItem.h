@@ -163,6 +163,11 @@ public:
     void RefreshClientOffset();
     // A control's window rectangle in the dialog's client coordinates.
     RECT GetRectInDialog(HWND control) const;
+    // A companion control of a compound item (an edit box or up-down beside
+    // the main control): moved right by as much as the main control's right
+    // edge moved from its initial place, keeping its size and its initial
+    // vertical place.
+    void MoveCompanion(HWND control, const RECT& initial, RECT* current);
 
     // ---- members ------------------------------------------------------------
 
@@ -181,6 +186,11 @@ public:
 // offset moves both corners.
 bool ComputeItemRect(int32_t flags, const RECT& initial, const RECT& current, int32_t width, int32_t height,
                      int32_t baseWidth, int32_t baseHeight, const POINT* offset, bool force, RECT* result);
+
+// A control's whole text as Shift-JIS or UTF-16; empty for an empty text
+// or no control.
+TQString ReadControlText(HWND control);
+TQWideString ReadControlTextW(HWND control);
 
 // The window procedure of subclassed controls: the item in the control's
 // user data gets SubclassProc; a control without one gets DefWindowProcW.

@@ -249,3 +249,25 @@ public:
 };
 
 } // namespace tqdialogtest
+
+namespace tqdialogtest {
+
+// Shows a modeless dialog of the template with the items (owned by the
+// dialog from then on); false when it cannot be made.
+inline bool ShowDialog(TQWin32DialogWindow& dialog, int32_t resourceId, std::vector<TQWin32DialogItem*> items,
+                       const wchar_t* title = L"テスト")
+{
+    TQWin32DialogWindowCreateInfo info(resourceId, false, static_cast<int32_t>(items.size()), items.data());
+    info.title.Assign(title);
+    return dialog.CreateAndShow(&info);
+}
+
+// Moves the keyboard focus into one control and then into another, so the
+// first one gets its kill-focus notification.
+inline void FocusThenLeave(HWND control, HWND elsewhere)
+{
+    SetFocus(control);
+    SetFocus(elsewhere);
+}
+
+} // namespace tqdialogtest

@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "TQWin32DialogTestSupport.h"
+#include "TQWin32FrameTestResources.h"
 #include "win32/TQWin32DialogColors.h"
 #include "win32/TQWin32DialogSheetWindow.h"
+#include "win32/TQWin32MDIWindow.h"
+#include "win32/TQWin32TabBar.h"
+
+#include <commctrl.h>
 
 using namespace tqdialogtest;
 using tqwin32test::DrainQuit;
@@ -304,23 +309,40 @@ TEST_F(DialogTest, ResizableMinimumIncludesTheDockedBars)
     // The dialog takes the whole client area from the start.
     EXPECT_EQ(RectInParent(dialog.dialogHandle).right, 400);
 
+    // A bar at the top and the framework's tab bar at the bottom.
     TopBar bar;
     ASSERT_TRUE(bar.Make(&dialog));
+    TQWin32TabBar tabs(Instance());
+    TQWin32TabBarCreateInfo tabInfo;
+    tabInfo.parent = &dialog;
+    tabInfo.dockKind = 2;
+    ASSERT_TRUE(tabs.CreateAndShow(&tabInfo));
+    TCITEMW tab = {};
+    tab.mask = TCIF_TEXT;
+    tab.pszText = const_cast<LPWSTR>(L"ブラシ");
+    SendMessageW(tabs.handle, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&tab));
     dialog.Relayout();
+    ASSERT_GT(tabs.stripHeight, 0);
+    const int32_t bars = TopBar::kHeight + tabs.stripHeight;
     EXPECT_EQ(dialog.minWidth, dialog.baseWidth);
-    EXPECT_EQ(dialog.minHeight, dialog.baseHeight + TopBar::kHeight);
+    EXPECT_EQ(dialog.minHeight, dialog.baseHeight + bars);
     const RECT page = RectInParent(dialog.dialogHandle);
     EXPECT_EQ(page.top, TopBar::kHeight);
-    EXPECT_EQ(page.bottom, 300);
+    EXPECT_EQ(page.bottom, 300 - tabs.stripHeight);
     EXPECT_EQ(page.right, 400);
 
-    // A drag to a smaller size stops at the base size plus the bar.
+    // A drag to a smaller size stops at the base size plus the bars.
     RECT proposed = WindowRectOf(dialog.handle);
     proposed.right = proposed.left + 50;
     proposed.bottom = proposed.top + 40;
     SendMessageW(dialog.handle, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&proposed));
     EXPECT_EQ((proposed.right - proposed.left) - dialog.nonClientWidth, dialog.baseWidth);
-    EXPECT_EQ((proposed.bottom - proposed.top) - dialog.nonClientHeight, dialog.baseHeight + TopBar::kHeight);
+    EXPECT_EQ((proposed.bottom - proposed.top) - dialog.nonClientHeight, dialog.baseHeight + bars);
+    // An ordinary size change (not a relayout) leaves the limits alone.
+    SetWindowPos(dialog.handle, nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(dialog.minHeight, dialog.baseHeight + bars);
+    EXPECT_EQ(RectInParent(dialog.dialogHandle).bottom, dialog.clientHeight - tabs.stripHeight);
+    dialog.Close(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -387,6 +409,48 @@ TEST_F(DialogTest, ModalDisablesTheOwnerAndEnterTriggersTheDefaultButton)
     }
 }
 
+TEST_F(DialogTest, AModalDialogOverTheMDIFrameLeavesItsMenus)
+{
+    TQWin32MDIWindow frame(Instance());
+    TQWin32MDIWindowCreateInfo frameInfo;
+    frameInfo.className.Assign(L"TQDialogTestMDIFrame");
+    frameInfo.title.Assign(L"フレーム");
+    frameInfo.frameMenuResource = MAKEINTRESOURCEA(IDM_TEST_FRAME);
+    frameInfo.documentMenuResource = MAKEINTRESOURCEA(IDM_TEST_DOCUMENT);
+    frameInfo.rect = RECT{60, 60, 700, 540};
+    ASSERT_TRUE(frame.CreateAndShow(&frameInfo));
+    TQWin32MainWindow = &frame;
+    const HMENU frameMenu = frame.frameMenu;
+    const HMENU documentMenu = frame.documentMenu;
+    ASSERT_TRUE(frameMenu && documentMenu);
+
+    for (int32_t round = 0; round < 2; ++round) {
+        RecordingDialog dialog;
+        TQWin32DialogWindowCreateInfo info(IDD_DLGTEST_PLAIN, true, 0, nullptr);
+        info.parent = &frame;
+        info.placement = 4;
+        TimerScript script([&](int32_t) {
+            PostMessageW(dialog.Control(IDOK), BM_CLICK, 0, 0);
+            return true;
+        });
+        EXPECT_EQ(dialog.RunModal(&info), TQ_DIALOG_RESULT_OK) << round;
+    }
+    // Both menus survive every modal run and stay on the frame.
+    EXPECT_EQ(frame.frameMenu, frameMenu);
+    EXPECT_EQ(frame.documentMenu, documentMenu);
+    EXPECT_TRUE(IsMenu(frameMenu));
+    EXPECT_TRUE(IsMenu(documentMenu));
+    EXPECT_EQ(GetMenu(frame.handle), frameMenu);
+    EXPECT_TRUE(IsWindowEnabled(frame.handle));
+
+    // What a loop run without keep-menus does (the program's last one).
+    PostQuitMessage(0);
+    frame.RunMessageLoop(false);
+    EXPECT_EQ(frame.frameMenu, nullptr);
+    TQWin32MainWindow = nullptr;
+    frame.Close(true);
+}
+
 TEST_F(DialogTest, ModalEscapeCancelsAndAnAlreadyDisabledOwnerStaysDisabled)
 {
     EventWindow owner;
@@ -407,6 +471,25 @@ TEST_F(DialogTest, ModalEscapeCancelsAndAnAlreadyDisabledOwnerStaysDisabled)
     EXPECT_FALSE(IsWindowEnabled(owner.handle));
     EXPECT_EQ(owner.enableCount, 0);
     owner.Enable(true, nullptr);
+}
+
+TEST_F(DialogTest, AModalDialogDestroyedWithoutCloseStillEnablesItsOwner)
+{
+    EventWindow owner;
+    ASSERT_TRUE(owner.Make());
+    RecordingDialog dialog;
+    TQWin32DialogWindowCreateInfo info(IDD_DLGTEST_PLAIN, true, 0, nullptr);
+    info.parent = &owner;
+    ASSERT_TRUE(dialog.CreateAndShow(&info));
+    EXPECT_FALSE(IsWindowEnabled(owner.handle));
+    // DestroyWindow skips QueryDestroy; the owner is enabled all the same.
+    dialog.modalResult = 9;
+    dialog.Close(true);
+    EXPECT_TRUE(IsWindowEnabled(owner.handle));
+    EXPECT_EQ(owner.enableCount, 1);
+    int32_t code = 0;
+    EXPECT_TRUE(DrainQuit(&code));
+    EXPECT_EQ(code, 9);
 }
 
 TEST_F(DialogTest, ModalThatCannotComeUpRunsNoLoop)
@@ -533,6 +616,19 @@ TEST_F(DialogTest, Command105ClosesADialogWindowWithoutSuchAnItem)
     RecordingDialog dialog;
     TQWin32DialogWindowCreateInfo info(IDD_DLGTEST_PLAIN, false, 0, nullptr);
     ASSERT_TRUE(dialog.CreateAndShow(&info));
+    // A WM_CLOSE to the child dialog only comes back as the Cancel command
+    // (posted by the dialog manager), which closes nothing here: 105 has to
+    // close the frame.
+    TQWin32DialogWindow plain(Instance());
+    TQWin32DialogWindowCreateInfo plainInfo(IDD_DLGTEST_PLAIN, false, 0, nullptr);
+    plainInfo.className.Assign(L"TQDialogTestPlain");
+    ASSERT_TRUE(plain.CreateAndShow(&plainInfo));
+    SendMessageW(plain.dialogHandle, WM_CLOSE, 0, 0);
+    PumpMessages();
+    EXPECT_TRUE(IsWindow(plain.handle));
+    plain.Close(true);
+    DrainQuit();
+
     SendMessageW(dialog.Control(IDC_DLGTEST_CLOSE), BM_CLICK, 0, 0);
     PumpMessages();
     EXPECT_FALSE(IsWindow(dialog.handle));
