@@ -32,6 +32,7 @@
 #include "core/text/TQString.h"
 #include "docwindow/ShellServices.h"
 #include "document/BrushObject.h"
+#include "win32/TQImeFont.h"
 #include "win32/TQWin32MDIWindow.h"
 
 class BrushListDialog;
@@ -171,6 +172,10 @@ public:
     ExLayerProcess* FindExLayerProcess(uint32_t tag);
     // The first process of the command table with the id, or null.
     CommandProcess* FindCommandProcess(int32_t commandId);
+    // The first cached font object whose name (its description text) is
+    // the description, or null; callers make a missing one and add it to
+    // the cache (fontCache, also the text editor's font source).
+    TQWin32FontObject* FindFontObject(const TQString& description);
     // The base of the documents' work folders: the setting, or the system's
     // temporary folder when it is empty.
     TQString GetWorkFolderBase();
@@ -303,6 +308,10 @@ public:
     TQArray<ExLayerProcess*> exLayerProcesses;  // also in the command table, which owns them
     TQArray<FileImageLoader*> loaders;          // owned
     TQArray<FileImageSaver*> savers;            // owned
+    // The installed TrueType faces, the user-interface face (the first of
+    // メイリオ, MS UI Gothic, ＭＳ Ｐゴシック installed, else 0) and the font
+    // objects in use, one reference each; registered as the font source.
+    TQImeFontCache fontCache;
 
     // ---- keyboard ----------------------------------------------------------------------
     TQArray<ACCEL> accelerators;   // the table as loaded (or the defaults)

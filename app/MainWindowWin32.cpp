@@ -33,8 +33,10 @@
 #include "palettes/TextureListDialog.h"
 #include "render3d/InternalExLayerProcess.h"
 #include "resources/resource.h"
+#include "win32/TQWin32Font.h"
 #include "win32/TQWin32MessageBox.h"
 #include "win32/TQWin32StatusBar.h"
+#include "win32/TQWin32Tablet.h"
 #include "win32/TQWin32ToolBar.h"
 
 const wchar_t kMainWindowClass[] = L"tequo2 class";
@@ -192,8 +194,17 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
     heap->SetRelief(RelieveHeap, this);
     SetMainHeap(heap);
 
-    // Incomplete: the user-interface face (the first installed of メイリオ,
-    // MS UI Gothic, ＭＳ Ｐゴシック) and the font cache come with the fonts.
+    ListFontFaceNames(&fontCache.faceNames);
+    fontCache.defaultFaceIndex = 0;
+    static const char* const kInterfaceFaces[3] = {"メイリオ", "MS UI Gothic", "ＭＳ Ｐゴシック"};
+    for (const char* face : kInterfaceFaces) {
+        const int32_t found = fontCache.faceNames.Find(TQString(face));
+        if (found >= 0) {
+            fontCache.defaultFaceIndex = found;
+            break;
+        }
+    }
+    SetImeFontSource(&fontCache);
 
     RegisterImageFormat(new (std::nothrow) Tq2ImageLoader(), new (std::nothrow) Tq2ImageSaver());
 
@@ -260,9 +271,20 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
     Relayout();
     ResetDocumentState();
 
+    // The tablet can be switched off per user ("Tablet" = 0): a start without
+    // a driver, or one that must not wait on the error box, loads nothing.
     tabletEnabled = IsTabletEnabled(kProgramRegistryRoot);
-    // Incomplete: the pen tablet comes with the tablet input; the program
-    // draws without pressure until then.
+    if (!tabletEnabled) TQWin32Tablet::SetLoadingEnabled(false);
+    tablet = new (std::nothrow) TQWin32Tablet();
+    if (tablet && !tablet->Load(this)) {
+        // A driver without a usable context is worth a word; no driver is not.
+        if (tablet->libraryFound) {
+            ShowMessageBox(this, true, "タブレットの初期化に失敗しました。\n筆圧は使用できません。", "エラー", -999, 0,
+                           nullptr, nullptr, 1);
+        }
+        delete tablet;
+        tablet = nullptr;
+    }
 
     worker = new (std::nothrow) ProcessThread();
     if (worker && !worker->Create()) {
@@ -310,7 +332,7 @@ void MainWindow::ReleaseOwned()
     // The worker stops before anything it could still draw into goes.
     delete worker;
     worker = nullptr;
-    // Incomplete: the tablet comes with the tablet input.
+    delete tablet;
     tablet = nullptr;
     if (statusBar) {
         if (statusBar->handle && IsWindow(statusBar->handle)) DestroyWindow(statusBar->handle);
@@ -335,6 +357,9 @@ void MainWindow::ReleaseOwned()
     savers.SetSize(0);
     for (int32_t i = 0; i < loaders.GetCount(); ++i) delete loaders[i];
     loaders.SetSize(0);
+    if (GetImeFontSource() == &fontCache) SetImeFontSource(nullptr);
+    fontCache.Clear();
+    fontCache.faceNames.SetSize(0);
     if (clipboardBlock) {
         GlobalFree(clipboardBlock);
         clipboardBlock = nullptr;
@@ -474,6 +499,15 @@ ExLayerProcess* MainWindow::FindExLayerProcess(uint32_t tag)
 {
     for (int32_t i = 0; i < exLayerProcesses.GetCount(); ++i) {
         if (exLayerProcesses[i] && exLayerProcesses[i]->GetLayerTag() == tag) return exLayerProcesses[i];
+    }
+    return nullptr;
+}
+
+TQWin32FontObject* MainWindow::FindFontObject(const TQString& description)
+{
+    for (int32_t i = 0; i < fontCache.fonts.GetCount(); ++i) {
+        TQWin32FontObject* font = fontCache.fonts[i];
+        if (font && font->GetName() == description) return font;
     }
     return nullptr;
 }

@@ -7,24 +7,14 @@
 #include <gdiplus.h>
 
 #include "core/TQLog.h"
-#include "core/text/TQString.h"
 #include "raster/bitmap/TQWin32GdiplusEncoderTable.h"
+#include "win32/http/TQWin32Http.h"
 
 namespace {
-
-NetworkLibraryState networkState = {0, 0, 0, nullptr};
 
 void ShowStartErrorBox(const wchar_t* text, const wchar_t* caption)
 {
     MessageBoxW(nullptr, text, caption, MB_OK);
-}
-
-// The log text of a Winsock error.
-// Incomplete: the socket layer's table of Winsock error texts is not built
-// yet; until it is, the error number stands for its text.
-TQString WinsockErrorText(int error)
-{
-    return FormatString("WSA%d", error);
 }
 
 } // namespace
@@ -63,20 +53,13 @@ bool HandOverToRunningInstance(const wchar_t* frameClass, const char* path)
     return true;
 }
 
-// ---- network state ---------------------------------------------------------
-
-NetworkLibraryState& GetNetworkLibraryState()
-{
-    return networkState;
-}
+// ---- calls -----------------------------------------------------------------
 
 ProgramSystemCalls GetSystemCalls()
 {
     ProgramSystemCalls c;
-    c.startup = WSAStartup;
-    c.cleanup = WSACleanup;
-    c.lastError = WSAGetLastError;
-    c.sleep = Sleep;
+    c.startNetwork = StartHttpNetwork;
+    c.stopNetwork = StopHttpNetwork;
     c.showStartError = ShowStartErrorBox;
     return c;
 }
@@ -119,25 +102,12 @@ void ProgramServices::StartGdiplus()
 
 bool ProgramServices::StartNetwork()
 {
-    NetworkLibraryState& state = networkState;
-    if (state.userCount == 0) {
-        if (state.startCount == 0) {
-            WSADATA data;
-            const int result = calls.startup(MAKEWORD(2, 0), &data);
-            if (result != 0) {
-                TQString text = WinsockErrorText(result);
-                text.NullTerminate();
-                WriteLog("[TQWin32Socket]Winsockの初期化に失敗-%s\n", text.GetData() ? text.GetData() : "");
-                calls.showStartError(L"ネットワークライブラリの初期化に失敗しました。", L"てくお２");
-                return false;
-            }
-            WriteLog("[TQWin32Socket]Winsockを初期化\n");
-        }
-        ++state.startCount;
-        state.busyCount = 0;
-        if (!state.semaphore) state.semaphore = CreateSemaphoreW(nullptr, 1, 1, nullptr);
+    if (networkUser) return true;
+    // The socket layer logs the start or its failure with the error's text.
+    if (!calls.startNetwork()) {
+        calls.showStartError(L"ネットワークライブラリの初期化に失敗しました。", L"てくお２");
+        return false;
     }
-    ++state.userCount;
     networkUser = true;
     return true;
 }
@@ -146,32 +116,7 @@ void ProgramServices::StopNetwork()
 {
     if (!networkUser) return;
     networkUser = false;
-    NetworkLibraryState& state = networkState;
-    if (--state.userCount > 0) return;
-    if (state.semaphore) {
-        for (int32_t attempt = 0; attempt < 6000; ++attempt) {
-            if (WaitForSingleObject(state.semaphore, 0) == WAIT_OBJECT_0) {
-                if (state.busyCount == 0) break;
-                ReleaseSemaphore(state.semaphore, 1, nullptr);
-            }
-            calls.sleep(10);
-        }
-        CloseHandle(state.semaphore);
-        state.semaphore = nullptr;
-    }
-    if (--state.startCount > 0) return;
-    for (int32_t attempt = 0; attempt < 3; ++attempt) {
-        if (calls.cleanup() == 0) {
-            WriteLog("[TQWin32Socket]Winsockを終了\n");
-            return;
-        }
-        const int error = calls.lastError();
-        TQString text = WinsockErrorText(error);
-        text.NullTerminate();
-        WriteLog("[TQWin32Socket]Winsockの終了に失敗-%s\n", text.GetData() ? text.GetData() : "");
-        if (error != WSAEINPROGRESS || attempt == 2) return;
-        calls.sleep(10000);
-    }
+    calls.stopNetwork();
 }
 
 void ProgramServices::Shutdown()

@@ -1,7 +1,7 @@
 // The process-wide services the program starts before its main window and
 // stops after it: the single-instance mutex and the hand-over of a second
-// start, GDI+ with its encoder table, and the network library with the
-// counters it shares with the socket workers.
+// start, GDI+ with its encoder table, and the socket layer's network
+// library.
 //
 // WinMain (app/program) runs them in the start-up order; every way out of
 // the program after the mutex goes through ProgramServices::Shutdown, which
@@ -10,8 +10,6 @@
 #pragma once
 
 #include <stdint.h>
-
-#include <winsock2.h>
 
 #include "core/TQPlatform.h"
 
@@ -35,28 +33,15 @@ void FillHandOverRecord(COPYDATASTRUCT* record, const char* path);
 // cbData.
 int32_t ReadHandOverRecord(const COPYDATASTRUCT* record, char (&path)[kHandOverBufferBytes]);
 
-// ---- network library state shared with the socket workers ------------------
-
-// The reference counts of the network library: the start count pairs
-// WSAStartup with WSACleanup, the user count counts the program parts that
-// use sockets, the busy count counts sockets in use and is changed only
-// while holding the semaphore (one slot).
-struct NetworkLibraryState {
-    int32_t startCount;
-    int32_t userCount;
-    int32_t busyCount;
-    HANDLE semaphore;
-};
-NetworkLibraryState& GetNetworkLibraryState();
-
 // ---- the services -----------------------------------------------------------
 
-// The system calls the services make, replaceable by tests.
+// The calls the services make, replaceable by tests.
 struct ProgramSystemCalls {
-    int (WSAAPI* startup)(WORD version, LPWSADATA data);
-    int (WSAAPI* cleanup)();
-    int (WSAAPI* lastError)();
-    void (WINAPI* sleep)(DWORD milliseconds);
+    // The network library of the socket layer (win32/http/TQWin32Http.h):
+    // Winsock 2.0 with the active-connection count, and its stop, which
+    // waits for busy connections and retries WSACleanup.
+    bool (*startNetwork)();
+    void (*stopNetwork)();
     // The message box shown without owner when the network cannot start.
     void (*showStartError)(const wchar_t* text, const wchar_t* caption);
 };
@@ -78,16 +63,15 @@ public:
     // table unready and the codec bridge reports that itself.
     void StartGdiplus();
 
-    // The network library, version 2.0. False (after the log line and the
-    // message box "ネットワークライブラリの初期化に失敗しました。") when it does
-    // not start; the program then ends with -1.
+    // The network library, version 2.0, once for the program. False (after
+    // the message box "ネットワークライブラリの初期化に失敗しました。") when it
+    // does not start; the program then ends with -1.
     bool StartNetwork();
 
-    // Stops GDI+, gives the network library back (waiting up to 6000 x 10 ms
-    // for busy sockets, then up to three WSACleanup attempts 10 s apart
-    // while it reports WSAEINPROGRESS), closes the mutex and flushes the
-    // debug log (last, so that the lines written on the way are kept).
-    // Safe to call more than once and after any step.
+    // Stops GDI+, gives the network library back when this program started
+    // it, closes the mutex and flushes the debug log (last, so that the
+    // lines written on the way are kept). Safe to call more than once and
+    // after any step.
     void Shutdown();
 
     bool IsGdiplusStarted() const { return gdiplusStarted; }

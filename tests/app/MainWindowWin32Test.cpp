@@ -23,6 +23,7 @@
 #include "tests/win32/TQWin32TestSupport.h"
 #include "win32/TQWin32MessageBox.h"
 #include "win32/TQWin32StatusBar.h"
+#include "win32/TQWin32Tablet.h"
 #include "win32/TQWin32ToolBar.h"
 
 namespace {
@@ -99,33 +100,47 @@ std::wstring MenuText(HMENU menu, int32_t position)
     return text;
 }
 
+// Creates the frame as the program does, with a class of its own.
+bool CreateFrame(MainWindow* main)
+{
+    TQWin32MDIWindowCreateInfo info;
+    info.className.Assign(L"tequo2 test frame");
+    info.title.Assign(kMainWindowTitle);
+    info.showCommand = SW_SHOW;
+    info.frameMenuResource = MAKEINTRESOURCEA(IDR_MENU_FRAME);
+    info.documentMenuResource = MAKEINTRESOURCEA(IDR_MENU_DOCUMENT);
+    info.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TEQUO2));
+    return main->CreateAndShow(&info);
+}
+
+void CloseFrame(MainWindow* main)
+{
+    if (main->handle && IsWindow(main->handle)) {
+        SendMessageW(main->handle, WM_CLOSE, 0, 0);
+        PumpMessages();
+        if (main->handle && IsWindow(main->handle)) DestroyWindow(main->handle);
+    }
+    DrainQuit();
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         SetMessageBoxAnswer(Boxes::Answer, &boxes);
+        // The tests run without a pen tablet, as the program's tests do.
+        TQWin32Tablet::SetLoadingEnabled(false);
         main = new TestMainWindow(GetModuleHandleW(nullptr));
         SetMainWindow(main);
         TQWin32MainWindow = main;
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"tequo2 test frame");
-        info.title.Assign(kMainWindowTitle);
-        info.showCommand = SW_SHOW;
-        info.frameMenuResource = MAKEINTRESOURCEA(IDR_MENU_FRAME);
-        info.documentMenuResource = MAKEINTRESOURCEA(IDR_MENU_DOCUMENT);
-        info.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TEQUO2));
-        created = main->CreateAndShow(&info);
+        created = CreateFrame(main);
         PumpMessages();
     }
 
     void TearDown() override
     {
-        if (main->handle && IsWindow(main->handle)) {
-            SendMessageW(main->handle, WM_CLOSE, 0, 0);
-            PumpMessages();
-            if (main->handle && IsWindow(main->handle)) DestroyWindow(main->handle);
-        }
-        DrainQuit();
+        CloseFrame(main);
+        TQWin32Tablet::SetLoadingEnabled(true);
         TQWin32MainWindow = nullptr;
         SetMainWindow(nullptr);
         delete main;
@@ -666,6 +681,49 @@ TEST_F(MainWindowTest, ARefusingDocumentKeepsTheFrameAndEverythingElse)
     PumpMessages();
     EXPECT_EQ(0, DocumentCount(main->control));
 }
+
+#ifdef TQ_FAKE_WINTAB_PARTIAL
+HMODULE LoadPartialDriver(void*)
+{
+    std::string path = TQ_FAKE_WINTAB_PARTIAL;
+    if (!path.empty() && path[0] == '/') {
+        for (char& c : path) {
+            if (c == '/') c = '\\';
+        }
+        path = "Z:" + path;
+    }
+    return LoadLibraryA(path.c_str());
+}
+
+// A tablet driver without a usable context: one error box, and the program
+// goes on without pressure.
+TEST(MainWindowTabletTest, DriverWithoutContextIsReportedOnceAndTheFrameRunsOn)
+{
+    Boxes boxes;
+    SetMessageBoxAnswer(Boxes::Answer, &boxes);
+    TQWin32Tablet::SetLoadingEnabled(true);
+    TQWin32Tablet::SetLibraryLoader(LoadPartialDriver, nullptr);
+    // Only when the per-user switch leaves the tablet on.
+    MainWindow* main = new TestMainWindow(GetModuleHandleW(nullptr));
+    SetMainWindow(main);
+    TQWin32MainWindow = main;
+    const bool created = CreateFrame(main);
+    EXPECT_TRUE(created);
+    if (main->tabletEnabled) {
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_EQ("タブレットの初期化に失敗しました。\n筆圧は使用できません。", boxes.texts[0]);
+        EXPECT_EQ("エラー", boxes.captions[0]);
+    }
+    EXPECT_EQ(nullptr, main->tablet);
+    EXPECT_NE(nullptr, main->statusBar);
+    CloseFrame(main);
+    TQWin32Tablet::SetLibraryLoader(nullptr, nullptr);
+    TQWin32MainWindow = nullptr;
+    SetMainWindow(nullptr);
+    delete main;
+    SetMessageBoxAnswer(nullptr, nullptr);
+}
+#endif
 
 TEST(BroadcastTest, ModesSelectTheDocuments)
 {

@@ -101,166 +101,96 @@ TEST(ProgramServicesTest, SecondClaimOfTheMutexFindsTheFirst)
     EXPECT_TRUE(third.ClaimInstance(name, &running));
 }
 
-// Scripted Winsock calls for the network start and shutdown.
+// Scripted calls of the network library.
 struct FakeNetwork {
-    static int startResult;
-    static std::vector<int> cleanupResults;
-    static int lastErrorValue;
-    static int startups, cleanups;
-    static std::vector<DWORD> sleeps;
+    static bool startResult;
+    static std::vector<std::string> calls;
     static std::vector<std::wstring> boxes;
 
-    static int WSAAPI Startup(WORD version, LPWSADATA)
+    static bool Start()
     {
-        ++startups;
-        EXPECT_EQ(MAKEWORD(2, 0), version);
+        calls.push_back("start");
         return startResult;
     }
-    static int WSAAPI Cleanup()
-    {
-        const int r = cleanups < static_cast<int>(cleanupResults.size()) ? cleanupResults[cleanups] : 0;
-        ++cleanups;
-        return r;
-    }
-    static int WSAAPI LastError() { return lastErrorValue; }
-    static void WINAPI Sleep(DWORD ms) { sleeps.push_back(ms); }
+    static void Stop() { calls.push_back("stop"); }
     static void Box(const wchar_t* text, const wchar_t* caption)
     {
         boxes.push_back(text);
         EXPECT_STREQ(L"てくお２", caption);
     }
-
     static void Reset()
     {
-        startResult = 0;
-        cleanupResults.clear();
-        lastErrorValue = 0;
-        startups = cleanups = 0;
-        sleeps.clear();
+        startResult = true;
+        calls.clear();
         boxes.clear();
     }
     static ProgramSystemCalls Calls()
     {
         ProgramSystemCalls c;
-        c.startup = Startup;
-        c.cleanup = Cleanup;
-        c.lastError = LastError;
-        c.sleep = Sleep;
+        c.startNetwork = Start;
+        c.stopNetwork = Stop;
         c.showStartError = Box;
         return c;
     }
 };
-int FakeNetwork::startResult;
-std::vector<int> FakeNetwork::cleanupResults;
-int FakeNetwork::lastErrorValue;
-int FakeNetwork::startups;
-int FakeNetwork::cleanups;
-std::vector<DWORD> FakeNetwork::sleeps;
+bool FakeNetwork::startResult;
+std::vector<std::string> FakeNetwork::calls;
 std::vector<std::wstring> FakeNetwork::boxes;
 
 class NetworkTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        FakeNetwork::Reset();
-        saved = GetNetworkLibraryState();
-        GetNetworkLibraryState() = NetworkLibraryState{0, 0, 0, nullptr};
-        SetLogObserver(Observe, this);
-    }
-    void TearDown() override
-    {
-        SetLogObserver(nullptr, nullptr);
-        GetNetworkLibraryState() = saved;
-    }
-    static void Observe(const char* message, void* context)
-    {
-        static_cast<NetworkTest*>(context)->log.push_back(message);
-    }
-
-    NetworkLibraryState saved;
-    std::vector<std::string> log;
+    void SetUp() override { FakeNetwork::Reset(); }
 };
 
-TEST_F(NetworkTest, StartAndShutdownPairTheCounts)
+TEST_F(NetworkTest, OneStartAndOneStopForTheProgram)
 {
     ProgramServices services(FakeNetwork::Calls());
     ASSERT_TRUE(services.StartNetwork());
-    NetworkLibraryState& state = GetNetworkLibraryState();
-    EXPECT_EQ(1, state.startCount);
-    EXPECT_EQ(1, state.userCount);
-    EXPECT_EQ(0, state.busyCount);
-    EXPECT_NE(nullptr, state.semaphore);
+    EXPECT_TRUE(services.StartNetwork());
     EXPECT_TRUE(services.IsNetworkUser());
-
     services.Shutdown();
-    EXPECT_EQ(0, state.startCount);
-    EXPECT_EQ(0, state.userCount);
-    EXPECT_EQ(nullptr, state.semaphore);
-    EXPECT_EQ(1, FakeNetwork::startups);
-    EXPECT_EQ(1, FakeNetwork::cleanups);
-    EXPECT_TRUE(FakeNetwork::sleeps.empty());
-    const std::vector<std::string> expected = {"[TQWin32Socket]Winsockを初期化\n", "[TQWin32Socket]Winsockを終了\n"};
-    EXPECT_EQ(expected, log);
-
-    // A second shutdown changes nothing.
     services.Shutdown();
-    EXPECT_EQ(1, FakeNetwork::cleanups);
+    EXPECT_EQ((std::vector<std::string>{"start", "stop"}), FakeNetwork::calls);
+    EXPECT_TRUE(FakeNetwork::boxes.empty());
 }
 
-TEST_F(NetworkTest, FailedStartShowsTheBoxAndCountsNoUser)
+TEST_F(NetworkTest, FailedStartShowsTheBoxAndStopsNothing)
 {
-    FakeNetwork::startResult = WSAVERNOTSUPPORTED;
-    ProgramServices services(FakeNetwork::Calls());
-    EXPECT_FALSE(services.StartNetwork());
+    FakeNetwork::startResult = false;
+    {
+        ProgramServices services(FakeNetwork::Calls());
+        EXPECT_FALSE(services.StartNetwork());
+        EXPECT_FALSE(services.IsNetworkUser());
+        services.Shutdown();
+    }
     ASSERT_EQ(1u, FakeNetwork::boxes.size());
     EXPECT_EQ(L"ネットワークライブラリの初期化に失敗しました。", FakeNetwork::boxes[0]);
-    EXPECT_EQ(0, GetNetworkLibraryState().userCount);
-    EXPECT_EQ(0, GetNetworkLibraryState().startCount);
-    ASSERT_EQ(1u, log.size());
-    EXPECT_EQ(0u, log[0].find("[TQWin32Socket]Winsockの初期化に失敗-"));
-    services.Shutdown();
-    EXPECT_EQ(0, FakeNetwork::cleanups);
+    EXPECT_EQ((std::vector<std::string>{"start"}), FakeNetwork::calls);
 }
 
-// WSACleanup failing with WSAEINPROGRESS three times: two waits of 10 s,
-// then the program ends anyway.
-TEST_F(NetworkTest, CleanupRetriesWhileAnOperationIsInProgress)
+// The real library: started and stopped with its log lines, the mutex
+// closed and GDI+ stopped by the same shutdown, every step once.
+TEST_F(NetworkTest, RealServicesStartAndStopInOrder)
 {
-    FakeNetwork::cleanupResults = {SOCKET_ERROR, SOCKET_ERROR, SOCKET_ERROR};
-    FakeNetwork::lastErrorValue = WSAEINPROGRESS;
-    ProgramServices services(FakeNetwork::Calls());
-    ASSERT_TRUE(services.StartNetwork());
-    services.Shutdown();
-    EXPECT_EQ(3, FakeNetwork::cleanups);
-    EXPECT_EQ((std::vector<DWORD>{10000, 10000}), FakeNetwork::sleeps);
-}
-
-TEST_F(NetworkTest, CleanupStopsAtOtherErrorsAndWaitsForBusySockets)
-{
-    FakeNetwork::cleanupResults = {SOCKET_ERROR, 0};
-    FakeNetwork::lastErrorValue = WSANOTINITIALISED;
-    ProgramServices services(FakeNetwork::Calls());
-    ASSERT_TRUE(services.StartNetwork());
-    // A socket stays busy: the shutdown gives it the whole 6000 x 10 ms.
-    GetNetworkLibraryState().busyCount = 1;
-    services.Shutdown();
-    EXPECT_EQ(1, FakeNetwork::cleanups);
-    ASSERT_EQ(6000u, FakeNetwork::sleeps.size());
-    EXPECT_EQ(10u, FakeNetwork::sleeps[0]);
-    EXPECT_EQ(nullptr, GetNetworkLibraryState().semaphore);
-}
-
-TEST_F(NetworkTest, AnotherUserKeepsTheLibraryRunning)
-{
-    GetNetworkLibraryState().userCount = 1;
-    GetNetworkLibraryState().startCount = 1;
-    ProgramServices services(FakeNetwork::Calls());
-    ASSERT_TRUE(services.StartNetwork());
-    EXPECT_EQ(0, FakeNetwork::startups);
-    EXPECT_EQ(2, GetNetworkLibraryState().userCount);
-    services.Shutdown();
-    EXPECT_EQ(1, GetNetworkLibraryState().userCount);
-    EXPECT_EQ(0, FakeNetwork::cleanups);
+    std::vector<std::string> log;
+    SetLogObserver([](const char* message, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(message);
+    }, &log);
+    {
+        ProgramServices services(GetSystemCalls());
+        bool running = true;
+        ASSERT_TRUE(services.ClaimInstance(L"tequo2 services real test", &running));
+        services.StartGdiplus();
+        EXPECT_TRUE(services.IsGdiplusStarted());
+        ASSERT_TRUE(services.StartNetwork());
+        services.Shutdown();
+        EXPECT_FALSE(services.IsGdiplusStarted());
+        EXPECT_FALSE(services.IsNetworkUser());
+        EXPECT_FALSE(services.HoldsInstance());
+    }
+    SetLogObserver(nullptr, nullptr);
+    const std::vector<std::string> expected = {"[TQWin32Socket]Winsockを初期化\n", "[TQWin32Socket]Winsockを終了\n"};
+    EXPECT_EQ(expected, log);
 }
 
 // A private root per test run, deleted afterwards.
