@@ -233,6 +233,17 @@ int32_t MainWindow::OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
     }
 
     if (result == kCommandNotHandled) {
+        // Quit and the version box are the frame's: the frame's default
+        // handling would offer them to the active document first, whose own
+        // handling closes the document (105) or shows the box over it.
+        if (id == TQ_COMMAND_CLOSE) {
+            SendMessageW(handle, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        if (id == TQ_COMMAND_ABOUT) {
+            ShowAbout(103, 0, 0, 0);
+            return 0;
+        }
         return TQWin32MDIWindow::OnCommand(hwnd, MAKEWPARAM(id, HIWORD(wParam)), lParam);
     }
     if (result == kCommandDocumentChanged) document = GetActiveDocumentWindow();

@@ -389,6 +389,19 @@ TEST_F(MainWindowTest, ResultsRefreshShowErrorsOrGoToTheFramework)
     EXPECT_EQ(1u, boxes.texts.size());
 }
 
+// Quit with a document open ends the frame, not only the document.
+TEST_F(MainWindowTest, QuitClosesTheFrameWithItsDocuments)
+{
+    ASSERT_TRUE(created);
+    ASSERT_NE(nullptr, New());
+    ASSERT_NE(nullptr, New());
+    HWND frame = main->handle;
+    SendMessageW(frame, WM_COMMAND, 105, 0);
+    PumpMessages();
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_TRUE(DrainQuit());
+}
+
 TEST_F(MainWindowTest, MergedKeysChooseByCategoryAndNeverFallBack)
 {
     ASSERT_TRUE(created);
