@@ -73,6 +73,9 @@ int32_t RunProgram(HINSTANCE instance, int32_t showCommand)
         info.icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_TEQUO2));
         info.smallIcon = static_cast<HICON>(
             LoadImageW(instance, MAKEINTRESOURCEW(IDI_TEQUO2), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        // The document windows show the program's icon too.
+        info.documentIcon = info.icon;
+        info.documentSmallIcon = info.smallIcon;
         if (main->CreateAndShow(&info)) exitCode = main->RunMessageLoop(false);
     }
 

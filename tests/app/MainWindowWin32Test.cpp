@@ -428,25 +428,30 @@ TEST_F(MainWindowTest, MergedKeysChooseByCategoryAndNeverFallBack)
     EXPECT_EQ(0, main->ChooseMergedCommand(2, document, false));
 
     // Through the handler: the chosen process runs, the other does not.
+    // (The extended-layer table names processes of the command table.)
+    main->exLayerProcesses.SetSize(0);
     main->commands.Clear();
     main->commands.Append(new ScriptedProcess(32882, kCategoryEdit, -1, &log));
     main->commands.Append(new ScriptedProcess(33040, kCategoryPath, -1, &log));
     log.clear();
     SendMessageW(main->handle, WM_COMMAND, kMergedKeyBase + 0, 0);
     EXPECT_EQ((std::vector<std::string>{"needs-commit 32882", "commit", "execute 32882 doc"}), log);
-    // Equal priorities keep the earlier candidate.
+    // Equal priorities keep the earlier candidate of the group, whatever
+    // the order of the table.
     main->commands.Clear();
-    main->commands.Append(new ScriptedProcess(32882, kCategoryFile, -1, &log));
     main->commands.Append(new ScriptedProcess(33040, kCategoryFile, -1, &log));
+    main->commands.Append(new ScriptedProcess(32882, kCategoryFile, -1, &log));
     EXPECT_EQ(32882, main->ChooseMergedCommand(0, document, false));
+    // A higher priority later in the group wins.
     main->commands.Clear();
-    main->commands.Append(new ScriptedProcess(33040, kCategoryFile, -1, &log));
-    main->commands.Append(new ScriptedProcess(32882, kCategoryFile, -1, &log));
+    main->commands.Append(new ScriptedProcess(32882, kCategoryPath, -1, &log));
+    main->commands.Append(new ScriptedProcess(33040, kCategoryTool, -1, &log));
     EXPECT_EQ(33040, main->ChooseMergedCommand(0, document, false));
-    // An id beyond the groups is an ordinary id.
+    // An id beyond the groups is an ordinary id: no process, so only the
+    // pending edits are finished before the frame's handling.
     log.clear();
     SendMessageW(main->handle, WM_COMMAND, kMergedKeyBase + 3, 0);
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ((std::vector<std::string>{"commit"}), log);
 }
 
 TEST_F(MainWindowTest, EnableTableFollowsTheDocument)
@@ -506,8 +511,8 @@ TEST_F(MainWindowTest, EnableTableFollowsTheDocument)
 
     // Undo and redo follow the history position; a saved, unmodified
     // document has nothing to save.
-    d->PushHistory(new TQHistoryData(), true);
-    d->PushHistory(new TQHistoryData(), true);
+    ASSERT_TRUE(d->history.Add(new TQHistoryData()));
+    ASSERT_TRUE(d->history.Add(new TQHistoryData()));
     EXPECT_TRUE(main->IsCommandEnabled(d, 1, 32830));
     EXPECT_FALSE(main->IsCommandEnabled(d, 1, 32831));
     d->history.position = 2;
@@ -543,7 +548,9 @@ TEST_F(MainWindowTest, EnableTableFollowsTheDocument)
     EXPECT_TRUE(GetMenuState(edit, 32833, MF_BYCOMMAND) & MF_GRAYED);
     HMENU layerMenu = GetSubMenu(bar, 3 + offset);
     SendMessageW(main->handle, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(layerMenu), MAKELPARAM(3 + offset, 0));
-    EXPECT_FALSE(GetMenuState(layerMenu, 32849, MF_BYCOMMAND) & MF_GRAYED);
+    // The bottom layer is current: down and merge down are off, up is on.
+    EXPECT_TRUE(GetMenuState(layerMenu, 32849, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(layerMenu, 32855, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_FALSE(GetMenuState(layerMenu, 32847, MF_BYCOMMAND) & MF_GRAYED);
     HMENU view = GetSubMenu(bar, 7 + offset);
     SendMessageW(main->handle, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), MAKELPARAM(7 + offset, 0));
