@@ -72,7 +72,7 @@ int32_t RunProgram(HINSTANCE instance, int32_t showCommand)
         info.documentMenuResource = MAKEINTRESOURCEA(IDR_MENU_DOCUMENT);
         info.icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_TEQUO2));
         info.smallIcon = static_cast<HICON>(
-            LoadImageW(instance, MAKEINTRESOURCEW(IDI_TEQUO2), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+            LoadImageW(instance, MAKEINTRESOURCEW(IDI_TEQUO2), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR | LR_SHARED));
         // The document windows show the program's icon too.
         info.documentIcon = info.icon;
         info.documentSmallIcon = info.smallIcon;
