@@ -117,6 +117,15 @@ bool WaitFor(Condition condition, DWORD milliseconds)
     return true;
 }
 
+// The agreement dialog's page once the dialog has made it (the frame of
+// the dialog comes first).
+HWND AgreementPage()
+{
+    HWND dialog = FindWindowW(nullptr, L"てくお２ 使用許諾契約");
+    HWND page = dialog ? FindWindowExW(dialog, nullptr, L"#32770", nullptr) : nullptr;
+    return page && GetDlgItem(page, IDCANCEL) && GetDlgItem(page, IDOK) && IsWindowVisible(page) ? page : nullptr;
+}
+
 std::wstring TextOf(HWND window)
 {
     wchar_t text[256] = {};
@@ -286,10 +295,8 @@ TEST_F(ProgramJourneyTest, AgreementDeclinedEndsWithMinusTwoAndAcceptedIsKept)
     // Declined.
     int32_t program = Start();
     ASSERT_GE(program, 0);
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindowW(nullptr, L"てくお２ 使用許諾契約")) != nullptr; }, 20000));
-    HWND page = FindWindowExW(dialog, nullptr, L"#32770", nullptr);
-    ASSERT_NE(nullptr, page);
+    HWND page = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (page = AgreementPage()) != nullptr; }, 20000));
     EXPECT_EQ(nullptr, FindWindowW(kFrameClass, nullptr));
     PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, IDCANCEL)));
     EXPECT_EQ(static_cast<DWORD>(-2), ExitCode(program));
@@ -299,9 +306,7 @@ TEST_F(ProgramJourneyTest, AgreementDeclinedEndsWithMinusTwoAndAcceptedIsKept)
     // Accepted: the frame comes and the acceptance is kept for the user.
     program = Start();
     ASSERT_GE(program, 0);
-    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindowW(nullptr, L"てくお２ 使用許諾契約")) != nullptr; }, 20000));
-    page = FindWindowExW(dialog, nullptr, L"#32770", nullptr);
-    ASSERT_NE(nullptr, page);
+    ASSERT_TRUE(WaitFor([&] { return (page = AgreementPage()) != nullptr; }, 20000));
     PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, IDOK)));
     HWND frame = WaitForFrame();
     ASSERT_NE(nullptr, frame);
