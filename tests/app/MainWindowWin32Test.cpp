@@ -83,12 +83,19 @@ struct Boxes {
     std::vector<std::string> texts;
     std::vector<std::string> captions;
     int32_t answer = 1;
+    // Answers taken in turn before the fixed one.
+    std::vector<int32_t> script;
     static int32_t Answer(void* context, const char* text, const char* caption, int32_t, const int32_t* ids,
                           int32_t)
     {
         Boxes* boxes = static_cast<Boxes*>(context);
         boxes->texts.push_back(text ? text : "");
         boxes->captions.push_back(caption ? caption : "");
+        if (!boxes->script.empty()) {
+            const int32_t next = boxes->script.front();
+            boxes->script.erase(boxes->script.begin());
+            return next;
+        }
         return boxes->answer > 0 ? boxes->answer : ids[0];
     }
 };
@@ -655,6 +662,34 @@ TEST_F(MainWindowTest, StatusTextsAndViewButtons)
     EXPECT_EQ(L"----%", StatusText(3));
     EXPECT_FALSE(ButtonEnabled(32807));
     EXPECT_EQ(3, GetMenuItemCount(GetMenu(main->handle)));
+}
+
+// The save question: cancel keeps the document, "保存しないで閉じる" lets it
+// close, a save that does not succeed asks again.
+TEST_F(MainWindowTest, SaveQuestionAsksAgainUntilSavedOrDecided)
+{
+    ASSERT_TRUE(created);
+    DocumentWindow* d = New();
+    ASSERT_NE(nullptr, d);
+    boxes.texts.clear();
+    boxes.script = {2};
+    EXPECT_FALSE(main->QuerySaveDocument(d));
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ("内容が変更されています。\n\n無題\n", boxes.texts[0]);
+    EXPECT_EQ("保存の確認", boxes.captions[0]);
+
+    // Save (not carried out yet) and Save as refuse: asked again each time.
+    boxes.texts.clear();
+    boxes.script = {1, 6, 7};
+    EXPECT_TRUE(main->QuerySaveDocument(d));
+    EXPECT_EQ(3u, boxes.texts.size());
+
+    d->filePath = "C:\\絵\\a.tq2";
+    boxes.texts.clear();
+    boxes.script = {7};
+    EXPECT_TRUE(main->QuerySaveDocument(d));
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ("内容が変更されています。\n\nC:\\絵\\a.tq2\n", boxes.texts[0]);
 }
 
 // A document that refuses to close until it is allowed to.
