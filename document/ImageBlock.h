@@ -8,7 +8,7 @@
 // its creators delete it at once, except while its layer is paged out: the
 // rectangle then stays and the pixels live in the layer's work file.
 //
-// Pixels come from the program heap (app/MainHeap.h) zero-filled and go
+// Pixels come from the program heap (core/TQMainHeap.h) zero-filled and go
 // back to the same heap; the block remembers which heap that was.
 //
 // Every pixel operation takes a region in canvas coordinates (null = the
@@ -101,7 +101,7 @@ public:
     virtual void DrawThumbnail(TQBitmap* thumbnail, const VMRect& imageRect, int32_t canvasWidth, int32_t canvasHeight,
                                const VMRect* region) const;
     // Reads width x height x 8 bytes into the existing pixels; true when
-    // all came.
+    // all came. Channels above 65280 are read as 65280.
     virtual bool ReadPixels(TQInflate* stream);
     // The block record.
     virtual bool Write(TQFile* file) const;

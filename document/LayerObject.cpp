@@ -7,9 +7,10 @@
 #include "core/TQLog.h"
 #include "core/io/TQInflate.h"
 #include "core/text/TQStringUtil.h"
-#include "docwindow/DocumentWindow.h"
 #include "document/DocumentFileIO.h"
 #include "document/LayerObjectDraw.h"
+#include "document/LayerObjectText.h"
+#include "document/LayerOwner.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ int32_t GetStoredNameLength(const TQString& name)
     return ClampTextLength60(name.data, name.length);
 }
 
-LayerObject::LayerObject(DocumentWindow* document, const char* name)
+LayerObject::LayerObject(LayerOwner* document, const char* name)
     : TQObject(name ? name : ""),
       owner(document),
       blendMode(0),
@@ -41,7 +42,7 @@ LayerObject::LayerObject(DocumentWindow* document, const char* name)
       protectOpacity(0),
       visible(1),
       locked(0),
-      serialNumber(document ? document->layerSerial++ : 0)
+      serialNumber(document ? document->TakeLayerSerial() : 0)
 {
 }
 
@@ -284,13 +285,16 @@ void LayerObject::SetStoredFlags(uint32_t flags)
     locked = (flags & kLayerFlagLocked) ? 1 : 0;
 }
 
-LayerObject* CreateLayerObject(int32_t kind, DocumentWindow* document, TQInflate* stream)
+LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* stream)
 {
     if (!stream) return nullptr;
     LayerObject* layer = nullptr;
     switch (kind) {
     case kLayerKindDraw:
         layer = new (std::nothrow) LayerObjectDraw(document);
+        break;
+    case kLayerKindText:
+        layer = new (std::nothrow) LayerObjectText(document);
         break;
     case kLayerKindExtended: {
         // The extended kinds are recognised by their tag; no kind is
@@ -301,8 +305,8 @@ LayerObject* CreateLayerObject(int32_t kind, DocumentWindow* document, TQInflate
         return nullptr;
     }
     default:
-        // Text, path and path-object layers are not available yet; any other
-        // code is unknown.
+        // Path and path-object layers are not available yet; any other code
+        // is unknown.
         return nullptr;
     }
     if (!layer) return nullptr;

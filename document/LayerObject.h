@@ -13,15 +13,18 @@
 // sub-layer lists hold references, and the last release deletes the layer.
 //
 // Stored header of a layer record (little-endian), written and read by the
-// raster kinds:
-//   0  int32 blend mode       0..13
-//   4  int32 opacity          0..100
-//   8  int32 flags            bit 0 visible, 1 masked with below,
-//                             2 protect opacity, 3 locked
-//   12 int32 group id         >= 0; only from data version 9 on
-//   16 int32 name length      0..60 (12 in version 8 and earlier)
-//   20 name bytes, Shift-JIS, no terminator
-// Blend mode, opacity and name length are checked as unsigned values.
+// raster kinds through its one reader and writer (StoredLayerLayouts_p.h):
+//   data version 9 and later         version 8 and earlier
+//   0  int32 blend mode   0..13      0  int32 blend mode
+//   4  int32 opacity      0..100     4  int32 opacity
+//   8  int32 flags                   8  int32 flags
+//   12 int32 group id     >= 0       (no group id: it reads as 0)
+//   16 int32 name length  0..60      12 int32 name length  0..60
+//   20 name bytes                    16 name bytes
+// Flags: bit 0 visible, 1 masked with below, 2 protect opacity, 3 locked.
+// Names are Shift-JIS without terminator, at most 60 bytes in every
+// version. Blend mode, opacity and name length are checked as unsigned
+// values.
 //
 // Work files: while its pixels are paged out a layer keeps the path of its
 // work file "<folder>\\%08x.dat" (the serial number in lower-case hex).
@@ -36,7 +39,7 @@
 #include "core/vm/VMIntSeq.h"
 #include "raster/pixels/TQColor64.h"
 
-class DocumentWindow;
+class LayerOwner;
 class TQFile;
 class TQInflate;
 
@@ -81,10 +84,10 @@ int32_t GetStoredNameLength(const TQString& name);
 
 class LayerObject : public TQObject {
 public:
-    // owner = document (not owned; may be null for a detached layer, which
-    // then takes serial number 0); visible, opacity 100, blend mode 0, not
-    // masked, protected or locked; the next serial number of the document.
-    LayerObject(DocumentWindow* document, const char* name);
+    // owner = the document (not owned; may be null for a detached layer,
+    // which then takes serial number 0); visible, opacity 100, blend mode 0,
+    // not masked, protected or locked; the owner's next serial number.
+    LayerObject(LayerOwner* document, const char* name);
     // Deletes the work file of the layer itself; kinds with sub-layers
     // delete theirs in their own destructors.
     ~LayerObject() override;
@@ -126,7 +129,7 @@ public:
     // deletion tried succeeded.
     virtual bool DeleteWorkFile(bool subLayers);
     virtual bool ReadHeader(TQInflate* stream, int32_t version) = 0;
-    virtual bool ReadBody(DocumentWindow* document, TQInflate* stream, uint32_t tag, int32_t version) = 0;
+    virtual bool ReadBody(LayerOwner* document, TQInflate* stream, uint32_t tag, int32_t version) = 0;
     virtual bool WriteHeader(TQFile* file) = 0;
     virtual bool WriteBody(TQFile* file) = 0;
     virtual bool ReadSubLayers(TQInflate* stream, int32_t version);
@@ -164,7 +167,7 @@ public:
     uint32_t GetStoredFlags() const;
     void SetStoredFlags(uint32_t flags);
 
-    DocumentWindow* owner;
+    LayerOwner* owner;  // the document holding the layer, or null
     int32_t blendMode;
     int32_t opacity;
     uint8_t maskWithBelow;
@@ -194,7 +197,7 @@ const uint32_t kLayerFlagLocked = 0x08;
 // not available, a short read or a header that fails its checks (the
 // half-built layer is deleted).
 //
-// Only the raster kind can be made so far: the text, path, path-object and
-// extended kinds belong to parts of the program still to come, and their
-// codes give null.
-LayerObject* CreateLayerObject(int32_t kind, DocumentWindow* document, TQInflate* stream);
+// Only the raster and text kinds can be made so far: the path, path-object
+// and extended kinds belong to parts of the program still to come, and
+// their codes give null.
+LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* stream);
