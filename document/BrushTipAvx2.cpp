@@ -24,8 +24,12 @@
 
 #if TQ_BRUSHTIP_AVX2
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -96,7 +100,11 @@ void BuildUpLine4(TQColor64* row, const uint32_t* alpha, int32_t n, const TQColo
 
 } // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 brushtip::BuildUpLineFn brushtip::GetAvx2BuildUpLine()
 {

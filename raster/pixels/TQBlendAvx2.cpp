@@ -31,8 +31,12 @@ const BlendSpanTable* GetAvx2BlendSpans();
 
 #if TQ_BLEND_AVX2
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
-#pragma GCC target("avx2,bmi")
+#pragma GCC target("avx2")
+#endif
 
 namespace tqpixels {
 namespace {
@@ -98,9 +102,6 @@ namespace {
 
 // Four pixels in one vector: the parts Lanes8 is made of.
 struct Lanes4 {
-    static const int32_t kWidth = 4;
-    typedef D4 V;
-    typedef M4 M;
     // The four effective alphas as integers.
     static TQ_PIXELS_INLINE __m128i AlphaInts(const int32_t* A, const TQColor64* s)
     {
@@ -210,13 +211,17 @@ constexpr BlendSpanTable kSpans4 = MakeSpanTable<Lanes8>();
 } // namespace
 } // namespace tqpixels
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 const tqpixels::BlendSpanTable* tqpixels::GetAvx2BlendSpans()
 {
     static const bool usable = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+        return __builtin_cpu_supports("avx2") != 0;
     }();
     return usable ? &kSpans4 : nullptr;
 }
