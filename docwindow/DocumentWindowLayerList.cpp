@@ -96,7 +96,8 @@ int32_t DocumentWindow::InsertLayer(int32_t index, LayerObject* layer, bool refr
 
 int32_t DocumentWindow::AddDrawLayer()
 {
-    if (toolInProgress != kToolIdle) return -1;
+    // A document without a canvas has nothing to draw on.
+    if (toolInProgress != kToolIdle || width <= 0 || height <= 0) return -1;
     if (!FinishPendingEdits()) return -1;
     TQString name = MakeDefaultLayerName(0);
     if (!name.NullTerminate()) return 2;
