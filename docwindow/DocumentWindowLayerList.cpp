@@ -159,6 +159,17 @@ int32_t DocumentWindow::DeleteLayer(int32_t index, bool replay, int32_t newCurre
         if (undo) undo->SetLayer(layer);
         step = MakeStep(undo, redo);
         if (!step) return 2;
+        // The layer comes back current; when another layer was current, that
+        // one becomes current again after it.
+        if (currentLayer != at) {
+            CommandDocumentHistoryProc* back =
+                new (std::nothrow) CommandDocumentHistoryProc(this, kCmdSetCurrentLayer, currentLayer);
+            if (!back || step->AddUndoProc(back, -1) < 0) {
+                delete back;
+                delete step;
+                return 2;
+            }
+        }
     }
     layers.RemoveAt(at);
     currentLayer = current;

@@ -129,6 +129,7 @@ TEST_F(LayerList, DuplicateKeepsTheNameAndJoinsOnlyRealGroups)
 TEST_F(LayerList, MoveAndItsEdges)
 {
     MakeThree();
+    doc().currentLayer = 2;
     const DocumentState before = Capture(doc());
     ASSERT_EQ(0, doc().MoveLayer(0, 2, false));
     EXPECT_EQ((std::vector<std::string>{"c", "a", "b"}), Names());

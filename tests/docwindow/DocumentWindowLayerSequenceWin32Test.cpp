@@ -37,11 +37,14 @@ protected:
         DocumentWindow& d = doc();
         const int32_t count = d.layers.GetCount();
         const int32_t any = Pick(count);
-        switch (Pick(19)) {
+        // Merges and deletions thin the list out: few layers, more adds.
+        int32_t kind = Pick(19);
+        if (count < 3 && Pick(2) == 0) kind = Pick(3) == 0 ? 2 : 0;
+        switch (kind) {
         case 0:
             return "add " + std::to_string(d.AddDrawLayer());
         case 1:
-            return "delete " + std::to_string(d.DeleteLayer(-1, false, -1, true));
+            return "delete " + std::to_string(d.DeleteLayer(Pick(2) == 0 ? -1 : any, false, -1, true));
         case 2:
             return "duplicate " + std::to_string(d.DuplicateLayer(any));
         case 3:
@@ -101,7 +104,7 @@ TEST_P(LayerSequence, UndoAllGivesTheStartRedoAllTheEnd)
     doc().history.Clear();
     const DocumentState start = Capture(doc());
     std::string trail;
-    for (int32_t i = 0; i < 60; ++i) {
+    for (int32_t i = 0; i < 200; ++i) {
         FakeNow() += static_cast<uint32_t>(Pick(7000));
         trail += Step() + "; ";
         ASSERT_GE(doc().currentLayer, 0) << trail;
@@ -114,6 +117,6 @@ TEST_P(LayerSequence, UndoAllGivesTheStartRedoAllTheEnd)
     EXPECT_EQ("", Difference(end, Capture(doc()))) << "seed " << GetParam() << ": " << trail;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LayerSequence, ::testing::Values(1u, 2u, 3u, 7u, 42u, 1234u, 9001u, 65535u));
+INSTANTIATE_TEST_SUITE_P(Seeds, LayerSequence, ::testing::Range(1u, 25u));
 
 } // namespace
