@@ -403,10 +403,10 @@ int32_t ScanConvertChainCoverage(const ChainCoverageJob& job, VMRect& out)
                     const int32_t qx = x + dx;
                     if (qx < p.left || qx > p.right) continue;
                     int32_t* own = job.offsets + 2 * (static_cast<size_t>(y) * job.width + x);
-                    const int32_t* near = job.offsets + 2 * (static_cast<size_t>(qy) * job.width + qx);
-                    if (own[0] == INT32_MIN || near[0] == INT32_MIN) continue;
-                    const int64_t cx = static_cast<int64_t>(near[0]) + 3 * dx;
-                    const int64_t cy = static_cast<int64_t>(near[1]) + 3 * dy;
+                    const int32_t* neighbour = job.offsets + 2 * (static_cast<size_t>(qy) * job.width + qx);
+                    if (own[0] == INT32_MIN || neighbour[0] == INT32_MIN) continue;
+                    const int64_t cx = static_cast<int64_t>(neighbour[0]) + 3 * dx;
+                    const int64_t cy = static_cast<int64_t>(neighbour[1]) + 3 * dy;
                     if (SquaredLength(cx, cy) < SquaredLength(own[0], own[1])) {
                         own[0] = static_cast<int32_t>(cx);
                         own[1] = static_cast<int32_t>(cy);

@@ -160,8 +160,8 @@ TEST(PolygonFill, AChainOnOneLineDrawsNothing)
     const VMPoint two[2] = {VMPoint(1, 1), VMPoint(2, 2)};
     VMRect filled;
     EXPECT_EQ(FillChainArea(area.data(), w, h, 2, two, filled), 0);
-    const std::vector<VMPoint> far = Chain({VMPoint(30, 2), VMPoint(40, 2), VMPoint(40, 8)});
-    EXPECT_EQ(FillChainArea(area.data(), w, h, static_cast<int32_t>(far.size()), far.data(), filled), 0);
+    const std::vector<VMPoint> away = Chain({VMPoint(30, 2), VMPoint(40, 2), VMPoint(40, 8)});
+    EXPECT_EQ(FillChainArea(area.data(), w, h, static_cast<int32_t>(away.size()), away.data(), filled), 0);
 }
 
 TEST(PolygonFill, StartVertexAndDirection)

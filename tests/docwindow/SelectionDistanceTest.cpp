@@ -337,10 +337,10 @@ TEST(SelectionDistance, ExpandingARectangleRoundsItsCornersAndStopsAtTheBorder)
                 // Distance from the rectangle.
                 const int32_t dx = x > 14 ? x - 14 : 0;
                 const int32_t dy = y < 10 ? 10 - y : (y > 17 ? y - 17 : 0);
-                const bool near = dx * dx + dy * dy < (a + 1) * (a + 1);
+                const bool close = dx * dx + dy * dy < (a + 1) * (a + 1);
                 const bool inRegion = x >= region.left && x < region.right && y >= region.top && y < region.bottom;
                 if (!inRegion) continue;
-                ASSERT_EQ(c.Area(x, y), near ? 255 : 0) << x << "," << y;
+                ASSERT_EQ(c.Area(x, y), close ? 255 : 0) << x << "," << y;
             }
         // a more on every free side, and the corner rounded.
         EXPECT_EQ(c.Area(14 + a, 13), 255);
