@@ -11,13 +11,6 @@ namespace {
 // Pixel classes, kept in the area plane while the map is built.
 enum : uint8_t { kOutside = 0, kEdge = 1, kInside = 2 };
 
-inline int64_t FloorDiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
 struct Region {
     int32_t left, top, right, bottom;  // inclusive
     int32_t Width() const { return right - left + 1; }
@@ -28,13 +21,17 @@ struct Offset {
     int32_t dx;
     int32_t dy;
     int32_t d2;
+    ptrdiff_t index;  // dy x width + dx
+    int32_t weight;   // the distance weight times 2a + 1
+    double ring;      // the distance weight: 1, or ((a + 1)^2 - d2) / (2a + 1) beyond a
 };
 
 class OffsetList {
 public:
     ~OffsetList() { delete[] items; }
-    // The offsets of [-a, a]^2 with minD2 < d2 < (a + 1)^2.
-    bool Build(int32_t a, int64_t minD2Times4)
+    // The offsets of [-a, a]^2 with minD2 < d2 < (a + 1)^2 in a plane of
+    // the width.
+    bool Build(int32_t a, int64_t minD2Times4, int32_t width)
     {
         const int32_t limit = (a + 1) * (a + 1);
         const size_t side = 2 * static_cast<size_t>(a) + 1;
@@ -45,7 +42,13 @@ public:
             for (int32_t dx = -a; dx <= a; ++dx) {
                 const int32_t d2 = dx * dx + dy * dy;
                 if (d2 >= limit || 4 * static_cast<int64_t>(d2) <= minD2Times4) continue;
-                items[count++] = Offset{dx, dy, d2};
+                Offset& o = items[count++];
+                o.dx = dx;
+                o.dy = dy;
+                o.d2 = d2;
+                o.index = static_cast<ptrdiff_t>(dy) * width + dx;
+                o.weight = d2 > a * a ? limit - d2 : 2 * a + 1;
+                o.ring = d2 <= a * a ? 1.0 : (static_cast<double>(limit) - d2) / (2.0 * a + 1.0);
             }
         }
         return true;
@@ -54,15 +57,23 @@ public:
     int32_t count = 0;
 };
 
-// Classes into the area plane and the exact squared distances to the
-// nearest edge pixel, turned into map values by finish(class, best).
-template <typename Finish>
-void BuildMap(const SelectionDistanceJob& job, const Region& r, double* map, int32_t* work, Finish finish)
+double* MapOf(const SelectionDistanceJob& job)
+{
+    return static_cast<double*>(job.scratch);
+}
+
+int32_t* WorkOf(const SelectionDistanceJob& job)
+{
+    return reinterpret_cast<int32_t*>(static_cast<uint8_t*>(job.scratch) +
+                                      static_cast<size_t>(job.width) * job.height * sizeof(double));
+}
+
+// The classes of the region's pixels into the area plane.
+void Classify(const SelectionDistanceJob& job, const Region& r)
 {
     const int32_t w = job.width;
     const VMRect& b = job.bounds;
     const uint8_t* s = job.selection;
-    // Classes.
     for (int32_t y = r.top; y <= r.bottom; ++y) {
         uint8_t* cls = job.area + static_cast<size_t>(y) * w;
         memset(cls + r.left, kOutside, static_cast<size_t>(r.Width()));
@@ -77,67 +88,183 @@ void BuildMap(const SelectionDistanceJob& job, const Region& r, double* map, int
             cls[x] = edge ? kEdge : kInside;
         }
     }
-    // Column distances g: down the rows, then up (in the map).
+}
+
+// True when every byte within the bounds is 0 or 255.
+bool IsHard(const SelectionDistanceJob& job)
+{
+    const VMRect& b = job.bounds;
+    for (int32_t y = b.top; y <= b.bottom; ++y) {
+        const uint8_t* row = job.selection + static_cast<size_t>(y) * job.width;
+        for (int32_t x = b.left; x <= b.right; ++x) {
+            if (static_cast<uint8_t>(row[x] + 1) > 1) return false;
+        }
+    }
+    return true;
+}
+
+// A hard selection (bytes 0 and 255 only): every qualifying cell is fully
+// selected, so a pixel's new value is 255 or 0 by its distance alone, and
+// only whether an edge pixel lies within the radius matters. Per column
+// the vertical distance g to the nearest edge pixel (capped beyond the
+// radius), then per row whether some column x' reaches the pixel:
+// (x - x')^2 + g(x')^2 within the radius, found from both sides with the
+// reach of each g from a table. Exact, in integers, one pass whatever the
+// radius. Shrink keeps the inside pixels with no edge pixel at a squared
+// distance <= (a - 1)^2; expand takes every selected pixel and every pixel
+// with an edge pixel at a squared distance < (a + 1)^2.
+bool ResizeHard(const SelectionDistanceJob& job, const Region& r, bool expand)
+{
+    const int32_t a = job.radius;
+    const int32_t w = job.width;
     const int32_t rw = r.Width();
-    const int32_t infinity = rw + (r.bottom - r.top + 1) + 2;
-    int32_t* g = work;
-    for (int32_t x = 0; x < rw; ++x) g[x] = infinity;
+    // Reach of a column with vertical distance g <= gMax.
+    const int64_t limit = expand ? static_cast<int64_t>(a + 1) * (a + 1) - 1 : static_cast<int64_t>(a - 1) * (a - 1);
+    const int32_t gMax = expand ? a : a - 1;
+    if (gMax >= 65535) return false;
+    int32_t local[64];
+    int32_t* reachOf = gMax < 64 ? local : new (std::nothrow) int32_t[static_cast<size_t>(gMax) + 1];
+    if (!reachOf) return false;
+    for (int32_t g = 0; g <= gMax; ++g) {
+        const int64_t rest = limit - static_cast<int64_t>(g) * g;
+        int32_t k = static_cast<int32_t>(sqrt(static_cast<double>(rest)));
+        while (static_cast<int64_t>(k) * k > rest) --k;
+        while (static_cast<int64_t>(k + 1) * (k + 1) <= rest) ++k;
+        reachOf[g] = k;
+    }
+    Classify(job, r);
+    const uint16_t beyond = static_cast<uint16_t>(gMax + 1);
+    uint16_t* g = static_cast<uint16_t*>(job.scratch);
+    uint16_t* running = reinterpret_cast<uint16_t*>(WorkOf(job));
+    uint8_t* fromLeft = reinterpret_cast<uint8_t*>(running + rw);
+    // Columns: down, then up.
+    for (int32_t x = 0; x < rw; ++x) running[x] = beyond;
     for (int32_t y = r.top; y <= r.bottom; ++y) {
         const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
-        double* m = map + static_cast<size_t>(y) * w + r.left;
+        uint16_t* gr = g + static_cast<size_t>(y) * w + r.left;
         for (int32_t x = 0; x < rw; ++x) {
-            if (cls[x] == kEdge)
-                g[x] = 0;
-            else if (g[x] != infinity)
-                ++g[x];
-            m[x] = g[x];
+            uint16_t v = running[x];
+            v = cls[x] == kEdge ? 0 : (v < beyond ? static_cast<uint16_t>(v + 1) : beyond);
+            running[x] = v;
+            gr[x] = v;
         }
     }
-    for (int32_t x = 0; x < rw; ++x) g[x] = infinity;
+    for (int32_t x = 0; x < rw; ++x) running[x] = beyond;
     for (int32_t y = r.bottom; y >= r.top; --y) {
         const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
-        double* m = map + static_cast<size_t>(y) * w + r.left;
+        uint16_t* gr = g + static_cast<size_t>(y) * w + r.left;
         for (int32_t x = 0; x < rw; ++x) {
-            if (cls[x] == kEdge)
-                g[x] = 0;
-            else if (g[x] != infinity)
-                ++g[x];
-            if (g[x] < m[x]) m[x] = g[x];
+            uint16_t v = running[x];
+            v = cls[x] == kEdge ? 0 : (v < beyond ? static_cast<uint16_t>(v + 1) : beyond);
+            running[x] = v;
+            if (v < gr[x]) gr[x] = v;
         }
     }
-    // Rows: the lower envelope of the parabolas (x - i)^2 + g(i)^2.
-    int32_t* row = work;
+    // Rows: reached from the left (the furthest x' + reach so far), then
+    // from the right (the nearest x' - reach so far).
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        uint8_t* row = job.area + static_cast<size_t>(y) * w + r.left;
+        const uint16_t* gr = g + static_cast<size_t>(y) * w + r.left;
+        int32_t furthest = -1;
+        for (int32_t x = 0; x < rw; ++x) {
+            if (gr[x] < beyond && x + reachOf[gr[x]] > furthest) furthest = x + reachOf[gr[x]];
+            fromLeft[x] = furthest >= x;
+        }
+        int32_t nearest = INT32_MAX;
+        for (int32_t x = rw - 1; x >= 0; --x) {
+            if (gr[x] < beyond && x - reachOf[gr[x]] < nearest) nearest = x - reachOf[gr[x]];
+            const bool reached = fromLeft[x] || nearest <= x;
+            const uint8_t cls = row[x];
+            const bool selected = expand ? (cls != kOutside || reached) : (cls == kInside && !reached);
+            row[x] = selected ? 255 : 0;
+        }
+    }
+    if (reachOf != local) delete[] reachOf;
+    return true;
+}
+
+// Classes into the area plane and the exact squared distances to the
+// nearest edge pixel, turned into map values by finish(class, best).
+template <typename Finish>
+void BuildMap(const SelectionDistanceJob& job, const Region& r, double* map, int32_t* work, Finish finish)
+{
+    const int32_t w = job.width;
+    Classify(job, r);
+    // Column distances g: down the rows, then up. They are kept as int32
+    // in the first half of each row's map bytes, which the row's doubles
+    // replace once the row has been read.
+    const int32_t rw = r.Width();
+    const int32_t infinity = rw + (r.bottom - r.top + 1) + 2;
+    int32_t* column = work;
+    auto gRow = [&](int32_t y) { return reinterpret_cast<int32_t*>(map + static_cast<size_t>(y) * w) + r.left; };
+    for (int32_t x = 0; x < rw; ++x) column[x] = infinity;
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
+        int32_t* g = gRow(y);
+        for (int32_t x = 0; x < rw; ++x) {
+            int32_t v = column[x];
+            v = cls[x] == kEdge ? 0 : (v != infinity ? v + 1 : infinity);
+            column[x] = v;
+            g[x] = v;
+        }
+    }
+    for (int32_t x = 0; x < rw; ++x) column[x] = infinity;
+    for (int32_t y = r.bottom; y >= r.top; --y) {
+        const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
+        int32_t* g = gRow(y);
+        for (int32_t x = 0; x < rw; ++x) {
+            int32_t v = column[x];
+            v = cls[x] == kEdge ? 0 : (v != infinity ? v + 1 : infinity);
+            column[x] = v;
+            if (v < g[x]) g[x] = v;
+        }
+    }
+    // Rows: the lower envelope of the parabolas (x - i)^2 + g(i)^2. Every
+    // term fits in int32: g <= infinity < 2 x 5200 + 2.
+    int32_t* squares = work;
     int32_t* starts = work + rw;
     int32_t* from = work + 2 * static_cast<size_t>(rw);
     for (int32_t y = r.top; y <= r.bottom; ++y) {
         double* m = map + static_cast<size_t>(y) * w + r.left;
         const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
-        for (int32_t x = 0; x < rw; ++x) row[x] = static_cast<int32_t>(m[x]);
-        auto f = [&](int64_t x, int64_t i) { return (x - i) * (x - i) + static_cast<int64_t>(row[i]) * row[i]; };
-        auto sep = [&](int64_t i, int64_t u) {
-            return FloorDiv(u * u - i * i + static_cast<int64_t>(row[u]) * row[u] - static_cast<int64_t>(row[i]) * row[i],
-                            2 * (u - i));
-        };
+        // Read as bytes: the doubles written below take the same memory.
+        memcpy(squares, gRow(y), static_cast<size_t>(rw) * sizeof(int32_t));
+        for (int32_t x = 0; x < rw; ++x) squares[x] *= squares[x];
+        auto f = [&](int32_t x, int32_t i) { return (x - i) * (x - i) + squares[i]; };
         int32_t q = 0;
         starts[0] = 0;
         from[0] = 0;
         for (int32_t u = 1; u < rw; ++u) {
-            while (q >= 0 && f(from[q], starts[q]) > f(from[q], u)) --q;
+            const int32_t su = squares[u];
+            while (q >= 0) {
+                const int32_t t = from[q], i = starts[q];
+                if ((t - i) * (t - i) + squares[i] <= (t - u) * (t - u) + su) break;
+                --q;
+            }
             if (q < 0) {
                 q = 0;
                 starts[0] = u;
             } else {
-                const int64_t next = 1 + sep(starts[q], u);
+                const int32_t i = starts[q];
+                // floor(numerator / denominator) through a double quotient
+                // (cheaper than an integer division): below 2^31 over below
+                // 2^15, a quotient that is not an integer lies at least
+                // 2^-15 from one, far beyond the rounding, so truncating it
+                // and stepping down once for a negative one is exact.
+                const int32_t numerator = u * u - i * i + su - squares[i];
+                const int32_t denominator = 2 * (u - i);
+                int32_t sep = static_cast<int32_t>(static_cast<double>(numerator) / denominator);
+                if (sep * denominator > numerator) --sep;  // truncated toward zero below 0
+                const int32_t next = 1 + sep;
                 if (next < rw) {
                     ++q;
                     starts[q] = u;
-                    from[q] = static_cast<int32_t>(next);
+                    from[q] = next;
                 }
             }
         }
         for (int32_t u = rw - 1; u >= 0; --u) {
-            const int64_t best = f(u, starts[q]);
-            m[u] = finish(cls[u], best);
+            m[u] = finish(cls[u], f(u, starts[q]));
             if (u == from[q]) --q;
         }
     }
@@ -161,17 +288,6 @@ bool PrepareJob(const SelectionDistanceJob& job, Region& r, bool expand)
         r.bottom = bottom > job.height - 1 ? job.height - 1 : static_cast<int32_t>(bottom);
     }
     return true;
-}
-
-double* MapOf(const SelectionDistanceJob& job)
-{
-    return static_cast<double*>(job.scratch);
-}
-
-int32_t* WorkOf(const SelectionDistanceJob& job)
-{
-    return reinterpret_cast<int32_t*>(static_cast<uint8_t*>(job.scratch) +
-                                      static_cast<size_t>(job.width) * job.height * sizeof(double));
 }
 
 // Running counts of partly selected bytes over the window [x - a, x + a] x
@@ -259,6 +375,13 @@ bool BuildDistanceMap(const SelectionDistanceJob& job, bool expand, VMRect& regi
 
 bool ShrinkSelectionArea(const SelectionDistanceJob& job, VMRect& region)
 {
+    Region hard;
+    region = VMRect();
+    if (!PrepareJob(job, hard, false)) return false;
+    if (IsHard(job) && ResizeHard(job, hard, false)) {
+        region = VMRect(hard.left, hard.top, hard.right + 1, hard.bottom + 1);
+        return true;
+    }
     if (!BuildDistanceMap(job, false, region)) return false;
     const Region r{region.left, region.top, region.right - 1, region.bottom - 1};
     const int32_t a = job.radius;
@@ -268,9 +391,8 @@ bool ShrinkSelectionArea(const SelectionDistanceJob& job, VMRect& region)
     // more than the step); the annulus keeps half a pixel's margin.
     OffsetList annulus;
     const int64_t inner = a >= 2 ? static_cast<int64_t>(2 * a - 3) * (2 * a - 3) : -1;
-    const bool listed = annulus.Build(a, inner);
+    const bool listed = annulus.Build(a, inner, w);
     const double limit = 2.0 * a - 2.0;
-    const int32_t reach = (a + 1) * (a + 1), ringBase = 2 * a + 1;
     SoftWindow soft(job, r, WorkOf(job));
     for (int32_t y = r.top; y <= r.bottom; ++y) {
         soft.Row(y);
@@ -293,16 +415,19 @@ bool ShrinkSelectionArea(const SelectionDistanceJob& job, VMRect& region)
             const double lo = u - a - 0.5;
             const double hi = lo + 1.5;
             int64_t total = 0, weights = 0;
+            const size_t at = static_cast<size_t>(y) * w + x;
+            const bool inside = x - a >= r.left && x + a <= r.right && y - a >= r.top && y + a <= r.bottom;
             for (int32_t k = 0; k < annulus.count; ++k) {
                 const Offset& o = annulus.items[k];
-                const int32_t qx = x + o.dx, qy = y + o.dy;
-                if (qx < r.left || qx > r.right || qy < r.top || qy > r.bottom) continue;
-                const size_t qi = static_cast<size_t>(qy) * w + qx;
+                if (!inside) {
+                    const int32_t qx = x + o.dx, qy = y + o.dy;
+                    if (qx < r.left || qx > r.right || qy < r.top || qy > r.bottom) continue;
+                }
+                const size_t qi = at + o.index;
                 const double v = map[qi];
                 if (v < lo || v >= hi) continue;
-                const int32_t weight = o.d2 > a * a ? reach - o.d2 : ringBase;
-                total += static_cast<int64_t>(job.selection[qi]) * weight;
-                weights += weight;
+                total += static_cast<int64_t>(job.selection[qi]) * o.weight;
+                weights += o.weight;
             }
             out[x] = weights > 0 ? static_cast<uint8_t>(total / weights) : 0;
         }
@@ -312,15 +437,20 @@ bool ShrinkSelectionArea(const SelectionDistanceJob& job, VMRect& region)
 
 bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
 {
+    Region hard;
+    region = VMRect();
+    if (!PrepareJob(job, hard, true)) return false;
+    if (IsHard(job) && ResizeHard(job, hard, true)) {
+        region = VMRect(hard.left, hard.top, hard.right + 1, hard.bottom + 1);
+        return true;
+    }
     if (!BuildDistanceMap(job, true, region)) return false;
     const Region r{region.left, region.top, region.right - 1, region.bottom - 1};
     const int32_t a = job.radius;
     const int32_t w = job.width;
     const double* map = MapOf(job);
     OffsetList disc;
-    const bool listed = disc.Build(a, -1);
-    const double reach = static_cast<double>(a + 1) * (a + 1);
-    const double ringBase = 2.0 * a + 1.0;
+    const bool listed = disc.Build(a, -1, w);
     SoftWindow soft(job, r, WorkOf(job));
     for (int32_t y = r.top; y <= r.bottom; ++y) {
         soft.Row(y);
@@ -340,19 +470,24 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
                 continue;
             }
             double total = 0.0, weights = 0.0;
+            const double top = d + a + 1.0, full = d + a;
+            const size_t at = static_cast<size_t>(y) * w + x;
+            const bool inside = x - a >= r.left && x + a <= r.right && y - a >= r.top && y + a <= r.bottom;
             for (int32_t k = 0; k < disc.count; ++k) {
                 const Offset& o = disc.items[k];
-                const int32_t qx = x + o.dx, qy = y + o.dy;
-                if (qx < r.left || qx > r.right || qy < r.top || qy > r.bottom) continue;
-                const size_t qi = static_cast<size_t>(qy) * w + qx;
+                if (!inside) {
+                    const int32_t qx = x + o.dx, qy = y + o.dy;
+                    if (qx < r.left || qx > r.right || qy < r.top || qy > r.bottom) continue;
+                }
+                const size_t qi = at + o.index;
                 const double v = map[qi];
-                if (v < a + 1.0 || v >= d + a + 1.0) continue;
+                if (v < a + 1.0 || v >= top) continue;
                 double f = 1.0;
-                if (v < d + a) {
+                if (v < full) {
                     const double t = (v - a) / d;
                     f = t * t;
                 }
-                const double weight = o.d2 <= a * a ? f : (reach - o.d2) / ringBase * f;
+                const double weight = o.d2 <= a * a ? f : o.ring * f;
                 total += job.selection[qi] * weight;
                 weights += weight;
             }

@@ -24,10 +24,12 @@
 // Where the window holds no partly selected byte every qualifying cell is
 // fully selected and the average is 255; such windows are recognised from
 // running counts, and which of their pixels keep a qualifying cell follows
-// from the distance alone (shrink: D > a - 1; expand: a map value above 0),
-// so a hard-edged selection costs one pass whatever the radius. Averages
-// are taken in integers where the weights allow (shrink), so a uniform
-// window keeps its value exactly.
+// from the distance alone (shrink: D > a - 1; expand: a map value above 0).
+// A selection without partly selected bytes is therefore done without the
+// map at all: only whether an edge pixel lies within the radius is found
+// (column distances, then a sweep along each row), in integers, in a few
+// passes whatever the radius. Averages are taken in integers where the
+// weights allow (shrink), so a uniform window keeps its value exactly.
 #pragma once
 
 #include <stddef.h>
