@@ -430,15 +430,18 @@ public:
                 continue;
             }
             seconds[name] = run.GetAdjustedRealTime();
+            cpuSeconds[name] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    double Seconds(const std::string& name) const
+    double Seconds(const std::string& name, bool cpu = false) const
     {
-        const auto it = seconds.find(name + "/real_time");
-        return it == seconds.end() ? -1.0 : it->second;
+        const std::map<std::string, double>& times = cpu ? cpuSeconds : seconds;
+        const auto it = times.find(name + "/real_time");
+        return it == times.end() ? -1.0 : it->second;
     }
     std::map<std::string, double> seconds;
+    std::map<std::string, double> cpuSeconds;
     std::set<std::string> medians;
 };
 
@@ -467,17 +470,22 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double plane = reporter.Seconds("MemcpyPlane"), layer = reporter.Seconds("MemcpyLayer");
-    printf("\nTimes over the memcpys of the same run (target: at most 10 x the layer's):\n");
-    printf("%-20s %12s %12s\n", "", "x plane", "x layer");
-    for (const char* name : kTimed) {
-        const double t = reporter.Seconds(name);
-        if (t < 0 || plane <= 0 || layer <= 0) continue;
-        printf("%-20s %12.2f %12.2f\n", name, t / plane, t / layer);
-    }
-    for (const char* what : {"Shrink", "Expand"}) {
-        const double one = reporter.Seconds(std::string(what) + "/1"), big = reporter.Seconds(std::string(what) + "/32");
-        if (one > 0 && big > 0) printf("%s radius 32 / radius 1 time: %.2f (linear would be 32)\n", what, big / one);
+    // Real time, and the process's CPU time (steadier on a busy machine).
+    for (bool cpu : {false, true}) {
+        const double plane = reporter.Seconds("MemcpyPlane", cpu), layer = reporter.Seconds("MemcpyLayer", cpu);
+        printf("\nTimes over the memcpys of the same run, %s (target: at most 10 x the layer's):\n",
+               cpu ? "CPU time" : "real time");
+        printf("%-20s %12s %12s\n", "", "x plane", "x layer");
+        for (const char* name : kTimed) {
+            const double t = reporter.Seconds(name, cpu);
+            if (t < 0 || plane <= 0 || layer <= 0) continue;
+            printf("%-20s %12.2f %12.2f\n", name, t / plane, t / layer);
+        }
+        for (const char* what : {"Shrink", "Expand"}) {
+            const double one = reporter.Seconds(std::string(what) + "/1", cpu);
+            const double big = reporter.Seconds(std::string(what) + "/32", cpu);
+            if (one > 0 && big > 0) printf("%s radius 32 / radius 1 time: %.2f (linear would be 32)\n", what, big / one);
+        }
     }
     benchmark::Shutdown();
     return 0;
