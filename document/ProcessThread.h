@@ -37,7 +37,7 @@
 #include "core/TQPlatform.h"
 #include "core/TQWin32Semaphore.h"
 #include "core/vm/VMIntSeq.h"
-#include "docwindow/TabletStatus.h"
+#include "win32/TabletStatus.h"
 #include "win32/TQWin32ThreadContext.h"
 
 class StrokeHost;

@@ -18,7 +18,7 @@
 #include <stdint.h>
 
 #include "core/vm/VMIntSeq.h"
-#include "docwindow/TabletStatus.h"
+#include "win32/TabletStatus.h"
 #include "document/StrokeState.h"
 #include "raster/geometry/TQVector.h"
 

@@ -19,7 +19,7 @@
 
 #include "core/containers/TQHeapArray.h"
 #include "core/vm/VMIntSeq.h"
-#include "docwindow/TabletStatus.h"
+#include "win32/TabletStatus.h"
 #include "document/BrushTip.h"
 #include "raster/pixels/TQColor64.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/TQObject.h"
 #include "docwindow/PathEdge.h"
-#include "docwindow/TabletStatus.h"
+#include "win32/TabletStatus.h"
 #include "paths/PathFill.h"
 #include "raster/geometry/TQPolynomial.h"
 #include "raster/geometry/TQVector.h"
