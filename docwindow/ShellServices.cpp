@@ -155,6 +155,8 @@ int32_t ShellServices::GetBrushSize()
 
 void ShellServices::RefreshLayerPanel(DocumentWindow*, bool) {}
 
+void ShellServices::ShowDocumentInPanels(DocumentWindow*) {}
+
 void ShellServices::RefreshPreview(DocumentWindow*, const VMRect*, bool, bool) {}
 
 bool ShellServices::CommitClipboard(int32_t)
