@@ -498,16 +498,14 @@ public:
     typedef void (*WorkFolderClock)(SYSTEMTIME& now);
     static void SetWorkFolderClock(WorkFolderClock clock);
 
-private:
-    // Before a brush stroke, on the interface thread: near the memory limit
-    // (over three quarters of it) the work folder is made now, because the
-    // memory guard makes none on the stroke worker. False when it could
-    // not be made (the message was shown; the stroke may still run).
+    // Before a brush stroke, on the interface thread (BeginTool): near the
+    // memory limit (over three quarters of it) the work folder is made now,
+    // because the memory guard makes none on the stroke worker. False when
+    // it could not be made (the message was shown; the stroke may still
+    // run).
     bool PrepareStrokeMemory();
     // The program heap's bytes in use exceed the shell's limit.
     bool IsOverMemoryLimit();
-
-public:
 
     // ==== DocumentWindowBrushCursor.cpp: brush outline and eyedropper =======
     // The outline is drawn into the frame buffer by adding 128 to R, G and
