@@ -34,6 +34,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== Windows tests under Wine"
 source scripts/wine-env.sh
+# A development session (scripts/dev-session.sh) on the same prefix would
+# serve these tests from its own display: end it first.
+bash scripts/dev-session.sh stop >/dev/null 2>&1 || true
+tq_wineserver -k >/dev/null 2>&1 || true
 tq_prepare_prefix
 trap tq_stop_session EXIT
 tq_start_session

@@ -44,7 +44,7 @@
 #include "core/text/TQWideString.h"
 
 class TQWin32Window;
-// The pen sample of the tablet (the tablet's header defines it).
+// The pen sample of the tablet (win32/TabletStatus.h defines it).
 struct TabletSample;
 
 // A message hook: sees every message of the window before the handlers.

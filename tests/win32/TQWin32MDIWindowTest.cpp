@@ -225,6 +225,10 @@ TEST_F(MDIWindowTest, FrameMakesItsClientAndDocumentClass)
     EXPECT_EQ(reinterpret_cast<WNDPROC>(TQWin32MDIChildProc), documentClass.lpfnWndProc);
     EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), documentClass.hCursor);
 
+    // The frame passes the focus on to its client.
+    SetFocus(frame.handle);
+    EXPECT_EQ(frame.control, GetFocus());
+
     // The client fills the frame (no bars).
     RECT frameClient;
     RECT clientRect;
