@@ -1,18 +1,17 @@
 // DocumentWindow: the document object (construction and destruction, the
 // window's creation and closing, title and modified state, the main
 // window's broadcast, the timer tick and activation).
-//
-// Incomplete: the in-place text editor (win32's TQWin32Ime is not built
-// yet): PostCreate makes none, activation gives it no focus and
-// OnPostDestroy has none to delete.
 #include "docwindow/DocumentWindow.h"
 
 #include <string.h>
+
+#include <new>
 
 #include "core/text/TQStringUtil.h"
 #include "document/LayerObject.h"
 #include "docwindow/geometry/ViewMapping.h"
 #include "raster/surface/TQWin32DIB.h"
+#include "win32/TQWin32Ime.h"
 
 const int32_t kZoomPercents[kZoomStepCount] = {10, 25, 50, 75, 100, 200, 300, 400, 500, 600, 700, 800, 1200, 1600};
 
@@ -137,6 +136,8 @@ DocumentWindow::DocumentWindow(HINSTANCE instance, ShellServices* shellServices)
 DocumentWindow::~DocumentWindow()
 {
     ClearDocument();
+    delete textEditor;
+    textEditor = nullptr;
     delete pathTools;
     pathTools = nullptr;
     delete renderTools;
@@ -149,7 +150,17 @@ bool DocumentWindow::PostCreate(TQWin32WindowCreateInfo* info)
 {
     // The standard window's registration, then the frame buffers: a window
     // without them is not created.
-    return TQWin32DIBWindow::PostCreate(info);
+    if (!TQWin32DIBWindow::PostCreate(info)) return false;
+    // The in-place text editor draws into the canvas DIB (none until the
+    // document has its canvas; the canvas bundle sets it again). It starts
+    // without focus and without text.
+    delete textEditor;
+    textEditor = new (std::nothrow) TQWin32Ime(this, canvasDib, 0, 0);
+    if (textEditor) {
+        if (textEditor->active) textEditor->OnKillFocus();
+        textEditor->ownData.Clear();
+    }
+    return true;
 }
 
 bool DocumentWindow::QueryDestroy()
@@ -177,6 +188,8 @@ bool DocumentWindow::QueryDestroy()
 
 void DocumentWindow::OnPostDestroy()
 {
+    delete textEditor;
+    textEditor = nullptr;
     if (saveUnder) saveUnder->Destroy();
     delete saveUnder;
     saveUnder = nullptr;
@@ -286,6 +299,7 @@ bool ToolShowsBrushCursor(DocumentWindow& document, int32_t tool)
 void DocumentWindow::OnDocumentActivate(bool activate, HWND other, bool keepTool)
 {
     if (!activate) {
+        if (textEditor && textEditor->active) textEditor->OnKillFocus();
         HideBrushCursor();
         return;
     }
@@ -312,6 +326,8 @@ void DocumentWindow::OnDocumentActivate(bool activate, HWND other, bool keepTool
     } else if (!ToolShowsBrushCursor(*this, tool)) {
         HideBrushCursor();
     }
+    // A text being edited takes the keys again.
+    if (tool == kToolText && textEditor && pendingTextHistory && !textEditor->active) textEditor->OnSetFocus();
 }
 
 bool DocumentWindow::IsTransformShown() const
