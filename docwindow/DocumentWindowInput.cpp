@@ -262,7 +262,7 @@ void DocumentWindow::StartTransformByKey()
     bool movable = false;
     if (IsPathLayerActive(false)) {
         const int32_t mode = GetPathToolMode(-1);
-        if (mode == 0 || mode == 1) {
+        if ((mode == 0 || mode == 1) && currentLayer >= 0 && currentLayer < layers.GetCount()) {
             LayerObject* layer = layers[currentLayer];
             LayerObject* target = layer;
             if (layer && layer->GetSubLayerCount() > 0) target = layer->GetSubLayer(layer->GetCurrentSubLayer());
