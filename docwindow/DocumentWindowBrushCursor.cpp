@@ -163,11 +163,12 @@ void DocumentWindow::PickColor(const VMPoint& canvasPoint)
     const size_t at = static_cast<size_t>(p.y) * width + p.x;
     TQColor64 pixel;
     // During this document's stroke the worker writes the composite buffer
-    // under the view lock.
-    if (strokeWorker) {
-        if (!strokeWorker->LockView(-1)) return;
+    // under the view lock (unless this thread holds it already).
+    ProcessThread* worker = viewLockHeld ? nullptr : strokeWorker;
+    if (worker) {
+        if (!worker->LockView(-1)) return;
         pixel = compositeBuffer[at];
-        strokeWorker->UnlockView();
+        worker->UnlockView();
     } else {
         pixel = compositeBuffer[at];
     }

@@ -13,8 +13,6 @@
 #include "raster/surface/TQWin32DIB.h"
 #include "win32/TQWin32Ime.h"
 
-const int32_t kZoomPercents[kZoomStepCount] = {10, 25, 50, 75, 100, 200, 300, 400, 500, 600, 700, 800, 1200, 1600};
-
 TransformState::TransformState()
     : handleState(0), targetKind(0), requestedKind(0), snapCorner(-1), snapOffsetX(0), snapOffsetY(0),
       forceCommit(0), pathContent(0), rasterContent(0), liftedBlock(nullptr), pendingStep(nullptr),
@@ -113,6 +111,7 @@ DocumentWindow::DocumentWindow(HINSTANCE instance, ShellServices* shellServices)
       pathTools(nullptr),
       renderTools(nullptr),
       strokeWorker(nullptr),
+      viewLockHeld(false),
       interfaceThread(GetCurrentThreadId()),
       strokeHost(*this)
 {

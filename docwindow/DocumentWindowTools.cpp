@@ -26,9 +26,4 @@ void DocumentWindow::ScrollByHand(TabletStatus&, bool) {}
 
 void DocumentWindow::UpdateToolMode(int32_t) {}
 
-bool DocumentWindow::ClaimStrokeWorker()
-{
-    return false;
-}
 
-void DocumentWindow::ReleaseStrokeWorker() {}

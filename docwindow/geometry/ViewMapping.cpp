@@ -6,9 +6,6 @@
 #include "raster/geometry/TQClip.h"
 #include "raster/geometry/TQVector.h"
 
-const double kDistanceSentinel = sqrt(209715200.0);
-const double kNegDistanceSentinel = -kDistanceSentinel;
-
 namespace {
 
 int32_t ClampToInt32(int64_t v)

@@ -2,7 +2,7 @@
 // window (client) and canvas coordinates at a zoom, the grid snap, the
 // canvas line clipped to the view, the scroll-bar positions, the areas of
 // the selection outline's redraw and of the brush outline, the eyedropper's
-// colour, and the distance sentinel of the selection kernels.
+// colour.
 //
 // Zoom is in percent (10 .. 1600); the canvas origin is the window position
 // of canvas pixel (0, 0). Integer divisions truncate toward zero, as the
@@ -19,12 +19,6 @@
 
 #include "core/vm/VMIntSeq.h"
 #include "raster/pixels/TQColor64.h"
-
-// A distance beyond any in the selection kernels' distance fields:
-// sqrt(2 x 10240^2) (about 14481.55), computed once at start-up, and its
-// negative.
-extern const double kDistanceSentinel;
-extern const double kNegDistanceSentinel;
 
 // Window coordinate v to canvas at zoom z: v - origin at 100 %, else
 // (v - origin) x 100 / z, rounded up (toward +infinity for positive

@@ -249,13 +249,6 @@ TEST(ViewMapping, EyedropperColour)
     EXPECT_EQ(0xFFFFFFFFu, argb);
 }
 
-TEST(ViewMapping, DistanceSentinel)
-{
-    EXPECT_NEAR(14481.55, kDistanceSentinel, 0.01);
-    EXPECT_NEAR(209715200.0, kDistanceSentinel * kDistanceSentinel, 1e-6);
-    EXPECT_EQ(-kDistanceSentinel, kNegDistanceSentinel);
-}
-
 std::string Text(const TQString& s)
 {
     return s.data ? std::string(s.data, static_cast<size_t>(s.length)) : std::string();
