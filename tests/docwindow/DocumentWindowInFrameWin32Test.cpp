@@ -72,7 +72,7 @@ public:
         AppendMenuW(document, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), L"ヘルプ");
         info.frameMenu = frame;
         info.documentMenu = document;
-        info.rect = RECT{0, 0, 760, 600};
+        info.rect = RECT{40, 60, 800, 660};
         info.showCommand = SW_SHOW;
         return CreateAndShow(&info);
     }
@@ -87,7 +87,7 @@ void HoldForScreenshot()
     Pump(atoi(value));
 }
 
-class DocumentView : public ::testing::Test {
+class DocumentInFrame : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -107,8 +107,8 @@ protected:
         info->window = d;
         info->title.Assign(L"無題");
         info->style = WS_HSCROLL | WS_VSCROLL;
-        info->x = 0;
-        info->y = 0;
+        info->x = 20;
+        info->y = 40;
         info->width = 480;
         info->height = 360;
         if (!frame.CreateDocument(info)) return nullptr;
@@ -153,6 +153,13 @@ protected:
         input.mi.dy = static_cast<LONG>((p.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN));
         input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
         SendInput(1, &input, sizeof(input));
+        // Until the system has taken the move (a loaded machine may take a
+        // while), then its message.
+        for (int32_t waited = 0; waited < 2000; waited += 20) {
+            Pump(20);
+            POINT now;
+            if (GetCursorPos(&now) && now.x == p.x && now.y == p.y) break;
+        }
         Pump();
     }
     // The number of frame-buffer pixels of a colour within a window area.
@@ -171,7 +178,7 @@ protected:
     InputShell shell;
 };
 
-TEST_F(DocumentView, TitleShowsTheModifiedMark)
+TEST_F(DocumentInFrame, TitleShowsTheModifiedMark)
 {
     DocumentWindow* d = OpenDocument(64, 48);
     ASSERT_NE(nullptr, d);
@@ -186,7 +193,7 @@ TEST_F(DocumentView, TitleShowsTheModifiedMark)
     EXPECT_EQ(0, shell.LastState(kCommandSave));
 }
 
-TEST_F(DocumentView, CloseAsksOnceForAModifiedDocument)
+TEST_F(DocumentInFrame, CloseAsksOnceForAModifiedDocument)
 {
     DocumentWindow* d = OpenDocument(64, 48);
     ASSERT_NE(nullptr, d);
@@ -203,7 +210,7 @@ TEST_F(DocumentView, CloseAsksOnceForAModifiedDocument)
     EXPECT_EQ(2, shell.saveQuestions);
 }
 
-TEST_F(DocumentView, BrushOutlineFollowsTheMouse)
+TEST_F(DocumentInFrame, BrushOutlineFollowsTheMouse)
 {
     DocumentWindow* d = OpenDocument(400, 300);
     ASSERT_NE(nullptr, d);
@@ -231,7 +238,7 @@ TEST_F(DocumentView, BrushOutlineFollowsTheMouse)
     HoldForScreenshot();
 }
 
-TEST_F(DocumentView, WheelZoomsAndThePixelsFollow)
+TEST_F(DocumentInFrame, WheelZoomsAndThePixelsFollow)
 {
     DocumentWindow* d = OpenDocument(64, 48);
     ASSERT_NE(nullptr, d);
@@ -282,7 +289,7 @@ LRESULT CALLBACK RecordScroll(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-TEST_F(DocumentView, ScrollingAt1600Percent)
+TEST_F(DocumentInFrame, ScrollingAt1600Percent)
 {
     // 5120 pixels wide at 1600 %: a range of 81,920 + 256.
     DocumentWindow* d = OpenDocument(5120, 16);
