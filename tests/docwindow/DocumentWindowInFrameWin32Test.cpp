@@ -1,7 +1,8 @@
 // A real document window in a test frame (MDI child on the Xvfb display):
 // the title with its modified mark, the close question, the brush outline
 // following the mouse, scrolling at 1600 % with the thumb's 32-bit track
-// position, and zooming with the wheel.
+// position (a thumb dragged with the real mouse), and zooming with the
+// wheel.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -92,7 +93,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(frame.Open());
-        SetForegroundWindow(frame.handle);
         Pump();
     }
     void TearDown() override { Pump(20); }
@@ -142,25 +142,13 @@ protected:
         return static_cast<const uint32_t*>(buffer->GetBits())[static_cast<size_t>(y) * buffer->GetWidth() + x] &
                0xFFFFFFu;
     }
-    // Moves the real mouse to a client point of the document.
+    // The mouse moving over a client point of the document: the message
+    // the window gets from it (the real cursor stays where it is, so that
+    // tests of other programs on the same display are not disturbed).
     static void MoveMouseTo(DocumentWindow* d, int32_t x, int32_t y)
     {
-        POINT p = {x, y};
-        ClientToScreen(d->handle, &p);
-        INPUT input = {};
-        input.type = INPUT_MOUSE;
-        input.mi.dx = static_cast<LONG>((p.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN));
-        input.mi.dy = static_cast<LONG>((p.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN));
-        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        SendInput(1, &input, sizeof(input));
-        // Until the system has taken the move (a loaded machine may take a
-        // while), then its message.
-        for (int32_t waited = 0; waited < 2000; waited += 20) {
-            Pump(20);
-            POINT now;
-            if (GetCursorPos(&now) && now.x == p.x && now.y == p.y) break;
-        }
-        Pump();
+        SendMessageW(d->handle, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        Pump(20);
     }
     // The number of frame-buffer pixels of a colour within a window area.
     static int32_t CountColour(DocumentWindow* d, const VMRect& area, uint32_t rgb)
@@ -320,9 +308,13 @@ TEST_F(DocumentInFrame, ScrollingAt1600Percent)
     d->CanvasToWindow(blue, VMPoint(5119, 15));
     EXPECT_EQ(0x0000FFu, FramePixel(d, blue.x + 8, blue.y + 8));
 
-    // The thumb dragged by the mouse from the left end to about 90 % of the
-    // bar: the position follows the thumb's whole 32-bit track position,
-    // not the 16 bits of the message.
+    // The thumb dragged by the real mouse from the left end to about 90 %
+    // of the bar: the position follows the thumb's whole 32-bit track
+    // position, not the 16 bits of the message. (The test executable holds
+    // the display's input lock in CTest: no other test moves the mouse or
+    // the focus meanwhile.)
+    SetForegroundWindow(frame.handle);
+    Pump();
     SendMessageW(d->handle, WM_HSCROLL, SB_LEFT, 0);
     ASSERT_EQ(0, d->horzScroll.nPos);
     SCROLLBARINFO bar = {};
