@@ -78,7 +78,7 @@ class ProcessThread;              // the stroke worker (document/ProcessThread.h
 class SetImageDocumentHistoryProc;  // pixel snapshot record (DocumentHistoryProc.h)
 class CommandDocumentHistoryProc; // command replay record (the layer commands' records)
 class TextImeData;                // a text layer's text (document)
-class TQArrayObject;              // reference-counted array (core/containers)
+template <typename T, typename A> class TQArrayObject;  // shared array (core/containers/TQArrayObject.h)
 class TQBitmap;                   // raster image (raster/bitmap/TQBitmap.h)
 class TQHistoryData;              // undo step (core/TQHistory.h)
 class TQWin32DIB;                 // DIB section (raster/surface/TQWin32DIB.h)
@@ -560,17 +560,54 @@ public:
                                const int32_t* list = nullptr, int32_t group = 0);
     int32_t DiscardSubLayers(int32_t layer, bool replay);
 
-    // ==== DocumentWindowLayers.cpp: layer command conventions and naming (Incomplete)
-    // Default name of a new layer of a kind (0 raster, 1 text, 2 path ...).
+    // ==== DocumentWindowLayers.cpp: layer command conventions and naming =====
+    // Default name of a new layer of a kind (0 raster, 1 text, 2 path, 3..8
+    // path objects, 9 camera, 10 model, 11 scene), numbered after the
+    // highest number any layer or sub-layer carries after that prefix.
     TQString MakeDefaultLayerName(int32_t kind);
     TQString MakeNumberedLayerName(const char* prefix);
+    // A default name followed by a number other than 0.
     bool IsDefaultLayerName(const char* name);
+    // At least two raster layers carry group number group (>= 1).
     bool HasLayerGroup(int32_t group);
+    // The smallest group number from 1 up that no layer carries.
     int32_t NextFreeLayerGroup();
+    // The millisecond clock of the coalescing of repeated property changes
+    // (null: GetTickCount). A test seam; every document shares it.
+    typedef uint32_t (*LayerTickClock)();
+    static void SetLayerTickClock(LayerTickClock clock);
+    // The layer a command addresses: index, the current layer for a
+    // negative one; -1 when that names no layer.
+    int32_t ResolveLayerIndex(int32_t index) const;
 
-    // ==== DocumentWindowLayerList.cpp: layer list and property commands (Incomplete)
+private:
+    // A property change of the user (ids 111-114, 141, 32858) on layer
+    // index from oldValue to newValue, recorded with the coalescing rule:
+    // the newest step is updated (and dropped when the value is back where
+    // it started) when it changed the same property of the same layer less
+    // than 5000 ms after it was pushed, with nothing undone; else a new step.
+    // False when a new step could not be built.
+    bool RecordPropertyChange(int32_t commandId, int32_t index, int32_t oldValue, int32_t newValue);
+    // Pushes a step of layer commands (modifying) and stamps the push with
+    // the layer clock.
+    void PushLayerStep(TQHistoryData* step);
+    // The refreshes after a layer change; all skipped for a background
+    // document. Panel: rows (controls: and its controls). Canvas: the whole
+    // canvas composited and rendered. Preview: the whole preview.
+    void RefreshLayerPanelAfterChange(bool controls);
+    void RefreshCanvasAfterLayerChange();
+    void RefreshPreviewAfterLayerChange();
+    // The path selection follows the current layer when it is a path layer.
+    void SelectPathAfterLayerChange();
+
+public:
+
+    // ==== DocumentWindowLayerList.cpp: layer list and property commands =====
     void SetCurrentLayer(int32_t index, bool selectRow, bool alreadyFinished, bool refreshPanel);
-    // -1 for an index beyond the end; 2 when the list cannot grow.
+    // The layer goes in at index (< 0: the current index; the count: at the
+    // bottom) and becomes current; no undo step. -1 for an index beyond the
+    // end (nothing changed); 2 when the list cannot grow (nothing changed,
+    // the caller keeps the layer).
     int32_t InsertLayer(int32_t index, LayerObject* layer, bool refresh);
     int32_t AddDrawLayer();
     int32_t DeleteLayer(int32_t index, bool replay, int32_t newCurrent, bool refresh);
@@ -585,19 +622,46 @@ public:
     int32_t SetLayerMaskWithBelow(int32_t index, int32_t value, bool replay);
     int32_t SetLayerProtectOpacity(int32_t index, int32_t value, bool replay);
     // A list marks a replay.
-    int32_t ToggleOtherLayersVisible(int32_t index, TQArrayObject* list, int32_t value);
+    int32_t ToggleOtherLayersVisible(int32_t index, TQArrayObject<int32_t, int32_t>* list, int32_t value);
     int32_t ToggleLayerGroup(int32_t index, int32_t subLayer, int32_t group, bool replay);
 
-    // ==== DocumentWindowLayerMerge.cpp: merging layers (Incomplete) ==========
+private:
+    // The coalesced property change of the six property commands.
+    int32_t ChangeLayerProperty(int32_t commandId, int32_t index, int32_t value, bool replay);
+
+public:
+
+    // ==== DocumentWindowLayerMerge.cpp: merging layers ======================
     int32_t MergeLayerDown(int32_t lower, int32_t upper, bool replay);
+    // Every layer (visibleOnly: the visible ones; group > 0: the members of
+    // the group) into one raster layer. Merging all layers drops the hidden
+    // ones: they are members, but their pixels are not drawn.
     int32_t MergeLayers(bool visibleOnly, int32_t group, bool replay);
     int32_t MergePathLayerDown(int32_t lower, int32_t upper);
     int32_t MergePathLayers(bool visibleOnly, int32_t group, int32_t bottom, int32_t count);
 
-    // ==== DocumentWindowLayerClipboard.cpp: selection to layer, tiling, layer to clipboard (Incomplete)
+private:
+    // The merge composite into the composite buffer (cleared to transparent
+    // first): draw[i] says whether layer i is drawn; a layer not drawn
+    // shapes the clip plane of its clipping group when othersShape. The
+    // bounds of the pixels with alpha; 0, or the memory guard's code.
+    int32_t CompositeMerge(const TQArray<uint8_t>& draw, bool othersShape, VMRect& bounds);
+
+public:
+
+    // ==== DocumentWindowLayerClipboard.cpp: selection to layer, tiling, layer to clipboard
+    // A new raster layer at index (< 0: the current one) showing the
+    // selection as white with its strength as alpha; the selection goes.
     int32_t SelectionToLayer(int32_t index);
+    // The layer inside the selection repeated over the whole canvas; on any
+    // failure the old layer stays as it was.
     int32_t TileSelection(int32_t index);
+    // The layer (subLayer -1) or a sub-layer as a layer record in the
+    // private clipboard block: under its kind; a live path object as a
+    // one-entry sub-layer list (kind 5); a path object turned into drawing as
+    // the raster layer it has become (kind 2). 7 for an empty raster layer.
     int32_t CopyLayerToClipboard(int32_t index, int32_t subLayer);
+    // The content of the layer or sub-layer as a device-independent bitmap.
     int32_t CopyLayerImageToClipboard(int32_t index, int32_t subLayer);
 
     // ==== DocumentWindowImport.cpp: importing layers from a file (Incomplete) =
