@@ -154,6 +154,11 @@ inline VMRect InkBounds(const std::vector<uint32_t>& pixels, int32_t w, int32_t 
     return r;
 }
 
+inline bool SameRect(const VMRect& a, const VMRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // How many opaque pixels are of the colour (0xRRGGBB) within the tolerance.
 inline int32_t CountColor(const std::vector<uint32_t>& pixels, uint32_t rgb, int32_t tolerance = 40)
 {
