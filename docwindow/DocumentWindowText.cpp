@@ -635,8 +635,12 @@ bool DocumentWindow::EndTextEdit(bool fromEditor)
     const bool drawnAfresh = !fromEditor || droppedSelection;
     if (drawnAfresh) DrawTextData(data, true, true);
 
+    // A step left pending by a store that failed holds that edit's change
+    // (its redo record): it is stored now even when this edit changed
+    // nothing more, instead of being rolled back with it.
+    const bool onlyThisEdit = step && step->redoProcs.GetCount() == 0;
     bool refresh = drawnAfresh;
-    if (snapshot && data->Equals(const_cast<TextImeData*>(snapshot))) {
+    if (snapshot && onlyThisEdit && data->Equals(const_cast<TextImeData*>(snapshot))) {
         // 5. Unchanged: the step's records put everything back; no step.
         RollBackHistoryData(step);
         delete step;

@@ -16,6 +16,7 @@
 
 #include "TextTestSupportWin32.h"
 #include "docwindow/DocumentHistoryCommand.h"
+#include "tests/document/DocumentTestSupport.h"
 #include "raster/surface/TQWin32DIB.h"
 #include "win32/TQWin32MDIWindow.h"
 
@@ -456,6 +457,67 @@ TEST_F(TextEditing, TextStepWithoutAnEditorFailsItsStep)
     EXPECT_EQ(stored, LayerPixels(layer, kCanvasW, kCanvasH));
     EXPECT_EQ(2, d->RenderTextLayer(0, -1));
     EXPECT_EQ(stored, LayerPixels(layer, kCanvasW, kCanvasH));
+}
+
+// A text stored while memory runs out: error 2, the step stays pending, and
+// the next end of a text edit stores the text and pushes that step; its
+// undo goes back to before both edits.
+TEST_F(TextEditing, StoreWithoutMemoryKeepsTheStepPending)
+{
+    DocumentWindow* d = Open();
+    ASSERT_NE(nullptr, d);
+    ASSERT_NE(nullptr, Click(d, VMPoint(30, 30)));
+    Type(d, u"初め");
+    ASSERT_TRUE(d->EndTextEdit(false));
+    LayerObjectText* layer = TextLayer(d, 0);
+    const std::vector<uint32_t> first = LayerPixels(layer, kCanvasW, kCanvasH);
+    const int32_t steps = d->history.steps.GetCount();
+
+    ASSERT_EQ(&layer->textData, Click(d, VMPoint(34, 34)));
+    Type(d, u"次");
+    shell.ClearRecords();
+    {
+        // The layer's pixel block is refused.
+        docsupport::RefusingHeap heap;
+        heap.RefuseSizes(2000, 0x7FFFFFFFu);
+        docsupport::ScopedMainHeap scoped(&heap);
+        ASSERT_TRUE(d->EndTextEdit(false));
+    }
+    EXPECT_EQ(std::vector<int32_t>{2}, shell.errors);
+    EXPECT_EQ(steps, d->history.steps.GetCount());
+    ASSERT_NE(nullptr, d->pendingTextHistory);
+    EXPECT_EQ(u"初め次", TextOf(layer->textData));
+
+    // The text layer is still picked by its region; this end stores it.
+    ASSERT_EQ(&layer->textData, Click(d, VMPoint(34, 34)));
+    ASSERT_TRUE(d->EndTextEdit(false));
+    EXPECT_EQ(nullptr, d->pendingTextHistory);
+    EXPECT_EQ(steps + 1, d->history.steps.GetCount());
+    EXPECT_GT(CountColor(LayerPixels(layer, kCanvasW, kCanvasH), kNavyRgb), 50);
+    ASSERT_TRUE(d->Undo());
+    EXPECT_EQ(u"初め", TextOf(layer->textData));
+    EXPECT_EQ(first, LayerPixels(layer, kCanvasW, kCanvasH));
+    ASSERT_TRUE(d->Redo(false));
+    EXPECT_EQ(u"初め次", TextOf(layer->textData));
+}
+
+// A selection hides neither the live text outside it (the stored text is
+// whole) nor does its outline show while text is edited.
+TEST_F(TextEditing, LiveTextIsNotMaskedBySelection)
+{
+    DocumentWindow* d = Open();
+    ASSERT_NE(nullptr, d);
+    std::vector<uint8_t> mask(20 * 20, 255);
+    d->SetSelectionMask(mask.data(), VMRect(0, 0, 20, 20), false);
+    ASSERT_GT(d->selectionCount, 0);
+    ASSERT_NE(nullptr, Click(d, VMPoint(40, 40)));
+    Type(d, u"選択外");
+    const VMRect live = CompositeInk(d);
+    ASSERT_FALSE(live.IsEmpty());
+    EXPECT_GE(live.left, 40);
+    EXPECT_FALSE(d->outlineDrawn);
+    ASSERT_TRUE(d->EndTextEdit(false));
+    EXPECT_TRUE(SameRect(live, CompositeInk(d)));
 }
 
 // The window as the user sees it: horizontal and vertical text typed in

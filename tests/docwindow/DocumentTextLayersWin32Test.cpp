@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "TextTestSupportWin32.h"
+#include "core/io/TQInflate.h"
+#include "core/io/TQMemoryFile.h"
 #include "docwindow/DocumentHistoryCommand.h"
+#include "tests/document/DocumentTestSupport.h"
 
 using namespace doctexttest;
 
@@ -463,6 +466,59 @@ TEST_F(TextLayers, ClicksBesideTextsMakeOrReuseAnEmptyText)
     EXPECT_EQ(3, doc().layers.GetCount());
     // No edit was open, so ending one does nothing.
     EXPECT_FALSE(doc().EndTextEdit(false));
+}
+
+// ---------------------------------------------------------------------------
+// Stored and read back
+
+class TextRecords : public TextDocument {};
+
+// A text layer's record (the form it takes in the private clipboard block)
+// read back into another document gives the same text, placement, state and
+// pixels, and its text renders there to the same pixels again.
+TEST_F(TextRecords, TextLayerRecordReadsBackEqual)
+{
+    ASSERT_TRUE(MakeCanvas());
+    LayerObjectText* horizontal = AddText(0, u"保存\r二行目", 12, 14, false);
+    LayerObjectText* vertical = AddText(0, u"縦の字", 150, 10, true, 0x000000FFu);
+    vertical->textData.characters[1].alongOffset = 4.0f;
+    vertical->blendMode = 2;
+    vertical->opacity = 80;
+    ASSERT_EQ(0, doc().RenderTextLayer(0, -1));
+    ASSERT_EQ(0, doc().RenderTextLayer(1, -1));
+    horizontal->turnedIntoDrawing = 1;
+
+    DocumentWindow other(GetModuleHandleW(nullptr), &shell);
+    ASSERT_TRUE(other.InitNewDocument(doc().width, doc().height, 0xFFFFFFFFu, false, kFirstLayerRaster));
+    for (LayerObjectText* layer : {vertical, horizontal}) {
+        SCOPED_TRACE(layer == vertical ? "vertical" : "horizontal, converted");
+        TQMemoryFile file;
+        ASSERT_TRUE(file.Create(4096, false));
+        ASSERT_TRUE(layer->WriteHeader(&file));
+        ASSERT_TRUE(layer->WriteBody(&file));
+        const docsupport::Bytes record = docsupport::ContentOf(file);
+        docsupport::ByteStream stream(record);
+        LayerObject* made = CreateLayerObject(kLayerKindText, &other, stream.Get());
+        ASSERT_NE(nullptr, made);
+        ASSERT_TRUE(made->ReadBody(&other, stream.Get(), 0, kLayerDataVersion));
+        LayerObjectText* read = dynamic_cast<LayerObjectText*>(made);
+        ASSERT_NE(nullptr, read);
+        read->Acquire();
+        other.layers.InsertAt(0, read);
+
+        EXPECT_TRUE(read->textData.Equals(&layer->textData));
+        EXPECT_EQ(layer->turnedIntoDrawing, read->turnedIntoDrawing);
+        EXPECT_EQ(layer->blendMode, read->blendMode);
+        EXPECT_EQ(layer->opacity, read->opacity);
+        for (int32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(layer->textData.region.corners[k].x, read->textData.region.corners[k].x);
+            EXPECT_EQ(layer->textData.region.corners[k].y, read->textData.region.corners[k].y);
+        }
+        const std::vector<uint32_t> stored = LayerPixels(layer, doc().width, doc().height);
+        EXPECT_EQ(stored, LayerPixels(read, doc().width, doc().height));
+        ASSERT_EQ(0, other.RenderTextLayer(0, -1));
+        EXPECT_EQ(stored, LayerPixels(read, doc().width, doc().height));
+    }
 }
 
 } // namespace
