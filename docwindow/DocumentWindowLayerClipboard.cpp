@@ -4,11 +4,15 @@
 
 #include <string.h>
 
+#include "core/io/TQMemoryFile.h"
+#include "docwindow/DocumentClipboard.h"
 #include "docwindow/DocumentHistoryCommand.h"
 #include "docwindow/DocumentHistoryProc.h"
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
+#include "docwindow/exchange/ClipboardBlockData.h"
+#include "raster/bitmap/TQBitmap.h"
 
 namespace {
 
@@ -195,14 +199,122 @@ int32_t DocumentWindow::TileSelection(int32_t index)
 // ---------------------------------------------------------------------------
 // Layer to clipboard
 
-// Incomplete: the clipboard block of the document's clipboard comes with
-// the clipboard commands; until then both refuse.
-int32_t DocumentWindow::CopyLayerToClipboard(int32_t, int32_t)
+namespace {
+
+void PutLE32(uint8_t* p, int32_t value)
 {
-    return -1;
+    const uint32_t v = static_cast<uint32_t>(value);
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-int32_t DocumentWindow::CopyLayerImageToClipboard(int32_t, int32_t)
+// A block of the private format in a new memory file: the frame (kind,
+// length), then what write puts there; false when any write fails.
+template <typename F>
+bool WriteBlock(TQMemoryFile& out, int32_t kind, F write)
 {
-    return -1;
+    if (!out.Create(8192, false)) return false;
+    uint8_t frame[kClipboardFrameBytes];
+    PutLE32(frame, kind);
+    PutLE32(frame + 4, 0);
+    if (!out.Write(frame, 0, kClipboardFrameBytes) || !write(out) || out.HasWriteFailed()) return false;
+    const int64_t size = out.GetSize();
+    if (size - kClipboardFrameBytes > INT32_MAX) return false;
+    PutLE32(frame + 4, static_cast<int32_t>(size - kClipboardFrameBytes));
+    if (!out.Seek(4, 0) || !out.Write(frame + 4, 0, 4) || !out.Seek(size, 0)) return false;
+    return !out.HasWriteFailed();
+}
+
+// The layer or sub-layer a clipboard command names (no "current" forms
+// here: the shell passes real indexes), or null.
+LayerObject* ClipboardObject(TQArray<LayerObject*>& layers, int32_t index, int32_t subLayer)
+{
+    if (index < 0 || index >= layers.GetCount() || !layers[index]) return nullptr;
+    LayerObject* layer = layers[index];
+    if (subLayer == -1) return layer;
+    if (subLayer < 0 || subLayer >= layer->GetSubLayerCount()) return nullptr;
+    return layer->GetSubLayer(subLayer);
+}
+
+} // namespace
+
+int32_t DocumentWindow::CopyLayerToClipboard(int32_t index, int32_t subLayer)
+{
+    if (toolInProgress != kToolIdle) return -1;
+    LayerObject* object = ClipboardObject(layers, index, subLayer);
+    if (!object) return -1;
+    // A path object still edited as a path goes as a one-entry sub-layer
+    // list (kind 5); one turned into drawing is the raster layer it has
+    // become (kind 2), so that kind 5 always means a sub-layer list.
+    const bool livePath = subLayer >= 0 && object->IsPathObject(false);
+    const bool drawnPath = !livePath && object->IsPathObject(true);
+    // An empty raster layer has nothing to give; a path layer still has its
+    // paths, a live path object its points.
+    if (object->IsRaster(false) && !livePath && !object->IsPathLayer(true)) {
+        VMRect bounds;
+        object->GetContentBounds(bounds, true, false);
+        if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return 7;
+    }
+    if (!FinishPendingEdits()) return -1;
+
+    TQMemoryFile file;
+    bool written = false;
+    if (livePath) {
+        LayerObject* owner = layers[index];
+        TQArray<int32_t> list;
+        written = list.Add(subLayer) >= 0 &&
+                  WriteBlock(file, kClipboardKindPathObjects,
+                             [&](TQMemoryFile& out) { return owner->WriteSubLayers(&out, &list); });
+    } else if (drawnPath) {
+        LayerObjectDraw* raster = dynamic_cast<LayerObjectDraw*>(object);
+        written = raster && WriteBlock(file, kClipboardKindRaster, [&](TQMemoryFile& out) {
+                      return raster->WriteHeader(&out) && raster->LayerObjectDraw::WriteBody(&out);
+                  });
+    } else {
+        written = WriteClipboardLayerBlock(object, file);
+    }
+    if (!written || file.GetSize() <= 0) return 2;
+
+    // The clipboard keeps its old contents when the block cannot be made.
+    const size_t size = static_cast<size_t>(file.GetSize());
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size);
+    if (!block) return 5;
+    void* bytes = GlobalLock(block);
+    if (!bytes) {
+        GlobalFree(block);
+        return 5;
+    }
+    memcpy(bytes, file.GetBuffer(), size);
+    GlobalUnlock(block);
+    // The shell takes the block in every case.
+    if (!shell->CommitClipboard(block, -1)) return 5;
+    shell->EnableCommand(kCommandPaste, true);
+    return 0;
+}
+
+int32_t DocumentWindow::CopyLayerImageToClipboard(int32_t index, int32_t subLayer)
+{
+    if (toolInProgress != kToolIdle) return -1;
+    LayerObject* object = ClipboardObject(layers, index, subLayer);
+    if (!object) return -1;
+    if (!FinishPendingEdits()) return -1;
+    // Exactly the pixels with alpha.
+    VMRect bounds;
+    object->GetContentBounds(bounds, false, false);
+    if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return -1;
+    const int32_t w = bounds.right - bounds.left;
+    const int32_t h = bounds.bottom - bounds.top;
+    TQBitmap* bitmap = new (std::nothrow) TQBitmap;
+    if (!bitmap) return 2;
+    if (!bitmap->Create(w, h) || !bitmap->pixels) {
+        delete bitmap;
+        return 2;
+    }
+    uint32_t* pixels = bitmap->pixels;
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    for (size_t i = 0; i < count; ++i) pixels[i] = 0x00FFFFFFu;
+    object->CopyToArgb32(pixels, bounds, &bounds, false);
+    return CopyBitmapToClipboard(bitmap, shell);
 }

@@ -1,5 +1,8 @@
 // The selection as a layer and the selection tiled over a layer: pixels,
-// undo and redo, and a failed tiling that keeps the old layer.
+// undo and redo, and a failed tiling that keeps the old layer. A layer or
+// sub-layer to the clipboard, read back from the session's clipboard: the
+// block's kind for each kind of object, the record, the bitmap's size.
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -8,12 +11,16 @@
 #include <gtest/gtest.h>
 
 #include "LayerTestSupportWin32.h"
+#include "docwindow/DocumentClipboard.h"
 #include "docwindow/DocumentHistoryCommand.h"
+#include "docwindow/exchange/ClipboardBlockData.h"
 #include "document/LayerObjectText.h"
 
 using layertest::Capture;
 using layertest::Difference;
 using layertest::DocumentState;
+using layertest::FakePathLayer;
+using layertest::FakePathObject;
 using layertest::LayerDocument;
 using layertest::NameOf;
 
@@ -146,6 +153,156 @@ TEST_F(SelectionLayers, TilingATextLayerLeavesDrawing)
     EXPECT_EQ(0xFF00FF00u, LayerPixel(0, 20, 20));
     ASSERT_TRUE(doc().Undo());
     EXPECT_EQ(text, doc().layers[0]);
+}
+
+// ---------------------------------------------------------------------------
+// Layer to clipboard
+
+class LayerToClipboard : public LayerDocument {
+protected:
+    void SetUp() override
+    {
+        LayerDocument::SetUp();
+        Empty();
+    }
+    // Empties the clipboard (a hidden window of the test as its owner).
+    void Empty()
+    {
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+    }
+    // The private block on the clipboard: kind and data (kind 0 when none).
+    struct Block {
+        int32_t kind = 0;
+        std::vector<uint8_t> data;
+    };
+    Block Read()
+    {
+        Block out;
+        DocumentClipboardCopy copy;
+        if (!copy.Take(nullptr) || copy.format != GetDocumentClipboardFormat()) return out;
+        ClipboardBlockView view;
+        if (!ParseClipboardBlock(copy.bytes, copy.size, view)) return out;
+        out.kind = view.kind;
+        out.data.assign(view.data, view.data + view.length);
+        return out;
+    }
+    // The name of the layer in the block, or "".
+    std::string ReadLayerName()
+    {
+        Block b = Read();
+        ClipboardBlockView view{b.kind, b.data.data(), static_cast<int32_t>(b.data.size())};
+        LayerObject* layer = ReadClipboardLayer(view, document.get());
+        if (!layer) return "";
+        layer->Acquire();
+        const std::string name = NameOf(layer);
+        layer->Release();
+        return name;
+    }
+    // A path layer at the top with a live path object, a path object turned
+    // into drawing and a raster sub-layer.
+    FakePathLayer* MakePathLayer()
+    {
+        MakeLayers(16, 16, {"a"});
+        FakePathLayer* path = new FakePathLayer(document.get(), "パスレイヤー1", 16, 16);
+        path->Acquire();
+        doc().layers.InsertAt(0, path);
+        FakePathObject* live = new FakePathObject(document.get(), "円パス1", 16, 16);
+        FakePathObject* drawn = new FakePathObject(document.get(), "円パス2", 16, 16);
+        drawn->converted = true;
+        Paint(drawn, VMRect(1, 1, 3, 3), 0xFF112233u);
+        LayerObjectDraw* raster = new LayerObjectDraw(document.get(), "描画レイヤー2", 16, 16);
+        Paint(raster, VMRect(4, 4, 6, 6), 0xFF445566u);
+        EXPECT_EQ(0, path->InsertSubLayer(0, live));
+        EXPECT_EQ(1, path->InsertSubLayer(1, drawn));
+        EXPECT_EQ(2, path->InsertSubLayer(2, raster));
+        return path;
+    }
+};
+
+TEST_F(LayerToClipboard, ARasterLayerAsItsRecordAndPasteEnabled)
+{
+    MakeLayers(16, 16, {"a"});
+    ASSERT_TRUE(Paint(Raster(0), VMRect(2, 3, 7, 9), 0xFF808080u));
+    shell.ClearRecords();
+    ASSERT_EQ(0, doc().CopyLayerToClipboard(0, -1));
+    EXPECT_EQ(1, shell.LastState(kCommandPaste));
+    DocumentClipboardCopy copy;
+    ASSERT_TRUE(copy.Take(nullptr));
+    ClipboardBlockView view;
+    ASSERT_TRUE(ParseClipboardBlock(copy.bytes, copy.size, view));
+    EXPECT_EQ(kClipboardKindRaster, view.kind);
+    LayerObject* read = ReadClipboardLayer(view, document.get());
+    ASSERT_NE(nullptr, read);
+    read->Acquire();
+    EXPECT_EQ("a", NameOf(read));
+    EXPECT_EQ(layertest::CaptureLayer(doc(), doc().layers[0]).pixels, layertest::CaptureLayer(doc(), read).pixels);
+    read->Release();
+    EXPECT_EQ(0, Steps()) << "no undo step";
+}
+
+TEST_F(LayerToClipboard, AnEmptyRasterLayerIsRefusedAndTheClipboardKept)
+{
+    MakeLayers(16, 16, {"a", "b"});
+    ASSERT_TRUE(Paint(Raster(1), VMRect(0, 0, 2, 2), 0xFF000000u));
+    ASSERT_EQ(0, doc().CopyLayerToClipboard(1, -1));
+    EXPECT_EQ(7, doc().CopyLayerToClipboard(0, -1));
+    EXPECT_EQ("b", ReadLayerName()) << "the clipboard keeps what it had";
+    EXPECT_EQ(-1, doc().CopyLayerToClipboard(2, -1));
+    EXPECT_EQ(-1, doc().CopyLayerToClipboard(-1, -1)) << "no current-layer form";
+    EXPECT_EQ(-1, doc().CopyLayerToClipboard(0, 0)) << "a raster layer has no sub-layers";
+}
+
+TEST_F(LayerToClipboard, KindsOfTheObjects)
+{
+    FakePathLayer* path = MakePathLayer();
+    // The path layer itself, with no pixels: still its record.
+    ASSERT_EQ(0, path->GetBlockCount());
+    ASSERT_EQ(0, doc().CopyLayerToClipboard(0, -1));
+    EXPECT_EQ(kLayerKindPath, Read().kind);
+    // A live path object: the owner's sub-layer list of that one entry.
+    ASSERT_EQ(0, doc().CopyLayerToClipboard(0, 0));
+    Block live = Read();
+    EXPECT_EQ(kClipboardKindPathObjects, live.kind);
+    const char name[] = "円パス1";
+    ASSERT_EQ(4u + 4u + strlen(name), live.data.size());
+    EXPECT_EQ(1, live.data[0]) << "one entry";
+    EXPECT_EQ(0, memcmp(live.data.data() + 8, name, strlen(name)));
+    // A path object turned into drawing: the raster layer it has become.
+    ASSERT_EQ(0, doc().CopyLayerToClipboard(0, 1));
+    Block drawn = Read();
+    EXPECT_EQ(kClipboardKindRaster, drawn.kind);
+    ClipboardBlockView view{drawn.kind, drawn.data.data(), static_cast<int32_t>(drawn.data.size())};
+    LayerObject* read = ReadClipboardLayer(view, document.get());
+    ASSERT_NE(nullptr, read) << "readable as a raster layer";
+    read->Acquire();
+    EXPECT_EQ(0xFF112233u, Color64ToArgb32(*dynamic_cast<LayerObjectDraw*>(read)->PixelAtXY(1, 1)));
+    read->Release();
+    // A raster sub-layer.
+    ASSERT_EQ(0, doc().CopyLayerToClipboard(0, 2));
+    EXPECT_EQ(kClipboardKindRaster, Read().kind);
+    EXPECT_EQ(-1, doc().CopyLayerToClipboard(0, 3));
+}
+
+TEST_F(LayerToClipboard, TheBitmapIsExactlyTheContent)
+{
+    MakeLayers(16, 16, {"a"});
+    ASSERT_TRUE(Paint(Raster(0), VMRect(0, 0, 16, 16), 0x00000000u));
+    ASSERT_TRUE(Paint(Raster(0), VMRect(3, 5, 10, 7), 0xFF204060u));
+    ASSERT_EQ(0, doc().CopyLayerImageToClipboard(0, -1));
+    DocumentClipboardCopy copy;
+    ASSERT_TRUE(copy.Take(nullptr));
+    ASSERT_EQ(static_cast<UINT>(CF_DIB), copy.format);
+    ASSERT_GE(copy.size, sizeof(BITMAPINFOHEADER));
+    BITMAPINFOHEADER header;
+    memcpy(&header, copy.bytes, sizeof header);
+    EXPECT_EQ(7, header.biWidth);
+    EXPECT_EQ(2, std::abs(header.biHeight));
+
+    MakeLayers(16, 16, {"empty"});
+    EXPECT_EQ(-1, doc().CopyLayerImageToClipboard(0, -1));
 }
 
 } // namespace

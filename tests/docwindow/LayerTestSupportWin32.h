@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "DocumentFixtureWin32.h"
+#include "core/io/TQFile.h"
 #include "docwindow/DocumentHistoryProc.h"
 #include "document/LayerObjectDraw.h"
 
@@ -77,8 +78,48 @@ public:
         return copy;
     }
 
+    // The sub-layer list as the clipboard's kind 5 carries it; here the
+    // count and each listed sub-layer's name (a test record, not the paths'
+    // real one).
+    bool WriteSubLayers(TQFile* file, const TQArray<int32_t>* indexes) override
+    {
+        if (!indexes || !file->WriteInt32(indexes->GetCount())) return false;
+        for (int32_t k = 0; k < indexes->GetCount(); ++k) {
+            LayerObject* sub = GetSubLayer((*indexes)[k]);
+            if (!sub) return false;
+            const std::string name = NameOf(sub);
+            if (!file->WriteInt32(static_cast<int32_t>(name.size())) ||
+                !file->WriteBytes(name.data(), static_cast<int32_t>(name.size())))
+                return false;
+        }
+        return true;
+    }
+
     TQArray<LayerObject*> subLayers;
     int32_t currentSub = -1;
+
+private:
+    static std::string NameOf(LayerObject* layer)
+    {
+        TQString name = layer->GetName();
+        return std::string(name.data ? name.data : "", static_cast<size_t>(name.length > 0 ? name.length : 0));
+    }
+};
+
+// A path object sub-layer: a raster kind whose pixels follow its path until
+// it is turned into drawing.
+class FakePathObject : public LayerObjectDraw {
+public:
+    FakePathObject(LayerOwner* owner, const char* name, int32_t w, int32_t h) : LayerObjectDraw(owner, name, w, h) {}
+    int32_t GetKind() const override { return kLayerKindPathObject; }
+    bool IsPathObject(bool includeConverted) override { return includeConverted || !converted; }
+    bool WriteBody(TQFile* file) override
+    {
+        // The path object's own body: a marker, then the raster body.
+        return file->WriteInt32(0x50415448) && LayerObjectDraw::WriteBody(file);
+    }
+
+    bool converted = false;
 };
 
 // One layer as the tests compare it.
