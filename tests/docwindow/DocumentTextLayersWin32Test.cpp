@@ -563,4 +563,26 @@ TEST_F(TextRecords, DocumentWithTextSavedAndReopenedEqual)
         ASSERT_EQ(Color64ToArgb32(doc().compositeBuffer[i]), Color64ToArgb32(loaded.compositeBuffer[i])) << i;
 }
 
+// A text layer copied to the clipboard and pasted (its record in the
+// private block) is a text layer again with the same text and pixels, and
+// it stays editable.
+TEST_F(TextRecords, TextLayerThroughTheClipboard)
+{
+    ASSERT_TRUE(MakeCanvas());
+    LayerObjectText* text = AddText(0, u"貼り付け", 20, 30, false);
+    ASSERT_EQ(0, doc().RenderTextLayer(0, -1));
+    ASSERT_EQ(0, doc().CopyLayerToClipboard(0, -1));
+    const int32_t count = doc().layers.GetCount();
+    ASSERT_EQ(0, doc().Paste());
+    ASSERT_EQ(count + 1, doc().layers.GetCount());
+    LayerObjectText* pasted = Text(doc().currentLayer);
+    ASSERT_NE(nullptr, pasted);
+    ASSERT_NE(text, pasted);
+    EXPECT_TRUE(pasted->textData.Equals(&text->textData));
+    EXPECT_EQ(0, pasted->turnedIntoDrawing);
+    EXPECT_EQ(LayerPixels(text, doc().width, doc().height), Pixels(doc().currentLayer));
+    int32_t sub = 0;
+    EXPECT_EQ(&pasted->textData, doc().PickTextLayerAt(VMPoint(24, 34), sub));
+}
+
 } // namespace
