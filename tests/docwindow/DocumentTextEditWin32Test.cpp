@@ -403,12 +403,15 @@ TEST_F(TextEditing, CaretTogglesTheFrameBuffer)
     TextImeData* data = Click(d, VMPoint(40, 40));
     ASSERT_NE(nullptr, data);
     Type(d, u"角");
-    // Turn the text by a few degrees.
+    // Turn the text by a few degrees while its caret shows: the caret is
+    // still erased where it was drawn.
     for (int32_t k = 0; k < 4; ++k) data->region.corners[k].x += (data->region.corners[k].y - 40) * 0.3;
     ASSERT_TRUE(d->caret.drawn);
     d->DrawTextCaret(true, true);
     ASSERT_FALSE(d->caret.drawn);
     const std::vector<uint32_t> without = Frame(d);
+    d->RenderView(nullptr, VMRect(0, 0, d->width, d->height), false, true, true, false, false);
+    ASSERT_EQ(without, Frame(d));
     d->DrawTextCaret(true, true);
     ASSERT_TRUE(d->caret.drawn);
     const std::vector<uint32_t> with = Frame(d);
