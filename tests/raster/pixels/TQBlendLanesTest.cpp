@@ -1,10 +1,10 @@
 // The composite's vector widths against each other: the two-pixel loops
 // and, where the processor has AVX2, the four-pixel loops must store the
 // same bits as each other and as the one-pixel reference, for every mode,
-// protect flag and option, on whole-byte pixels (which take their fractions
-// from the byte table) and on any 16-bit values (computed fractions), mixed
-// within one group of pixels, and on rows whose length leaves a partial
-// group. And the computed fraction against the division it stands for.
+// protect flag and option, on whole-byte pixels and on any 16-bit values,
+// mixed within one group of pixels, and on rows whose length leaves a
+// partial group. And the computed fraction against the division it stands
+// for.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -177,9 +177,9 @@ TEST(BlendLanes, EveryWidthStoresTheReferenceBits)
     }
 }
 
-// Every pair of whole-byte alphas (the byte table's fractions) and every
-// 16-bit value in every channel (the computed ones), each width against the
-// reference; rows of 255 pixels end in a partial group.
+// Every pair of whole-byte alphas and every 16-bit value in every channel,
+// each width against the reference; rows of 255 pixels end in a partial
+// group.
 TEST(BlendLanes, EveryWidthOverAllAlphasAndChannelValues)
 {
     LaneWidths lanes;

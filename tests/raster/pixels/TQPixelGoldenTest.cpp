@@ -2,7 +2,8 @@
 // output buffers: composites with overlay, mask, planes and opacity in every
 // mode, gradients, warps, pattern lines and the one-colour blend. The same
 // hashes hold on every build, so the native and the Windows kernels give
-// the same bits.
+// the same bits; the composites hold them at every vector width the
+// processor runs.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -46,46 +47,52 @@ TEST(PixelGolden, CompositeWithEveryOption)
         0x4877fb40dfe9c0e6ull, 0x147e40debad04388ull, 0xf1cec01821464f60ull, 0xe86938ccea09fd84ull,
         0x26bc9b1a64c3d146ull, 0x5eff8ea2f6c317c0ull, 0xe51a5831b5a4c87eull,
     };
-    for (uint32_t mode = 0; mode <= 14; mode++) {
-        tqtest::PixelRandom random(1000 + mode);
-        const int32_t w = 61, h = 13;
-        Hash hash;
-        // Four passes: plain with opacity; mask with overlay; erasing overlay
-        // with planes; ARGB32 source with the layer-below mask.
-        for (int pass = 0; pass < 4; pass++) {
-            std::vector<TQColor64> target = random.Pixels(w * h);
-            const std::vector<TQColor64> source = random.Pixels(w * h);
-            const std::vector<TQColor64> overlay = random.Pixels(w * h);
-            const std::vector<uint8_t> mask = random.Bytes(w * h);
-            std::vector<uint8_t> planes = random.Bytes(2 * w * h);
-            std::vector<uint32_t> argb(w * h);
-            for (auto& word : argb)
-                word = random.Next();
-            const VMRect bounds(3, 1, 50, 11);
-            const uint8_t flags = (uint8_t)(pass * 7 + mode) & 0x1F;
-            switch (pass) {
-            case 0:
-                CompositePixels(target.data(), w, h, 2, 1, source.data(), w, h, 0, 0, mode, false, nullptr, false,
-                                nullptr, bounds, -1, -1, 61, nullptr, flags, 0, nullptr);
-                break;
-            case 1:
-                CompositePixels(target.data(), w, h, 0, 0, source.data(), w, h, 0, 0, mode, true, overlay.data(),
-                                false, mask.data(), bounds, -1, -1, 100, nullptr, flags, 0, nullptr);
-                break;
-            case 2:
-                CompositePixels(target.data(), w, h, -1, 0, source.data(), w, h, 0, 1, mode, true, overlay.data(),
-                                true, nullptr, bounds, -1, -1, 87, planes.data(), flags | 3, 0, nullptr);
-                break;
-            default:
-                CompositeArgb32Pixels(target.data(), w, h, 0, 0, argb.data(), w, h, 0, 0, mode, false,
-                                      overlay.data(), false, mask.data(), bounds, -1, -1, 45, planes.data(), flags,
-                                      2);
-                break;
+    for (int32_t lanes : {2, 4}) {
+        if (!SetBlendLanes(lanes))
+            continue;
+        for (uint32_t mode = 0; mode <= 14; mode++) {
+            tqtest::PixelRandom random(1000 + mode);
+            const int32_t w = 61, h = 13;
+            Hash hash;
+            // Four passes: plain with opacity; mask with overlay; erasing overlay
+            // with planes; ARGB32 source with the layer-below mask.
+            for (int pass = 0; pass < 4; pass++) {
+                std::vector<TQColor64> target = random.Pixels(w * h);
+                const std::vector<TQColor64> source = random.Pixels(w * h);
+                const std::vector<TQColor64> overlay = random.Pixels(w * h);
+                const std::vector<uint8_t> mask = random.Bytes(w * h);
+                std::vector<uint8_t> planes = random.Bytes(2 * w * h);
+                std::vector<uint32_t> argb(w * h);
+                for (auto& word : argb)
+                    word = random.Next();
+                const VMRect bounds(3, 1, 50, 11);
+                const uint8_t flags = (uint8_t)(pass * 7 + mode) & 0x1F;
+                switch (pass) {
+                case 0:
+                    CompositePixels(target.data(), w, h, 2, 1, source.data(), w, h, 0, 0, mode, false, nullptr, false,
+                                    nullptr, bounds, -1, -1, 61, nullptr, flags, 0, nullptr);
+                    break;
+                case 1:
+                    CompositePixels(target.data(), w, h, 0, 0, source.data(), w, h, 0, 0, mode, true, overlay.data(),
+                                    false, mask.data(), bounds, -1, -1, 100, nullptr, flags, 0, nullptr);
+                    break;
+                case 2:
+                    CompositePixels(target.data(), w, h, -1, 0, source.data(), w, h, 0, 1, mode, true, overlay.data(),
+                                    true, nullptr, bounds, -1, -1, 87, planes.data(), flags | 3, 0, nullptr);
+                    break;
+                default:
+                    CompositeArgb32Pixels(target.data(), w, h, 0, 0, argb.data(), w, h, 0, 0, mode, false,
+                                          overlay.data(), false, mask.data(), bounds, -1, -1, 45, planes.data(),
+                                          flags, 2);
+                    break;
+                }
+                hash.Add(target).Add(planes);
             }
-            hash.Add(target).Add(planes);
+            EXPECT_EQ(hash.Value(), expected[mode]) << lanes << " lanes, mode " << mode << ": 0x" << std::hex
+                                                    << hash.Value();
         }
-        EXPECT_EQ(hash.Value(), expected[mode]) << "mode " << mode << ": 0x" << std::hex << hash.Value();
     }
+    SetBlendLanes(0);
 }
 
 TEST(PixelGolden, BlendColorDbl)
