@@ -16,6 +16,9 @@
 // definitions worked out independently in long double (each stored channel
 // the exact value truncated), and the conversion with its plain formula; a
 // mismatch stops the benchmark with an error.
+//
+// The composite runs the widest vector form the processor has; --lanes=2
+// times the two-pixel (SSE2) form instead, the one every processor runs.
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
 #include "tests/raster/pixels/BlendReference.h"
@@ -24,6 +27,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -301,15 +305,28 @@ public:
 
 int main(int argc, char** argv)
 {
+    // --lanes=N (ours) is taken out before the library reads the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        if (strncmp(argv[i], "--lanes=", 8) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (!SetBlendLanes((int32_t)atoi(argv[i] + 8))) {
+            fprintf(stderr, "this processor does not run %s\n", argv[i]);
+            return 1;
+        }
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     RegisterAll();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.rates.count("PlainCopy") != 0) {
         const double copy = reporter.rates["PlainCopy"];
-        printf("\nMegapixels per second, one thread, and the ratio to a plain copy of the same pixels "
-               "(%.1f Mpx/s)\n",
-               copy);
+        printf("\nMegapixels per second, one thread, %d pixels per vector, and the ratio to a plain copy of "
+               "the same pixels (%.1f Mpx/s)\n",
+               (int)GetBlendLanes(), copy);
         printf("%-16s %10s %7s %10s %7s\n", "mode", "Painted", "ratio", "Noise", "ratio");
         for (uint32_t mode = 0; mode < 15; mode++) {
             printf("%-16s", kModeNames[mode]);

@@ -15,7 +15,11 @@
 // stamped on a small buffer by the fast stamp and by the plain 100-sample
 // restatement of the tests, and compared bit for bit; libmypaint's stroke
 // must have changed the surface on the stroke and nowhere far from it.
+//
+// The stamp blends with the widest vector form the processor has;
+// --lanes=2 times the two-pixel (SSE2) form instead.
 #include "document/BrushTip.h"
+#include "document/BrushTip_p.h"
 #include "tests/document/DabReference.h"
 
 extern "C" {
@@ -28,6 +32,7 @@ extern "C" {
 #include <math.h>
 #include <omp.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <map>
@@ -235,6 +240,19 @@ const int kRadii[3] = {12, 40, 100};
 int main(int argc, char** argv)
 {
     omp_set_num_threads(1);
+    // --lanes=N (ours) is taken out before the library reads the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        if (strncmp(argv[i], "--lanes=", 8) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (!brushtip::SetBuildUpLanes((int32_t)atoi(argv[i] + 8))) {
+            fprintf(stderr, "this processor does not run %s\n", argv[i]);
+            return 1;
+        }
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     for (bool pressure : {false, true}) {
         for (int radius : kRadii) {
