@@ -56,11 +56,15 @@ int32_t CompositeLayerStack(const LayerStackComposite& job, const VMRect& rect)
         }
         if (layer && layer->visible) {
             const bool withStroke = job.stroke && n == job.currentLayer;
+            uint32_t layerMode = mode;
             if (withStroke) {
                 flags |= kCompositeClearPlane0;
                 if (job.skipCurrentPixels && layer->IsEditableText(false)) flags |= kSkipStoredPixels;
+                // A selection limits the stroke alone; the layer's own pixels
+                // show everywhere.
+                if (job.strokeMask) layerMode |= kCompositeMaskLimitsOverlay;
             }
-            layer->Composite(job.target, w, job.height, r, job.planes, flags, mode,
+            layer->Composite(job.target, w, job.height, r, job.planes, flags, layerMode,
                              withStroke ? job.stroke : nullptr, withStroke && job.strokeErases,
                              withStroke ? job.strokeMask : nullptr, withStroke ? job.strokeMaskBounds : nullptr,
                              true);

@@ -545,8 +545,20 @@ void LayerObjectDraw::Composite(TQColor64* target, int32_t targetWidth, int32_t 
     }
     if (regionHeld) return;
     // The stroke where the layer has no block yet: the plane still holds 255
-    // exactly there.
+    // exactly there. A selection limits it there too (0 outside its bounds).
     if (plane && (flags & kCompositeClearPlane0) && overlay && !overlayErases && !protect && visibleArea) {
+        if (mask) {
+            const VMRect bounds = maskRect ? *maskRect : VMRect();
+            for (int32_t y = onCanvas.top; y < onCanvas.bottom; ++y) {
+                const size_t row = size_t(y) * size_t(targetWidth);
+                for (int32_t x = onCanvas.left; x < onCanvas.right; ++x) {
+                    uint8_t& coverage = plane[row + size_t(x)];
+                    const bool inside =
+                        x >= bounds.left && x <= bounds.right && y >= bounds.top && y <= bounds.bottom;
+                    coverage = inside ? uint8_t(coverage * mask[row + size_t(x)] / 255) : 0;
+                }
+            }
+        }
         const VMRect planeBounds(onCanvas.left, onCanvas.top, onCanvas.right - 1, onCanvas.bottom - 1);
         CompositePixels(target, targetWidth, targetHeight, onCanvas.left, onCanvas.top, overlay, targetWidth,
                         targetHeight, onCanvas.left, onCanvas.top, static_cast<uint32_t>(blendMode), true, nullptr,

@@ -130,6 +130,7 @@ struct Composite {
     uint8_t* plane1;  // null without work planes
     bool storePlane1;
     bool maskWithPlane1;
+    bool maskLimitsOverlay;  // the mask limits the overlay, not the source
     bool overlayKeepsAlpha;
     int64_t stride;
     int64_t planeX, planeY;  // plane position of the first pixel
@@ -168,8 +169,11 @@ const TQColor64* PrepareChunk(const Composite& c, int32_t row, int32_t first, in
     for (int32_t k = 0; k < n; k++) {
         const int64_t px = px0 + k;
         const int64_t pos = base + k;
-        int32_t v = 255;
-        if (c.mask) {
+        int32_t v = 255;      // coverage of the source (and of a merged overlay)
+        int32_t cover = 255;  // coverage of the overlay alone
+        if (c.maskLimitsOverlay) {
+            cover = rowInBounds && px >= c.maskBounds.left && px <= c.maskBounds.right ? c.mask[pos] : 0;
+        } else if (c.mask) {
             if (rowInBounds && px >= c.maskBounds.left && px <= c.maskBounds.right) {
                 v = c.mask[pos];
                 if (v == 0) {
@@ -186,10 +190,12 @@ const TQColor64* PrepareChunk(const Composite& c, int32_t row, int32_t first, in
         if (c.overlay) {
             const TQColor64& o = c.overlay[pos];
             if (c.overlayErases) {
-                if (o.a != 0)
-                    A = TruncToInt32((1 - o.a / kFull) * (double)A);
+                const int32_t O = cover != 255 ? o.a * cover / 255 : o.a;
+                if (O != 0)
+                    A = TruncToInt32((1 - O / kFull) * (double)A);
             } else {
-                const int32_t O = v != 255 ? o.a * v / 255 : o.a;
+                const int32_t limit = v != 255 ? v : cover;
+                const int32_t O = limit != 255 ? o.a * limit / 255 : o.a;
                 if (O != 0) {
                     BlendOver(colour, o.r, o.g, o.b, O / kFull, c.overlayKeepsAlpha);
                     A = colour.a;
@@ -242,6 +248,7 @@ void SetUpComposite(Composite& c, uint32_t blendMode, const TQColor64* overlay, 
     c.plane1 = workPlanes ? workPlanes + c.stride * planeHeight : nullptr;
     c.storePlane1 = workPlanes && (flags & kCompositeStorePlane1);
     c.maskWithPlane1 = workPlanes && (flags2 & kCompositeMaskWithPlane1);
+    c.maskLimitsOverlay = mask && overlay && (flags2 & kCompositeMaskLimitsOverlay);
     c.overlayKeepsAlpha = (flags & kCompositeOverlayKeepsAlpha) != 0;
     c.span = SelectSpan(blendMode, flags);
 }

@@ -55,9 +55,13 @@ enum : uint8_t {
     kCompositeKeepColor = 16,      // the target's colour stays; only its alpha changes
 };
 // Flags2: the source alpha is multiplied by plane 1's byte / 255 (masking
-// with the layer below).
+// with the layer below); with an overlay and a mask, the mask limits the
+// overlay alone (the pending stroke inside a selection): its byte limits
+// the overlay inside the bounds, nothing of the overlay applies outside
+// them, and every source pixel is composited.
 enum : uint8_t {
     kCompositeMaskWithPlane1 = 2,
+    kCompositeMaskLimitsOverlay = 4,
 };
 
 // Composites the source rectangle (sourceX, sourceY, width, height; a
@@ -70,7 +74,7 @@ enum : uint8_t {
 //   source's size and clipped position.
 // - mask (or null) with maskBounds (inclusive): inside the bounds the mask
 //   byte is the coverage and 0 skips the pixel; outside, the pixel is
-//   skipped unless an overlay is given.
+//   skipped unless an overlay is given (but see kCompositeMaskLimitsOverlay).
 // - overlay (or null) is merged into each source pixel first (source-over,
 //   its alpha limited by the coverage, which then no longer limits the
 //   source), or with overlayErases it reduces the source alpha.

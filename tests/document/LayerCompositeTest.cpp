@@ -196,6 +196,74 @@ TEST(LayerComposite, StrokeWithoutSelectionIsUnmasked)
     }
 }
 
+// With a selection the pending stroke shows only inside it, scaled by the
+// selection's bytes, and the layer's own pixels show everywhere: outside
+// the selection's bounds, where a byte inside them is 0, and where the
+// layer has no pixels yet (the stroke alone there is limited too). The
+// current layer (yellow over columns 0..2) lies over a green base; the
+// selection covers columns 1..4 with bytes 255, 0, 255, 0 in both rows.
+TEST(LayerComposite, StrokeInsideASelectionShowsOnlyThereOverTheLayersPixels)
+{
+    const uint32_t kYellow = 0xFFFFFF00u;
+    const uint8_t row[kW] = {255, 255, 0, 255, 0, 255};  // columns 0 and 5 lie outside the bounds
+    std::vector<uint8_t> selection;
+    for (int32_t y = 0; y < kH; ++y) selection.insert(selection.end(), row, row + kW);
+    const VMRect bounds(1, 0, 4, kH - 1);
+    const std::vector<TQColor64> stroke(kW * kH, Argb32ToColor64(kBlue));
+    struct Case {
+        const char* name;
+        int32_t painted;  // the current layer's yellow columns
+        bool erases;
+        uint32_t expected[kW];
+    } cases[] = {
+        {"drawing", 3, false, {kYellow, kBlue, kYellow, kBlue, kGreen, kGreen}},
+        {"erasing", 3, true, {kYellow, kGreen, kYellow, kGreen, kGreen, kGreen}},
+        {"drawing on an empty layer", 0, false, {kGreen, kBlue, kGreen, kBlue, kGreen, kGreen}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stack s({{kYellow, 0, c.painted, true, false}, {kGreen, 0, 6, true, false}});
+        LayerStackComposite job;
+        job.target = s.pixels.data();
+        job.width = kW;
+        job.height = kH;
+        job.canvasColor = kCanvas;
+        job.layers = s.layers.data();
+        job.layerCount = static_cast<int32_t>(s.layers.size());
+        job.currentLayer = 0;
+        job.planes = s.planes.data();
+        job.stroke = stroke.data();
+        job.strokeErases = c.erases;
+        job.strokeMask = selection.data();
+        job.strokeMaskBounds = &bounds;
+        EXPECT_EQ(0, CompositeLayerStack(job, VMRect(0, 0, kW, kH)));
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x) EXPECT_EQ(c.expected[x], s.At(x, y)) << x << "," << y;
+    }
+}
+
+// A selection byte between 0 and 255 scales the stroke there, over the
+// layer's pixels and where the layer has none alike.
+TEST(LayerComposite, PartlySelectedStrokeIsScaledByTheSelection)
+{
+    const uint32_t kWhite = 0xFFFFFFFFu;
+    std::vector<uint8_t> selection(kW * kH, 128);
+    const VMRect bounds(0, 0, kW - 1, kH - 1);
+    const std::vector<TQColor64> stroke(kW * kH, Argb32ToColor64(kBlue));
+    for (int32_t painted = 0; painted <= 3; painted += 3) {
+        SCOPED_TRACE(painted ? "layer with pixels" : "empty layer");
+        Stack s({{kWhite, 0, painted, true, false}, {kWhite, 0, 6, true, false}});
+        EXPECT_EQ(0, s.Run(VMRect(0, 0, kW, kH), 0, stroke.data(), selection.data(), &bounds));
+        for (int32_t x = 0; x < kW; ++x) {
+            const uint32_t got = s.At(x);
+            EXPECT_EQ(0xFFu, got >> 24) << x;
+            EXPECT_NEAR(0x7F, (got >> 16) & 0xFF, 1) << x;  // half white, half blue
+            EXPECT_NEAR(0x7F, (got >> 8) & 0xFF, 1) << x;
+            EXPECT_EQ(0xFFu, got & 0xFF) << x;
+        }
+    }
+}
+
 TEST(LayerComposite, StrokeOnAClippedLayerIsClippedToo)
 {
     std::vector<TQColor64> stroke(kW * kH, Argb32ToColor64(kBlue));

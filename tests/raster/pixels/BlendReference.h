@@ -180,8 +180,13 @@ inline void Composite(TQColor64* target, int32_t targetWidth, int32_t targetHeig
             TQColor64& t = target[(ty + j) * targetWidth + tx + i];
             const int64_t si = (sy + j) * sourceWidth + sx + i;
             int32_t v = 255;
+            int32_t cover = 255;  // the overlay's alone (flags2 4)
             bool skip = false;
-            if (mask) {
+            const bool inside = px >= maskBounds.left && px <= maskBounds.right && py >= maskBounds.top &&
+                                py <= maskBounds.bottom;
+            if (mask && overlay && (flags2 & 4)) {
+                cover = inside ? mask[pos] : 0;
+            } else if (mask) {
                 if (px >= maskBounds.left && px <= maskBounds.right && py >= maskBounds.top &&
                     py <= maskBounds.bottom) {
                     v = mask[pos];
@@ -196,8 +201,15 @@ inline void Composite(TQColor64* target, int32_t targetWidth, int32_t targetHeig
                 if (overlay) {
                     const TQColor64& o = overlay[pos];
                     if (overlayErases) {
-                        if (o.a != 0)
-                            A = Trunc((1 - o.a / 65280.0) * A);
+                        const int32_t O = o.a * cover / 255;
+                        if (O != 0)
+                            A = Trunc((1 - O / 65280.0) * A);
+                    } else if (cover != 255) {
+                        const int32_t O = o.a * cover / 255;
+                        if (O != 0) {
+                            Over(s, o, O / 65280.0, (flags & 8) != 0);
+                            A = s.a;
+                        }
                     } else if (v != 255) {
                         const int32_t O = o.a * v / 255;
                         if (O != 0) {

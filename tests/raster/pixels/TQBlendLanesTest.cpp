@@ -94,7 +94,7 @@ Scene MakeScene(tqtest::PixelRandom& random, int32_t iteration)
     s.sh = 6;
     s.mode = iteration % 15 == 14 ? 14 + random.Below(3) : iteration % 15;
     s.flags = (uint8_t)random.Below(32);
-    s.flags2 = (uint8_t)random.Below(4);
+    s.flags2 = (uint8_t)random.Below(8);
     s.argb = random.Below(4) == 0;
     s.targetSpace = random.Below(2) != 0;
     s.erases = random.Below(3) == 0;

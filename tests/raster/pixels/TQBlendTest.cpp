@@ -277,7 +277,7 @@ TEST(CompositePixels, MatchesReferenceOnRandomBuffers)
     for (int iteration = 0; iteration < 900; iteration++) {
         const uint32_t mode = iteration % 15 == 14 ? 14 + random.Below(3) : iteration % 15;
         const uint8_t flags = (uint8_t)random.Below(32);
-        const uint8_t flags2 = (uint8_t)random.Below(4);
+        const uint8_t flags2 = (uint8_t)random.Below(8);
         const bool useMask = random.Below(2) != 0, useOverlay = random.Below(2) != 0;
         const bool erases = random.Below(3) == 0, usePlanes = random.Below(2) != 0;
         const bool argb = random.Below(4) == 0, targetSpace = random.Below(2) != 0;
