@@ -26,7 +26,7 @@
 #include "document/Tq2ImageLoader.h"
 #include "document/Tq2ImageSaver.h"
 
-#include "app/MainHeap.h"
+#include "core/TQMainHeap.h"
 #include "core/io/TQMemoryFile.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/MainHeap.h"
+#include "core/TQMainHeap.h"
 #include "core/io/TQFile.h"
 #include "core/io/TQInflate.h"
 #include "raster/bitmap/TQBitmap.h"

@@ -8,7 +8,7 @@
 // its creators delete it at once, except while its layer is paged out: the
 // rectangle then stays and the pixels live in the layer's work file.
 //
-// Pixels come from the program heap (app/MainHeap.h) zero-filled and go
+// Pixels come from the program heap (core/TQMainHeap.h) zero-filled and go
 // back to the same heap; the block remembers which heap that was.
 //
 // Every pixel operation takes a region in canvas coordinates (null = the

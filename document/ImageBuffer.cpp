@@ -1,8 +1,8 @@
 // ImageBuffer: allocation and release of the canvas buffers.
 #include "document/ImageBuffer.h"
 
-#include "app/MainHeap.h"
 #include "core/TQHeap.h"
+#include "core/TQMainHeap.h"
 #include "document/ImageBlock.h"
 
 ImageBuffer::ImageBuffer()

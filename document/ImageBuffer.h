@@ -6,7 +6,7 @@
 // selection storage of three byte planes (selection mask, coverage plane,
 // clipping plane, pixel-count bytes apart) and a 32-bit drawing surface of
 // the canvas size. The buffers come zero-filled from the program heap
-// (app/MainHeap.h), so a new canvas is transparent and the selection
+// (core/TQMainHeap.h), so a new canvas is transparent and the selection
 // empty. The surface exists in the Windows build only (ImageBufferWin32.cpp);
 // natively it stays null.
 //

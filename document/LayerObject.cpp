@@ -7,9 +7,9 @@
 #include "core/TQLog.h"
 #include "core/io/TQInflate.h"
 #include "core/text/TQStringUtil.h"
-#include "docwindow/DocumentWindow.h"
 #include "document/DocumentFileIO.h"
 #include "document/LayerObjectDraw.h"
+#include "document/LayerOwner.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int32_t GetStoredNameLength(const TQString& name)
     return ClampTextLength60(name.data, name.length);
 }
 
-LayerObject::LayerObject(DocumentWindow* document, const char* name)
+LayerObject::LayerObject(LayerOwner* document, const char* name)
     : TQObject(name ? name : ""),
       owner(document),
       blendMode(0),
@@ -41,7 +41,7 @@ LayerObject::LayerObject(DocumentWindow* document, const char* name)
       protectOpacity(0),
       visible(1),
       locked(0),
-      serialNumber(document ? document->layerSerial++ : 0)
+      serialNumber(document ? document->TakeLayerSerial() : 0)
 {
 }
 
@@ -284,7 +284,7 @@ void LayerObject::SetStoredFlags(uint32_t flags)
     locked = (flags & kLayerFlagLocked) ? 1 : 0;
 }
 
-LayerObject* CreateLayerObject(int32_t kind, DocumentWindow* document, TQInflate* stream)
+LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* stream)
 {
     if (!stream) return nullptr;
     LayerObject* layer = nullptr;

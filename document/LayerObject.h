@@ -36,7 +36,7 @@
 #include "core/vm/VMIntSeq.h"
 #include "raster/pixels/TQColor64.h"
 
-class DocumentWindow;
+class LayerOwner;
 class TQFile;
 class TQInflate;
 
@@ -81,10 +81,10 @@ int32_t GetStoredNameLength(const TQString& name);
 
 class LayerObject : public TQObject {
 public:
-    // owner = document (not owned; may be null for a detached layer, which
-    // then takes serial number 0); visible, opacity 100, blend mode 0, not
-    // masked, protected or locked; the next serial number of the document.
-    LayerObject(DocumentWindow* document, const char* name);
+    // owner = the document (not owned; may be null for a detached layer,
+    // which then takes serial number 0); visible, opacity 100, blend mode 0,
+    // not masked, protected or locked; the owner's next serial number.
+    LayerObject(LayerOwner* document, const char* name);
     // Deletes the work file of the layer itself; kinds with sub-layers
     // delete theirs in their own destructors.
     ~LayerObject() override;
@@ -126,7 +126,7 @@ public:
     // deletion tried succeeded.
     virtual bool DeleteWorkFile(bool subLayers);
     virtual bool ReadHeader(TQInflate* stream, int32_t version) = 0;
-    virtual bool ReadBody(DocumentWindow* document, TQInflate* stream, uint32_t tag, int32_t version) = 0;
+    virtual bool ReadBody(LayerOwner* document, TQInflate* stream, uint32_t tag, int32_t version) = 0;
     virtual bool WriteHeader(TQFile* file) = 0;
     virtual bool WriteBody(TQFile* file) = 0;
     virtual bool ReadSubLayers(TQInflate* stream, int32_t version);
@@ -164,7 +164,7 @@ public:
     uint32_t GetStoredFlags() const;
     void SetStoredFlags(uint32_t flags);
 
-    DocumentWindow* owner;
+    LayerOwner* owner;  // the document holding the layer, or null
     int32_t blendMode;
     int32_t opacity;
     uint8_t maskWithBelow;
@@ -197,4 +197,4 @@ const uint32_t kLayerFlagLocked = 0x08;
 // Only the raster kind can be made so far: the text, path, path-object and
 // extended kinds belong to parts of the program still to come, and their
 // codes give null.
-LayerObject* CreateLayerObject(int32_t kind, DocumentWindow* document, TQInflate* stream);
+LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* stream);

@@ -6,8 +6,8 @@
 
 #include <new>
 
-#include "app/MainHeap.h"
 #include "core/TQLog.h"
+#include "core/TQMainHeap.h"
 #include "core/io/TQFile.h"
 #include "core/io/TQInflate.h"
 #include "document/DocumentBytes_p.h"
@@ -52,7 +52,7 @@ uint32_t* ThumbnailPixels(TQBitmap* thumbnail)
 
 } // namespace
 
-LayerObjectDraw::LayerObjectDraw(DocumentWindow* document, const char* name, int32_t width, int32_t height)
+LayerObjectDraw::LayerObjectDraw(LayerOwner* document, const char* name, int32_t width, int32_t height)
     : LayerObject(document, name),
       canvasWidth(0),
       canvasHeight(0),
@@ -66,7 +66,7 @@ LayerObjectDraw::LayerObjectDraw(DocumentWindow* document, const char* name, int
     SetCanvasSize(width, height, false);
 }
 
-LayerObjectDraw::LayerObjectDraw(DocumentWindow* document)
+LayerObjectDraw::LayerObjectDraw(LayerOwner* document)
     : LayerObject(document, ""),
       canvasWidth(0),
       canvasHeight(0),
@@ -738,7 +738,7 @@ bool LayerObjectDraw::WriteHeader(TQFile* file)
     return nameLength == 0 || file->WriteBytes(name.data, nameLength);
 }
 
-bool LayerObjectDraw::ReadBody(DocumentWindow*, TQInflate* stream, uint32_t tag, int32_t)
+bool LayerObjectDraw::ReadBody(LayerOwner*, TQInflate* stream, uint32_t tag, int32_t)
 {
     if (!stream) return false;
     if (tag == 0) tag = GetTag();

@@ -39,10 +39,10 @@ class LayerObjectDraw : public LayerObject {
 public:
     // A new raster layer: the name, the canvas size and its thumbnail
     // (SetCanvasSize (width, height, false)); no blocks, group 0, no pivot.
-    LayerObjectDraw(DocumentWindow* document, const char* name, int32_t width, int32_t height);
+    LayerObjectDraw(LayerOwner* document, const char* name, int32_t width, int32_t height);
     // An empty layer without name, size, thumbnail or blocks (the factory,
     // the sub-layer readers).
-    explicit LayerObjectDraw(DocumentWindow* document);
+    explicit LayerObjectDraw(LayerOwner* document);
     // The thumbnail, the work file and every block.
     ~LayerObjectDraw() override;
 
@@ -73,7 +73,7 @@ public:
     // negative count, a block side outside 1..5120, a block larger than
     // what the stream still holds or a short read fails (the blocks read so
     // far stay; the caller discards the layer).
-    bool ReadBody(DocumentWindow* document, TQInflate* stream, uint32_t tag, int32_t version) override;
+    bool ReadBody(LayerOwner* document, TQInflate* stream, uint32_t tag, int32_t version) override;
     // The stored header. A blend mode, opacity or group id that the reader
     // would refuse is not written (false); a name longer than 60 bytes is
     // stored cut to 60 (59 when byte 59 starts a double-byte character).

@@ -39,7 +39,7 @@
 
 #include <stdint.h>
 
-#include "app/ImageAccess.h"
+#include "document/ImageAccess.h"
 
 class TQInflate;
 

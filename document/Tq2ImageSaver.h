@@ -17,7 +17,7 @@
 
 #include <stdint.h>
 
-#include "app/ImageAccess.h"
+#include "document/ImageAccess.h"
 
 class TQDeflate;
 class TQMemoryFile;

@@ -1,17 +1,1148 @@
-// The document: the multiple-document child window that holds a canvas and
-// its layers.
+// DocumentWindow: the multiple-document child window that is at the same
+// time the document. It owns the canvas buffers, the selection, the layer
+// list with the current layer, the undo history, the pool of path brushes,
+// the in-place text editor, the work folder, the grid, the canvas colour,
+// the file path, the title and the modified state; every editing command of
+// the program is one of its methods. The layers see it as their LayerOwner
+// (the serial numbers of their work files).
 //
-// Incomplete: this is the least form that the layers need so far (the
-// layer serial counter every new layer takes its number from). The
-// document window replaces it with the real class: the window, its canvas
-// buffers, layer list, history, work folder and commands.
+// One class over several files, one file per role; each section below
+// names the file that defines its methods. A section marked "Incomplete"
+// holds refusing stubs (-1, false, null, nothing) that the role's own work
+// replaces file by file.
+//
+// A document without a window is a first-class state: constructed and given
+// a canvas but never created as a window (handle null), it composites,
+// records undo and runs every command; whatever would touch the screen
+// (frame buffer, invalidation, scroll bars, the caret) is skipped. With the
+// background flag set as well it keeps no undo steps and refreshes no
+// panel: batch conversion, texture import and plug-in requests build such
+// documents.
+//
+// The document reaches the main window only through ShellServices
+// (ShellServices.h), given to the constructor (null: the program's).
+//
+// Conventions of the commands: a layer index below 0 means the current
+// layer; a sub-layer index of -1 means the layer itself and below -1 the
+// layer's current sub-layer. Commands return -1 when nothing was done
+// (also while a pointer drag runs), 0 when done, and above 0 an error code
+// of the shell's message table (2 memory, 3 unreadable file, 5 clipboard,
+// 7 empty layer, 9 size out of range, 15 refused process values, 17 no work
+// folder). A replay flag set means an undo record runs the command again:
+// the change is made without recording a step, and pending edits are not
+// finished first. Rectangles handed to compositing and rendering are canvas
+// pixels with right and bottom exclusive; stored bounds (the selection
+// bounds) are inclusive.
+//
+// Threads: the user-interface thread, except the stroke members (`stroke`,
+// the work and composite buffers), which the stroke worker uses while a
+// brush stroke of this document runs (document/ProcessThread.h). During a
+// stroke the user interface reads the composite buffer only under the
+// worker's view lock (RenderStrokeArea) and runs no command (every command
+// refuses while `toolInProgress` is not -1).
 #pragma once
 
 #include <stdint.h>
 
-class DocumentWindow {
+#include "core/TQPlatform.h"
+#include "core/containers/TQArray.h"
+#include "core/containers/TQHeapArray.h"
+#include "core/text/TQString.h"
+#include "core/vm/VMIntSeq.h"
+#include "docwindow/DocumentHistory.h"
+#include "docwindow/ShellServices.h"
+#include "docwindow/TabletStatus.h"
+#include "document/BrushObject.h"
+#include "document/BrushTip.h"
+#include "document/LayerOwner.h"
+#include "document/StrokeState.h"
+#include "raster/geometry/TQMatrix.h"
+#include "raster/geometry/TQVector.h"
+#include "raster/pixels/TQColor64.h"
+#include "win32/TQWin32DIBWindow.h"
+
+class DocumentWindow;
+class FileImageLoader;            // opened image source (document/ImageAccess.h)
+class FileImageSaver;             // image target (document/ImageAccess.h)
+class FilterProcess;              // filter of a plug-in (app)
+class ImageBlock;                 // rectangle of pixels (document/ImageBlock.h)
+class ImageBuffer;                // the canvas buffers (document/ImageBuffer.h)
+class ImageProcess;               // whole-image process (app)
+class InternalExLayerProcess;     // an extended layer's own tool (render3d)
+class LayerObject;                // layer base (document/LayerObject.h)
+class LayerProcess;               // per-layer process (app)
+class PathBrushObject;            // shared brush of paths (paths)
+class PathFillSegment;            // piece of a fill region's graph (paths/PathFill.h)
+class PathObject;                 // path object sub-layer (paths)
+class ProcessThread;              // the stroke worker (document/ProcessThread.h)
+class SetImageDocumentHistoryProc;  // pixel snapshot record (DocumentHistoryProc.h)
+class CommandDocumentHistoryProc; // command replay record (the layer commands' records)
+class TextImeData;                // a text layer's text (document)
+class TQArrayObject;              // reference-counted array (core/containers)
+class TQBitmap;                   // raster image (raster/bitmap/TQBitmap.h)
+class TQHistoryData;              // undo step (core/TQHistory.h)
+class TQWin32DIB;                 // DIB section (raster/surface/TQWin32DIB.h)
+class TQWin32DIB32;
+class TQWin32Ime;                 // in-place text editor (win32)
+class TransformRegion;            // source rectangle and four corners (document/TransformRegion.h)
+struct ImageProcessAdjustContext; // the callback context of a process's point mapping (app)
+struct PathCPCommandHist;         // control-point snapshots (paths)
+struct PathCPDataHist;
+struct PathCPIndexHist;
+struct PathFillOptions;           // options of the fill region tool (paths)
+struct PathFillVertex;            // vertex of a fill region's graph (paths)
+struct PathLayerIndex;            // address of a control point (paths)
+struct PathSelectStatus;          // a picked part of a path (paths)
+struct TabletSample;              // the tablet's sample (the tablet's header)
+
+// ---------------------------------------------------------------------------
+// Constants
+
+// Zoom steps 0..13 and their percentages; a new view starts at step 4.
+const int32_t kZoomStepCount = 14;
+const int32_t kDefaultZoomStep = 4;
+extern const int32_t kZoomPercents[kZoomStepCount];
+
+// Tool ids of the drags (tool-option bar tools 0..19, the hand scroll 20,
+// the path tools' drag states 21..37, an extended layer's own tool 38).
+enum : int32_t {
+    kToolIdle = -1,
+    kToolBrush = 0,
+    kToolLine = 1,
+    kToolRectangle = 2,
+    kToolFilledRectangle = 3,
+    kToolPolygon = 4,
+    kToolFilledPolygon = 5,
+    kToolEllipse = 6,
+    kToolFilledEllipse = 7,
+    kToolFilterFirst = 8,   // blur, smudge, dodge, burn: 8..11
+    kToolFilterLast = 11,
+    kToolBucket = 12,
+    kToolGradient = 13,
+    kToolText = 14,
+    kToolSelectRectangle = 15,
+    kToolLasso = 16,
+    kToolMagicWand = 17,
+    kToolTransform = 18,    // 18 and 19
+    kToolTransformAlt = 19,
+    kToolHandScroll = 20,
+    kToolPathFirst = 21,    // path drag states 21..37
+    kToolPathLast = 37,
+    kToolExLayer = 38,
+};
+
+// Drag kinds.
+enum : int32_t {
+    kDragNone = 0,
+    kDragMouse = 1,
+    kDragPen = 2,
+    kDragRightExLayer = 3,
+};
+
+// Main-window broadcast types (HandleBroadcast).
+enum : int32_t {
+    kBroadcastRedraw = 0,
+    kBroadcastUndoLimit = 1,
+    kBroadcastDropOldestStep = 2,
+    kBroadcastPageOut = 3,
+};
+
+// First-layer kinds of InitNewDocument.
+enum : int32_t {
+    kFirstLayerNone = -1,
+    kFirstLayerRaster = 0,
+    kFirstLayerText = 1,
+    kFirstLayerPath = 2,
+};
+
+// The private message the document posts to itself when the stroke worker
+// has composited an area (the user-interface thread renders and shows it).
+const UINT kStrokeAreaMessage = WM_APP + 0x120;
+
+// ---------------------------------------------------------------------------
+// Per-drag option copies, taken from the tool-option bar at a press and kept
+// with the replay records.
+
+struct ShapeOptions {
+    uint8_t optionByte;           // the bar's shape option byte
+    bool fromCentre;              // 2-7, 23-28 (Shift inverts it)
+    bool outlineOn;               // 3, 5, 7: outline in the other colour
+    int32_t outlineOffsetPercent; // percent of half the brush size
+    bool smoothEdge;              // smoothed fill edge
+    BrushTip* outlineTip;         // fixed edge tip (not owned)
+    int32_t polygonCorners;       // 4, 5, 25, 26
+
+    ShapeOptions()
+        : optionByte(0), fromCentre(false), outlineOn(false), outlineOffsetPercent(0), smoothEdge(false),
+          outlineTip(nullptr), polygonCorners(3)
+    {
+    }
+};
+
+struct GradientOptions {
+    int32_t kind;       // gradient shape
+    int32_t opacityA;   // percent
+    bool useBackColor;
+    int32_t opacityB;   // percent
+    bool reverse;
+
+    GradientOptions() : kind(0), opacityA(100), useBackColor(false), opacityB(0), reverse(false) {}
+};
+
+// The fill bucket's options (tool 12).
+struct FillOptions {
+    bool antialias;
+    int32_t blur;
+    bool nonContiguous;
+    bool useMergedImage;
+    int32_t tolerance;  // percent
+
+    FillOptions() : antialias(false), blur(0), nonContiguous(false), useMergedImage(false), tolerance(0) {}
+};
+
+// The selection tools' options (15 feather; 16 smooth and feather; 17 all).
+struct SelectionToolOptions {
+    bool smoothEdges;
+    int32_t feather;
+    bool nonContiguous;
+    bool allLayers;
+    int32_t tolerance;  // percent
+
+    SelectionToolOptions() : smoothEdges(false), feather(0), nonContiguous(false), allLayers(false), tolerance(0) {}
+};
+
+// The line tool's memory of its last committed line.
+struct LastLine {
+    bool exists;
+    VMPoint start;
+    VMPoint end;
+    double length;
+
+    LastLine() : exists(false), length(0.0) {}
+};
+
+// The brush outline cursor.
+struct BrushCursorState {
+    VMPoint position;  // window coordinates
+    int32_t diameter;  // 0: off
+    int32_t balance;   // shown while above 0
+    bool drawn;
+
+    BrushCursorState() : diameter(0), balance(0), drawn(false) {}
+};
+
+// The owner-drawn text caret.
+struct TextCaretState {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+    int32_t visibleCount;
+    bool drawn;
+
+    TextCaretState() : x(0), y(0), width(0), height(0), visibleCount(0), drawn(false) {}
+};
+
+// One of the four path overlays (selection, outline, fill, edit).
+struct PathOverlayState {
+    bool armed;
+    int32_t showCount;
+    bool drawn;
+
+    PathOverlayState() : armed(false), showCount(0), drawn(false) {}
+};
+
+// A line of an extended layer drawn into the view: camera, colour and
+// style, two points in view x, y and depth, the clip rectangle (window
+// coordinates, right/bottom exclusive) and the near and far planes.
+struct ProjectedLine {
+    int32_t camera;
+    uint32_t color;
+    int32_t style;
+    double x0, y0, z0;
+    double x1, y1, z1;
+    RECT clip;
+    double nearPlane;
+    double farPlane;
+};
+
+// The private clipboard block: kind (1 pixel rectangle, 2 raster layer,
+// 3 text layer, 4 path layer, 5 path objects, 6 extended layer), the byte
+// length of the data that follows, then the data.
+struct ClipboardBlock {
+    int32_t kind;
+    int32_t length;
+};
+
+// The transform region's state (the free transform tool).
+struct TransformState {
+    int32_t handleState;        // 0 none, 1 shown and idle, 2..14 the handle being dragged
+    int32_t targetKind;         // 1..8
+    int32_t requestedKind;      // 4 when a key starts the transform on a path-object sub-layer
+    int32_t snapCorner;         // -1 none
+    uint8_t snapOffsetX;
+    uint8_t snapOffsetY;
+    uint8_t forceCommit;        // set by a floating paste
+    uint8_t pathContent;
+    uint8_t rasterContent;
+    ImageBlock* liftedBlock;    // owned: the lifted pixels
+    VMRect floatedRect;
+    VMRect bounds;              // exclusive
+    VMRect initialBounds;
+    VMRect previousBounds;
+    TQHistoryData* pendingStep; // owned: pushed by CommitTransform, rolled back by CancelTransform
+    TQVector2Dbl corners[4];    // inclusive pixel corners
+    TQVector2Dbl setupCorners[4];
+    TQVector2Dbl dragStartCorners[4];
+    VMRect dragStartBounds;
+    uint8_t dragStartHasPivot;
+    TQVector2Dbl dragStartPivot;
+    uint8_t previewPending;     // the timer renders a deferred preview
+    int32_t pointCount;
+    int32_t closedFillCount;
+    int32_t layerGroup;
+    int32_t subLayerGroup;
+    uint8_t hasPivot;
+    uint8_t pivotChanged;
+    uint8_t pivotMarkerShown;
+    uint8_t pivotApplies;
+    TQVector2Dbl pivot;
+    VMPoint pivotViewPoint;
+    uint8_t nudgeKeyHeld;
+    uint32_t nudgeTick;
+    // Frame geometry in the view.
+    VMPoint viewHandles[4];
+    uint8_t edgeDrawn[4];
+    int32_t cornerState[4];
+    VMRect frameRect;
+    double viewCorners[4][2];
+    uint8_t edgeValid[4];
+    double edgeLines[4][3];
+    uint8_t quadUsable;
+    int32_t quadClass;
+    TQVector2Dbl quadCorners[4];
+    TQVector2Dbl sourceUV[4];
+    TQVector2Dbl edgeDirections[4];
+
+    TransformState();
+};
+
+// State that a subsystem above the document window keeps per document (the
+// path tools' values and overlays, the 3D renderer of the model layers).
+// The document owns it and tells it when the canvas changes and when the
+// document is cleared.
+class DocumentToolState {
 public:
-    // Next layer serial number; names the layers' work files ("%08x.dat"),
-    // never reused within one document.
-    int32_t layerSerial = 1;
+    virtual ~DocumentToolState();
+    // After SetImageBuffer: the canvas size and buffers changed.
+    virtual void OnCanvasChanged(DocumentWindow& document);
+    // In ClearDocument: drop cached objects and reset.
+    virtual void OnClear(DocumentWindow& document);
+};
+
+// ---------------------------------------------------------------------------
+
+class DocumentWindow : public TQWin32DIBWindow, public LayerOwner, public DabFilter {
+public:
+    // ==== DocumentWindowObject.cpp: the document object ====================
+    // The constructor and destructor are complete; the rest of the section
+    // is Incomplete (refusing stubs).
+
+    // The standard window with every member at its initial value and the
+    // shell's undo limit applied to the history. shell null: the program's
+    // (GetShellServices()).
+    explicit DocumentWindow(HINSTANCE instance, ShellServices* shell = nullptr);
+    // ClearDocument first (work files, history, layers), then the members.
+    ~DocumentWindow() override;
+
+    DocumentWindow(const DocumentWindow&) = delete;
+    DocumentWindow& operator=(const DocumentWindow&) = delete;
+
+    bool PostCreate(TQWin32WindowCreateInfo* info) override;
+    bool QueryDestroy() override;
+    void OnPostDestroy() override;
+    // Types 0 recomposite and redraw, 1 apply the undo limit, 2 drop the
+    // oldest step, 3 page layers out (arg 0 sub-layers, 1 all but the
+    // active document's current layer, 2 all).
+    void HandleBroadcast(int32_t type, int32_t arg);
+    // The file path (null: none); clears the modified and unsaved flags,
+    // marks the saved state in the history, sets the title and the Save
+    // button.
+    void SetFilePath(const char* path);
+    // Window text = title, "*" appended when modified.
+    void UpdateTitle();
+    // The main window's 100 ms timer for the active document.
+    void TimerTick();
+    void OnDocumentActivate(bool active, HWND other, bool keepTool) override;
+    // Whether a floating transform shows its frame (the handle state is not
+    // 0), and whether pixels or path points are lifted into it.
+    bool IsTransformShown() const;
+    bool IsTransformFloating() const;
+
+    // ==== DocumentWindowInput.cpp: pointer events and input (Incomplete) ====
+    int32_t OnKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+    int32_t OnMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+    int32_t OnLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+    int32_t OnLButtonUp(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+    int32_t OnLButtonDblClk(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+    int32_t OnRButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+    int32_t OnRButtonUp(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+    int32_t OnMButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+    // The same handler as OnLButtonUp.
+    int32_t OnMButtonUp(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+    int32_t OnMouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+    // Kind 0 down, 1 move, 2 up; 1 when a pen-down was taken.
+    int32_t OnTabletEvent(int32_t kind, const TabletSample& sample) override;
+    // Converts position, x and y from window to canvas coordinates in place.
+    void CanvasPointFromWindow(TabletStatus& event);
+
+    // ==== DocumentWindowTools.cpp: tool dispatch (Incomplete) ================
+    void BeginTool(TabletStatus& event, int32_t dragKind, int32_t tool, bool doubleClick);
+    void DragTool(TabletStatus& event);
+    void EndTool(TabletStatus& event);
+    void CancelTool(TabletStatus& event);
+    void TrackLine(TabletStatus& event, bool final, bool centreToggle);
+    void TrackRectangle(TabletStatus& event, bool final, bool centreToggle);
+    void TrackPolygon(TabletStatus& event, bool final, bool centreToggle);
+    void TrackEllipse(TabletStatus& event, bool final, bool centreToggle);
+    void TrackLasso(TabletStatus& event, bool final);
+    void ScrollByHand(TabletStatus& event, bool final);
+    void UpdateToolMode(int32_t tool);
+    // The stroke worker for a press of this document: claimed only after
+    // the press has a raster target; every early exit releases it.
+    bool ClaimStrokeWorker();
+    void ReleaseStrokeWorker();
+
+    // ==== DocumentWindowViewGeometry.cpp: view geometry (Incomplete) ========
+    void WindowToCanvas(VMPoint& destination, const VMPoint& source, bool roundUp);
+    void WindowRectToCanvas(VMRect& destination, const VMRect& source, bool roundUp);
+    void CanvasToWindow(VMPoint& destination, const VMPoint& source);
+    void CanvasRectToWindow(VMRect& destination, const VMRect& source);
+    // Window points where the line a x + b y + c = 0 (canvas units) crosses
+    // the view; false when it does not.
+    bool ClipLineToView(VMPoint out[2], double a, double b, double c);
+    int32_t OnHScroll(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+    int32_t OnVScroll(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+    bool SnapPointToGrid(VMPoint& destination, const VMPoint& source);
+    bool SnapPointToGridDbl(TQVector2Dbl& destination, const TQVector2Dbl& source);
+    // The size read-out for a canvas rectangle, or (null) for the floating
+    // transform, the selection or the canvas.
+    void UpdateSizeStatus(const VMRect* rect);
+
+    // ==== DocumentWindowMemory.cpp: pending edits, work folder, memory guard (Incomplete)
+    // Commits a floating transform, ends text editing, hides the path
+    // overlays and ends the extended layer's tool; false when the commit
+    // failed (the caller stops; the pending step is kept).
+    bool FinishPendingEdits();
+    // Makes the work folder below the shell's base, joined with a separator
+    // and created exclusively; false when none could be made.
+    bool CreateWorkFolder();
+    // Pages layers out while the heap is over the limit: 0 within the
+    // limit, 2 still over it (also when a page-out failed), 17 without a
+    // work folder. On the worker (onWorker) no memory relief through the
+    // shell, no folder creation and no message: only this document's
+    // layers already composited are paged out.
+    int32_t EnsureMemory(bool& asked, int32_t count, int32_t firstIndex, int32_t layerCount, int32_t unused,
+                         int32_t skippedIndex, bool onWorker = false);
+    // Appends the options text of the sidecar file (path + ".ini"), read
+    // up to a bound, to text.
+    TQString ReadSidecarIni(TQString text);
+
+    // ==== DocumentWindowBrushCursor.cpp: brush outline and eyedropper (Incomplete)
+    bool ShowBrushCursor(int32_t tool);
+    void SetBrushCursorSize(int32_t diameter);
+    void ResizeBrushCursor(int32_t diameter, const VMPoint* point);
+    int32_t MoveBrushCursor(const VMPoint* point);
+    void ToggleBrushCursor(bool invalidate, bool force, VMRect* grow);
+    // Switches the outline off (balance down, erase, diameter 0).
+    void HideBrushCursor();
+    void PickColor(const VMPoint& canvasPoint);
+
+    // ==== DocumentWindowLayerModes.cpp: path and extended-layer tool modes (Incomplete)
+    bool IsPathLayerActive(bool checkSubLayer);
+    // -1 no path mode, 0 point editing, 1 fill tools, 2 selection tools,
+    // 3 transform tools, 4 path editing off.
+    int32_t GetPathToolMode(int32_t tool);
+    bool ShowPathOverlay(bool hideOutline, int32_t tool);
+    void HidePathOverlays(bool redrawOutline);
+    PathSelectStatus& HitTestPaths(PathSelectStatus& out, int32_t layer, const TQVector2Dbl& canvasPoint,
+                                   bool closedOnly, bool acceptPixels, bool testAnchors, bool skipSelectedEnds,
+                                   int32_t exclusionSubLayer, int32_t excludedPoint, int32_t excludedSegment,
+                                   bool includeLocked);
+    bool BeginLayerObjectTool(bool hideOutline);
+    void EndLayerObjectTool(bool redrawOutline);
+    int32_t QueryExLayers(uint32_t kindTag, int32_t mode, int32_t value);
+    int32_t PushExLayerHistory(LayerObject* layer, int32_t undoKind, int32_t undoValue, const void* undoData,
+                               void* undoBlock, int32_t redoKind, int32_t redoValue, const void* redoData,
+                               void* redoBlock);
+    // The newest step's extended-layer records of the layer, as pointers
+    // into them (the caller may change them in place).
+    bool PeekExLayerHistory(LayerObject* layer, int32_t** undoKind, int32_t** undoValue, uint8_t** undoData,
+                            void*** undoBlock, int32_t** redoKind, int32_t** redoValue, uint8_t** redoData,
+                            void*** redoBlock);
+    bool RevertExLayerHistory(LayerObject* layer);
+    // Every visible extended layer draws its overlay (window rectangle or
+    // null = the whole view); the current layer's tool first saves the
+    // frame-buffer area under it into the save-under surface.
+    void DrawLayerObjectOverlays(const RECT* rect);
+    void DrawProjectedLine(const ProjectedLine& line);
+
+    // ==== DocumentWindowSubLayerRender.cpp: sub-layer rendering (Incomplete) ==
+    int32_t RenderSubLayers(int32_t layer, bool pathFlag, bool refresh);
+    int32_t RefreshLayer(int32_t layer, const VMRect* rect, bool redraw, bool panel);
+    int32_t CompositeSubLayers(int32_t layer, const VMRect* rect, bool whole = false, bool redraw = true,
+                               bool panel = true, bool intoCanvas = false, int32_t count = 0,
+                               const int32_t* list = nullptr, int32_t group = 0);
+    int32_t DiscardSubLayers(int32_t layer, bool replay);
+
+    // ==== DocumentWindowLayers.cpp: layer command conventions and naming (Incomplete)
+    // Default name of a new layer of a kind (0 raster, 1 text, 2 path ...).
+    TQString MakeDefaultLayerName(int32_t kind);
+    TQString MakeNumberedLayerName(const char* prefix);
+    bool IsDefaultLayerName(const char* name);
+    bool HasLayerGroup(int32_t group);
+    int32_t NextFreeLayerGroup();
+
+    // ==== DocumentWindowLayerList.cpp: layer list and property commands (Incomplete)
+    void SetCurrentLayer(int32_t index, bool selectRow, bool alreadyFinished, bool refreshPanel);
+    // -1 for an index beyond the end; 2 when the list cannot grow.
+    int32_t InsertLayer(int32_t index, LayerObject* layer, bool refresh);
+    int32_t AddDrawLayer();
+    int32_t DeleteLayer(int32_t index, bool replay, int32_t newCurrent, bool refresh);
+    int32_t DuplicateLayer(int32_t index);
+    int32_t MoveLayer(int32_t to, int32_t from, bool replay);
+    int32_t RenameLayer(int32_t index, const char* name, bool replay);
+    int32_t SetLayerBlendMode(int32_t index, int32_t mode, bool replay);
+    int32_t SetLayerOpacity(int32_t index, int32_t opacity, bool replay);
+    // value 1 set, 0 clear, below 0 toggle.
+    int32_t SetLayerVisible(int32_t index, int32_t value, bool replay);
+    int32_t SetLayerLocked(int32_t index, int32_t value, bool replay);
+    int32_t SetLayerMaskWithBelow(int32_t index, int32_t value, bool replay);
+    int32_t SetLayerProtectOpacity(int32_t index, int32_t value, bool replay);
+    // A list marks a replay.
+    int32_t ToggleOtherLayersVisible(int32_t index, TQArrayObject* list, int32_t value);
+    int32_t ToggleLayerGroup(int32_t index, int32_t subLayer, int32_t group, bool replay);
+
+    // ==== DocumentWindowLayerMerge.cpp: merging layers (Incomplete) ==========
+    int32_t MergeLayerDown(int32_t lower, int32_t upper, bool replay);
+    int32_t MergeLayers(bool visibleOnly, int32_t group, bool replay);
+    int32_t MergePathLayerDown(int32_t lower, int32_t upper);
+    int32_t MergePathLayers(bool visibleOnly, int32_t group, int32_t bottom, int32_t count);
+
+    // ==== DocumentWindowLayerClipboard.cpp: selection to layer, tiling, layer to clipboard (Incomplete)
+    int32_t SelectionToLayer(int32_t index);
+    int32_t TileSelection(int32_t index);
+    int32_t CopyLayerToClipboard(int32_t index, int32_t subLayer);
+    int32_t CopyLayerImageToClipboard(int32_t index, int32_t subLayer);
+
+    // ==== DocumentWindowImport.cpp: importing layers from a file (Incomplete) =
+    // The loader's layers at index (as sub-layers from subLayer on); the
+    // pixels are read at the file's size and clipped to the canvas.
+    // insertedCount receives the number of layers inserted.
+    int32_t ImportLayers(int32_t index, int32_t subLayer, const char* path, FileImageLoader* loader,
+                         TQHistoryData* step, bool refresh, int32_t* insertedCount = nullptr);
+
+    // ==== DocumentWindowPathLayer.cpp: path layer commands (Incomplete) =======
+    int32_t AddPathLayer(int32_t index, TQHistoryData* step);
+    int32_t ConvertPathObjectToDraw(int32_t index, int32_t subLayer);
+    int32_t RevertToPathData(int32_t index, int32_t subLayer, bool replay);
+    int32_t SetPathObjectConverted(int32_t index, int32_t subLayer, bool converted, bool rerender);
+    int32_t SelectPathObjectPoints(int32_t index, int32_t pathIndex, int32_t mode);
+
+    // ==== DocumentWindowProcess.cpp: image process application (Incomplete) ==
+    // 0, -1 cancelled (rolled back, never counted as applied), 2, 9, 15.
+    int32_t ApplyImageProcess(ImageProcess* process);
+    void FinishImageProcess(int32_t dialogResult);
+    static bool AdjustPointsByImageProcess(ImageProcessAdjustContext* context, int32_t operation, double* a,
+                                           double* b);
+
+    // ==== DocumentWindowLayerProcess.cpp: layer process and filter application (Incomplete)
+    int32_t PrepareLayerProcess();
+    int32_t ApplyLayerProcess(LayerProcess* process);
+    int32_t ApplyFilterProcess(FilterProcess* process);
+    void FinishLayerProcess(int32_t dialogResult);
+    static bool AdjustPointsByLayerProcess(void* context, int32_t operation, double* a, double* b);
+
+    // ==== DocumentWindowSubLayers.cpp: sub-layer primitives and commands (Incomplete)
+    // 2 when the list cannot grow.
+    int32_t InsertSubLayer(int32_t layer, int32_t position, LayerObject* subLayer, TQHistoryData* step,
+                           bool refresh = true, const VMRect* extra = nullptr, bool select = false);
+    int32_t RemoveSubLayer(int32_t layer, int32_t subLayer, TQHistoryData* step, bool refresh = true,
+                           const VMRect* extra = nullptr, bool recordPathSelection = false);
+    int32_t ReplaceSubLayer(int32_t layer, int32_t subLayer, LayerObject* object, TQHistoryData* step,
+                            bool refresh = true, const VMRect* extra = nullptr, bool refreshOnReplay = false);
+    int32_t SelectSubLayer(int32_t layer, int32_t subLayer, bool toggleOverlays = false, bool skipIdleTest = false,
+                           bool refreshPanel = true, bool keepForMinus1 = false, bool takePathObject = false);
+    int32_t NextFreeSubLayerGroup(int32_t layer);
+    int32_t AddDrawSubLayer(int32_t layer, int32_t position);
+    int32_t AddTextSubLayer(int32_t layer, int32_t position);
+    int32_t DeleteSubLayer(int32_t layer, int32_t subLayer, bool replay);
+    int32_t DuplicateSubLayer(int32_t layer, int32_t subLayer);
+    int32_t SelectionToSubLayer(int32_t layer, int32_t subLayer);
+    int32_t TileSelectionInSubLayer(int32_t layer, int32_t subLayer);
+    // commandId 33107 top, 33108 up, 33109 down, 33110 bottom, 145.
+    int32_t MoveSubLayer(int32_t layer, int32_t subLayer, int32_t commandId);
+    int32_t RenameSubLayer(int32_t layer, int32_t subLayer, const char* name, bool replay);
+    int32_t ToggleSubLayerVisible(int32_t layer, int32_t subLayer);
+    int32_t ToggleOtherSubLayersVisible(int32_t layer, int32_t subLayer);
+    CommandDocumentHistoryProc* MakeRenameSubLayerRecord(int32_t layer, int32_t subLayer);
+    int32_t SetSubLayerBlendMode(int32_t layer, int32_t subLayer, int32_t value, bool replay);
+    int32_t SetSubLayerOpacity(int32_t layer, int32_t subLayer, int32_t value, bool replay);
+    int32_t SetSubLayerMaskWithBelow(int32_t layer, int32_t subLayer, int32_t value, bool replay);
+    int32_t SetSubLayerProtectOpacity(int32_t layer, int32_t subLayer, int32_t value, bool replay);
+    int32_t MergeSubLayerDown(int32_t layer, int32_t lower, int32_t upper, bool replay);
+    int32_t MergeSubLayers(int32_t layer, bool visibleOnly, int32_t group, bool replay);
+
+    // ==== DocumentWindowComposite.cpp: canvas compositing =====================
+    // Recomposites rect (clipped to the canvas) of the composite buffer: the
+    // canvas colour, then every visible layer from the bottom up, clipping
+    // groups through the clip plane, the memory guard before each layer.
+    // withStroke: the current layer with the pending stroke of the work
+    // buffer (strokeErases: it erases; the selection masks it); editingText:
+    // the current text layer's stored pixels are left out. onWorker: the
+    // memory guard's worker mode. 0 when done (also when there is nothing to
+    // do), else the guard's code (the buffer is then only partly rebuilt).
+    int32_t CompositeLayers(const VMRect& rect, bool withStroke, bool strokeErases, bool editingText,
+                            bool onWorker = false);
+    // The whole canvas without the stroke (a guard failure ends silently),
+    // then UpdateViewLayout and invalidate the client area.
+    void RecompositeAll();
+    // rect null: the whole canvas with a full redraw. Composites, then
+    // relayouts (relayout) or renders the rectangle.
+    void RefreshCanvas(const VMRect* rect, bool relayout, bool hideOutline);
+
+    // ==== DocumentWindowView.cpp: view rendering, zoom and scrolling ===========
+    void SetZoom(int32_t step);
+    // Renders the canvas rectangle from the composite buffer into the frame
+    // buffer; outView receives the client rectangle rendered. Colours of
+    // pixels partly covered by a reduced view are averaged by their alpha.
+    void RenderView(VMRect* outView, const VMRect& canvasRect, bool invalidate, bool writePixels, bool fullRedraw,
+                    bool hideOutline, bool overlays);
+    bool CreateFrameBuffer() override;
+    void OnFrameBufferCreated() override;
+    void UpdateScrollRanges();
+    void UpdateViewLayout();
+    void CenterViewOn(const VMPoint& canvasPoint);
+    void DrawOverlays();
+    void EraseOverlays();
+    // The area the stroke worker composited (its posted message): rendered
+    // under the worker's view lock and shown.
+    void RenderStrokeArea();
+    int32_t OnAppMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The grid in effect: the document's own or the program's.
+    void GetGrid(GridSettings& out);
+
+    // ==== DocumentWindowHistory.cpp: undo history hookup ======================
+    // Takes ownership of the step in every case.
+    void PushHistory(TQHistoryData* step, bool modifies);
+    // True when a step was undone (redone); the modified flag follows only
+    // an applied step. Nothing at all while a drag runs (false).
+    bool Undo();
+    bool Redo(bool redraw);
+    // Applies the undo records of a step built but not pushed; the caller
+    // keeps and deletes the step.
+    bool RollBackHistoryData(TQHistoryData* step);
+    void DiscardHistoryThrough(TQHistoryData* step);
+    void UpdateHistoryMenu();
+    // The pixel, layer and replay helpers the records call (4.125's share
+    // that the records need).
+    SetImageDocumentHistoryProc* CreateSetImageProc(const VMRect& rect, int32_t layer, int32_t subLayer,
+                                                    bool hideOutline);
+    bool RestoreLayerPixels(const TQColor64* pixels, const VMRect& rect, int32_t layer, int32_t subLayer,
+                            bool refresh);
+    bool ReplaceLayerObject(LayerObject* layer, int32_t index);
+    // The layer or sub-layer a command addresses (the conventions above),
+    // or null.
+    LayerObject* ResolveLayer(int32_t layer, int32_t subLayer);
+
+    // ==== DocumentWindowCreate.cpp: document creation and clearing ============
+    void SetImageBuffer(ImageBuffer* buffer, bool refresh);
+    bool InitNewDocument(int32_t width, int32_t height, uint32_t color, bool transparent, int32_t firstLayerKind);
+    void ClearDocument();
+    // The current layer over opaque white; the caller owns it.
+    TQBitmap* GetLayerBitmap();
+
+    // ==== DocumentWindowFile.cpp: loading and saving (Incomplete) ============
+    int32_t LoadFromImageLoader(FileImageLoader* loader);
+    bool SaveToImageSaver(FileImageSaver* saver, int32_t layerMode, bool keepAlpha, int32_t alphaThreshold,
+                          int32_t layerIndex);
+    void MakeReducedImage(int32_t* outWidth, int32_t* outHeight, uint32_t* out, int32_t xFactor, int32_t yFactor);
+    void ExportCompositePixels(uint32_t* out, bool keepAlpha, int32_t alphaThreshold);
+    void FlattenPixels(uint32_t* pixels, bool keepAlpha, int32_t alphaThreshold);
+
+    // ==== DocumentWindowClipboard.cpp: clipboard, canvas colour, fill, paste (Incomplete)
+    int32_t CutOrCopy(int32_t layer, int32_t subLayer, bool cut, bool replay);
+    bool CanPaste();
+    int32_t SetCanvasColor(uint32_t color, bool transparent, bool replay);
+    int32_t FillLayer(int32_t kind);
+    int32_t EraseSelection(int32_t layer, int32_t subLayer, bool replay, bool markConverted);
+    int32_t Paste();
+    // The pixel count is checked against the rectangle before anything is
+    // read.
+    int32_t PasteFloating(int32_t layer, int32_t subLayer, const VMRect& rect, const TQColor64* pixels,
+                          size_t pixelCount);
+    bool LoadFromClipboard();
+
+    // ==== DocumentWindowTransform.cpp: transform set-up and floating (Incomplete)
+    void BeginTransform();
+    bool FloatSelection(bool redraw);
+    void SnapshotTransformPaths();
+    void UpdateTransformBounds();
+
+    // ==== DocumentWindowTransformFrame.cpp: frame, handles and dragging (Incomplete)
+    void DrawTransformFrame(bool eraseOnly, bool invalidate);
+    void ToggleTransformFrame();
+    void UpdateTransformGeometry();
+    int32_t HitTestTransform(const VMPoint& viewPoint, bool alt);
+    int32_t GetTransformCursor(const VMPoint& viewPoint, int32_t code);
+    void PickTransformSnapCorner(const TabletStatus& event);
+    void DragTransform(const TabletStatus& event, bool render);
+    void NudgeTransform(bool repeat);
+
+    // ==== DocumentWindowTransformApply.cpp: applying the transform (Incomplete)
+    // commit false: a preview.
+    bool ApplyTransform(bool commit);
+    bool GetExactTransformMapping(TQMatrix3Int& pixels, TQMatrix4Dbl& vectors, const VMRect& sourceRect,
+                                  const VMRect& sizeRect, const VMRect& bounds, const TQVector2Dbl corners[4]);
+    bool CommitTransformToLayer(VMRect& area, int32_t layer, int32_t subLayer, int32_t group,
+                                const TQMatrix3Int& pixels, const TQMatrix4Dbl& vectors, int32_t sourceWidth,
+                                int32_t sourceHeight, const VMRect& sourceRect, bool exact, bool pathFlag);
+    bool ApplyTransformToPaths(bool commit);
+    TQVector2Dbl MapPointToTransform(const TQVector2Dbl& point);
+    void RedrawTransform(bool recomposite, bool previewOnCurrent, const VMRect* extra);
+
+    // ==== DocumentWindowTransformCommit.cpp: commit, cancel, flip, rotate, pivot (Incomplete)
+    // False when the commit failed (the pending step is kept).
+    bool CommitTransform();
+    void CancelTransform(bool recordPivot);
+    void RestoreTransformPaths(bool rerender);
+    void FlipTransform(bool vertical);
+    void RotateTransform90(bool clockwise);
+    void RotateTransform(double degrees);
+    int32_t SetLayerPivot(int32_t layer, int32_t subLayer, bool hasPivot, const float pivot[2], bool replay,
+                          TQHistoryData* step, bool finish);
+
+    // ==== DocumentWindowSelection.cpp: selection mask and commands (Incomplete)
+    int32_t SelectAll(bool replay);
+    int32_t InvertSelection(bool replay);
+    int32_t Deselect(bool replay);
+    int32_t BlurSelection(int32_t diameter, bool replay);
+    int32_t ShrinkSelection(int32_t radius, bool replay);
+    int32_t ExpandSelection(int32_t radius, bool replay);
+    int32_t SelectByOpacity(int32_t layer, int32_t subLayer, bool replay, int32_t mode);
+    int32_t MergeAreaMask(const VMRect& rect, int32_t feather, int32_t mode, TQHistoryData* step);
+    int32_t SelectRect(const VMRect* rect, int32_t feather, int32_t mode, TQHistoryData* step);
+    int32_t RecordSelectionUndo(TQHistoryData* step, bool append);
+    void SetSelectionMask(const uint8_t* mask, const VMRect& rect, bool updateReadout);
+    void ClearSelectionMask(bool updateReadout);
+    void RecountSelection(bool full);
+    void InvertSelectionMask(const VMRect* rect);
+    void GetSelectionRedrawRect(VMRect& out);
+    void AddSelectionRedrawRect(VMRect& rect);
+    bool CanCopy();
+    TQBitmap* GetSelectionBitmap();
+
+    // ==== DocumentWindowSelectionTools.cpp: selection tools, colour selection (Incomplete)
+    int32_t SelectRectangle(const TabletStatus& release, bool replay);
+    int32_t SelectLasso(const TabletStatus& release, TQHeapArray<POINT>* trail, bool replay);
+    int32_t SelectMagicWand(int32_t layer, int32_t subLayer, const TabletStatus& release, bool replay);
+    int32_t SelectByColor(int32_t layer, int32_t subLayer, const VMPoint& seed, const VMRect* rect,
+                          int32_t tolerance, bool smooth, bool composite, int32_t feather, int32_t mode,
+                          TQHistoryData* step);
+    int32_t SelectByFlood(int32_t layer, int32_t subLayer, const VMPoint& seed, int32_t tolerance, bool smooth,
+                          bool composite, int32_t feather, int32_t mode, TQHistoryData* step);
+    void SmoothAreaMask(const VMRect& rect);
+    void GrowAreaBounds(int32_t x, int32_t y);
+    void ClearAreaMask(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+    // ==== DocumentWindowPolygon.cpp: polygon scan conversion (Incomplete) ====
+    int32_t SelectPolygon(int32_t count, const VMPoint* points, bool smooth, int32_t feather, int32_t mode,
+                          TQHistoryData* step);
+    int32_t ScanConvertPolygons(int32_t count, const VMPoint* chain, int32_t referenceCount,
+                                const VMPoint* references, VMRect& out, const VMRect* clip);
+
+    // ==== DocumentWindowSelectionDistance.cpp: shrinking and expanding (Incomplete)
+    int32_t ComputeShrunkSelection(int32_t radius);
+    int32_t ComputeExpandedSelection(int32_t radius);
+    // The distance map's sentinel, sqrt(209715200) (beyond any canvas).
+    static const double kDistanceSentinel;
+
+    // ==== DocumentWindowText.cpp: text layers and editing (Incomplete) ======
+    intptr_t OnImeNotify(int32_t code, intptr_t a, intptr_t b, intptr_t c, intptr_t d) override;
+    TextImeData* PickTextLayerAt(const VMPoint& canvasPoint, int32_t& outSubLayer);
+    bool EndTextEdit(bool fromEditor);
+    void SetTextVertical(bool vertical);
+    void DrawTextCaret(bool invalidate, bool force);
+    void DrawTextData(TextImeData* data, bool clear, bool draw);
+    int32_t AddTextLayer(int32_t index);
+
+    // ==== DocumentWindowTextCommands.cpp: text-layer commands (Incomplete) ===
+    int32_t RenderTextLayer(int32_t layer, int32_t subLayer);
+    int32_t ConvertTextToDraw(int32_t layer, int32_t subLayer);
+    int32_t RevertToTextLayer(int32_t layer, int32_t subLayer, bool replay);
+    int32_t RevertTextTransform(int32_t layer, int32_t subLayer, bool replay);
+    int32_t RevertTextPositions(int32_t layer, int32_t subLayer, bool replay);
+    // Above 0 when the text cannot be rendered (no editor): the record then
+    // fails its step.
+    int32_t SetTextImeData(int32_t layer, int32_t subLayer, TextImeData* data);
+    int32_t SetTextRegion(int32_t layer, int32_t subLayer, TransformRegion* region, bool render);
+    int32_t SetTextConverted(int32_t layer, int32_t subLayer, bool value, bool render);
+
+    // ==== DocumentWindowGrid.cpp: grid settings dialog (Incomplete) ===========
+    void EditGrid();
+
+    // ==== DocumentWindowStroke.cpp: strokes through the document ===============
+    // One segment of the running stroke (StrokeRenderer.h's rules) with the
+    // stroke's state.
+    void DrawStrokeSegment(const TabletStatus& event, BrushTip* tip, uint32_t color, bool toMidpoint,
+                           bool interpolatePressure, bool singleDab, VMRect* touched, const TQVector2Dbl* direction,
+                           bool pathMode);
+    // Redraws a recorded free-hand stroke (the brush and the filter brushes)
+    // from dragStart and commits it: 0 or the commit's code.
+    int32_t ReplayStroke(const TQHeapArray<TabletStatus>* events, TQHistoryData* step);
+    // Points the stroke state at the canvas buffers, the layers and the
+    // selection of the document (before a stroke starts and after the
+    // canvas changed).
+    void BindStrokeState();
+
+    // ==== DocumentWindowShapes.cpp: shape tools and region fill (Incomplete) ==
+    int32_t DrawLine(const TabletStatus& release, bool replay, TQHistoryData* step);
+    int32_t DrawRectangle(const TabletStatus& release, bool replay, TQHistoryData* step);
+    int32_t FillRectangle(const TabletStatus& release, bool replay, TQHistoryData* step);
+    int32_t DrawPolygon(const TabletStatus& release, bool replay, TQHistoryData* step);
+    int32_t FillPolygon(const TabletStatus& release, bool replay, TQHistoryData* step);
+    int32_t DrawEllipse(const TabletStatus& release, bool replay, TQHistoryData* step);
+    int32_t FillEllipse(const TabletStatus& release, bool replay, TQHistoryData* step);
+    void FillRegion(VMRect& area, uint32_t color, int32_t density, const VMRect* rectMask,
+                    const TQArray<VMPoint>* points, bool onlyLower, BrushTip* texture, const uint8_t* areaMask,
+                    int32_t blur, bool under, bool colorFromThird);
+
+    // ==== DocumentWindowCommit.cpp: commit of the work buffer (Incomplete) ====
+    int32_t CommitDrawing(const VMRect& rect, bool erase, int32_t layer, TQHistoryData* step, bool extendLast,
+                          bool recordConversion, bool useSelection, bool protectOpacity, const VMRect* mergeRect,
+                          int32_t subLayer, bool secondRecord, bool refreshOnly);
+
+    // ==== DocumentWindowFills.cpp: fill bucket, gradient and filter tools (Incomplete)
+    int32_t BucketFill(const TabletStatus& release, bool replay, TQHistoryData* step);
+    int32_t DrawGradient(const TabletStatus& release, bool replay, TQHistoryData* step);
+    bool PrepareFilterDab(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    bool FilterDabPixel(int32_t x, int32_t y, TQColor64& pixel) override;
+
+    // ==== DocumentWindowPathRender.cpp: path rendering, current path to clipboard (Incomplete)
+    int32_t RenderPath(int32_t layer, int32_t subLayer, bool reflatten, const VMRect* extra, bool noRedraw);
+    int32_t RenderPathObject(int32_t layer, int32_t subLayer, bool reflatten, const VMRect* extra, bool noRedraw);
+    int32_t StrokePath(int32_t layer, PathObject* path);
+    int32_t FillPath(PathObject* path, int32_t maximumDensity);
+    float GetPathPressureAt(double t);
+    uint32_t GetPathColorAt(double t);
+    int32_t CopyCurrentPath(bool cut);
+    int32_t CreateLayerFromPath();
+
+    // ==== DocumentWindowPathOverlays.cpp: path overlays (Incomplete) ==========
+    void BeginPathEditOverlay();
+    void BeginPathFillOverlay();
+    void DrawPathEditOverlay(bool show, bool invalidate, bool force);
+    void DrawPathFillOverlay(bool show, bool invalidate, bool force);
+    void DrawPathSelectionOverlay(bool show, bool invalidate, bool force);
+    void DrawPathOutlineOverlay(bool show, bool invalidate, bool force);
+    int32_t SetPathSelectStatus(const PathSelectStatus& status, bool render);
+
+    // ==== DocumentWindowPathTools.cpp: path tools (Incomplete) ================
+    int32_t BeginPathTool(TabletStatus& event, int32_t inputKind, int32_t tool);
+    int32_t PickCurrentPathPart(TabletStatus& event, int32_t dragState);
+    int32_t PickSelectedPathPart(TabletStatus& event);
+    int32_t PickGradientHandle(TabletStatus& event);
+    bool SnapToPath(TabletStatus& event, bool anchorsOnly, int32_t skipSubLayer, bool allowGrid);
+    void TrackPathStroke(TabletStatus& event, bool release, bool cancel);
+    int32_t DragPathPart(TabletStatus& event, bool release, bool cancel);
+    int32_t DragPathSelection(TabletStatus& event, bool release, bool cancel);
+    int32_t DragGradientLine(TabletStatus& event, bool release, bool cancel);
+    int32_t CreateGradientPath(TabletStatus& release);
+    int32_t CreateFreePath(int32_t layer, bool snapToPaths, bool shift, bool snapToGrid);
+    int32_t CreateLinePath(const TabletStatus& release);
+    int32_t CreateRectanglePath(const TabletStatus& release, bool filled);
+    int32_t CreatePolygonPath(const TabletStatus& release, bool filled);
+    int32_t CreateEllipsePath(const TabletStatus& release, bool filled);
+    int32_t InsertPathCPs(int32_t layer, int32_t subLayer, TQArray<PathCPDataHist>* snapshots, bool render,
+                          bool refresh, const VMRect* redraw, bool noRedraw);
+    int32_t DeletePathCPs(int32_t layer, int32_t subLayer, TQArray<PathCPIndexHist>* snapshots, bool render,
+                          bool refresh, const VMRect* redraw, bool noRedraw);
+    int32_t ReplacePathCPs(int32_t layer, int32_t subLayer, TQArray<PathCPDataHist>* snapshots, bool render,
+                           bool refresh, const VMRect* redraw, bool noRedraw);
+    int32_t ApplyPathCPCommands(int32_t layer, int32_t subLayer, TQArray<PathCPCommandHist>* snapshots, bool render,
+                                bool refresh, const VMRect* redraw, bool noRedraw);
+    int32_t InsertPathPointAtClick(const TabletStatus& release);
+    int32_t SelectPathPointsAtClick(const TabletStatus& release);
+    int32_t SelectPathPointsInRect(const TabletStatus& release);
+    int32_t SelectPathPointsInLasso(const TabletStatus& release);
+    int32_t InsertPathIntersectionPoints(int32_t layer, const TQArray<int32_t>& sources, int32_t targetKind,
+                                         TQHistoryData* step);
+    int32_t SelectCrossingPaths(int32_t layer, const TQArray<int32_t>& sources);
+    int32_t AddNewPath(int32_t layer, PathObject* path, bool snapToPaths, bool shift, bool snapToGrid, bool smooth);
+    int32_t SnapPathEndPoint(int32_t layer, int32_t subLayer, int32_t point, bool snapToPaths, bool anchorsToo,
+                             bool snapToGrid);
+    int32_t JoinPaths(int32_t layer, int32_t subLayerA, int32_t endA, int32_t subLayerB, int32_t endB,
+                      TQHistoryData* step, bool render, bool select, PathLayerIndex* out);
+    int32_t MergeLastPointIntoFirst(int32_t layer, int32_t subLayer, bool keepFirst, TQHistoryData* step);
+    int32_t SmoothPath(int32_t layer, int32_t subLayer);
+    // A brush with one reference for the caller (kind -1 the palette's
+    // current brush, 0..2 its circle, pattern, tile brushes, -2 the main
+    // window's own).
+    PathBrushObject* CreatePathBrush(int32_t kind, bool pool);
+    void AddPathBrushToPool(PathBrushObject* brush);
+    PathBrushObject* ResizePathBrush(int32_t delta, double factor, PathBrushObject* brush);
+
+    // ==== DocumentWindowPathFill.cpp: fill regions (Incomplete) ===============
+    int32_t FillPathRegion(const TabletStatus& event, const PathFillOptions& options, bool allRegions);
+    int32_t ApplyFillToClickedPath(const TabletStatus& release);
+    int32_t ApplyGradientToClickedPath(const TabletStatus& release);
+    int32_t AddPathFillSegments(const TabletStatus& event, TQArray<PathFillVertex>& vertices,
+                                TQArray<PathFillSegment>& list, int32_t layer, int32_t subLayer);
+
+    // ==== DocumentWindowPathCommands.cpp: commands on the current path (Incomplete)
+    bool IsCurrentPathSelected();
+    int32_t InsertPathPoint();
+    int32_t DeletePathPoint();
+    bool CanSetPathHandleType(int32_t type);
+    int32_t SetPathHandleType(int32_t type);
+    bool CanSetPathSegmentType(bool straight);
+    int32_t SetPathSegmentType(bool straight);
+    int32_t OpenPath();
+    int32_t ClosePath();
+    int32_t SplitPath();
+    int32_t ReversePath();
+    int32_t ConvertToDrawLayer(int32_t layer);
+    int32_t RevertToPathLayer(int32_t layer, bool replay);
+    int32_t SetPathLayerConverted(int32_t layer, bool converted, bool rerender);
+    bool HasHiddenPaths();
+    bool CanMoveSubLayer(int32_t commandId);
+    int32_t MoveCurrentSubLayer(int32_t commandId);
+    int32_t ReorderSubLayers(int32_t layer, const TQArray<int32_t>& list, int32_t commandId, bool reverse,
+                             int32_t position);
+    int32_t HidePaths(int32_t commandId);
+    int32_t ShowHiddenPaths();
+    int32_t SetSubLayersVisibility(int32_t layer, const TQArray<int32_t>& list, bool visible);
+    bool CanShowPathSegment(bool show);
+    int32_t ShowPathSegment(bool show);
+    bool CanShowWholePath(bool show);
+    int32_t ShowWholePath(bool show);
+    int32_t InsertPathPointsAtIntersections(bool dialog);
+    int32_t SelectPathsCrossingPath();
+    bool CanApplyBrushToPath();
+    int32_t ApplyBrushToPath(int32_t commandId);
+    int32_t GetBrushFromPath();
+    bool CanScalePathWidth(int32_t commandId);
+    int32_t ScalePathWidth(int32_t commandId);
+    bool CanApplyColorToPath(int32_t commandId);
+    int32_t ApplyColorToPath(int32_t commandId);
+    bool CanSetPathPressure(int32_t commandId);
+    int32_t SetPathPressure(int32_t commandId);
+    int32_t ChangePathFill(int32_t fillType, int32_t fillArea);
+    int32_t ApplyColorToPathFill(bool drawing);
+    int32_t GetColorFromPathFill(bool drawing);
+    int32_t GetPathFillSettings();
+    int32_t ApplyPathFillSettings();
+    int32_t GetPathGradientSettings();
+    int32_t ApplyPathGradientSettings();
+
+    // ==== DocumentWindowPathSelection.cpp: commands on the path selection (Incomplete)
+    bool HasPathSelection(bool includeGroup);
+    bool CanHideUnselectedPaths();
+    bool HasClosedPathInSelection();
+    bool HasFilledPathInSelection();
+    int32_t ClearPathSelection();
+    int32_t CopyPathSelection(bool cut);
+    int32_t MakeLayerFromPathSelection();
+    int32_t InsertPathSelectionPoints();
+    int32_t DeletePathSelectionPoints();
+    bool CanSetPathSelectionHandleType(int32_t type);
+    int32_t SetPathSelectionHandleType(int32_t type);
+    bool CanSetPathSelectionSegmentType(bool straight);
+    int32_t SetPathSelectionSegmentType(bool straight);
+    int32_t OpenSelectedPaths();
+    int32_t CloseSelectedPaths();
+    bool CanSplitPathSelection();
+    int32_t SplitPathSelection();
+    int32_t JoinSelectedPaths();
+    int32_t ReverseSelectedPaths();
+    bool CanShowPathSelectionSegments(bool show);
+    int32_t ShowPathSelectionSegments(bool show);
+    bool CanShowWholeSelectedPaths(bool show);
+    int32_t ShowWholeSelectedPaths(bool show);
+    int32_t HideSelectedPaths(int32_t commandId);
+    bool CanMovePathSelection(int32_t commandId);
+    int32_t MoveSelectedPaths(int32_t commandId);
+    int32_t InsertPathSelectionIntersections(bool dialog);
+    int32_t SelectPathsCrossingSelection();
+    bool CanApplyBrushToPathSelection();
+    int32_t ApplyBrushToPathSelection();
+    bool CanGetBrushFromPathSelection();
+    int32_t GetBrushFromPathSelection();
+    bool CanScalePathSelectionWidth(int32_t commandId);
+    int32_t ScalePathSelectionWidth(int32_t commandId);
+    bool CanApplyColorToPathSelection(int32_t commandId);
+    int32_t ApplyColorToPathSelection(int32_t commandId);
+    int32_t GetColorFromPathSelection(int32_t commandId);
+    bool CanSetPathSelectionPressure(int32_t commandId);
+    int32_t SetPathSelectionPressure(int32_t commandId);
+    int32_t ChangeSelectedPathsFill(int32_t fillType, int32_t fillArea);
+    int32_t ApplyColorToSelectedPathsFill(bool drawing);
+    int32_t GetColorFromSelectedPathsFill(bool drawing);
+
+    // ========================================================================
+    // Members, by role.
+
+    // ---- shell -----------------------------------------------------------------
+    ShellServices* shell;  // not owned; never null
+
+    // ---- document state ----------------------------------------------------------
+    TQString workFolder;      // empty until first needed
+    uint32_t activationTick;  // tick of the last activation (200 less after another document)
+    int32_t width;            // canvas size; 0 without a canvas
+    int32_t height;
+    uint32_t canvasColor;     // 0xAARRGGBB, alpha 0 (transparent) or 0xFF; 0x00FFFFFF
+    TQArray<LayerObject*> layers;  // one reference each; index 0 the top layer
+    // The current layer's index: -1 exactly when the list is empty.
+    int32_t currentLayer;
+    TQArray<PathBrushObject*> pathBrushes;  // one reference each
+    TQString filePath;
+    TQString title;
+    bool modified;
+    bool unsavedNew;          // created empty or from the clipboard and never saved
+    int32_t formatId;         // loader/saver format the document was read with; -1
+    bool background;          // no undo steps, no selection use by processes, no view or panel refresh
+    bool detached;            // opened for a batch run: no recent lists, no warnings
+    bool missingTexture;      // a texture of the file was not found
+    bool ownGrid;             // the document's grid settings apply (else the program's)
+    bool gridOn;
+    int32_t gridWidth;        // 16
+    int32_t gridHeight;       // 16
+    uint32_t gridColor;       // 0x3FFF0000
+
+    // ---- canvas buffers (all from one ImageBuffer) ------------------------------
+    ImageBuffer* imageBuffer;     // one reference; null until the document has a canvas
+    TQColor64* compositeBuffer;   // W x H, written only by the compositor
+    TQColor64* workBuffer;        // W x H; non-null tells every handler the document has a canvas
+    uint8_t* scratchBuffer;       // W x H x 8 + W x 16 bytes, scratch between calls
+    // Three W x H planes: 0 the selection, 1 the area mask of the selection
+    // tools (also the stroke's scratch while compositing), 2 the clip plane
+    // of the compositor's clipping groups.
+    uint8_t* selectionMask;
+    int32_t maskLength;           // W x H, the distance between the planes
+    TQWin32DIB32* canvasDib;      // the text editor's drawing target (the bundle's)
+    double viewHalfWidth;         // the 3D view constants of the canvas
+    double viewHalfHeight;
+    double viewNegHalfHeight;
+    double viewInverseWidth;      // 1 / W, 1 for 0
+    double viewInverseHeight;
+    TQWin32DIB* saveUnder;        // owned: the extended layer tool's save-under copy of the frame buffer
+
+    // ---- selection ------------------------------------------------------------
+    int32_t selectionCount;       // selected pixels; 0 = none
+    VMRect selectionBounds;       // inclusive
+    VMRect areaBounds;            // exclusive: where the area mask was written
+    TQColor64 seedColor;          // colour and flood selection
+    int32_t outlinePhase;         // 0..7
+    bool outlineDrawn;
+    TQHeapArray<POINT>* lassoPoints;  // owned while a lasso drag runs
+    SelectionToolOptions selectionOptions;
+    FillOptions fillOptions;
+
+    // ---- drag and stroke state --------------------------------------------------
+    int32_t toolInProgress;       // -1 idle
+    int32_t dragKind;             // 0 none, 1 mouse, 2 pen, 3 right drag of an extended layer
+    bool dragFromDoubleClick;
+    int32_t dragMoveCount;
+    int32_t selectionMovePending; // 1 pending, 0 none, -1 lifting failed
+    int32_t selectionMoveTool;
+    TabletStatus dragStart;
+    TabletStatus lastEvent;
+    TabletStatus previousEvent;
+    // The running stroke: position, carry, events drawn, work area
+    // (strokeRect), the seed and the stroke's own random state, the point
+    // queue with its consumed count and end flag, the erase mode, the
+    // colours, the pressure flags, the filter options and the tip copy.
+    StrokeState stroke;
+    BrushObject strokeBrush;      // the brush copied at the press
+    int32_t dragLayer;            // -1
+    int32_t dragSubLayer;         // -1: the layer itself
+    ShapeOptions shapeOptions;
+    GradientOptions gradientOptions;
+    VMPoint lineStart;
+    LastLine lastLine;
+    int32_t handScrollStart[2];
+    bool recompositeAfterStroke;  // a redraw broadcast came while the stroke ran
+
+    // ---- view ---------------------------------------------------------------------
+    int32_t zoomStep;             // 0..13; 4
+    int32_t zoomPercent;          // 100
+    int32_t zoomedWidth;          // (Z x W + 99) / 100
+    int32_t zoomedHeight;
+    SCROLLINFO horzScroll;
+    SCROLLINFO vertScroll;
+    int32_t viewCentre[2];        // canvas point at the middle of the view
+    // The canvas in window coordinates: left/top the origin of canvas pixel
+    // (0, 0), right/bottom the canvas's right and bottom edges.
+    VMRect canvasRect;
+    VMRect visibleRange;          // first and last visible canvas column and row
+    VMRect visibleArea;           // window rectangle covered by the canvas, clipped to the frame buffer
+    BrushCursorState brushCursor;
+    int32_t layerToolState;       // -1 none
+    VMRect layerToolArea;
+    InternalExLayerProcess* layerToolProcess;  // not owned
+
+    // ---- history and pending steps --------------------------------------------------
+    DocumentHistory history;
+    uint32_t lastEditTick;        // tick of the last push
+    TQHistoryData* pendingImageStep;   // owned: the image process being applied
+    TQHistoryData* pendingLayerStep;   // owned: the layer process being applied
+    DocumentWindow* pendingResult;     // owned until taken: a layer process's new document
+    VMRect layerProcessRect;           // the layer process's source rectangle
+    TQHistoryData* pendingTextHistory; // owned: collected while text is edited
+
+    // ---- transform ------------------------------------------------------------------
+    TransformState transform;
+    int32_t returnTool;           // tool to restore after a temporary switch to the transform; -1
+
+    // ---- text ---------------------------------------------------------------------------
+    TQWin32Ime* textEditor;       // owned; made by PostCreate (a background document has none)
+    TextCaretState caret;
+
+    // ---- paths and extended layers -----------------------------------------------------
+    PathObject* currentPathObject;  // one reference, or null
+    PathOverlayState pathOverlays[4];  // selection, outline, fill, edit
+    DocumentToolState* pathTools;   // owned: the path tools' values (paths)
+    DocumentToolState* renderTools; // owned: the 3D renderer of the model layers (render3d)
+
+    // ---- threads ------------------------------------------------------------------------
+    // The stroke worker this document has claimed, or null.
+    ProcessThread* strokeWorker;
+    // The thread that built the document (the user-interface thread); the
+    // compositor runs in worker mode on any other.
+    uint32_t interfaceThread;
+
+private:
+    // The document's side of the stroke worker: compositing (worker mode)
+    // and the path stroke's pressure and colour.
+    class StrokeHostAdapter : public StrokeHost {
+    public:
+        explicit StrokeHostAdapter(DocumentWindow& document) : document_(document) {}
+        int32_t CompositeLayers(StrokeState& state, const VMRect& rect) override;
+        int32_t EnsureMemory(StrokeState& state, int32_t layerIndex) override;
+        double GetPathPressureAt(double t) override;
+        uint32_t GetPathColorAt(double t, uint32_t colour) override;
+
+    private:
+        DocumentWindow& document_;
+    };
+
+    // Composites for a redraw of the history (Undo, Redo, the roll-back):
+    // recomposite all or the dirty rectangle, then render; false when the
+    // memory guard stopped it.
+    bool RedrawAfterHistory(const HistoryApplyContext& context, bool refreshPreview);
+    // Sets the modified flag and tells the title and the Save button.
+    void SetModified(bool value);
+
+public:
+    StrokeHostAdapter strokeHost;
 };

@@ -1,5 +1,6 @@
 // Budgeted heaps and semaphores.
 #include "core/TQHeap.h"
+#include "core/TQMainHeap.h"
 #include "core/TQSemaphore.h"
 #include "core/TQTimer.h"
 
@@ -157,6 +158,18 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HeapTest, testing::Values(HeapKind::Global, Heap
 #else
 INSTANTIATE_TEST_SUITE_P(Kinds, HeapTest, testing::Values(HeapKind::Global));
 #endif
+
+TEST(MainHeap, UnlimitedUntilOneIsSetAndAgainAfterNull)
+{
+    TQHeap* fallback = GetMainHeap();
+    ASSERT_NE(nullptr, fallback);
+    EXPECT_LE(fallback->GetBudget(), 0);
+    TQHeap mine(4096);
+    SetMainHeap(&mine);
+    EXPECT_EQ(&mine, GetMainHeap());
+    SetMainHeap(nullptr);
+    EXPECT_EQ(fallback, GetMainHeap());
+}
 
 TEST(Semaphore, CountOfOneActsAsALock)
 {

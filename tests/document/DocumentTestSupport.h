@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MainHeap.h"
 #include "core/TQHeap.h"
+#include "core/TQMainHeap.h"
 #include "core/io/TQInflate.h"
 #include "core/io/TQMemoryFile.h"
 #include "raster/pixels/TQColor64.h"

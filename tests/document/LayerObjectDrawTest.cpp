@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/io/TQMemoryFile.h"
-#include "docwindow/DocumentWindow.h"
+#include "document/LayerOwner.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/pixels/TQBlend.h"
 #include "tests/document/DocumentTestSupport.h"
@@ -335,7 +335,7 @@ TEST(LayerObjectDrawPaint, MergeIntoAndArgbCopies)
 
 TEST(LayerObjectDrawPaint, CloneCopiesBlocksPropertiesAndPivot)
 {
-    DocumentWindow document;
+    LayerOwner document;
     LayerObjectDraw layer(&document, "src", 40, 30);
     Paint(layer, VMRect(1, 2, 11, 12), 5);
     layer.blendMode = 6;

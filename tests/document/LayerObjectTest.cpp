@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/io/TQMemoryFile.h"
-#include "docwindow/DocumentWindow.h"
 #include "document/LayerObjectDraw.h"
+#include "document/LayerOwner.h"
 #include "tests/document/DocumentTestSupport.h"
 
 using namespace docsupport;
@@ -36,7 +36,7 @@ std::string NameOf(const LayerObject& layer)
 // A raster layer that holds sub-layers (not owned), for the group walks.
 class GroupLayer : public LayerObjectDraw {
 public:
-    explicit GroupLayer(DocumentWindow* document) : LayerObjectDraw(document) {}
+    explicit GroupLayer(LayerOwner* document) : LayerObjectDraw(document) {}
     int32_t GetSubLayerCount() override { return static_cast<int32_t>(subs.size()); }
     LayerObject* GetSubLayer(int32_t index) override { return subs[static_cast<size_t>(index)]; }
     std::vector<LayerObject*> subs;
@@ -46,7 +46,7 @@ public:
 
 TEST(LayerObject, FreshLayersAreVisibleNormalOpaqueWithConsecutiveSerials)
 {
-    DocumentWindow document;
+    LayerOwner document;
     document.layerSerial = 41;
     LayerObjectDraw first(&document, "a", 10, 10);
     LayerObjectDraw second(&document, "b", 10, 10);
@@ -216,7 +216,7 @@ TEST(LayerObject, WriterNeverWritesAHeaderTheReaderRefuses)
 
 TEST(LayerObject, FactoryMakesRasterLayersAndRefusesOtherKindsCleanly)
 {
-    DocumentWindow document;
+    LayerOwner document;
     const Bytes good = Header(2, 60, 0x03, 7, 4, "name");
     {
         ByteStream stream(good);
@@ -250,7 +250,7 @@ TEST(LayerObject, FactoryMakesRasterLayersAndRefusesOtherKindsCleanly)
 
 TEST(LayerObject, CopyPropertiesLeavesNameSerialAndGroup)
 {
-    DocumentWindow document;
+    LayerOwner document;
     LayerObjectDraw from(&document, "from", 8, 8);
     LayerObjectDraw to(&document, "to", 8, 8);
     from.blendMode = 4;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/io/TQMemoryFile.h"
-#include "docwindow/DocumentWindow.h"
+#include "document/LayerOwner.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -79,7 +79,7 @@ TEST(LayerRecord, WritesTheGoldenBytes)
 
 TEST(LayerRecord, ReadsTheGoldenBytesThroughTheFactory)
 {
-    DocumentWindow document;
+    LayerOwner document;
     const Bytes golden = ReadWholeFile(tqtest::SourcePath("tests/document/data/layer-record.bin"));
     ASSERT_FALSE(golden.empty());
     ByteStream stream(golden);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "docwindow/DocumentWindow.h"
 #include "document/DocumentFileIO.h"
+#include "document/LayerOwner.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -56,7 +56,7 @@ std::string PathOf(const TQString& s)
 TEST(LayerWorkFile, PagesOutAndBackInBitForBit)
 {
     const std::string folder = tqtest::TempFolder("document-pageout");
-    DocumentWindow document;
+    LayerOwner document;
     document.layerSerial = 0x1234abcd;
     LayerObjectDraw layer(&document, "paged", 64, 64);
     Paint(layer, VMRect(0, 0, 20, 30), 1);
@@ -186,7 +186,7 @@ TEST(LayerWorkFile, DestructionAndClearDeleteTheWorkFile)
 TEST(LayerWorkFile, CopyIntoAPagedOutLayerPagesItInFirst)
 {
     const std::string folder = tqtest::TempFolder("document-pageout-copy");
-    DocumentWindow document;
+    LayerOwner document;
     LayerObjectDraw source(&document, "source", 48, 48);
     Paint(source, VMRect(30, 30, 40, 40), 2);
     LayerObjectDraw target(&document, "target", 48, 48);

@@ -13,7 +13,7 @@
 #include <atomic>
 #include <vector>
 
-#include "app/MainHeap.h"
+#include "core/TQMainHeap.h"
 #include "document/LayerObjectDraw.h"
 #include "document/ProcessThread.h"
 #include "document/StrokeRenderer.h"

@@ -1,12 +1,14 @@
 // The layered-image exchange interface: how a document is read from an
 // image source (a loader) or written to a sink (a saver).
 //
-// Incomplete: this is the least form that the native document reader and
-// writer need (the 23 operations in their order with their refusing
-// defaults, the grid record, and the file loader and saver bases). The
-// application shell completes it: the path exchange records are only
-// declared here, and the command processes, plug-in adapters and the
-// loader and saver tables are its own.
+// It lives in the document model because the native document reader and
+// writer implement it; the application shell builds on it (command
+// processes, plug-in adapters and the loader and saver tables are the
+// shell's own).
+//
+// Incomplete: the 23 operations in their order with their refusing
+// defaults, the grid record and the file loader and saver bases are here;
+// the path exchange records are only declared until the vector paths exist.
 //
 // Every Get and Set operation answers true on success; the defaults refuse
 // (false), so a class that does not override an operation refuses it. The

@@ -1,0 +1,168 @@
+// ShellServices: the answers of a program without a shell.
+#include "docwindow/ShellServices.h"
+
+#include "document/StrokeState.h"
+
+namespace {
+
+ShellServices& NoShell()
+{
+    static ShellServices none;
+    return none;
+}
+
+ShellServices*& ShellSlot()
+{
+    static ShellServices* shell = nullptr;
+    return shell;
+}
+
+// The generator's state of a program without a shell: a fixed start, so
+// that such documents draw the same strokes every run.
+uint32_t& NoShellRandom()
+{
+    static uint32_t state = 0x2545F491u;
+    return state;
+}
+
+} // namespace
+
+ShellServices* GetShellServices()
+{
+    ShellServices* shell = ShellSlot();
+    return shell ? shell : &NoShell();
+}
+
+void SetShellServices(ShellServices* shell)
+{
+    ShellSlot() = shell;
+}
+
+ShellServices::~ShellServices() {}
+
+int64_t ShellServices::GetMemoryLimit()
+{
+    return 0;
+}
+
+bool ShellServices::FreeMemory(DocumentWindow*, bool)
+{
+    return false;
+}
+
+void ShellServices::ChangeUndoBusy(int32_t) {}
+
+int32_t ShellServices::GetUndoLimit()
+{
+    return 20;
+}
+
+void ShellServices::ShowErrorMessage(int32_t) {}
+
+bool ShellServices::QuerySaveDocument(DocumentWindow*)
+{
+    return true;
+}
+
+void ShellServices::SetOpenMaximized(bool) {}
+
+void ShellServices::EnableCommand(int32_t, bool) {}
+
+void ShellServices::ShowPointerStatus(const VMPoint*, const TQColor64*) {}
+
+void ShellServices::ShowZoomStatus(int32_t) {}
+
+void ShellServices::ShowSizeStatus(int32_t, int32_t) {}
+
+void ShellServices::ShowStatusText(int32_t, const char*) {}
+
+void ShellServices::UpdateViewToolButtons() {}
+
+HCURSOR ShellServices::GetCursor(int32_t)
+{
+    return nullptr;
+}
+
+DocumentWindow* ShellServices::GetActiveDocument()
+{
+    return nullptr;
+}
+
+bool ShellServices::IsDocumentWindow(HWND)
+{
+    return false;
+}
+
+void ShellServices::GetWorkFolderBase(TQString& out)
+{
+    out = TQString();
+}
+
+void ShellServices::GetGlobalGrid(GridSettings& out)
+{
+    out = GridSettings();
+}
+
+ProcessThread* ShellServices::GetStrokeWorker()
+{
+    return nullptr;
+}
+
+uint32_t ShellServices::TakeStrokeSeed()
+{
+    return ::TakeStrokeSeed(NoShellRandom());
+}
+
+void ShellServices::SetRandomState(uint32_t state)
+{
+    NoShellRandom() = state;
+}
+
+int32_t ShellServices::GetCurrentTool()
+{
+    return 0;
+}
+
+void ShellServices::SetCurrentTool(int32_t, bool) {}
+
+void ShellServices::GetColors(uint32_t& active, uint32_t& other)
+{
+    active = 0xFF000000u;
+    other = 0xFFFFFFFFu;
+}
+
+void ShellServices::SetActiveColor(uint32_t) {}
+
+BrushTip* ShellServices::GetBrush(BrushObject&)
+{
+    return nullptr;
+}
+
+BrushTip* ShellServices::GetTipForBrush(const BrushObject&)
+{
+    return nullptr;
+}
+
+BrushTip* ShellServices::GetOutlineTip()
+{
+    return nullptr;
+}
+
+int32_t ShellServices::GetBrushSize()
+{
+    return 0;
+}
+
+void ShellServices::RefreshLayerPanel(DocumentWindow*, bool) {}
+
+void ShellServices::RefreshPreview(DocumentWindow*, const VMRect*, bool, bool) {}
+
+bool ShellServices::CommitClipboard(int32_t)
+{
+    return false;
+}
+
+int32_t ShellServices::PeekClipboardKind()
+{
+    return 0;
+}

@@ -1,0 +1,149 @@
+// ShellServices: everything a document reaches of the main window, in one
+// narrow interface.
+//
+// The main window implements it; a document that runs without the shell
+// (a background document of a batch run, a windowless test document) gets
+// the base class, whose answers are those of a program without a frame,
+// tool windows or panels: nothing is shown, no memory is freed, the undo
+// limit is 20, the tool is the brush, the colours are black and white.
+// Tests derive from it and record what the document asked.
+//
+// The interface is kept to what documents call; each group names the
+// shell's part it stands for. Calls arrive on the user-interface thread,
+// except where a comment says otherwise.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/TQPlatform.h"
+#include "core/text/TQString.h"
+#include "core/vm/VMIntSeq.h"
+#include "raster/pixels/TQColor64.h"
+
+class BrushObject;
+class BrushTip;
+class DocumentWindow;
+class ProcessThread;
+
+// The grid of the program or of one document: shown (and snapping),
+// spacing in canvas pixels, colour 0xAARRGGBB.
+struct GridSettings {
+    bool on;
+    int32_t width;
+    int32_t height;
+    uint32_t color;
+
+    GridSettings() : on(false), width(16), height(16), color(0x3FFF0000u) {}
+};
+
+// Command ids a document enables and disables on the frame's tool bar.
+enum : int32_t {
+    kCommandSave = 32808,
+    kCommandUndo = 32830,
+    kCommandRedo = 32831,
+    kCommandCut = 32832,
+    kCommandCopy = 32833,
+    kCommandPaste = 32834,
+    kCommandRedraw = 33019,
+};
+
+class ShellServices {
+public:
+    virtual ~ShellServices();
+
+    // ---- memory (the program heap's budget and its relief) -----------------
+    // The memory limit in bytes that the program heap's use must stay
+    // within (0: no limit).
+    virtual int64_t GetMemoryLimit();
+    // Frees memory for the requester: the oldest undo steps of the
+    // documents, then the layers of the other documents (with
+    // includeRequester the requester's too, never its current layer).
+    // True when anything was freed. Never called from a worker.
+    virtual bool FreeMemory(DocumentWindow* requester, bool includeRequester);
+    // The undo-busy count: raised while a document applies an undo step,
+    // so that the relief drops no steps under the running apply.
+    virtual void ChangeUndoBusy(int32_t delta);
+    // Undo limit in steps (at least 1).
+    virtual int32_t GetUndoLimit();
+
+    // ---- messages ------------------------------------------------------------
+    // The shell's error message of code 1..17 (18 shows nothing).
+    virtual void ShowErrorMessage(int32_t code);
+    // The save question for a modified document: true when it may close
+    // (saved or discarded), false when the user cancelled.
+    virtual bool QuerySaveDocument(DocumentWindow* document);
+    // Remembers whether the closing document was maximised.
+    virtual void SetOpenMaximized(bool maximized);
+
+    // ---- frame and status bar --------------------------------------------------
+    // Enables or disables the frame's tool-bar button of a command (the
+    // menus follow their own enable table when they open).
+    virtual void EnableCommand(int32_t commandId, bool enabled);
+    // Pointer read-out: canvas point and composite pixel (each null: none).
+    virtual void ShowPointerStatus(const VMPoint* canvasPoint, const TQColor64* pixel);
+    virtual void ShowZoomStatus(int32_t percent);
+    // Size read-out (width x height in pixels).
+    virtual void ShowSizeStatus(int32_t width, int32_t height);
+    // Free text of a status-bar part.
+    virtual void ShowStatusText(int32_t part, const char* text);
+    // The grid and path-view buttons of the frame's tool bar.
+    virtual void UpdateViewToolButtons();
+    // A cursor of the main window's cursor table (0: the arrow).
+    virtual HCURSOR GetCursor(int32_t index);
+
+    // ---- documents -----------------------------------------------------------
+    virtual DocumentWindow* GetActiveDocument();
+    // True when the window is one of the frame's document windows.
+    virtual bool IsDocumentWindow(HWND window);
+    // The base folder of the documents' work folders (empty: the system's
+    // temporary folder).
+    virtual void GetWorkFolderBase(TQString& out);
+    // The program-wide grid.
+    virtual void GetGlobalGrid(GridSettings& out);
+    // The stroke worker, or null when the program runs without one.
+    virtual ProcessThread* GetStrokeWorker();
+
+    // ---- the main window's random generator ----------------------------------
+    // The seed of a new stroke (TakeStrokeSeed over the shared state).
+    virtual uint32_t TakeStrokeSeed();
+    // The shared state after a replayed stroke set it.
+    virtual void SetRandomState(uint32_t state);
+
+    // ---- tool windows ----------------------------------------------------------
+    // The tool-option bar's current tool (0..19).
+    virtual int32_t GetCurrentTool();
+    // Makes a tool current on the tool-option bar (force: also when it
+    // already is).
+    virtual void SetCurrentTool(int32_t tool, bool force);
+    // The colour window's active and other colour (0xAARRGGBB).
+    virtual void GetColors(uint32_t& active, uint32_t& other);
+    // The eyedropper's result: the colour window's active colour.
+    virtual void SetActiveColor(uint32_t argb);
+    // The brush settings window: its current brush into out and the tip it
+    // keeps for it (null without the window); the tip for another brush;
+    // the fixed edge tip of the filled shapes; the brush size in pixels.
+    virtual BrushTip* GetBrush(BrushObject& out);
+    virtual BrushTip* GetTipForBrush(const BrushObject& brush);
+    virtual BrushTip* GetOutlineTip();
+    virtual int32_t GetBrushSize();
+    // The layer panel: refresh its rows (and with controls its controls)
+    // when it shows this document.
+    virtual void RefreshLayerPanel(DocumentWindow* document, bool controls);
+    // The preview window: refresh over a canvas rectangle (null: whole),
+    // presenting, and re-fitting the view when asked.
+    virtual void RefreshPreview(DocumentWindow* document, const VMRect* rect, bool present, bool refit);
+
+    // ---- clipboard -------------------------------------------------------------
+    // Hands the pending block to the clipboard (format < 0: the private
+    // format); false when the clipboard refused it.
+    virtual bool CommitClipboard(int32_t format);
+    // The kind of the private block on the clipboard (1..6), 7 when only a
+    // device-independent bitmap is there, 0 otherwise.
+    virtual int32_t PeekClipboardKind();
+};
+
+// The shell of the program: the main window once it is built, the base
+// class (no shell) before and after.
+ShellServices* GetShellServices();
+// Sets the program's shell (not owned); null goes back to the base class.
+void SetShellServices(ShellServices* shell);
