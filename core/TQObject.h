@@ -12,6 +12,10 @@
 
 #include <stdint.h>
 
+// First, so that windows.h maps GetClassName to GetClassNameA in every
+// translation unit alike (declaration, definition and vtables of kinds
+// that include Windows headers themselves).
+#include "core/TQPlatform.h"
 #include "core/text/TQString.h"
 
 class TQObject {

@@ -9,6 +9,7 @@
 #include "core/text/TQStringUtil.h"
 #include "document/DocumentFileIO.h"
 #include "document/LayerObjectDraw.h"
+#include "document/LayerObjectText.h"
 #include "document/LayerOwner.h"
 
 namespace {
@@ -292,6 +293,9 @@ LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* st
     case kLayerKindDraw:
         layer = new (std::nothrow) LayerObjectDraw(document);
         break;
+    case kLayerKindText:
+        layer = new (std::nothrow) LayerObjectText(document);
+        break;
     case kLayerKindExtended: {
         // The extended kinds are recognised by their tag; no kind is
         // registered yet, so every tag is refused after it was read.
@@ -301,8 +305,8 @@ LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* st
         return nullptr;
     }
     default:
-        // Text, path and path-object layers are not available yet; any other
-        // code is unknown.
+        // Path and path-object layers are not available yet; any other code
+        // is unknown.
         return nullptr;
     }
     if (!layer) return nullptr;

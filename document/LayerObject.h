@@ -194,7 +194,7 @@ const uint32_t kLayerFlagLocked = 0x08;
 // not available, a short read or a header that fails its checks (the
 // half-built layer is deleted).
 //
-// Only the raster kind can be made so far: the text, path, path-object and
-// extended kinds belong to parts of the program still to come, and their
-// codes give null.
+// Only the raster and text kinds can be made so far: the path, path-object
+// and extended kinds belong to parts of the program still to come, and
+// their codes give null.
 LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* stream);

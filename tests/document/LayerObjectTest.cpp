@@ -233,7 +233,7 @@ TEST(LayerObject, FactoryMakesRasterLayersAndRefusesOtherKindsCleanly)
     const Bytes bad = Header(14, 60, 0, 0, 0, nullptr);
     ByteStream badStream(bad);
     EXPECT_EQ(nullptr, CreateLayerObject(kLayerKindDraw, &document, badStream.Get()));
-    for (int32_t kind : {0, 1, 3, 4, 5, 7, -1}) {
+    for (int32_t kind : {0, 1, 4, 5, 7, -1}) {
         ByteStream stream(good);
         EXPECT_EQ(nullptr, CreateLayerObject(kind, &document, stream.Get())) << kind;
     }
