@@ -1,11 +1,11 @@
 // The undo record of a layer turned into plain drawing by painting on it:
 // an editable text layer (the command of undo step 117), a live path layer
 // (137) or a live path object (146). Undo sets the flag back (converted
-// false), redo sets it again; both run the document's own command as a
-// replay, whose error (above 0) is shown and fails the record.
+// false), redo sets it again (DocumentWindow::MarkConverted); an error
+// (above 0) is shown and fails the record.
 //
 // Incomplete: the layer commands' command records replace it once they
-// exist; it replays the same three commands with the same arguments.
+// exist; it replays the same three conversions with the same arguments.
 #pragma once
 
 #include <stdint.h>

@@ -24,6 +24,7 @@
 #include "docwindow/DocumentHistoryProc.h"
 #include "docwindow/pixels/RecordGrowth.h"
 #include "document/LayerObjectDraw.h"
+#include "document/LayerObjectText.h"
 
 namespace {
 
@@ -47,20 +48,7 @@ ConversionHistoryProc::ConversionHistoryProc(DocumentWindow* document, int32_t c
 bool ConversionHistoryProc::Apply(void* context, int32_t)
 {
     if (!owner) return true;
-    int32_t result = -1;
-    switch (command) {
-    case kTextConverted:
-        result = owner->SetTextConverted(layerIndex, subLayerIndex, converted, false);
-        break;
-    case kPathLayerConverted:
-        result = owner->SetPathLayerConverted(layerIndex, converted, false);
-        break;
-    case kPathObjectConverted:
-        result = owner->SetPathObjectConverted(layerIndex, subLayerIndex, converted, false);
-        break;
-    default:
-        break;
-    }
+    const int32_t result = owner->MarkConverted(command, layerIndex, subLayerIndex, converted);
     if (result > 0) {
         owner->shell->ShowErrorMessage(result);
         return false;
@@ -72,6 +60,27 @@ bool ConversionHistoryProc::Apply(void* context, int32_t)
 
 // ---------------------------------------------------------------------------
 // The commit
+
+int32_t DocumentWindow::MarkConverted(int32_t command, int32_t layer, int32_t subLayer, bool converted)
+{
+    switch (command) {
+    case ConversionHistoryProc::kTextConverted: {
+        // Only the flag: the pixels are the pixel record's (the text command
+        // re-renders as well, which painting and its undo never need).
+        LayerObjectText* text = dynamic_cast<LayerObjectText*>(CommitTarget(layer, subLayer));
+        if (!text) return -1;
+        text->turnedIntoDrawing = converted ? 1 : 0;
+        if (!background) shell->RefreshLayerPanel(this, false);
+        return 0;
+    }
+    case ConversionHistoryProc::kPathLayerConverted:
+        return SetPathLayerConverted(layer, converted, false);
+    case ConversionHistoryProc::kPathObjectConverted:
+        return SetPathObjectConverted(layer, subLayer, converted, false);
+    default:
+        return -1;
+    }
+}
 
 LayerObject* DocumentWindow::CommitTarget(int32_t layer, int32_t subLayer)
 {
@@ -207,19 +216,7 @@ int32_t DocumentWindow::CommitDrawing(const VMRect& rect, bool erase, int32_t la
                 return 2;
             }
             // Only now is the layer plain drawing.
-            switch (conversion) {
-            case ConversionHistoryProc::kTextConverted:
-                SetTextConverted(layer, subLayer, true, false);
-                break;
-            case ConversionHistoryProc::kPathLayerConverted:
-                SetPathLayerConverted(layer, true, false);
-                break;
-            case ConversionHistoryProc::kPathObjectConverted:
-                SetPathObjectConverted(layer, subLayer, true, false);
-                break;
-            default:
-                break;
-            }
+            if (conversion) MarkConverted(conversion, layer, subLayer, true);
             if (subLayer >= 0) {
                 if (refreshOnly) {
                     if (!background) shell->RefreshLayerPanel(this, false);

@@ -41,9 +41,27 @@ void ClearAreaMask(AreaMask& mask, int32_t left, int32_t top, int32_t right, int
 class SimilarColor {
 public:
     SimilarColor(const TQColor64& seed, int32_t tolerance);
-    bool Matches(const TQColor64& pixel) const;
+    const TQColor64& Seed() const { return seed_; }
+    bool Matches(const TQColor64& p) const
+    {
+        // The seed's own colour (most of a flooded area) needs no sums.
+        if (p.r == seed_.r && p.g == seed_.g && p.b == seed_.b && p.a == seed_.a) return true;
+        if (raw_) {
+            return Near(p.r, seed_.r) && Near(p.g, seed_.g) && Near(p.b, seed_.b) && Near(p.a, seed_.a);
+        }
+        if ((p.a == 0) != (seed_.a == 0)) return false;
+        const uint32_t a = p.a;
+        return Near(static_cast<int32_t>(p.r * a / 65280), r_) && Near(static_cast<int32_t>(p.g * a / 65280), g_) &&
+               Near(static_cast<int32_t>(p.b * a / 65280), b_);
+    }
 
 private:
+    bool Near(int32_t value, int32_t reference) const
+    {
+        const int32_t d = value - reference;
+        return d <= tolerance_ && -d <= tolerance_;
+    }
+
     TQColor64 seed_;
     int32_t tolerance_;
     bool raw_;
@@ -75,7 +93,7 @@ void SelectSimilarPixels(AreaMask& mask, const TQColor64* source, const VMRect& 
 
 // The connected region of similar, allowed pixels around the seed (x, y),
 // filled run by run: each run is extended left and right and seeds the
-// stretches of matching pixels above and below it, first in first out.
+// stretches of matching pixels above and below it (one seed per stretch).
 // The bounds start at the seed pixel and grow with what the flood looks
 // at. False when the memory of the pending seeds runs out (what was
 // marked stays).

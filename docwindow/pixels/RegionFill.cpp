@@ -3,6 +3,7 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "document/BrushTip.h"
 #include "raster/bitmap/TQBitmap.h"
@@ -190,6 +191,47 @@ bool FillRegionPixels(TQColor64* work, int32_t width, int32_t height, VMRect& ar
     }
 
     const uint16_t r = Channel(spec.color, 16), g = Channel(spec.color, 8), b = Channel(spec.color, 0);
+    if (spec.areaMask && !blurred && !textured && !spans && !spec.rectMask && !spec.onlyLower && !spec.under &&
+        !spec.colorSource) {
+        // The fill bucket's usual case: one colour through the mask as it
+        // is, which is valid only within its bounds.
+        const VMRect& mb = spec.areaBounds;
+        const int32_t top = area.top > mb.top ? area.top : mb.top;
+        const int32_t bottom = area.bottom < mb.bottom ? area.bottom : mb.bottom;
+        const int32_t left = area.left > mb.left ? area.left : mb.left;
+        const int32_t right = area.right < mb.right ? area.right : mb.right;
+        const uint32_t density = static_cast<uint32_t>(spec.density);
+        const uint64_t colour = uint64_t(r) | (uint64_t(g) << 16) | (uint64_t(b) << 32);
+        const bool clear = spec.clearOutside;
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+            TQColor64* row = work + static_cast<size_t>(y) * width;
+            const bool rowInside = y >= top && y < bottom && left < right;
+            if (clear) {
+                // What lies outside the mask's bounds is outside the mask.
+                if (!rowInside) {
+                    memset(row + area.left, 0, sizeof(TQColor64) * static_cast<size_t>(area.right - area.left));
+                    continue;
+                }
+                memset(row + area.left, 0, sizeof(TQColor64) * static_cast<size_t>(left - area.left));
+                memset(row + right, 0, sizeof(TQColor64) * static_cast<size_t>(area.right - right));
+            }
+            if (!rowInside) continue;
+            const uint8_t* mask = spec.areaMask + static_cast<size_t>(y) * width;
+            for (int32_t x = left; x < right; ++x) {
+                // Written without a branch: masks change every few pixels
+                // along a region's edges.
+                const uint32_t n = mask[x];
+                const uint32_t alpha = n == 255 ? density : (density * n + 127) / 255;
+                uint64_t pixel = 0;
+                if (!clear) memcpy(&pixel, row + x, sizeof(pixel));
+                const uint64_t painted = colour | (uint64_t(alpha) << 48);
+                pixel = n ? painted : pixel;
+                memcpy(row + x, &pixel, sizeof(pixel));
+            }
+        }
+        free(spans);
+        return true;
+    }
     for (int32_t y = area.top; y < area.bottom; ++y) {
         int32_t from = area.left, to = area.right;  // columns [from, to)
         if (spec.rectMask) {

@@ -43,10 +43,13 @@ struct RegionFillSpec {
     bool under;
     // Canvas-sized source of each pixel's colour and density (its alpha).
     const TQColor64* colorSource;
+    // With an area mask and no soft edge: the area's pixels that the mask
+    // leaves out become transparent (a work area cleared in the same pass).
+    bool clearOutside;
 
     RegionFillSpec()
         : color(0), density(0), rectMask(nullptr), points(nullptr), pointCount(0), onlyLower(false),
-          texture(nullptr), areaMask(nullptr), blur(0), under(false), colorSource(nullptr)
+          texture(nullptr), areaMask(nullptr), blur(0), under(false), colorSource(nullptr), clearOutside(false)
     {
     }
 };

@@ -539,6 +539,110 @@ TEST(AreaSelect, FloodStopsAtDissimilarPixelsAndNeverMarksUnselectedOnes)
     }
 }
 
+// The flood by its definition: the 4-connected region of allowed similar
+// pixels around the seed; the pixels it looks at are the region and its
+// 4-neighbours, whose bounding box the area bounds are.
+struct ReferenceFlood {
+    ReferenceFlood(const std::vector<TQColor64>& pixels, int32_t w, int32_t h, int32_t sx, int32_t sy,
+                   const SimilarColor& test, const SelectionLimit* limit)
+        : region(pixels.size(), 0), bounds(sx, sy, sx + 1, sy + 1)
+    {
+        auto ok = [&](int32_t x, int32_t y) {
+            return test.Matches(pixels[size_t(y) * w + x]) && (!limit || limit->Allows(w, x, y));
+        };
+        std::vector<std::pair<int32_t, int32_t>> stack;
+        auto take = [&](int32_t x, int32_t y) {
+            if (x < 0 || y < 0 || x >= w || y >= h) return;
+            bounds.left = std::min(bounds.left, x);
+            bounds.top = std::min(bounds.top, y);
+            bounds.right = std::max(bounds.right, x + 1);
+            bounds.bottom = std::max(bounds.bottom, y + 1);
+            if (region[size_t(y) * w + x] || !ok(x, y)) return;
+            region[size_t(y) * w + x] = 255;
+            stack.push_back({x, y});
+        };
+        take(sx, sy);
+        while (!stack.empty()) {
+            const auto p = stack.back();
+            stack.pop_back();
+            take(p.first - 1, p.second);
+            take(p.first + 1, p.second);
+            take(p.first, p.second - 1);
+            take(p.first, p.second + 1);
+        }
+    }
+    std::vector<uint8_t> region;
+    VMRect bounds;
+};
+
+// Blobs of two colours with a sprinkle of a third, big enough that the
+// flood goes over to bits half way.
+std::vector<TQColor64> Blobs(int32_t w, int32_t h, uint32_t seed)
+{
+    std::vector<TQColor64> pixels(size_t(w) * h, Pixel(65280, 65280, 65280, 65280));
+    uint32_t state = seed;
+    auto next = [&]() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int32_t n = 0; n < 90; ++n) {
+        const int32_t cx = int32_t(next() % w), cy = int32_t(next() % h), r = 3 + int32_t(next() % 25);
+        for (int32_t y = std::max(0, cy - r); y < std::min(h, cy + r); ++y)
+            for (int32_t x = std::max(0, cx - r); x < std::min(w, cx + r); ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r) pixels[size_t(y) * w + x] = Pixel(0, 0, 0, 65280);
+    }
+    for (int32_t n = 0; n < 400; ++n) pixels[next() % pixels.size()] = Pixel(0x8000, 0x4000, 0, 65280);
+    return pixels;
+}
+
+TEST(AreaSelect, LargeFloodsEqualTheFloodByItsDefinition)
+{
+    // Widths that are and are not multiples of the bit words; with and
+    // without a selection limit; seeds in the white and in a black blob.
+    const int32_t sizes[][2] = {{320, 240}, {333, 301}};
+    int32_t largeFloods = 0;
+    for (const auto& size : sizes) {
+        const int32_t w = size[0], h = size[1];
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            const std::vector<TQColor64> pixels = Blobs(w, h, seed);
+            std::vector<uint8_t> selection(pixels.size(), 0);
+            for (int32_t y = 20; y < h - 30; ++y)
+                for (int32_t x = 10; x < w - 40; ++x) selection[size_t(y) * w + x] = (x + y) % 97 ? 1 : 0;
+            SelectionLimit limit;
+            limit.plane = selection.data();
+            limit.bounds = VMRect(10, 20, w - 41, h - 31);
+            for (bool limited : {false, true}) {
+                int32_t sx = w / 2, sy = h / 2;
+                const SimilarColor test(pixels[size_t(sy) * w + sx], 1000);
+                std::vector<uint8_t> plane(pixels.size(), 0xAB);
+                AreaMask mask;
+                mask.plane = plane.data();
+                mask.width = w;
+                mask.height = h;
+                if (limited && !limit.Allows(w, sx, sy)) continue;
+                ASSERT_TRUE(FloodSimilarPixels(mask, pixels.data(), sx, sy, test, limited ? &limit : nullptr));
+                const ReferenceFlood want(pixels, w, h, sx, sy, test, limited ? &limit : nullptr);
+                EXPECT_EQ(want.bounds.left, mask.bounds.left) << w << " " << seed << " " << limited;
+                EXPECT_EQ(want.bounds.top, mask.bounds.top);
+                EXPECT_EQ(want.bounds.right, mask.bounds.right);
+                EXPECT_EQ(want.bounds.bottom, mask.bounds.bottom);
+                int32_t wrong = 0, marked = 0;
+                for (int32_t y = mask.bounds.top; y < mask.bounds.bottom; ++y) {
+                    for (int32_t x = mask.bounds.left; x < mask.bounds.right; ++x) {
+                        const size_t i = size_t(y) * w + x;
+                        if (plane[i] != want.region[i]) ++wrong;
+                        if (plane[i] == 255) ++marked;
+                    }
+                }
+                EXPECT_EQ(0, wrong) << w << " " << seed << " " << limited;
+                if (marked > w * 64) ++largeFloods;
+            }
+        }
+    }
+    // Enough of them were large enough to go over to bits half way.
+    EXPECT_GE(largeFloods, 4);
+}
+
 TEST(AreaSelect, ColourTestComparesRawDarkSeedsAndPremultipliedOthers)
 {
     // A transparent seed matches exactly the transparent pixels.
