@@ -16,9 +16,9 @@ class DocumentWindow;
 
 class ConversionHistoryProc : public DocumentHistoryProc {
 public:
-    static const int32_t kTextConverted = 117;
-    static const int32_t kPathLayerConverted = 137;
-    static const int32_t kPathObjectConverted = 146;
+    static constexpr int32_t kTextConverted = 117;
+    static constexpr int32_t kPathLayerConverted = 137;
+    static constexpr int32_t kPathObjectConverted = 146;
 
     ConversionHistoryProc(DocumentWindow* document, int32_t command, int32_t layer, int32_t subLayer,
                           bool converted);

@@ -19,6 +19,7 @@
 #include <string.h>
 
 #include "docwindow/pixels/FilterDab.h"
+#include "docwindow/pixels/RegionFill.h"
 #include "document/LayerObjectDraw.h"
 #include "raster/geometry/TQDragGeometry.h"
 #include "raster/pixels/TQPixelKernels.h"
@@ -98,11 +99,24 @@ int32_t DocumentWindow::BucketFill(const TabletStatus& release, bool replay, TQH
     if (area.bottom > height) area.bottom = height;
     if (area.right <= area.left || area.bottom <= area.top) return 0;
 
-    // 3. The fill.
-    ClearWorkArea(area);
-    const bool tile = strokeBrush.tipType == kBrushTipTile;
-    FillRegion(area, stroke.drawColor, static_cast<int32_t>(stroke.strokeTip.density * 65280), nullptr, nullptr, 0,
-               false, tile ? &stroke.strokeTip : nullptr, selectionMask + maskLength, fillOptions.blur, false, false);
+    // 3. The fill (clearing the work area in the same pass where it can).
+    const bool tile = strokeBrush.tipType == kBrushTipTile && stroke.strokeTip.texture;
+    const int32_t density = static_cast<int32_t>(stroke.strokeTip.density * 65280);
+    if (reach < 1 && !tile) {
+        stroke.workArea = area;
+        RegionFillSpec spec;
+        spec.color = stroke.drawColor;
+        spec.density = density;
+        spec.areaMask = selectionMask + maskLength;
+        spec.areaBounds = areaBounds;
+        spec.clearOutside = true;
+        VMRect filled = area;
+        if (density == 0 || !FillRegionPixels(workBuffer, width, height, filled, spec)) ClearWorkArea(area);
+    } else {
+        ClearWorkArea(area);
+        FillRegion(area, stroke.drawColor, density, nullptr, nullptr, 0, false, tile ? &stroke.strokeTip : nullptr,
+                   selectionMask + maskLength, fillOptions.blur, false, false);
+    }
     // 4, 5. Commit, show, keep the step.
     return FinishFill(release, replay, step, stroke.eraseMode);
 }
