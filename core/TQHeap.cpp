@@ -14,23 +14,37 @@ TQHeap::~TQHeap() {}
 
 int64_t TQHeap::GetBudget()
 {
-    return budget_;
+    return budget_.load();
 }
 
 bool TQHeap::SetBudget(int64_t budget)
 {
-    budget_ = budget;
-    return !(budget > 0 && usedBytes_ > budget);
+    budget_.store(budget);
+    return !(budget > 0 && usedBytes_.load() > budget);
 }
 
 int64_t TQHeap::GetUsedBytes()
 {
-    return usedBytes_;
+    return usedBytes_.load();
 }
 
-bool TQHeap::WithinBudget(int64_t newTotal) const
+bool TQHeap::Reserve(int64_t bytes)
 {
-    return budget_ <= 0 || newTotal <= budget_;
+    if (bytes <= 0) {
+        usedBytes_ += bytes;
+        return true;
+    }
+    int64_t used = usedBytes_.load();
+    for (;;) {
+        const int64_t budget = budget_.load();
+        if (budget > 0 && used + bytes > budget) return false;
+        if (usedBytes_.compare_exchange_weak(used, used + bytes)) return true;
+    }
+}
+
+void TQHeap::Adjust(int64_t delta)
+{
+    usedBytes_ += delta;
 }
 
 void* TQHeap::Alloc(uint32_t bytes)
@@ -38,15 +52,15 @@ void* TQHeap::Alloc(uint32_t bytes)
     // Block sizes are int32 everywhere (GetBlockSize, Realloc): a block of
     // 2 GB or more could never be sized again, so never freed.
     if (bytes > kMaxBlockBytes) return nullptr;
-    if (!WithinBudget(usedBytes_ + static_cast<int64_t>(bytes))) return nullptr;
+    if (!Reserve(static_cast<int64_t>(bytes))) return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
-    if (!block) return nullptr;
-    const SIZE_T size = GlobalSize(block);
-    if (size > kMaxBlockBytes) {
-        GlobalFree(block);
+    const SIZE_T size = block ? GlobalSize(block) : 0;
+    if (!block || size > kMaxBlockBytes) {
+        if (block) GlobalFree(block);
+        Adjust(-static_cast<int64_t>(bytes));
         return nullptr;
     }
-    usedBytes_ += static_cast<int64_t>(size);
+    Adjust(static_cast<int64_t>(size) - static_cast<int64_t>(bytes));
     return block;
 }
 
@@ -69,10 +83,15 @@ void* TQHeap::Realloc(void* block, int32_t bytes)
         WriteLog("[TQHeap::Realloc]ヒープのサイズが取得できない。\n");
         return nullptr;
     }
-    if (!WithinBudget(usedBytes_ - oldSize + static_cast<int64_t>(bytes))) return nullptr;
+    // A growth is reserved first; a shrink is counted once it happened.
+    const int64_t growth = static_cast<int64_t>(bytes) - oldSize;
+    if (growth > 0 && !Reserve(growth)) return nullptr;
     HGLOBAL moved = GlobalReAlloc(static_cast<HGLOBAL>(block), static_cast<SIZE_T>(bytes), GMEM_ZEROINIT | GMEM_MOVEABLE);
-    if (!moved) return nullptr;
-    usedBytes_ += static_cast<int64_t>(GlobalSize(moved)) - oldSize;
+    if (!moved) {
+        if (growth > 0) Adjust(-growth);
+        return nullptr;
+    }
+    Adjust(static_cast<int64_t>(GlobalSize(moved)) - oldSize - (growth > 0 ? growth : 0));
     return moved;
 }
 
@@ -82,5 +101,5 @@ void TQHeap::Free(void* block)
     int32_t size = GetBlockSize(block);
     if (size < 0) return; // logged by GetBlockSize
     GlobalFree(static_cast<HGLOBAL>(block));
-    usedBytes_ -= size;
+    Adjust(-static_cast<int64_t>(size));
 }

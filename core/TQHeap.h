@@ -4,11 +4,20 @@
 // in use and refuses a request that would take the count above its budget.
 // TQWin32Heap (TQWin32Heap.h) does the same on a private Windows heap; the
 // program heap derives from it. Every refusal is a null result, never an
-// exception. A heap takes no lock: one shared between threads is used under
-// its owner's lock.
+// exception.
+//
+// Threads: both kinds are safe to use from several threads at once (the
+// program heap is reached from the interface thread and the stroke
+// worker). The bytes in use and the budget are atomic counters, and a
+// request reserves its bytes against the budget before it allocates, so two
+// requests can never pass the budget together and no update is lost; the
+// system allocators behind them are thread-safe. A kind that adds state of
+// its own must keep this rule.
 #pragma once
 
 #include <stdint.h>
+
+#include <atomic>
 
 class TQHeap {
 public:
@@ -39,9 +48,14 @@ public:
     virtual int32_t GetBlockSize(void* block);
 
 protected:
-    // True when a request that brings the bytes in use to newTotal is allowed.
-    bool WithinBudget(int64_t newTotal) const;
+    // Adds bytes (a growth; 0 or less always succeeds) to the bytes in use
+    // when the result stays within the budget, in one atomic step; false,
+    // nothing added, when it would not.
+    bool Reserve(int64_t bytes);
+    // Adds delta to the bytes in use unconditionally (a correction once the
+    // system has reported a block's real size, or a release).
+    void Adjust(int64_t delta);
 
-    int64_t budget_;
-    int64_t usedBytes_;
+    std::atomic<int64_t> budget_;
+    std::atomic<int64_t> usedBytes_;
 };

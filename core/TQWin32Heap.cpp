@@ -17,15 +17,15 @@ void* TQWin32Heap::Alloc(uint32_t bytes)
 {
     if (!handle_) return TQHeap::Alloc(bytes);
     if (bytes > kMaxBlockBytes) return nullptr;  // could never be sized again (see TQHeap::Alloc)
-    if (!WithinBudget(usedBytes_ + static_cast<int64_t>(bytes))) return nullptr;
+    if (!Reserve(static_cast<int64_t>(bytes))) return nullptr;
     void* block = HeapAlloc(handle_, HEAP_ZERO_MEMORY, bytes);
-    if (!block) return nullptr;
-    const SIZE_T size = HeapSize(handle_, 0, block);
-    if (size == static_cast<SIZE_T>(-1) || size > kMaxBlockBytes) {
-        HeapFree(handle_, 0, block);
+    const SIZE_T size = block ? HeapSize(handle_, 0, block) : 0;
+    if (!block || size == static_cast<SIZE_T>(-1) || size > kMaxBlockBytes) {
+        if (block) HeapFree(handle_, 0, block);
+        Adjust(-static_cast<int64_t>(bytes));
         return nullptr;
     }
-    usedBytes_ += static_cast<int64_t>(size);
+    Adjust(static_cast<int64_t>(size) - static_cast<int64_t>(bytes));
     return block;
 }
 
@@ -50,10 +50,14 @@ void* TQWin32Heap::Realloc(void* block, int32_t bytes)
         WriteLog("[TQWin32Heap::Realloc]ヒープのサイズが取得できない。\n");
         return nullptr;
     }
-    if (!WithinBudget(usedBytes_ - oldSize + static_cast<int64_t>(bytes))) return nullptr;
+    const int64_t growth = static_cast<int64_t>(bytes) - oldSize;
+    if (growth > 0 && !Reserve(growth)) return nullptr;
     void* moved = HeapReAlloc(handle_, HEAP_ZERO_MEMORY, block, static_cast<SIZE_T>(bytes));
-    if (!moved) return nullptr;
-    usedBytes_ += static_cast<int64_t>(HeapSize(handle_, 0, moved)) - oldSize;
+    if (!moved) {
+        if (growth > 0) Adjust(-growth);
+        return nullptr;
+    }
+    Adjust(static_cast<int64_t>(HeapSize(handle_, 0, moved)) - oldSize - (growth > 0 ? growth : 0));
     return moved;
 }
 
@@ -70,5 +74,5 @@ void TQWin32Heap::Free(void* block)
         WriteLog("[TQWin32Heap::Free]ヒープが解放できない。\n");
         return;
     }
-    usedBytes_ -= size;
+    Adjust(-static_cast<int64_t>(size));
 }

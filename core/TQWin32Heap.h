@@ -1,4 +1,5 @@
-// TQHeap on a private Windows heap (HeapCreate); falls back to the global
+// TQHeap on a private Windows heap (HeapCreate, serialized: safe from several
+// threads, like the counters of TQHeap); falls back to the global
 // heap, exactly as TQHeap, when the private heap cannot be created.
 // Destroying the heap frees every block still in it.
 #pragma once

@@ -14,9 +14,10 @@
 #include "core/text/TQString.h"
 
 // A buffered stream over the file at path: for reading (write false; others
-// may read it too) or a new file for writing (created, or emptied when it
-// exists). Null on failure. The caller closes and deletes it.
-TQFile* OpenDocumentFile(const TQString& path, bool write);
+// may read it too) or a new file for writing, created new: an existing file
+// is never opened or emptied (nameTaken, when given, then says the name was
+// in use). Null on failure. The caller closes and deletes it.
+TQFile* OpenDocumentFile(const TQString& path, bool write, bool* nameTaken = nullptr);
 
 // Deletes the file; true when it was deleted.
 bool DeleteDocumentFile(const TQString& path);

@@ -35,7 +35,7 @@ public:
 
     bool Open(const std::string& path, bool write)
     {
-        file_ = fopen(path.c_str(), write ? "wb" : "rb");
+        file_ = fopen(path.c_str(), write ? "wbx" : "rb");  // "x": never an existing file
         if (!file_) return false;
         int64_t size = 0;
         if (!write) {
@@ -132,13 +132,16 @@ bool WriteAll(FILE* file, const void* bytes, int64_t count)
 
 } // namespace
 
-TQFile* OpenDocumentFile(const TQString& path, bool write)
+TQFile* OpenDocumentFile(const TQString& path, bool write, bool* nameTaken)
 {
+    if (nameTaken) *nameTaken = false;
     const std::string p = NativePath(path);
     if (p.empty()) return nullptr;
     NativeDocumentFile* file = new (std::nothrow) NativeDocumentFile;
     if (!file) return nullptr;
+    errno = 0;
     if (!file->Open(p, write)) {
+        if (write && nameTaken) *nameTaken = errno == EEXIST;
         delete file;
         return nullptr;
     }

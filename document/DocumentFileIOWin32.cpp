@@ -2,6 +2,8 @@
 // safe save (see DocumentFileIO.h).
 #include "document/DocumentFileIO.h"
 
+#include <new>
+
 #include "core/TQPlatform.h"
 #include "core/io/TQSettingsFile.h"
 #include "core/io/TQWin32File.h"
@@ -23,11 +25,19 @@ bool Terminated(TQString& path)
 
 } // namespace
 
-TQFile* OpenDocumentFile(const TQString& path, bool write)
+TQFile* OpenDocumentFile(const TQString& path, bool write, bool* nameTaken)
 {
+    if (nameTaken) *nameTaken = false;
     TQString p(path);
     if (!Terminated(p)) return nullptr;
-    return OpenWin32File(p.data, write ? kTQFileWrite : kTQFileShareRead);
+    if (!write) return OpenWin32File(p.data, kTQFileShareRead);
+    TQWin32File* file = new (std::nothrow) TQWin32File;
+    if (!file) return nullptr;
+    if (file->Open(p.data, kTQFileWrite | kTQFileCreateNew, 0)) return file;
+    const DWORD error = GetLastError();
+    if (nameTaken) *nameTaken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    delete file;
+    return nullptr;
 }
 
 bool DeleteDocumentFile(const TQString& path)

@@ -335,7 +335,15 @@ bool ImageBlock::ReadPixels(TQInflate* stream)
 {
     const uint32_t bytes = GetPixelBytes();
     if (!stream || !pixels_ || bytes == 0) return false;
-    return stream->Read(pixels_, 0, static_cast<int32_t>(bytes)) == static_cast<int32_t>(bytes);
+    if (stream->Read(pixels_, 0, static_cast<int32_t>(bytes)) != static_cast<int32_t>(bytes)) return false;
+    // Outside data: a channel above full (65280) would carry into the next
+    // byte when converted, so it is brought into range.
+    uint16_t* channel = reinterpret_cast<uint16_t*>(pixels_);
+    const uint32_t channels = bytes / 2;
+    for (uint32_t i = 0; i < channels; ++i) {
+        if (channel[i] > kChannelFull) channel[i] = static_cast<uint16_t>(kChannelFull);
+    }
+    return true;
 }
 
 bool ImageBlock::Write(TQFile* file) const

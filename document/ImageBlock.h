@@ -101,7 +101,7 @@ public:
     virtual void DrawThumbnail(TQBitmap* thumbnail, const VMRect& imageRect, int32_t canvasWidth, int32_t canvasHeight,
                                const VMRect* region) const;
     // Reads width x height x 8 bytes into the existing pixels; true when
-    // all came.
+    // all came. Channels above 65280 are read as 65280.
     virtual bool ReadPixels(TQInflate* stream);
     // The block record.
     virtual bool Write(TQFile* file) const;

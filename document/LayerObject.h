@@ -13,15 +13,18 @@
 // sub-layer lists hold references, and the last release deletes the layer.
 //
 // Stored header of a layer record (little-endian), written and read by the
-// raster kinds:
-//   0  int32 blend mode       0..13
-//   4  int32 opacity          0..100
-//   8  int32 flags            bit 0 visible, 1 masked with below,
-//                             2 protect opacity, 3 locked
-//   12 int32 group id         >= 0; only from data version 9 on
-//   16 int32 name length      0..60 (12 in version 8 and earlier)
-//   20 name bytes, Shift-JIS, no terminator
-// Blend mode, opacity and name length are checked as unsigned values.
+// raster kinds through its one reader and writer (StoredLayerLayouts_p.h):
+//   data version 9 and later         version 8 and earlier
+//   0  int32 blend mode   0..13      0  int32 blend mode
+//   4  int32 opacity      0..100     4  int32 opacity
+//   8  int32 flags                   8  int32 flags
+//   12 int32 group id     >= 0       (no group id: it reads as 0)
+//   16 int32 name length  0..60      12 int32 name length  0..60
+//   20 name bytes                    16 name bytes
+// Flags: bit 0 visible, 1 masked with below, 2 protect opacity, 3 locked.
+// Names are Shift-JIS without terminator, at most 60 bytes in every
+// version. Blend mode, opacity and name length are checked as unsigned
+// values.
 //
 // Work files: while its pixels are paged out a layer keeps the path of its
 // work file "<folder>\\%08x.dat" (the serial number in lower-case hex).

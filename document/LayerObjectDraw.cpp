@@ -4,20 +4,21 @@
 
 #include <string.h>
 
+#include <atomic>
+#include <chrono>
 #include <new>
 
 #include "core/TQLog.h"
 #include "core/TQMainHeap.h"
 #include "core/io/TQFile.h"
 #include "core/io/TQInflate.h"
-#include "document/DocumentBytes_p.h"
 #include "document/DocumentFileIO.h"
+#include "document/StoredLayerLayouts_p.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
 
-using tqdocument::PutLE32;
-using tqdocument::ReadLE32;
+static_assert(kLayerNameLimit == kStoredLayerNameLimit, "one name limit for layers and their stored layouts");
 
 namespace {
 
@@ -40,6 +41,70 @@ void AddRect(VMRect& rect, const VMRect& r)
 {
     if (r.IsEmpty()) return;
     rect = rect.IsEmpty() ? r : UnionRects(rect, r);
+}
+
+// 1 when two blocks overlap inside clip, 0 when none do, -1 when the work
+// plane cannot be had. Each block's part inside clip is marked in a bit
+// plane over the bounds of those parts, so the cost follows the pixels the
+// blocks hold, not the square of their count.
+int32_t FindBlockOverlap(const TQHeapArray<ImageBlock*>& blocks, const VMRect& clip)
+{
+    VMRect bounds(0, 0, -1, -1);
+    int32_t parts = 0;
+    for (int32_t i = 0; i < blocks.GetCount(); ++i) {
+        VMRect part;
+        if (blocks[i] && IntersectRects(blocks[i]->GetRect(), clip, part)) {
+            AddRect(bounds, part);
+            ++parts;
+        }
+    }
+    if (parts < 2) return 0;
+    const int32_t width = bounds.right - bounds.left;
+    const size_t wordsPerRow = (size_t(width) + 63) / 64;
+    const size_t words = wordsPerRow * size_t(bounds.bottom - bounds.top);
+    uint64_t* plane = new (std::nothrow) uint64_t[words]();
+    if (!plane) return -1;
+    int32_t found = 0;
+    for (int32_t i = 0; !found && i < blocks.GetCount(); ++i) {
+        VMRect part;
+        if (!blocks[i] || !IntersectRects(blocks[i]->GetRect(), clip, part)) continue;
+        const int32_t first = part.left - bounds.left;
+        const int32_t last = part.right - bounds.left - 1;
+        for (int32_t y = part.top; !found && y < part.bottom; ++y) {
+            uint64_t* row = plane + size_t(y - bounds.top) * wordsPerRow;
+            for (int32_t w = first / 64; w <= last / 64; ++w) {
+                const int32_t from = w == first / 64 ? first % 64 : 0;
+                const int32_t to = w == last / 64 ? last % 64 : 63;
+                const uint64_t bits = (~uint64_t(0) >> (63 - (to - from))) << from;
+                if (row[w] & bits) {
+                    found = 1;
+                    break;
+                }
+                row[w] |= bits;
+            }
+        }
+    }
+    delete[] plane;
+    return found;
+}
+
+// Work files: "TQwk", then the mark of the page-out that wrote the file.
+const uint32_t kWorkFileSignature = TQFourCC("TQwk");
+// Names tried for one work file: "%08x.dat", then "%08x_01.dat" ...
+const int32_t kWorkFileNameTries = 256;
+
+// A mark no other page-out of this run shares, and unlikely to match a
+// file left by another run: a counter from a start that mixes the clock and
+// an address, spread by the 64-bit finaliser of splitmix.
+uint64_t NewWorkFileMark()
+{
+    static std::atomic<uint64_t> next{static_cast<uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^
+        static_cast<int64_t>(reinterpret_cast<uintptr_t>(&next)))};
+    uint64_t z = next.fetch_add(0x9E3779B97F4A7C15ull) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
 // The thumbnail's pixels, expanded when it is kept compressed.
@@ -290,7 +355,9 @@ void LayerObjectDraw::DropEmptyEntries()
 
 int32_t LayerObjectDraw::CoverRect(const VMRect& rect)
 {
-    if (rect.right < rect.left || rect.bottom < rect.top) return -1;
+    // A rectangle without area covers nothing: it would still "overlap" the
+    // blocks it crosses and merge them for nothing.
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return -1;
     if (!PageIn(false)) return -1;
     const int32_t count = blocks.GetCount();
     VMRect united = rect;
@@ -501,7 +568,7 @@ bool LayerObjectDraw::DrawFromBuffer(const TQColor64* source, int32_t sourceWidt
                                      const VMRect& region, bool erase, const uint8_t* mask, const VMRect* maskRect,
                                      bool honourProtect)
 {
-    if (region.right < region.left || region.bottom < region.top) return true;
+    if (region.right <= region.left || region.bottom <= region.top) return true;
     if (CoverRect(region) < 0) return false;
     const bool protect = honourProtect && SupportsProtectOpacity() && protectOpacity;
     for (int32_t i = 0; i < blocks.GetCount(); ++i) {
@@ -633,16 +700,29 @@ bool LayerObjectDraw::PageOut(const TQString& folder, bool self, bool subLayers)
     if (self && !IsPagedOut()) {
         TQString base(folder);
         if (!base.NullTerminate() || !base.data || base.length <= 0) return false;
-        const TQString path = FormatString("%s\\%08x.dat", base.data, static_cast<unsigned int>(serialNumber));
-        if (path.IsEmpty()) return false;
         // Every entry that is written must be one that page-in can read back.
         DropEmptyEntries();
-        TQFile* file = OpenDocumentFile(path, true);
+        // The file is created new: a name in use (a layer without document
+        // takes serial 0, a layer from another document keeps its number)
+        // is passed over, never emptied.
+        TQString path;
+        TQFile* file = nullptr;
+        for (int32_t attempt = 0; !file && attempt < kWorkFileNameTries; ++attempt) {
+            const unsigned int serial = static_cast<unsigned int>(serialNumber);
+            path = attempt == 0 ? FormatString("%s\\%08x.dat", base.data, serial)
+                                : FormatString("%s\\%08x_%02x.dat", base.data, serial, static_cast<unsigned int>(attempt));
+            if (path.IsEmpty()) return false;
+            bool taken = false;
+            file = OpenDocumentFile(path, true, &taken);
+            if (!file && !taken) break;
+        }
         if (!file) {
             WriteLog("[LayerObjectDraw::PageOut]作業ファイルを作成できない\n");
             return false;
         }
-        bool ok = file->WriteInt32(blocks.GetCount());
+        workFileMark_ = NewWorkFileMark();
+        bool ok = file->WriteUInt32(kWorkFileSignature) && file->WriteUInt64(workFileMark_) &&
+                  file->WriteInt32(blocks.GetCount());
         for (int32_t i = 0; ok && i < blocks.GetCount(); ++i) ok = blocks[i]->Write(file);
         if (!file->Close(false)) ok = false;
         delete file;
@@ -669,7 +749,10 @@ bool LayerObjectDraw::PageIn(bool subLayers)
         for (int32_t i = 0; i < blocks.GetCount(); ++i) {
             if (blocks[i]) ++present;
         }
-        bool ok = file->ReadInt32(-1) == present;
+        // The file must be the one this layer wrote: its signature and the
+        // mark of this page-out come first.
+        bool ok = file->ReadUInt32(0) == kWorkFileSignature && file->ReadUInt64(0) == workFileMark_ &&
+                  file->GetReadStatus() && file->ReadInt32(-1) == present;
         int32_t read = 0;
         for (; ok && read < blocks.GetCount(); ++read) {
             if (blocks[read] && !blocks[read]->Read(file)) ok = false;
@@ -695,47 +778,41 @@ bool LayerObjectDraw::PageIn(bool subLayers)
 bool LayerObjectDraw::ReadHeader(TQInflate* stream, int32_t version)
 {
     if (!stream) return false;
-    const bool hasGroup = version > 8;
-    const int32_t headerBytes = hasGroup ? 20 : 16;
-    uint8_t header[20];
-    if (stream->Read(header, 0, headerBytes) != headerBytes) return false;
-    const int32_t mode = ReadLE32(header);
-    const int32_t percent = ReadLE32(header + 4);
-    const uint32_t flags = static_cast<uint32_t>(ReadLE32(header + 8));
-    const int32_t group = hasGroup ? ReadLE32(header + 12) : 0;
-    const int32_t nameLength = ReadLE32(header + (hasGroup ? 16 : 12));
-    if (static_cast<uint32_t>(mode) >= uint32_t(kLayerBlendModeCount) || static_cast<uint32_t>(percent) > 100u ||
-        group < 0 || static_cast<uint32_t>(nameLength) > uint32_t(kLayerNameLimit))
+    const int32_t headerBytes = GetLayerRecordHeaderBytes(version);
+    uint8_t header[kStoredLayerFieldsMaxBytes];
+    StoredLayerFields f;
+    if (stream->Read(header, 0, headerBytes) != headerBytes || !ReadLayerRecordHeader(header, version, &f))
         return false;
+    const int32_t nameLength = f.nameLength;
     char text[kLayerNameLimit + 1];
     if (nameLength > 0 && stream->Read(text, 0, nameLength) != nameLength) return false;
     TQString newName(text, nameLength, 0);
     if (nameLength > 0 && newName.GetLength() != nameLength) return false;
     SetName(newName);
-    SetStoredFlags(flags);
-    blendMode = mode;
-    opacity = percent;
-    groupId = group;
+    SetStoredFlags(f.flags);
+    blendMode = f.blendMode;
+    opacity = f.opacity;
+    groupId = f.groupId;
     return true;
 }
 
 bool LayerObjectDraw::WriteHeader(TQFile* file)
 {
     if (!file || !PageIn(false)) return false;
-    if (static_cast<uint32_t>(blendMode) >= uint32_t(kLayerBlendModeCount) || static_cast<uint32_t>(opacity) > 100u ||
-        groupId < 0) {
+    StoredLayerFields f;
+    f.blendMode = blendMode;
+    f.opacity = opacity;
+    f.flags = GetStoredFlags();
+    f.groupId = groupId;
+    f.subLayerCount = -1;
+    f.nameLength = GetStoredNameLength(name);
+    uint8_t header[kStoredLayerFieldsMaxBytes];
+    if (!WriteLayerRecordHeader(f, header)) {
         WriteLog("[LayerObjectDraw::WriteHeader]レイヤーの設定が範囲外\n");
         return false;
     }
-    const int32_t nameLength = GetStoredNameLength(name);
-    uint8_t header[20];
-    PutLE32(header, static_cast<uint32_t>(blendMode));
-    PutLE32(header + 4, static_cast<uint32_t>(opacity));
-    PutLE32(header + 8, GetStoredFlags());
-    PutLE32(header + 12, static_cast<uint32_t>(groupId));
-    PutLE32(header + 16, static_cast<uint32_t>(nameLength));
-    if (!file->WriteBytes(header, 20)) return false;
-    return nameLength == 0 || file->WriteBytes(name.data, nameLength);
+    if (!file->WriteBytes(header, GetLayerRecordHeaderBytes(kLayerDataVersion))) return false;
+    return f.nameLength == 0 || file->WriteBytes(name.data, f.nameLength);
 }
 
 bool LayerObjectDraw::ReadBody(LayerOwner*, TQInflate* stream, uint32_t tag, int32_t)
@@ -775,6 +852,14 @@ bool LayerObjectDraw::ReadBody(LayerOwner*, TQInflate* stream, uint32_t tag, int
     }
     const int32_t w = canvasWidth >= 1 ? canvasWidth : kImageBlockMaxSide;
     const int32_t h = canvasHeight >= 1 ? canvasHeight : kImageBlockMaxSide;
+    // The layer relies on its blocks never overlapping (two half-transparent
+    // blocks over one pixel would composite twice). What lies outside the
+    // canvas is cropped away below, so only overlap inside it counts.
+    const int32_t overlap = FindBlockOverlap(blocks, VMRect(0, 0, w, h));
+    if (overlap != 0) {
+        if (overlap > 0) WriteLog("[LayerObjectDraw::ReadBody]ブロックが重なっている\n");
+        return false;
+    }
     if (!CropToRect(VMRect(0, 0, w, h), true)) return false;
     DrawThumbnail(VMRect(0, 0, canvasWidth, canvasHeight));
     return true;

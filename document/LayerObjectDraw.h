@@ -18,9 +18,13 @@
 //   with a tag version character of "1" or higher: uint8 pivot set and
 //   float32 pivot x, y. The writer always writes version "2" data.
 //
-// Work file of a paged-out layer (OpenDocumentFile): int32 count n, then
-// the records of all n blocks in list order. Page-out writes every block
-// of the list and page-in reads exactly as many, so the two always agree.
+// Work file of a paged-out layer (OpenDocumentFile), "%08x.dat" of the
+// serial number in the document's work folder, created new ("%08x_01.dat"
+// and on when that name is in use): the signature "TQwk", a uint64 mark
+// unique to this page-out, int32 count n, then the records of all n blocks
+// in list order. Page-out writes every block of the list and page-in reads
+// exactly as many, after checking signature and mark, so a file that is
+// not this layer's is refused.
 #pragma once
 
 #include <stdint.h>
@@ -58,12 +62,13 @@ public:
     LayerObject* CloneResized(bool copyPixels, bool copySubLayers, bool subLayerFlag, int32_t width,
                               int32_t height) override;
     bool IsRaster(bool flag) override;
-    // Writes every block to "<folder>\\%08x.dat" and gives the pixels back.
-    // A file that cannot be created or written is deleted and the layer
-    // stays in memory (false).
+    // Writes every block to a new work file in folder (see above) and gives
+    // the pixels back. A file that cannot be created or written is deleted
+    // and the layer stays in memory (false).
     bool PageOut(const TQString& folder, bool self, bool subLayers) override;
-    // Reads the work file back and deletes it. A file that cannot be read
-    // leaves the layer paged out, with the file kept (false).
+    // Reads the work file back and deletes it. A file that cannot be read,
+    // or that another page-out wrote, leaves the layer paged out, with the
+    // file kept (false).
     bool PageIn(bool subLayers) override;
     // The stored header; every check and read comes before the first
     // change, so a failed read leaves the layer as it was.
@@ -71,8 +76,9 @@ public:
     // The raster body; blocks are appended, then cropped to the canvas (or
     // 5120 x 5120 without size) and the thumbnail is drawn. A bad tag, a
     // negative count, a block side outside 1..5120, a block larger than
-    // what the stream still holds or a short read fails (the blocks read so
-    // far stay; the caller discards the layer).
+    // what the stream still holds, blocks that overlap inside the canvas or
+    // a short read fails (the blocks read so far stay; the caller discards
+    // the layer). Channels above 65280 are read as 65280.
     bool ReadBody(LayerOwner* document, TQInflate* stream, uint32_t tag, int32_t version) override;
     // The stored header. A blend mode, opacity or group id that the reader
     // would refuse is not written (false); a name longer than 60 bytes is
@@ -114,9 +120,9 @@ public:
     // The index of one block that holds the whole rectangle, with its
     // pixels in memory: an existing one, or a new one that merges every
     // block the rectangle reaches (transitively) and is appended last.
-    // -1 for an empty rectangle, a failed page-in, a merged block wider or
-    // higher than 5120, or when memory runs out; the blocks are then exactly
-    // as they were.
+    // -1 for a rectangle without area (right <= left or bottom <= top), a
+    // failed page-in, a merged block wider or higher than 5120, or when
+    // memory runs out; the blocks are then exactly as they were.
     virtual int32_t CoverRect(const VMRect& rect);
     // Crops every block to the rectangle and removes the blocks outside it.
     // False when a cropped block gets no pixels (the blocks done so far stay
@@ -182,4 +188,6 @@ private:
     // Deletes and removes the null entries and blocks without pixels (which
     // hold nothing) so that every entry can be written.
     void DropEmptyEntries();
+
+    uint64_t workFileMark_ = 0;  // the mark the work file must carry while paged out
 };

@@ -23,7 +23,10 @@
 //                holding the press) is bound to the worker; refused while
 //                another stroke holds it.
 //   QueuePoint   each move: the point is appended under the queue lock and
-//                the worker is woken.
+//                the worker is woken. A unit that has made its last check
+//                of the queue (it is only returning) is waited for and a
+//                new one requested, so no queued point waits for a later
+//                event.
 //   EndStroke    the release: sets the end flag under the lock and waits
 //                for the running unit; the caller then draws the points
 //                from queueConsumed on itself (DrawStrokeEvents with final)
@@ -56,7 +59,7 @@ public:
     typedef bool (*PostSink)(void* context, HWND view, UINT message);
 
     ProcessThread();
-    // Stops the worker before the locks go, then closes them.
+    // Stops the worker (StopAndJoin) before the locks go, then closes them.
     ~ProcessThread() override;
 
     // The locks, the events and the thread; false (nothing left running)
@@ -103,14 +106,22 @@ public:
     void Run() override;
 
     TQWin32Semaphore* queueLock;  // count 1 of 1: the stroke's queue and end flag
-    StrokeState* document;        // the claimed stroke; null while free
+    StrokeState* stroke;          // the claimed stroke; null while free
 
 private:
-    // Composites rect under the view lock (through the document's own
-    // host, or the plain stroke composite for the final flush) and adds it
-    // to the pending render; false when the memory guard stopped the
-    // compositing.
-    bool CompositeForPreview(const VMRect& rect, bool finalFlush, StrokeHost* host);
+    // Composites rect into the composite buffer under the view lock with
+    // the given function and adds it to the pending render; false when the
+    // memory guard stopped the compositing.
+    //   host non-null  the document's CompositeLayers (the previews within
+    //                  a unit)
+    //   host null      CompositeStrokeArea: the canvas colour and every
+    //                  visible layer, the memory guard before each (the
+    //                  final flush when the queue has run dry)
+    bool CompositeForPreview(const VMRect& rect, StrokeHost* host);
+    // Under the queue lock: whether a complete point waits (the newest one
+    // counts only once the stroke has ended), and taking it.
+    bool HasNextPoint() const;
+    bool TakeNextPoint(TabletStatus& point, bool& ended);
     uint32_t Now();
 
     TQWin32Semaphore* viewLock_;
@@ -123,4 +134,8 @@ private:
     void* clockContext_;
     PostSink post_;
     void* postContext_;
+    // Under the queue lock: the running unit has looked at the queue for
+    // the last time and is only returning; QueuePoint then waits for it and
+    // requests the next unit itself.
+    bool unitEnding_;
 };

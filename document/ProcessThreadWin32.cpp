@@ -69,20 +69,16 @@ private:
 } // namespace
 
 ProcessThread::ProcessThread()
-    : queueLock(nullptr), document(nullptr), viewLock_(nullptr), pendingLock_(nullptr), posted_(false),
+    : queueLock(nullptr), stroke(nullptr), viewLock_(nullptr), pendingLock_(nullptr), posted_(false),
       view_(nullptr), message_(0), clock_(&SystemTicks), clockContext_(nullptr), post_(&PostToWindow),
-      postContext_(nullptr)
+      postContext_(nullptr), unitEnding_(false)
 {
 }
 
 ProcessThread::~ProcessThread()
 {
     // Run reads the locks and the claimed stroke: the worker goes first.
-    if (!Stop()) {
-        WriteLog("[ProcessThread::~ProcessThread]描画スレッドの終了を待っています。\n");
-        WaitForSingleObject(GetThreadHandle(), INFINITE);
-        Stop();
-    }
+    StopAndJoin();
     delete queueLock;
     delete viewLock_;
     delete pendingLock_;
@@ -105,10 +101,11 @@ bool ProcessThread::Create()
     return false;
 }
 
-bool ProcessThread::Claim(StrokeState* stroke, HWND view, UINT message)
+bool ProcessThread::Claim(StrokeState* claimed, HWND view, UINT message)
 {
-    if (!IsStarted() || !stroke || document) return false;
-    document = stroke;
+    if (!IsStarted() || !claimed || stroke) return false;
+    stroke = claimed;
+    unitEnding_ = false;
     view_ = view;
     message_ = message;
     pending_ = VMRect();
@@ -118,21 +115,27 @@ bool ProcessThread::Claim(StrokeState* stroke, HWND view, UINT message)
 
 bool ProcessThread::QueuePoint(const TabletStatus& point)
 {
-    if (!document || !document->strokeQueue || !queueLock->Wait(-1)) return false;
-    const bool added = document->strokeQueue->Add(point) >= 0;
+    if (!stroke || !stroke->strokeQueue || !queueLock->Wait(-1)) return false;
+    const bool added = stroke->strokeQueue->Add(point) >= 0;
     // A finished unit not yet collected is collected here; a running one
-    // takes the new point itself.
+    // takes the new point itself, unless it has already looked at the
+    // queue for the last time: it is only returning, so it is waited for
+    // (it needs no lock for that) and the next unit requested here.
+    if (busy && unitEnding_) WaitForSingleObject(doneEvent, INFINITE);
     if (busy && WaitForSingleObject(doneEvent, 0) == WAIT_OBJECT_0) busy = 0;
-    if (!busy) Request();
+    if (!busy) {
+        unitEnding_ = false;
+        Request();
+    }
     queueLock->Release(1);
     return added;
 }
 
 bool ProcessThread::EndStroke()
 {
-    if (!document) return false;
+    if (!stroke) return false;
     if (queueLock->Wait(-1)) {
-        document->strokeEnded = true;
+        stroke->strokeEnded = true;
         queueLock->Release(1);
     }
     if (busy) Collect(-1);
@@ -142,8 +145,8 @@ bool ProcessThread::EndStroke()
 void ProcessThread::Unclaim()
 {
     if (busy) Collect(-1);
-    if (document) document->strokeTip.ForgetCoverage();
-    document = nullptr;
+    if (stroke) stroke->strokeTip.ForgetCoverage();
+    stroke = nullptr;
     view_ = nullptr;
     if (pendingLock_ && pendingLock_->Wait(-1)) {
         pending_ = VMRect();
@@ -156,7 +159,7 @@ bool ProcessThread::TakePendingRender(HWND view, VMRect& rect)
 {
     rect = VMRect();
     // Claim and Unclaim run on this (the user-interface) thread as well.
-    if (!document || view != view_) return false;
+    if (!stroke || view != view_) return false;
     if (!pendingLock_ || !pendingLock_->Wait(-1)) return false;
     rect = pending_;
     pending_ = VMRect();
@@ -192,25 +195,20 @@ uint32_t ProcessThread::Now()
     return clock_(clockContext_);
 }
 
-bool ProcessThread::CompositeForPreview(const VMRect& rect, bool finalFlush, StrokeHost* host)
+bool ProcessThread::CompositeForPreview(const VMRect& rect, StrokeHost* host)
 {
-    StrokeState& stroke = *document;
+    StrokeState& claimed = *stroke;
     // Nothing to composite into, nothing for the window to render.
-    if (!stroke.compositeBuffer) return true;
+    if (!claimed.compositeBuffer) return true;
     VMRect r = rect;
     if (r.left < 0) r.left = 0;
     if (r.top < 0) r.top = 0;
-    if (r.right > stroke.width) r.right = stroke.width;
-    if (r.bottom > stroke.height) r.bottom = stroke.height;
+    if (r.right > claimed.width) r.right = claimed.width;
+    if (r.bottom > claimed.height) r.bottom = claimed.height;
     if (r.IsEmpty()) return true;
     if (!viewLock_->Wait(-1)) return true;
-    // The document's own host: this lock is already held.
-    int32_t result;
-    if (finalFlush || !host) {
-        result = CompositeStrokeArea(stroke, r);
-    } else {
-        result = host->CompositeLayers(stroke, r);
-    }
+    // The document's own host (not the locking one): this lock is held.
+    const int32_t result = host ? host->CompositeLayers(claimed, r) : CompositeStrokeArea(claimed, r);
     viewLock_->Release(1);
     if (result > 0) return false;
     // Hand the area to the user interface: one message until the window has
@@ -231,46 +229,80 @@ bool ProcessThread::CompositeForPreview(const VMRect& rect, bool finalFlush, Str
     return true;
 }
 
+bool ProcessThread::HasNextPoint() const
+{
+    const StrokeState& claimed = *stroke;
+    // The newest point stays queued until the release: the segment to it
+    // ends at the midpoint of it and the next one.
+    const int32_t count = claimed.strokeQueue ? claimed.strokeQueue->GetCount() : 0;
+    const int32_t limit = claimed.strokeEnded ? count : count - 1;
+    return claimed.queueConsumed < limit;
+}
+
+bool ProcessThread::TakeNextPoint(TabletStatus& point, bool& ended)
+{
+    StrokeState& claimed = *stroke;
+    ended = claimed.strokeEnded;
+    if (!HasNextPoint()) return false;
+    point = (*claimed.strokeQueue)[claimed.queueConsumed];
+    ++claimed.queueConsumed;
+    return true;
+}
+
 void ProcessThread::Run()
 {
-    if (busy != 1 || !document) return;
-    StrokeState& stroke = *document;
+    if (busy != 1 || !stroke) return;
+    StrokeState& claimed = *stroke;
     // Composites during the segments (the filter tools' merged image) take
     // the view lock through the swapped host.
-    const HostSwap swap(stroke, viewLock_);
+    const HostSwap swap(claimed, viewLock_);
     VMRect touched;
     uint32_t start = Now();
     bool ended = false;
-    while (!quit) {
-        if (!queueLock->Wait(-1)) break;
-        ended = stroke.strokeEnded;
-        // The newest point stays queued until the release: the segment to
-        // it ends at the midpoint of it and the next one.
-        const int32_t count = stroke.strokeQueue ? stroke.strokeQueue->GetCount() : 0;
-        const int32_t limit = ended ? count : count - 1;
-        bool taken = false;
-        TabletStatus point;
-        if (stroke.queueConsumed < limit) {
-            point = (*stroke.strokeQueue)[stroke.queueConsumed];
-            ++stroke.queueConsumed;
-            taken = true;
-        }
-        queueLock->Release(1);
-        if (!taken) break;
+    bool stopped = false;  // the memory guard stopped a composite
+    while (!quit && !stopped) {
+        // Draw every complete point, with a preview every 250 ms.
+        for (;;) {
+            if (quit || !queueLock->Wait(-1)) break;
+            TabletStatus point;
+            const bool taken = TakeNextPoint(point, ended);
+            queueLock->Release(1);
+            if (!taken) break;
 
-        DrawStrokeSegment(stroke, point, stroke.strokeTip, stroke.drawColor, true, true, false, &touched, nullptr,
-                          false);
+            DrawStrokeSegment(claimed, point, claimed.strokeTip, claimed.drawColor, true, true, false, &touched,
+                              nullptr, false);
 
-        const uint32_t now = Now();
-        if (now - start >= kPreviewInterval) {
-            start = now;
-            if (!touched.IsEmpty() && !ended) {
-                if (!CompositeForPreview(touched, false, swap.Own())) return;
-                touched = VMRect();
+            const uint32_t now = Now();
+            if (now - start >= kPreviewInterval) {
+                start = now;
+                if (!touched.IsEmpty() && !ended) {
+                    if (!CompositeForPreview(touched, swap.Own())) {
+                        stopped = true;
+                        break;
+                    }
+                    touched = VMRect();
+                }
             }
         }
+        // Once more for what the last interval drew; after the release the
+        // user interface composites the whole stroke itself. The final
+        // flush composites the layers itself (CompositeStrokeArea), not
+        // through the document's CompositeLayers.
+        if (!stopped && !touched.IsEmpty() && !ended) {
+            if (!CompositeForPreview(touched, nullptr)) stopped = true;
+            touched = VMRect();
+        }
+        // Points queued meanwhile are taken by this unit; once it finds none
+        // it says so under the lock, and a point queued after that starts
+        // the next unit itself (QueuePoint).
+        if (!queueLock->Wait(-1)) break;
+        const bool more = !quit && !stopped && HasNextPoint();
+        if (!more) unitEnding_ = true;
+        queueLock->Release(1);
+        if (!more) return;
     }
-    // Once more for what the last interval drew; after the release the
-    // user interface composites the whole stroke itself.
-    if (!touched.IsEmpty() && !ended) CompositeForPreview(touched, true, swap.Own());
+    if (queueLock->Wait(-1)) {
+        unitEnding_ = true;
+        queueLock->Release(1);
+    }
 }

@@ -180,10 +180,16 @@ void DrawStrokeSegment(StrokeState& state, const TabletStatus& event, const Brus
     const bool filterTool = IsFilterTool(state.tool);
     const bool merged = filterTool && state.useMergedImage && state.host;
     const bool blendOver = filterTool || tip.buildUp;
-    VMRect drawn;
+    VMRect drawn;    // every dab of the segment
+    VMRect lastDab;  // the newest dab: all that changed since the last composite
     double t = singleDab ? 0.0 : state.carry / length;
     while (t < 1.0) {
-        if (merged && !drawn.IsEmpty() && state.host->CompositeLayers(state, drawn) > 0) break;
+        // The filter reads the merged image: before the next dab it must
+        // show the newest one. Only the newest dab's area changed since the
+        // last composite, so only it is composited (the union of the
+        // segment's dabs would make each dab cost more the longer the
+        // segment grows).
+        if (merged && !lastDab.IsEmpty() && state.host->CompositeLayers(state, lastDab) > 0) break;
 
         // Pressure, and a path's colour.
         double pressure = 1.0;
@@ -259,17 +265,22 @@ void DrawStrokeSegment(StrokeState& state, const TabletStatus& event, const Brus
         }
 
         const int32_t dabDensity = static_cast<int32_t>(density * 65280);
+        VMRect dab;
         if (tip.IsScaled()) {
             const int32_t diameter10 = static_cast<int32_t>(10 * size);
             if (diameter10 >= 2 && dabDensity >= 1) {
                 tip.StampDabScaled(state.workBuffer, state.width, state.height, static_cast<int32_t>(10 * px),
                                    static_cast<int32_t>(10 * py), diameter10, dabColour, dabDensity, dabAngle,
-                                   blendOver, &drawn, &state.workArea, state.filter);
+                                   blendOver, &dab, &state.workArea, state.filter);
             }
         } else {
             tip.StampDab(state.workBuffer, state.width, state.height, static_cast<int32_t>(px),
-                         static_cast<int32_t>(py), dabColour, dabDensity, blendOver, &drawn, &state.workArea,
+                         static_cast<int32_t>(py), dabColour, dabDensity, blendOver, &dab, &state.workArea,
                          state.filter);
+        }
+        if (!dab.IsEmpty()) {
+            WidenRect(drawn, dab);
+            lastDab = dab;
         }
 
         t = next;
@@ -284,7 +295,7 @@ void DrawStrokeSegment(StrokeState& state, const TabletStatus& event, const Brus
     if (!drawn.IsEmpty()) {
         WidenRect(state.workArea, drawn);
         if (touched) WidenRect(*touched, drawn);
-        if (merged) state.host->CompositeLayers(state, drawn);
+        if (merged) state.host->CompositeLayers(state, lastDab);
     }
 }
 

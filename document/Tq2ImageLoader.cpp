@@ -11,6 +11,7 @@
 #include "core/io/TQMemoryFile.h"
 #include "document/DocumentBytes_p.h"
 #include "document/DocumentFileIO.h"
+#include "document/StoredLayerLayouts_p.h"
 
 using tqdocument::ReadLE32;
 
@@ -193,28 +194,20 @@ bool Tq2ImageLoader::ReadEntry(char* name, int32_t* blendMode, int32_t* opacity,
                                int32_t* subLayerCount, bool subLayer)
 {
     if (!inSync_) return false;
-    uint8_t entry[16];
-    if (inflate_->Read(entry, 0, 16) != 16) return Fail();
-    const int32_t mode = ReadLE32(entry);
-    const int32_t percent = ReadLE32(entry + 4);
-    const uint32_t flags = static_cast<uint32_t>(ReadLE32(entry + 8));
-    const int32_t nameLength = ReadLE32(entry + 12);
-    if (static_cast<uint32_t>(mode) > 13u || static_cast<uint32_t>(percent) > 100u ||
-        static_cast<uint32_t>(nameLength) > 60u)
+    uint8_t entry[kStoredLayerFieldsMaxBytes];
+    const int32_t entryBytes = GetTq2LayerEntryBytes(version_, subLayer);
+    StoredLayerFields f;
+    if (inflate_->Read(entry, 0, entryBytes) != entryBytes || !ReadTq2LayerEntry(entry, version_, subLayer, &f))
         return Fail();
-    int32_t group = 0, subCount = -1;
-    if (version_ >= 10) {
-        uint8_t more[8];
-        const int32_t bytes = subLayer ? 4 : 8;
-        if (inflate_->Read(more, 0, bytes) != bytes) return Fail();
-        group = ReadLE32(more);
-        if (group < 0) return Fail();
-        if (!subLayer) {
-            subCount = ReadLE32(more + 4);
-            if (subCount < -1 || int64_t(subCount) * kTq2MinEntryBytes > Remaining()) return Fail();
-        }
-    }
-    char text[64];
+    const int32_t mode = f.blendMode;
+    const int32_t percent = f.opacity;
+    const uint32_t flags = f.flags;
+    const int32_t nameLength = f.nameLength;
+    const int32_t group = f.groupId;
+    const int32_t subCount = f.subLayerCount;
+    // Each sub-layer still to come takes at least one entry.
+    if (int64_t(subCount) * kTq2MinEntryBytes > Remaining()) return Fail();
+    char text[kStoredLayerNameLimit + 1];
     if (nameLength > 0 && inflate_->Read(text, 0, nameLength) != nameLength) return Fail();
     text[nameLength] = 0;
     // Only a whole, valid entry reaches the outputs.

@@ -17,11 +17,13 @@
 //          up to the canvas side), then w x h ARGB32 pixels
 //   then layer count layer entries.
 //
-// Layer entry: int32 blend mode (0..13), int32 opacity (0..100), int32
-// flags (bit 0 visible, 1 masked with below, 2 protect opacity, 3 locked),
-// int32 name length (0..60); from version 10 int32 group id (>= 0) and
-// int32 sub-layer count (-1 plain layer, else that many sub-layers); the
-// name (Shift-JIS, no terminator). A plain layer is followed by its pixel
+// Layer entry (read and written only through StoredLayerLayouts_p.h; the
+// layer record's header holds the same fields in another order): int32
+// blend mode (0..13), int32 opacity (0..100), int32 flags (bit 0 visible,
+// 1 masked with below, 2 protect opacity, 3 locked), int32 name length
+// (0..60); from version 10 int32 group id (>= 0) and int32 sub-layer count
+// (-1 plain layer, else that many sub-layers); the name (Shift-JIS, no
+// terminator). A plain layer is followed by its pixel
 // record; a layer with sub-layers by a sub-layer entry and a pixel record
 // for each sub-layer. Sub-layer entry: the same first 16 bytes, from
 // version 10 int32 group id, then the name.

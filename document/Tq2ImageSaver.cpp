@@ -11,6 +11,7 @@
 #include "core/text/TQStringUtil.h"
 #include "document/DocumentBytes_p.h"
 #include "document/DocumentFileIO.h"
+#include "document/StoredLayerLayouts_p.h"
 #include "document/Tq2ImageLoader.h"
 
 using tqdocument::PutLE32;
@@ -172,22 +173,20 @@ bool Tq2ImageSaver::WriteEntry(const char* name, int32_t blendMode, int32_t opac
                                int32_t maskWithBelow, int32_t protectOpacity, int32_t locked, int32_t groupId,
                                int32_t subLayerCount, bool subLayer)
 {
-    if (static_cast<uint32_t>(blendMode) > 13u || static_cast<uint32_t>(opacity) > 100u || groupId < 0 ||
-        subLayerCount < -1) {
+    StoredLayerFields f;
+    f.blendMode = blendMode;
+    f.opacity = opacity;
+    f.flags = (visible ? 0x01u : 0u) | (maskWithBelow ? 0x02u : 0u) | (protectOpacity ? 0x04u : 0u) |
+              (locked ? 0x08u : 0u);
+    f.groupId = groupId;
+    f.subLayerCount = subLayerCount;
+    f.nameLength = name ? ClampTextLength60(name, -1) : 0;
+    uint8_t entry[kStoredLayerFieldsMaxBytes];
+    if (!WriteTq2LayerEntry(f, subLayer, entry)) {
         WriteLog("[Tq2ImageSaver::SetLayerInfo]レイヤーの設定が範囲外\n");
         return Fail();
     }
-    const int32_t nameLength = name ? ClampTextLength60(name, -1) : 0;
-    const uint32_t flags = (visible ? 0x01u : 0u) | (maskWithBelow ? 0x02u : 0u) | (protectOpacity ? 0x04u : 0u) |
-                           (locked ? 0x08u : 0u);
-    uint8_t entry[24];
-    PutLE32(entry, static_cast<uint32_t>(blendMode));
-    PutLE32(entry + 4, static_cast<uint32_t>(opacity));
-    PutLE32(entry + 8, flags);
-    PutLE32(entry + 12, static_cast<uint32_t>(nameLength));
-    PutLE32(entry + 16, static_cast<uint32_t>(groupId));
-    PutLE32(entry + 20, static_cast<uint32_t>(subLayerCount));
-    return Write(entry, subLayer ? 20 : 24) && Write(name, nameLength);
+    return Write(entry, GetTq2LayerEntryBytes(kTq2Version, subLayer)) && Write(name, f.nameLength);
 }
 
 bool Tq2ImageSaver::SetLayerInfo(int32_t, const char* name, int32_t blendMode, int32_t opacity, int32_t visible,

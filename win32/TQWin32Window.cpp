@@ -55,7 +55,7 @@ void ForgetObject(HWND hwnd)
     RemovePropW(hwnd, kObjectProperty);
 }
 
-static TQWin32Window* MarkedObject(HWND hwnd)
+TQWin32Window* MarkedObject(HWND hwnd)
 {
     const LONG_PTR stored = GetWindowLongPtrW(hwnd, GWLP_USERDATA);
     if (stored == 0) return nullptr;
@@ -206,7 +206,7 @@ void TQWin32Window::ResetMembers()
 TQWin32Window* TQWin32Window::FromHandle(HWND hwnd)
 {
     if (!hwnd) return nullptr;
-    return MarkedObject(hwnd);
+    return tqwin32window::MarkedObject(hwnd);
 }
 
 // ---------------------------------------------------------------------------

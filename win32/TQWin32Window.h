@@ -4,7 +4,9 @@
 // One TQWin32Window stands for one Windows window. Every class the framework
 // registers uses one window procedure, TQWin32WindowProc, which finds the
 // object through the window's GWLP_USERDATA slot (SetWindowLongPtrW; the
-// same slot as GWL_USERDATA on 32-bit Windows) and calls HandleMessage.
+// same slot as GWL_USERDATA on 32-bit Windows), by the same rule as
+// FromHandle (the framework's window property must agree with it), and
+// calls HandleMessage.
 // A window made by Create receives its object at WM_NCCREATE, so that the
 // messages sent inside CreateWindowExW (WM_CREATE, the first WM_SIZE ...)
 // reach its own handlers too; a window of these classes without an object

@@ -8,9 +8,10 @@ using namespace tqwin32window;
 
 LRESULT CALLBACK TQWin32WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // Only classes of this framework use this procedure: their user data is
-    // either the object or 0.
-    TQWin32Window* window = reinterpret_cast<TQWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    // The object only when the window carries the framework's mark beside
+    // its user data, the same rule as FromHandle: a window that uses this
+    // procedure but whose user data something else set reaches no object.
+    TQWin32Window* window = MarkedObject(hwnd);
     if (!window && message == WM_NCCREATE) {
         // The first message of a window made by TQWin32Window::Create: from
         // here on its messages reach its own object.
@@ -27,8 +28,7 @@ LRESULT CALLBACK TQWin32WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
 
     const LRESULT result = window->HandleMessage(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY &&
-        reinterpret_cast<TQWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) == window) {
+    if (message == WM_NCDESTROY && MarkedObject(hwnd) == window) {
         // The last message of the window. The object keeps its (dead)
         // handle; the class it registered for the window goes once the
         // window has been freed, so that the same name can be registered

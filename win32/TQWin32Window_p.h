@@ -25,6 +25,9 @@ extern TQWin32Window* creatingWindow;
 void StoreObject(HWND hwnd, TQWin32Window* window);
 // Takes both away again.
 void ForgetObject(HWND hwnd);
+// The object a window holds: its user data when the marker property agrees
+// with it, else none. The one rule of the window procedure and FromHandle.
+TQWin32Window* MarkedObject(HWND hwnd);
 
 // A class this framework registered whose window is going or gone: it is
 // unregistered as soon as no window of it is left (UnregisterClassW fails

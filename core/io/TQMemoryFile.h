@@ -57,8 +57,9 @@ public:
     // false (block and state unchanged) when the allocation fails, the
     // capacity would pass 2^31 - 1, or the memory is borrowed.
     virtual bool Grow(int32_t bytes);
-    // Writes the content to a new file at path (create or truncate); true
-    // when every byte reached the file.
+    // Writes the content to path through the safe save (a new temporary
+    // file beside it, swapped in when complete); true when every byte
+    // reached the file. On failure the old file stays as it was.
     virtual bool SaveToFile(const char* path);
 };
 

@@ -1,18 +1,17 @@
-// TQMemoryFile::SaveToFile: the content into a new file through the
-// library's Windows file.
+// TQMemoryFile::SaveToFile: the content into a file through the safe save,
+// like every file the program writes.
 #include "core/io/TQMemoryFile.h"
-#include "core/io/TQWin32File.h"
+#include "core/io/TQSettingsFile.h"
 
 bool TQMemoryFile::SaveToFile(const char* path)
 {
-    TQWin32File* file = OpenWin32File(path, kTQFileWrite);
+    if (!path || !*path) return false;
+    TQSafeSave save;
+    TQFile* file = save.Begin(TQString(path));
     if (!file) return false;
-    bool ok = !bufferStart_ || file->WriteBytes(bufferStart_, static_cast<int32_t>(size_));
-    // Without force the final flush decides the result.
-    if (!file->Close(false)) {
-        ok = false;
-        file->Close(true);
+    if (bufferStart_ && size_ > 0 && !file->WriteBytes(bufferStart_, static_cast<int32_t>(size_))) {
+        save.Abandon();
+        return false;
     }
-    delete file;
-    return ok;
+    return save.Commit();
 }

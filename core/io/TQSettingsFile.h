@@ -7,9 +7,11 @@
 // writes its own body after it.
 //
 // Safe save (Windows): the whole file is written to a new temporary file
-// "<target>.tmp.%08x" in the target's folder, flushed to the disk and then
-// swapped in for the target in one step. On any failure the temporary file
-// is removed and the target keeps its old content.
+// "<target>.tmp.%08x" in the target's folder (a shorter name in that folder
+// when this one would pass the longest ANSI path, see OpenTempFile),
+// flushed to the disk and then swapped in for the target in one step. On
+// any failure the temporary file is removed and the target keeps its old
+// content.
 #pragma once
 
 #include <stdint.h>

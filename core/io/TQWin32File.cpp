@@ -325,13 +325,46 @@ void SetReplaceFileFunction(TQMoveFileFunction function)
     g_moveFile = function;
 }
 
+namespace {
+
+// The longest ANSI path the system opens (MAX_PATH with its terminator).
+const int32_t kLongestPath = MAX_PATH - 1;
+
+// The temporary name of attempt number beside path: "<path>.tmp.%08x" when
+// that fits the longest path; else, in the same folder, "%08x.tmp" or as
+// many hex digits of the number as the folder leaves room for (at least
+// one: the target's own name is that long).
+TQString TempNameCandidate(const TQString& path, uint32_t number)
+{
+    if (path.length + 13 <= kLongestPath) return FormatString("%.*s.tmp.%08x", path.length, path.data, number);
+    // The folder part ends after the last separator, found from the start
+    // so that a second byte of 0x5C is never taken for one.
+    int32_t folder = 0;
+    for (int32_t i = 0; i < path.length; ++i) {
+        const char c = path.data[i];
+        if (IsShiftJisLeadByte(static_cast<uint8_t>(c)) && i + 1 < path.length) {
+            ++i;
+        } else if (c == '\\' || c == '/' || c == ':') {
+            folder = i + 1;
+        }
+    }
+    const int32_t room = kLongestPath - folder;
+    if (room >= 12) return FormatString("%.*s%08x.tmp", folder, path.data, number);
+    if (room < 1) return TQString();
+    const uint32_t digits = static_cast<uint32_t>(room > 8 ? 8 : room);
+    const uint32_t mask = digits >= 8 ? 0xFFFFFFFFu : (1u << (4 * digits)) - 1u;
+    return FormatString("%.*s%0*x", folder, path.data, static_cast<int>(digits), number & mask);
+}
+
+} // namespace
+
 TQWin32File* OpenTempFile(const TQString& path, TQString* name)
 {
     if (!path.data || path.length <= 0) return nullptr;
     uint32_t number = g_tickSource ? g_tickSource() : GetTickCount();
     for (int32_t attempt = 0; attempt < 10; ++attempt, ++number) {
-        TQString candidate = FormatString("%.*s.tmp.%08x", path.length, path.data, number);
-        if (!candidate.NullTerminate()) return nullptr;
+        TQString candidate = TempNameCandidate(path, number);
+        if (candidate.IsEmpty() || !candidate.NullTerminate()) return nullptr;
         TQWin32File* file = new (std::nothrow) TQWin32File;
         if (!file) return nullptr;
         // CREATE_NEW: the name is taken atomically, never an existing file.

@@ -67,8 +67,11 @@ TQWin32File* OpenWin32File(const char* path, uint32_t mode);
 // Reserves a temporary name "%s.tmp.%08x" next to path (the number starts
 // at the tick count and goes up while a file of that name exists) by
 // creating the file empty, so that nobody else can take the name between
-// this call and the caller's open. Empty after ten names in use or any
-// other failure.
+// this call and the caller's open. When that name would pass 259 bytes (a
+// target of 247 bytes or more) the name in path's folder is "%08x.tmp", or
+// as many hex digits of the number as the folder leaves room for, so every
+// path that can be opened can be saved. Empty after ten names in use or
+// any other failure.
 TQString MakeTempFileName(const TQString& path);
 // Creates and opens (mode kTQFileWrite) a new temporary file next to path
 // the same way, without closing it; *name receives its path. Null on

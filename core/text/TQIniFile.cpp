@@ -52,6 +52,13 @@ void* AllocateRecords(int64_t count, size_t recordSize)
     return GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, static_cast<SIZE_T>(bytes));
 }
 
+// The length of text as it reads: up to its first zero byte, if any.
+int32_t ReadableLength(const char* text, int32_t length)
+{
+    const void* zero = memchr(text, 0, static_cast<size_t>(length));
+    return zero ? int32_t(static_cast<const char*>(zero) - text) : length;
+}
+
 void CopyText(char* target, const char* text, int32_t length)
 {
     if (length > 0) memcpy(target, text, static_cast<size_t>(length));
@@ -245,16 +252,23 @@ private:
 
     bool StoreKey()
     {
-        const bool skip = keyTooLong_ || valueTooLong_ || keyTrimmed_ == 0;
+        // A zero byte ends the key as it reads; blanks before it go too.
+        int32_t length = ReadableLength(key_, keyTrimmed_);
+        while (length > 0 && IsInlineBlank(uint8_t(key_[length - 1]))) --length;
+        const bool skip = keyTooLong_ || valueTooLong_ || length == 0;
         keyTooLong_ = false;
         valueTooLong_ = false;
         if (skip) return true;
-        return ini_->AppendKey(section_, key_, keyTrimmed_, value_, valueLength_);
+        return ini_->AppendKey(section_, key_, length, value_, valueLength_);
     }
 
+    // A name that reads as empty (a zero byte first) is malformed like an
+    // empty one; one with a zero byte later reads as the text before it.
     bool EnterSection()
     {
-        const int32_t index = ini_->OpenSection(name_, nameLength_);
+        const int32_t length = ReadableLength(name_, nameLength_);
+        if (length == 0) return false;
+        const int32_t index = ini_->OpenSection(name_, length);
         if (index < 0) return false;
         section_ = index;
         return true;

@@ -24,7 +24,9 @@
 //     key is empty or over 1,023 bytes, or whose value is over 1,023 bytes,
 //     is skipped. '#' inside a value is an ordinary character.
 // A '[' line without its ']' (or a raw header without its second ']'), or an
-// empty or over-long name, makes the whole load fail.
+// empty or over-long name, makes the whole load fail. A zero byte ends a
+// name or a key as it reads (the bytes after it up to the ']' or the '='
+// are dropped), so a name or key that starts with one counts as empty.
 //
 // The tables are zero-filled Windows global memory blocks of fixed records.
 #pragma once

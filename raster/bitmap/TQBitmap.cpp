@@ -74,6 +74,24 @@ void SetBitmapDeflateFunction(TQBitmapDeflateFunction function)
     g_deflate = function;
 }
 
+namespace {
+
+TQBitmapAllocateFunction g_allocate = nullptr;
+
+// A zero-filled pixel block.
+void* AllocatePixelBlock(int64_t bytes)
+{
+    const SIZE_T size = static_cast<SIZE_T>(bytes);
+    return g_allocate ? g_allocate(size) : GlobalAlloc(GPTR, size);
+}
+
+} // namespace
+
+void SetBitmapAllocateFunction(TQBitmapAllocateFunction function)
+{
+    g_allocate = function;
+}
+
 TQBitmap::TQBitmap()
     : width(0), height(0), pixels(nullptr), imageWidth(0), imageHeight(0), valid(0), borrowed(0), paletteCount(0),
       rows(nullptr), compressed(nullptr), compressedSize(0), pixelType(-1)
@@ -116,7 +134,7 @@ bool TQBitmap::Create(int32_t w, int32_t h)
 {
     const int64_t bytes = PixelBlockBytes(w, h, 0);
     if (bytes <= 0) return false;
-    void* block = GlobalAlloc(GPTR, static_cast<SIZE_T>(bytes));
+    void* block = AllocatePixelBlock(bytes);
     if (!block) return false;
     pixels = static_cast<uint32_t*>(block);
     width = imageWidth = w;
@@ -130,7 +148,7 @@ bool TQBitmap::CreatePalettised(int32_t w, int32_t h, int32_t count)
     if (count < 1) return false;
     const int64_t bytes = PixelBlockBytes(w, h, count);
     if (bytes <= 0) return false;
-    void* block = GlobalAlloc(GPTR, static_cast<SIZE_T>(bytes));
+    void* block = AllocatePixelBlock(bytes);
     if (!block) return false;
     pixels = static_cast<uint32_t*>(block);
     rows = static_cast<uint8_t*>(block) + kTQBitmapPaletteBytes;

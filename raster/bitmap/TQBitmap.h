@@ -55,6 +55,11 @@ const uint32_t kTQBitmapTag32 = 0x32334D42u;
 // (null on failure; null restores DeflateMemory).
 typedef void* (*TQBitmapDeflateFunction)(int32_t* outSize, const void* data, int32_t count);
 void SetBitmapDeflateFunction(TQBitmapDeflateFunction function);
+// Test seam: the allocator of pixel blocks (Create, CreatePalettised). It
+// must answer zero-filled global memory (GlobalFree frees it) or null; null
+// restores GlobalAlloc.
+typedef void* (*TQBitmapAllocateFunction)(SIZE_T bytes);
+void SetBitmapAllocateFunction(TQBitmapAllocateFunction function);
 
 class TQBitmap {
 public:

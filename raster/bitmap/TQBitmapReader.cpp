@@ -420,7 +420,11 @@ bool DibDecoder::Run()
     // Rows start at the file header's pixel offset when it lies past what
     // the header, masks and palette took (a gap some writers leave, or masks
     // repeated after a V4/V5 header).
-    const int64_t gap = a_.pixelOffset > consumed_ ? a_.pixelOffset - consumed_ : 0;
+    // Without a usable offset (a packed DIB has none) the rows follow the
+    // colour table that a 16-, 24- or 32-bit image may carry after its
+    // header and masks (biClrUsed entries of 4 bytes, a hint for display).
+    const int64_t table = !indexed && !a_.header ? static_cast<int64_t>(h_.biClrUsed) * 4 : 0;
+    const int64_t gap = a_.pixelOffset > consumed_ ? a_.pixelOffset - consumed_ : table;
     // Every byte up to the last row read must be there before anything is
     // allocated: a damaged size costs a refusal, not memory.
     if (gap + (skipRows + h) * stride > Remaining(a_.stream)) return false;

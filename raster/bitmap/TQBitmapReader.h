@@ -84,12 +84,15 @@ uint32_t GetBmpTypeTag(const BITMAPINFOHEADER* header);
 
 // Reads a BMP file, which it takes over (deleted on every path): "BM", the
 // info header (any of its forms), masks or palette, then the rows from the
-// file header's pixel offset (or right after the palette when the offset
-// points before it). Alpha is kept when the data carries it. A new 32-bit
-// bitmap, or null.
+// file header's pixel offset (or right after the palette, or a 16-, 24- or
+// 32-bit image's colour table of biClrUsed entries, when the offset points
+// before it). Alpha is kept when the data carries it. A new 32-bit bitmap,
+// or null.
 TQBitmap* CreateBitmapFromBmpFile(TQFile* file);
 
-// Reads a packed DIB (CF_DIB data: info header, masks or palette, rows),
+// Reads a packed DIB (CF_DIB data: info header, masks or palette, the
+// colour table of biClrUsed entries a 16-, 24- or 32-bit image may carry,
+// rows),
 // taking over the file (deleted on every path). alphaMode as for LoadBmp
 // (paste 1, a new document from the clipboard 0). A new bitmap, or null.
 TQBitmap* CreateBitmapFromDib(TQFile* file, int32_t alphaMode);

@@ -79,8 +79,9 @@ HRESULT STDMETHODCALLTYPE TQWin32FileStream::Seek(LARGE_INTEGER move, DWORD orig
     default: return E_INVALIDARG;
     }
     if (!file_) return STG_E_INVALIDPOINTER;
-    const int64_t distance = static_cast<int32_t>(static_cast<uint32_t>(move.QuadPart & 0xFFFFFFFF));
-    const bool ok = file_->Seek(distance, fileOrigin);
+    // The whole signed 64-bit distance: files of 2 GB and more are sought
+    // past their first 2 GB.
+    const bool ok = file_->Seek(move.QuadPart, fileOrigin);
     if (position) position->QuadPart = static_cast<ULONGLONG>(file_->Tell());
     return ok ? S_OK : STG_E_INVALIDPOINTER;
 }

@@ -34,7 +34,7 @@ public:
     HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override;
     HRESULT STDMETHODCALLTYPE Write(const void* buffer, ULONG count, ULONG* written) override;
 
-    // IStream. Seek moves by the low 32 bits of the distance, sign-extended;
+    // IStream. Seek moves by the whole signed 64-bit distance;
     // STG_E_INVALIDPOINTER when the file refuses the position.
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) override;
     HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER size) override;

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -151,6 +154,58 @@ TEST_P(HeapTest, HugeRequestsAreRefusedByTheBudgetWithoutWrapping)
     EXPECT_EQ(nullptr, unlimited->Alloc(0x80000000u));
     EXPECT_EQ(nullptr, unlimited->Alloc(0xFFFFFFFFu));
     EXPECT_EQ(0, unlimited->GetUsedBytes());
+}
+
+TEST_P(HeapTest, TwoThreadsKeepTheCountAndTheBudget)
+{
+    // The interface thread and the stroke worker share the program heap:
+    // no update of the count may be lost, and no pair of requests may pass
+    // the budget together.
+    const int64_t budget = 64 * 1024;
+    auto heap = MakeHeap(GetParam(), budget);
+    std::atomic<int64_t> held{0};
+    std::atomic<int64_t> worst{0};
+    auto note = [&](int64_t now) {
+        int64_t seen = worst.load();
+        while (now > seen && !worst.compare_exchange_weak(seen, now)) {
+        }
+    };
+    auto work = [&](uint32_t seed) {
+        std::vector<void*> mine;
+        uint32_t r = seed;
+        for (int32_t i = 0; i < 20000; ++i) {
+            r = r * 1103515245u + 12345u;
+            const uint32_t bytes = 16 + (r >> 16) % 4096;
+            if (mine.size() < 16 && (r & 0x100)) {
+                void* block = heap->Alloc(bytes);
+                if (!block) continue;
+                note(held += heap->GetBlockSize(block));
+                mine.push_back(block);
+            } else if (!mine.empty() && (r & 0x200)) {
+                // held never counts more than the heap holds: sizes go
+                // before the heap gives them back and come after it took them.
+                const int32_t before = heap->GetBlockSize(mine.back());
+                held -= before;
+                void* moved = heap->Realloc(mine.back(), static_cast<int32_t>(bytes));
+                note(held += moved ? heap->GetBlockSize(moved) : before);
+                if (moved) mine.back() = moved;
+            } else if (!mine.empty()) {
+                held -= heap->GetBlockSize(mine.back());
+                heap->Free(mine.back());
+                mine.pop_back();
+            }
+        }
+        for (void* block : mine) {
+            held -= heap->GetBlockSize(block);
+            heap->Free(block);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t) threads.emplace_back(work, 7919u * (t + 1));
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(0, held.load());
+    EXPECT_EQ(0, heap->GetUsedBytes()) << "updates of the count were lost";
+    EXPECT_LE(worst.load(), budget) << "the budget was passed";
 }
 
 #ifdef _WIN32

@@ -84,6 +84,14 @@ TEST(LayerObjectDrawCover, MergeTable)
          {VMRect(0, 0, 3000, 1), VMRect(3100, 0, 5200, 1)}},
         {"request wider than 5120", {}, VMRect(0, 0, 5121, 1), -1, {}},
         {"empty request", {VMRect(0, 0, 10, 10)}, VMRect(0, 0, -1, -1), -1, {VMRect(0, 0, 10, 10)}},
+        // A rectangle without area covers nothing: it neither merges the
+        // blocks it crosses nor answers a block it lies in.
+        {"zero height across two blocks", {VMRect(0, 0, 10, 10), VMRect(20, 0, 30, 10)}, VMRect(5, 5, 25, 5), -1,
+         {VMRect(0, 0, 10, 10), VMRect(20, 0, 30, 10)}},
+        {"zero width across two blocks", {VMRect(0, 0, 10, 10), VMRect(0, 20, 10, 30)}, VMRect(5, 5, 5, 25), -1,
+         {VMRect(0, 0, 10, 10), VMRect(0, 20, 10, 30)}},
+        {"zero width inside a block", {VMRect(0, 0, 10, 10)}, VMRect(5, 0, 5, 10), -1, {VMRect(0, 0, 10, 10)}},
+        {"zero size on empty layer", {}, VMRect(5, 5, 5, 5), -1, {}},
     };
     for (const Case& c : cases) {
         LayerObjectDraw layer(nullptr, "", 6000, 100);

@@ -151,6 +151,12 @@ TEST(LayerRecord, DamagedBodiesAreRefusedWithoutHugeAllocations)
         {"largest block, few bytes", 0, Body(1, {VMRect(0, 0, 5120, 5120)}, 64, true)},
         {"count beyond the blocks", 0, Body(2, {VMRect(0, 0, 1, 1)}, 8, true)},
         {"pivot cut short", 0, WithoutLastByte(Body(0, {}, 0, true))},
+        // Blocks of one layer never overlap (two 50 % blocks would count twice).
+        {"overlapping blocks", 0, Body(2, {VMRect(0, 0, 2, 2), VMRect(1, 1, 3, 3)}, 32, true)},
+        {"block inside another", 0, Body(2, {VMRect(0, 0, 4, 4), VMRect(1, 1, 2, 2)}, 128, true)},
+        {"same block twice", 0, Body(2, {VMRect(3, 3, 4, 4), VMRect(3, 3, 4, 4)}, 8, true)},
+        {"overlap among many", 0,
+         Body(4, {VMRect(0, 0, 1, 1), VMRect(5, 5, 6, 6), VMRect(2, 0, 4, 8), VMRect(3, 7, 9, 9)}, 96, true)},
         {"text tag", TQFourCC("Ltx2"), Body(0, {}, 0, true)},
         {"newer version", TQFourCC("Lnm3"), Body(0, {}, 0, true)},
     };
@@ -162,4 +168,43 @@ TEST(LayerRecord, DamagedBodiesAreRefusedWithoutHugeAllocations)
         EXPECT_FALSE(layer.ReadBody(nullptr, stream.Get(), c.tag, kLayerDataVersion)) << c.what;
         EXPECT_LT(heap.largest, 1024u * 1024u) << c.what;
     }
+}
+
+TEST(LayerRecord, TouchingBlocksAreKeptAndOverlapOutsideTheCanvasDoesNotCount)
+{
+    // Edges that only touch are no overlap.
+    const Bytes touching = Body(3, {VMRect(0, 0, 2, 2), VMRect(2, 0, 4, 2), VMRect(0, 2, 4, 3)}, 32, true);
+    LayerObjectDraw layer(nullptr, "", 8, 8);
+    ByteStream stream(touching);
+    ASSERT_TRUE(layer.ReadBody(nullptr, stream.Get(), 0, kLayerDataVersion));
+    EXPECT_EQ(3, layer.GetBlockCount());
+    // Overlap left of the canvas is cropped away with it.
+    const Bytes outside = Body(2, {VMRect(-5, 0, 0, 2), VMRect(-3, 0, 2, 2)}, 80, true);
+    LayerObjectDraw cropped(nullptr, "", 8, 8);
+    ByteStream stream2(outside);
+    ASSERT_TRUE(cropped.ReadBody(nullptr, stream2.Get(), 0, kLayerDataVersion));
+    ASSERT_EQ(1, cropped.GetBlockCount());
+    const VMRect& r = cropped.GetBlock(0)->GetRect();
+    EXPECT_TRUE(r.left == 0 && r.top == 0 && r.right == 2 && r.bottom == 2);
+}
+
+TEST(LayerRecord, ChannelsAboveFullAreBroughtIntoRange)
+{
+    // Stored 0xFFFF channels are full (65280), so an opaque white stays an
+    // opaque white instead of carrying into the next byte on export.
+    ByteWriter w;
+    w.I32(2);
+    w.I32(0).I32(0).I32(1).I32(1);
+    w.U32(0xFFFFFFFFu).U32(0xFFFFFFFFu);
+    w.I32(1).I32(0).I32(2).I32(1);
+    w.U32(0xFF01FF00u).U32(0x8000FFFFu);  // r 0xFF00, g 0xFF01, b 0xFFFF, a 0x8000
+    w.U8(0).U32(0).U32(0);
+    LayerObjectDraw layer(nullptr, "", 4, 4);
+    ByteStream stream(w.bytes);
+    ASSERT_TRUE(layer.ReadBody(nullptr, stream.Get(), 0, kLayerDataVersion));
+    EXPECT_TRUE(SamePixel(TQColor64{0xFF00, 0xFF00, 0xFF00, 0xFF00}, *layer.PixelAtXY(0, 0)));
+    EXPECT_TRUE(SamePixel(TQColor64{0xFF00, 0xFF00, 0xFF00, 0x8000}, *layer.PixelAtXY(1, 0)));
+    uint32_t argb = 0;
+    layer.CopyToArgb32(&argb, VMRect(0, 0, 1, 1), nullptr, false);
+    EXPECT_EQ(0xFFFFFFFFu, argb);
 }

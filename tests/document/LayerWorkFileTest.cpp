@@ -75,11 +75,12 @@ TEST(LayerWorkFile, PagesOutAndBackInBitForBit)
     layer.GetContentBounds(bounds, true, false);  // no page-in needed
     EXPECT_TRUE(layer.IsPagedOut());
     EXPECT_TRUE(bounds.left == 0 && bounds.top == 0 && bounds.right == 64 && bounds.bottom == 40);
-    // Count, then the block records.
+    // The signature and the layer's mark, the count, then the block records.
     const TQString file = layer.workFileName;
     const Bytes stored = ReadWholeFile(PathOf(file));
-    ASSERT_EQ(4u + 16u + 20u * 30u * 8u + 16u + 34u * 30u * 8u, stored.size());
-    EXPECT_EQ(2, GetI32(stored, 0));
+    ASSERT_EQ(12u + 4u + 16u + 20u * 30u * 8u + 16u + 34u * 30u * 8u, stored.size());
+    EXPECT_EQ(Bytes({'T', 'Q', 'w', 'k'}), Bytes(stored.begin(), stored.begin() + 4));
+    EXPECT_EQ(2, GetI32(stored, 12));
 
     ASSERT_TRUE(layer.PageIn(false));
     EXPECT_FALSE(layer.IsPagedOut());
@@ -99,7 +100,9 @@ TEST(LayerWorkFile, EmptyLayerStoresOnlyTheCount)
     LayerObjectDraw layer(nullptr, "", 10, 10);
     ASSERT_TRUE(layer.PageOut(TQString(folder.c_str()), true, false));
     const TQString file = layer.workFileName;
-    EXPECT_EQ(Bytes(4, 0), ReadWholeFile(PathOf(file)));
+    const Bytes stored = ReadWholeFile(PathOf(file));
+    ASSERT_EQ(16u, stored.size());
+    EXPECT_EQ(0, GetI32(stored, 12));
     ASSERT_TRUE(layer.PageIn(false));
     EXPECT_FALSE(DocumentPathExists(file));
 }
@@ -141,7 +144,7 @@ TEST(LayerWorkFile, UnreadableFileKeepsTheLayerPagedOut)
     EXPECT_TRUE(SamePixel(TQColor64{0, 0, 0, 0}, *layer.PixelAtXY(1, 1)));
     // A count that does not match the list.
     Bytes wrongCount = good;
-    SetI32(wrongCount, 0, 3);
+    SetI32(wrongCount, 12, 3);
     ASSERT_TRUE(WriteWholeFile(path, wrongCount));
     EXPECT_FALSE(layer.PageIn(false));
     // The whole file back: pages in.
@@ -238,4 +241,63 @@ TEST(LayerWorkFile, FreeingThePagedOutBlocksDropsTheWorkFile)
     ASSERT_TRUE(layer.PageOut(TQString(folder.c_str()), true, false));
     EXPECT_TRUE(SamePixel(PatternPixel(3, 3, 3), *layer.PixelAtXY(3, 3)));
     EXPECT_TRUE(SamePixel(TQColor64{0, 0, 0, 0}, *layer.PixelAtXY(20, 20)));
+}
+
+TEST(LayerWorkFile, LayersWithoutDocumentTakeTheirOwnFiles)
+{
+    // Both take serial 0; neither may empty the other's file.
+    const std::string folder = tqtest::TempFolder("document-pageout-serial0");
+    LayerObjectDraw first(nullptr, "", 16, 16);
+    LayerObjectDraw second(nullptr, "", 16, 16);
+    Paint(first, VMRect(0, 0, 8, 8), 1);
+    Paint(second, VMRect(0, 0, 8, 8), 2);
+    ASSERT_TRUE(first.PageOut(TQString(folder.c_str()), true, false));
+    ASSERT_TRUE(second.PageOut(TQString(folder.c_str()), true, false));
+    EXPECT_NE(PathOf(first.workFileName), PathOf(second.workFileName));
+    ASSERT_TRUE(first.PageIn(false));
+    ASSERT_TRUE(second.PageIn(false));
+    EXPECT_TRUE(SamePixel(PatternPixel(3, 3, 1), *first.PixelAtXY(3, 3)));
+    EXPECT_TRUE(SamePixel(PatternPixel(3, 3, 2), *second.PixelAtXY(3, 3)));
+}
+
+TEST(LayerWorkFile, AFileOfTheSameNameIsNeverOpened)
+{
+    const std::string folder = tqtest::TempFolder("document-pageout-planted");
+    const Bytes planted = {'p', 'l', 'a', 'n', 't'};
+    ASSERT_TRUE(WriteWholeFile(folder + "\\00000007.dat", planted));
+    LayerOwner document;
+    document.layerSerial = 7;
+    LayerObjectDraw layer(&document, "", 16, 16);
+    Paint(layer, VMRect(0, 0, 8, 8), 1);
+    ASSERT_TRUE(layer.PageOut(TQString(folder.c_str()), true, false));
+    EXPECT_NE(folder + "\\00000007.dat", PathOf(layer.workFileName));
+    EXPECT_EQ(planted, ReadWholeFile(folder + "\\00000007.dat"));
+    ASSERT_TRUE(layer.PageIn(false));
+    EXPECT_TRUE(SamePixel(PatternPixel(3, 3, 1), *layer.PixelAtXY(3, 3)));
+    EXPECT_EQ(planted, ReadWholeFile(folder + "\\00000007.dat"));
+}
+
+TEST(LayerWorkFile, AnotherLayersFileIsRefused)
+{
+    // Same block count and sizes: only the mark tells the files apart.
+    const std::string folder = tqtest::TempFolder("document-pageout-swapped");
+    LayerOwner document;
+    LayerObjectDraw mine(&document, "", 16, 16);
+    LayerObjectDraw other(&document, "", 16, 16);
+    Paint(mine, VMRect(0, 0, 8, 8), 1);
+    Paint(other, VMRect(4, 4, 12, 12), 2);
+    ASSERT_TRUE(mine.PageOut(TQString(folder.c_str()), true, false));
+    ASSERT_TRUE(other.PageOut(TQString(folder.c_str()), true, false));
+    const std::string minePath = PathOf(mine.workFileName);
+    const Bytes own = ReadWholeFile(minePath);
+    ASSERT_TRUE(WriteWholeFile(minePath, ReadWholeFile(PathOf(other.workFileName))));
+    EXPECT_FALSE(mine.PageIn(false));
+    EXPECT_TRUE(mine.IsPagedOut());
+    EXPECT_FALSE(mine.GetBlock(0)->HasPixels());
+    // Its own file back: it pages in with its own pixels.
+    ASSERT_TRUE(WriteWholeFile(minePath, own));
+    ASSERT_TRUE(mine.PageIn(false));
+    EXPECT_TRUE(SamePixel(PatternPixel(3, 3, 1), *mine.PixelAtXY(3, 3)));
+    ASSERT_TRUE(other.PageIn(false));
+    EXPECT_TRUE(SamePixel(PatternPixel(5, 5, 2), *other.PixelAtXY(5, 5)));
 }

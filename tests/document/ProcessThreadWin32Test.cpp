@@ -592,3 +592,67 @@ TEST(ProcessThread, StrokeEndFreesTheTipsCoverageCache)
         EXPECT_FALSE(doc.state.strokeTip.HoldsCoverage()) << cancel;
     }
 }
+
+namespace {
+
+// A clock that never moves: no preview composite inside a unit, only the
+// final flush.
+uint32_t FrozenClock(void*)
+{
+    return 0;
+}
+
+// Holds the worker inside the final flush's memory-guard look until the
+// test lets it go on.
+class HoldingHost : public CountingHost {
+public:
+    int32_t EnsureMemory(StrokeState& state, int32_t layer) override
+    {
+        const int32_t look = guardLooks.load();
+        const int32_t result = CountingHost::EnsureMemory(state, layer);
+        if (look == holdAt) {
+            SetEvent(reached);
+            WaitForSingleObject(proceed, INFINITE);
+        }
+        return result;
+    }
+    int32_t holdAt = 0;
+    HANDLE reached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE proceed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~HoldingHost() override
+    {
+        CloseHandle(reached);
+        CloseHandle(proceed);
+    }
+};
+
+} // namespace
+
+TEST_F(ProcessThreadStroke, PointQueuedDuringTheFinalFlushIsDrawnWithoutAnotherEvent)
+{
+    // A point that arrives while the unit flushes its last preview finds
+    // the worker busy with its unit not done; it must still be drawn (and
+    // previewed) without waiting for the next move or the release.
+    worker.SetClock(&FrozenClock, nullptr);
+    HoldingHost host;
+    doc.state.host = &host;
+    ASSERT_TRUE(Press(5, view));
+    QueueInOneWakeUp(worker, doc, events);
+    ASSERT_EQ(WaitForSingleObject(host.reached, 10000), WAIT_OBJECT_0);
+    const int32_t drawnBefore = doc.state.queueConsumed;
+    EXPECT_EQ(static_cast<int32_t>(events.size()) - 1, drawnBefore);
+    // The pen moves once more, then is held still.
+    ASSERT_TRUE(worker.QueuePoint(Event(80, 80)));
+    SetEvent(host.proceed);
+    // The previously newest point is complete now: it is drawn and flushed.
+    for (int32_t wait = 0; wait < 500 && doc.state.queueConsumed == drawnBefore; ++wait) Sleep(10);
+    EXPECT_EQ(drawnBefore + 1, doc.state.queueConsumed);
+    for (int32_t wait = 0; wait < 500 && host.guardLooks.load() < 2; ++wait) Sleep(10);
+    EXPECT_EQ(2, host.guardLooks.load()) << "a second final flush shows the new segment";
+    Release();
+    EXPECT_TRUE(SameBuffer(doc.work, [&] {
+        std::vector<TabletStatus> all = events;
+        all.push_back(Event(80, 80));
+        return DrawOnOneThread(tip, all, 5);
+    }()));
+}

@@ -495,10 +495,17 @@ TEST_F(StrokeFixture, MergedImageCompositesAfterEveryDab)
     BeginStroke(state, Event(10, 10), 1);
     VMRect touched;
     Segment(Event(20, 10), false, false, &touched);
-    // Before every dab but the first, and once at the end.
+    // Before every dab but the first, and once at the end: each time the
+    // area of the dab just drawn (the only pixels that changed).
     ASSERT_EQ(log.dabs.size(), 5u);
-    EXPECT_EQ(host.composites.size(), 5u);
-    EXPECT_EQ(host.composites.back().left, touched.left);
+    ASSERT_EQ(host.composites.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        const VMRect& dab = log.dabs[i];
+        const VMRect& c = host.composites[i];
+        EXPECT_TRUE(c.left == dab.left && c.top == dab.top && c.right == dab.right + 1 && c.bottom == dab.bottom + 1)
+            << i;
+    }
+    EXPECT_EQ(host.composites.front().left, touched.left);
     EXPECT_EQ(host.composites.back().right, touched.right);
 
     // A memory failure ends the dabs of the segment.
@@ -632,4 +639,68 @@ TEST(StrokeComposite, MemoryGuardStopsTheComposite)
     EXPECT_EQ(CompositeStrokeArea(state, VMRect(0, 0, w, h)), 0);
     state.compositeBuffer = composite.data();
     EXPECT_EQ(CompositeStrokeArea(state, VMRect(10, 10, 20, 20)), 0);
+}
+
+TEST(StrokeFilterComposite, EachDabCompositesOnlyWhatItChanged)
+{
+    // A filter tool reading the merged image composites after every dab.
+    // The cost of a dab stays that of its own area however long the
+    // segment grows, and the merged image comes out as a composite of the
+    // whole stroke at once.
+    const int32_t w = 900, h = 40;
+    std::vector<TQColor64> work(size_t(w) * h, TQColor64{0, 0, 0, 0});
+    std::vector<TQColor64> composite(work.size(), TQColor64{0, 0, 0, 0});
+    std::vector<uint8_t> selection(work.size() * 3, 0);
+    LayerObjectDraw layer(nullptr, "layer", w, h);
+    ASSERT_GE(layer.CoverRect(VMRect(0, 0, w, h)), 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) *layer.PixelAtXY(x, y) = TQColor64{uint16_t((x & 0xFF) << 8), 0x4000, 0, 0xFF00};
+    LayerObject* layers[1] = {&layer};
+
+    class AreaHost : public StrokeHost {
+    public:
+        int32_t CompositeLayers(StrokeState& state, const VMRect& rect) override
+        {
+            const int64_t area = int64_t(rect.right - rect.left) * (rect.bottom - rect.top);
+            if (area > largest) largest = area;
+            total += area;
+            ++calls;
+            return StrokeHost::CompositeLayers(state, rect);
+        }
+        int64_t largest = 0, total = 0, calls = 0;
+    } host;
+
+    StrokeState state;
+    state.width = w;
+    state.height = h;
+    state.workBuffer = work.data();
+    state.compositeBuffer = composite.data();
+    state.canvasColor = 0xFFFFFFFFu;
+    state.selectionMask = selection.data();
+    state.layers = layers;
+    state.layerCount = 1;
+    state.currentLayer = 0;
+    state.host = &host;
+    state.tool = kStrokeToolFilterFirst;
+    state.useMergedImage = true;
+    state.drawColor = 0x2040C0;
+    state.strokeTip.softEdge = false;
+    state.strokeTip.buildUp = false;
+    state.strokeTip.size = 20.0f;
+    state.strokeTip.interval = 0.1f;
+    ASSERT_TRUE(state.strokeTip.CreateRoundMask(20, -1));
+
+    BeginStroke(state, Event(40, 20), 1);
+    DrawStrokeSegment(state, Event(840, 20), state.strokeTip, state.drawColor, false, true, false, nullptr, nullptr,
+                      false);
+    // 800 px at 2 px a dab: some 400 dabs, each of at most 20 x 20.
+    EXPECT_GT(host.calls, 350);
+    EXPECT_LE(host.largest, 20 * 20) << "a composite reached past the newest dab";
+    EXPECT_LE(host.total, host.calls * 20 * 20);
+
+    // The same merged image as one composite of the whole stroke.
+    const std::vector<TQColor64> perDab = composite;
+    composite.assign(composite.size(), TQColor64{0, 0, 0, 0});
+    ASSERT_EQ(0, CompositeStrokeArea(state, state.workArea));
+    EXPECT_EQ(0, memcmp(perDab.data(), composite.data(), composite.size() * sizeof(TQColor64)));
 }

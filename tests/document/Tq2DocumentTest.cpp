@@ -690,3 +690,78 @@ TEST(Tq2Document, FailedSavesLeaveTheOldDocumentWhole)
     EXPECT_FALSE(SaveV14(TempPath(folder, "missing\\doc.tq2")));
     EXPECT_EQ(old, ReadWholeFile(path));
 }
+
+// ---------------------------------------------------------------------------
+// Limits the reader must hold even where the rest of the stream would read
+
+namespace {
+
+// A version 14 document of one 8 x 6 layer without pixels whose name is
+// nameLength bytes of 'n', stored plainly.
+Bytes OneLayerDocument(int32_t nameLength)
+{
+    ByteWriter w;
+    w.U32(kTq2Signature).I32(14).I32(8).I32(6).U32(0xFFFFFFFFu).I32(1);
+    for (int k = 0; k < 4; ++k) w.I32(0);  // grid
+    w.I32(0).I32(0);                       // no thumbnail
+    w.I32(0).I32(100).I32(1).I32(nameLength).I32(0).I32(-1);
+    for (int32_t i = 0; i < nameLength; ++i) w.U8('n');
+    w.I32(0).I32(0).I32(-1).I32(-1);  // no pixels
+    return w.bytes;
+}
+
+} // namespace
+
+TEST(Tq2Document, NamesOf61To64BytesAreRefusedWhenTheyAreThere)
+{
+    for (int32_t length = 58; length <= 64; ++length) {
+        const Bytes bytes = OneLayerDocument(length);
+        Tq2ImageLoader loader;
+        ASSERT_EQ(1, loader.OpenMemory(bytes.data(), static_cast<int32_t>(bytes.size()), false)) << length;
+        char name[128];
+        memset(name, 0x7E, sizeof name);
+        int32_t blend = -1, opacity = -1, visible = -1, mask = -1, protect = -1, locked = -1, group = -1, subs = 0;
+        const bool read = loader.GetLayerInfo(0, name, &blend, &opacity, &visible, &mask, &protect, &locked, &group,
+                                              &subs);
+        EXPECT_EQ(length <= 60, read) << length;
+        if (read) {
+            EXPECT_EQ(std::string(size_t(length), 'n'), std::string(name)) << length;
+            EXPECT_EQ(-1, subs);
+        } else {
+            EXPECT_EQ(0x7E, uint8_t(name[0])) << "nothing of a refused entry reaches the outputs";
+        }
+        loader.Close();
+    }
+}
+
+TEST(Tq2Document, OpenRefusesCountsAndThumbnailsBeforeReadingOn)
+{
+    // tq2-v14.bin: canvas 8 x 6, thumbnail 4 x 3 (size at 40), entries from
+    // offset 96: 244 bytes are left for them.
+    const Bytes good = Fixture("tq2-v14.bin");
+    ASSERT_EQ(340u, good.size());
+    const struct {
+        const char* what;
+        size_t offset;
+        int32_t value;
+        int32_t opened;
+    } cases[] = {
+        // 15 entries of 16 bytes fit the 244 bytes; 16 do not, though 16 is
+        // far below the byte count.
+        {"15 layers", 20, 15, 1},
+        {"16 layers", 20, 16, 0},
+        // Thumbnails larger than the canvas are refused even with their
+        // bytes present (9 x 3 x 4 and 4 x 7 x 4 both fit behind).
+        {"thumbnail 9 wide", 40, 9, 0},
+        {"thumbnail 8 wide", 40, 8, 1},
+        {"thumbnail 7 high", 44, 7, 0},
+        {"thumbnail 6 high", 44, 6, 1},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes = good;
+        SetI32(bytes, c.offset, c.value);
+        Tq2ImageLoader loader;
+        EXPECT_EQ(c.opened, loader.OpenMemory(bytes.data(), static_cast<int32_t>(bytes.size()), false)) << c.what;
+        loader.Close();
+    }
+}

@@ -4,6 +4,7 @@
 #include "core/io/TQSettingsFile.h"
 #include "core/io/TQWin32File.h"
 #include "core/TQLog.h"
+#include "core/io/TQMemoryFile.h"
 
 #include "tests/core/io/TestFolder.h"
 
@@ -389,6 +390,108 @@ TEST_F(TempFileTest, AbandonedSaveLeavesNothing)
     TQSafeSave nothing;
     EXPECT_FALSE(nothing.Commit());
     EXPECT_EQ(nullptr, nothing.Begin(TQString((folder + "\\missing\\a.dat").c_str())));
+}
+
+// A folder below base whose path is exactly length bytes (nested folders of
+// at most 200 bytes each); empty when it cannot be made.
+std::string FolderOfLength(const std::string& base, size_t length)
+{
+    std::string path = base;
+    while (path.size() < length) {
+        const size_t left = length - path.size() - 1;  // after the backslash
+        if (left == 0) return std::string();
+        const size_t part = left > 200 ? (left - 200 < 2 ? left - 2 : 200) : left;
+        path += "\\" + std::string(part, 'd');
+        if (!CreateDirectoryA(path.c_str(), nullptr)) return std::string();
+    }
+    return path.size() == length ? path : std::string();
+}
+
+TEST_F(TempFileTest, TargetsUpToTheLongestPathCanBeSafeSaved)
+{
+    // "<target>.tmp.%08x" adds 13 bytes: past the 259 bytes of an ANSI path
+    // the temporary file gets a shorter name in the same folder instead.
+    const std::string base = tqtest::FreshFolder("safe_save_long");
+    const struct {
+        size_t length;
+        const char* name;
+    } cases[] = {
+        {246, "Settings.dat"},  // the usual name still fits
+        {248, "Settings.dat"}, {253, "Settings.dat"}, {259, "Settings.dat"},
+        {248, "a.tq2"},         {253, "a.tq2"},
+        {259, "Window-placement.dat"},
+    };
+    int32_t index = 0;
+    for (const auto& c : cases) {
+        const std::string root = base + "\\" + std::to_string(index++);
+        ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr));
+        const size_t name = strlen(c.name);
+        const std::string folder = FolderOfLength(root, c.length - 1 - name);
+        ASSERT_FALSE(folder.empty()) << c.length << " " << c.name;
+        const std::string target = folder + "\\" + c.name;
+        ASSERT_EQ(c.length, target.size());
+        WriteAll(target, "old");
+        ASSERT_EQ("old", ReadAll(target)) << "the target itself can be opened";
+        {
+            TQSafeSave save;
+            TQFile* file = save.Begin(TQString(target.c_str()));
+            ASSERT_NE(nullptr, file) << c.length << " " << c.name;
+            const std::string temp = Str(save.GetTempName());
+            EXPECT_LE(temp.size(), 259u);
+            EXPECT_EQ(folder + "\\", temp.substr(0, folder.size() + 1)) << "beside the target";
+            if (c.length + 13 <= 259) {
+                EXPECT_EQ(target + ".tmp.00abc000", temp);
+            }
+            EXPECT_TRUE(file->WriteBytes("new content", 11));
+            EXPECT_TRUE(save.Commit()) << c.length << " " << c.name;
+        }
+        EXPECT_EQ("new content", ReadAll(target)) << c.length << " " << c.name;
+        std::vector<std::string> left = FilesStartingWith(folder, "");
+        left.erase(std::remove_if(left.begin(), left.end(),
+                                  [](const std::string& n) { return n == "." || n == ".."; }),
+                   left.end());
+        EXPECT_EQ(std::vector<std::string>{c.name}, left) << "no temporary file stays";
+    }
+}
+
+TEST_F(TempFileTest, ShortTemporaryNamesNeverTakeAnExistingFile)
+{
+    // A one-letter name in a folder that leaves no room for more: the
+    // temporary name is one hex digit too, and a file of that name (the
+    // target's own included) is passed over.
+    const std::string base = tqtest::FreshFolder("safe_save_short");
+    const std::string folder = FolderOfLength(base, 257);
+    if (folder.empty()) GTEST_SKIP() << "a folder of 257 bytes cannot be made here";
+    const std::string target = folder + "\\0";
+    WriteAll(target, "old");
+    WriteAll(folder + "\\1", "planted");
+    g_tick = 0;
+    TQString name;
+    TQWin32File* file = OpenTempFile(TQString(target.c_str()), &name);
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(folder + "\\2", Str(name));
+    file->Close(true);
+    delete file;
+    EXPECT_EQ("old", ReadAll(target));
+    EXPECT_EQ("planted", ReadAll(folder + "\\1"));
+}
+
+TEST_F(TempFileTest, MemoryFileSavesThroughTheSafeSave)
+{
+    const std::string folder = tqtest::FreshFolder("memory_file_safe_save");
+    const std::string target = folder + "\\out.bin";
+    WriteAll(target, "old content");
+    TQMemoryFile memory;
+    ASSERT_TRUE(memory.Create(16, false));
+    ASSERT_TRUE(memory.WriteBytes("new", 3));
+    SetReplaceFileFunction(FailingMove);
+    EXPECT_FALSE(memory.SaveToFile(target.c_str()));
+    EXPECT_EQ("old content", ReadAll(target));
+    EXPECT_TRUE(FilesStartingWith(folder, "out.bin.tmp").empty());
+    SetReplaceFileFunction(nullptr);
+    EXPECT_TRUE(memory.SaveToFile(target.c_str()));
+    EXPECT_EQ("new", ReadAll(target));
+    EXPECT_TRUE(FilesStartingWith(folder, "out.bin.tmp").empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -100,6 +100,13 @@ std::vector<std::string> Dump(const TQIniFile& ini)
 
 typedef std::vector<std::string> Lines;
 
+// A literal with the zero bytes inside it (the terminator left out).
+template <size_t N>
+std::string WithZeros(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
 bool SameNoCase(const char* a, const char* b)
 {
     for (; *a && *b; ++a, ++b) {
@@ -235,6 +242,15 @@ TEST(TQIniFileTest, KeyLines)
         {"header names are kept as written", "[ A b ]\nk=1\n", {"[]", "[ A b ]", " A b |k|1"}},
         {"a ']' that is the second byte of a double-byte character is part of the name", "[ゾ]\nk=1\n",
          {"[]", "[ゾ]", "ゾ|k|1"}},
+        // The edges of the lead-byte ranges: 0x9F leads a pair, 0xA0 does not.
+        {"a ']' after the lead byte 0x9F is part of the name", "[\x9F]]\nk=1\n", {"[]", "[\x9F]]", "\x9F]|k|1"}},
+        {"a ']' after 0xA0 closes the name", "[\xA0]\nk=1\n", {"[]", "[\xA0]", "\xA0|k|1"}},
+        // A zero byte ends a name or a key as it reads: the bytes after it
+        // up to the ']' or the '=' are not part of it.
+        {"a zero byte cuts a section name", WithZeros("[a\0b]\nk=1\n[A]\nm=2\n"),
+         {"[]", "[a]", "a|k|1", "a|m|2"}},
+        {"a key that reads as empty is skipped", WithZeros("\0key=1\nk=2\n"), {"[]", "|k|2"}},
+        {"a zero byte cuts a key, blanks before it go", WithZeros("k \0ey=1\n"), {"[]", "|k|1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,6 +316,9 @@ TEST(TQIniFileTest, MalformedHeadersFailTheLoadAndResetTheTables)
         "a=1\n[",
         "a=1\n[[Raw]",
         "[ゾ\n",  // the ']' is the second byte of a pair
+        // Names that read as empty.
+        WithZeros("[\0a]\nk=1\n"),
+        WithZeros("[[\0a]]\n"),
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text.substr(0, 40));
@@ -310,6 +329,10 @@ TEST(TQIniFileTest, MalformedHeadersFailTheLoadAndResetTheTables)
         EXPECT_EQ(0, ini.keyCount);
         EXPECT_EQ(nullptr, ini.FindSection("Old"));
     }
+    TQIniFile zeroName;
+    ASSERT_TRUE(LoadText(&zeroName, WithZeros("[a\0b]\n")));
+    EXPECT_NE(nullptr, zeroName.FindSection("a"));
+
     TQIniFile longest;
     EXPECT_TRUE(LoadText(&longest, "[" + std::string(1023, 'n') + "]\n"));
     EXPECT_EQ(2, longest.sectionCount);

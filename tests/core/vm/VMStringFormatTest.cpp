@@ -239,6 +239,15 @@ TEST(VMStringFormat, SmallIntegerConversions)
         {"1e3", true, 0, 1000},
         {"99999999999", true, 4, 0},
         {"12x", true, 2, 0},
+        // Ten digits above 2^32: the digit reading must not wrap round.
+        {"9999999999", false, 4, 0},
+        {"9999999999", true, 4, 0},
+        {"4294967296", false, 4, 0},
+        // The floating reading at the ends of the range.
+        {"2147483647.9", true, 0, INT32_MAX},
+        {"2147483648.0", true, 4, 0},
+        {"-2147483648.9", true, 0, INT32_MIN},
+        {"-2147483649.0", true, 4, 0},
     };
     for (const auto& c : int32Cases) {
         StringRef s(MakeString(c.text));
@@ -262,6 +271,12 @@ TEST(VMStringFormat, SmallIntegerConversions)
     EXPECT_EQ(7, s40000->AsInt16(7, &status, false));
     EXPECT_EQ(4, status);
     EXPECT_EQ(40000, s40000->AsUInt16(0, &status, false));
+    StringRef s255(MakeString("255.5"));
+    EXPECT_EQ(255, s255->AsUInt8(9, &status, true));
+    EXPECT_EQ(0, status);
+    StringRef s65536(MakeString("65536.0"));
+    EXPECT_EQ(9, s65536->AsUInt16(9, &status, true));
+    EXPECT_EQ(4, status);
     StringRef s256(MakeString("256"));
     EXPECT_EQ(9, s256->AsUInt8(9, &status, true));
     EXPECT_EQ(4, status);
@@ -319,6 +334,14 @@ TEST(VMStringFormat, UnsignedAndWideConversions)
         {"18446744073709551616", 4, 0, 4, 0},
         {"0000000000000000000000012.5", 0, 12, 0, 12},
         {"-0.5", 0, 0, 0, 0},
+        // Texts only a double reads (an exponent): the double's value is
+        // what counts. 2^63 is no int64, 2^64 no uint64; the largest
+        // doubles below them are.
+        {"9.223372036854775807e18", 4, 0, 0, 9223372036854775808u},
+        {"9223372036854774784e0", 0, 9223372036854774784, 0, 9223372036854774784u},
+        {"-9.223372036854775808e18", 0, INT64_MIN, 4, 0},
+        {"1.8446744073709551615e19", 4, 0, 4, 0},
+        {"18446744073709549568e0", 4, 0, 0, 18446744073709549568u},
     };
     for (const auto& e : edges) {
         StringRef s(MakeString(e.text));

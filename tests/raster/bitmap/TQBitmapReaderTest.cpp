@@ -566,3 +566,107 @@ TEST(BmpReader, CallerHeadersAreCheckedToo)
 }
 
 } // namespace
+
+// --- Colour tables of 16-, 24- and 32-bit images ---------------------------
+
+TEST(BmpReader, ColourTableOfADirectColourImageIsSkipped)
+{
+    // biClrUsed above 0 on a 16-, 24- or 32-bit image: a table of that many
+    // entries (an optimisation hint) lies between the header (and masks)
+    // and the rows. The file reader finds the rows through the pixel
+    // offset; a packed DIB has none and must skip the table itself.
+    struct Case {
+        const char* name;
+        BmpParts parts;
+        Pixels expected;
+    };
+    std::vector<Case> cases;
+    {
+        BmpParts p;
+        p.width = 2;
+        p.height = 1;
+        p.colorsUsed = 3;
+        p.palette.assign(12, 0xEE);
+        p.pixels = {0x03, 0x02, 0x01, 0x30, 0x20, 0x10, 0, 0};
+        cases.push_back({"24 bits", p, {0xFF010203u, 0xFF102030u}});
+    }
+    {
+        BmpParts p;
+        p.bits = 32;
+        p.width = 1;
+        p.height = 2;
+        p.colorsUsed = 1;
+        p.palette.assign(4, 0xEE);
+        p.pixels = {0x01, 0x02, 0x03, 0x80, 0x04, 0x05, 0x06, 0x40};  // bottom row first
+        cases.push_back({"32 bits", p, {0x40060504u, 0x80030201u}});
+    }
+    {
+        BmpParts p;
+        p.bits = 16;
+        p.compression = BI_BITFIELDS;
+        for (uint32_t m : {0xF800u, 0x07E0u, 0x001Fu}) Put32(p.masks, m);
+        p.width = 1;
+        p.height = 1;
+        p.colorsUsed = 2;
+        p.palette.assign(8, 0xEE);
+        p.pixels = {0x1F, 0x00, 0x00, 0x00};  // 0x001F: blue
+        cases.push_back({"16 bits with masks", p, {0xFF0000FFu}});
+    }
+    for (const Case& c : cases) {
+        std::unique_ptr<TQBitmap> file(LoadFile(MakeBmp(c.parts)));
+        ASSERT_NE(file, nullptr) << c.name;
+        EXPECT_EQ(c.expected, PixelsOf(*file)) << c.name;
+        std::unique_ptr<TQBitmap> packed(CreateBitmapFromDib(FileOver(MakeDib(c.parts)), 1));
+        ASSERT_NE(packed, nullptr) << c.name;
+        EXPECT_EQ(c.expected, PixelsOf(*packed)) << c.name;
+    }
+    // A table longer than the data is refused, as any missing row is.
+    BmpParts p = cases[0].parts;
+    p.colorsUsed = 0x40000000u;
+    EXPECT_EQ(CreateBitmapFromDib(FileOver(MakeDib(p)), 1), nullptr);
+}
+
+// --- Allocation order --------------------------------------------------------
+
+namespace {
+
+uint64_t g_largestBlock = 0;
+
+void* CountingAllocate(SIZE_T bytes)
+{
+    if (bytes > g_largestBlock) g_largestBlock = bytes;
+    return GlobalAlloc(GPTR, bytes);
+}
+
+} // namespace
+
+TEST(BmpReader, TruncatedImageIsRefusedBeforeItsCanvasIsAllocated)
+{
+    // 1000 x 1000 at 32 bits claims 4 MB of rows; two rows are there.
+    BmpParts p;
+    p.bits = 32;
+    p.width = 1000;
+    p.height = 1000;
+    p.pixels.assign(2 * 4000, 0x7F);
+    for (bool topDown : {false, true}) {
+        p.height = topDown ? -1000 : 1000;
+        g_largestBlock = 0;
+        SetBitmapAllocateFunction(CountingAllocate);
+        TQBitmap* file = LoadFile(MakeBmp(p));
+        TQBitmap* packed = CreateBitmapFromDib(FileOver(MakeDib(p)), 1);
+        SetBitmapAllocateFunction(nullptr);
+        EXPECT_EQ(nullptr, file);
+        EXPECT_EQ(nullptr, packed);
+        delete file;
+        delete packed;
+        EXPECT_LT(g_largestBlock, 4000000u) << "top-down " << topDown;
+    }
+    // The seam sees the canvas of a complete image.
+    p.height = 2;
+    g_largestBlock = 0;
+    SetBitmapAllocateFunction(CountingAllocate);
+    std::unique_ptr<TQBitmap> whole(LoadFile(MakeBmp(p)));
+    SetBitmapAllocateFunction(nullptr);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(8000u, g_largestBlock);
+}

@@ -116,14 +116,59 @@ TEST(Win32FileStream, SeekOrigins)
     char c = 0;
     EXPECT_EQ(S_OK, stream->Read(&c, 1, nullptr));
     EXPECT_EQ('2', c);
-    // Only the low 32 bits of the distance count.
-    move.QuadPart = (static_cast<LONGLONG>(1) << 32) + 5;
-    EXPECT_EQ(S_OK, stream->Seek(move, STREAM_SEEK_SET, &position));
-    EXPECT_EQ(5u, position.QuadPart);
     position.QuadPart = 77;
     EXPECT_EQ(E_INVALIDARG, stream->Seek(move, 3, &position));
     EXPECT_EQ(77u, position.QuadPart);
     EXPECT_EQ(S_OK, stream->Seek(move, STREAM_SEEK_SET, nullptr));
+    stream->Release();
+}
+
+// A file that only records where it is sent (files beyond 4 GB are too
+// large to make in a test).
+class SeekRecorder : public TQFile {
+public:
+    bool Seek(int64_t offset, int32_t origin) override
+    {
+        lastOffset = offset;
+        lastOrigin = origin;
+        position = origin == kTQSeekCurrent ? position + offset : offset;
+        return true;
+    }
+    int64_t Tell() override { return position; }
+    int64_t lastOffset = 0;
+    int32_t lastOrigin = -1;
+    int64_t position = 0;
+};
+
+TEST(Win32FileStream, SeeksTakeAll64BitsOfTheDistance)
+{
+    SeekRecorder file;
+    TQWin32FileStream* stream = new TQWin32FileStream(&file, false);
+    const struct {
+        LONGLONG move;
+        DWORD origin;
+        int64_t offset;
+        int32_t fileOrigin;
+        ULONGLONG position;
+    } cases[] = {
+        {0x80000000LL, STREAM_SEEK_SET, 0x80000000LL, kTQSeekSet, 0x80000000ULL},
+        {(1LL << 32) + 5, STREAM_SEEK_SET, (1LL << 32) + 5, kTQSeekSet, (1ULL << 32) + 5},
+        {3LL << 31, STREAM_SEEK_CUR, 3LL << 31, kTQSeekCurrent, (1ULL << 32) + 5 + (3ULL << 31)},
+        {-(1LL << 32), STREAM_SEEK_CUR, -(1LL << 32), kTQSeekCurrent, 5 + (3ULL << 31)},
+        {-(1LL << 33), STREAM_SEEK_END, -(1LL << 33), kTQSeekEnd, 0},
+    };
+    for (const auto& c : cases) {
+        LARGE_INTEGER move;
+        move.QuadPart = c.move;
+        ULARGE_INTEGER position;
+        position.QuadPart = 77;
+        EXPECT_EQ(S_OK, stream->Seek(move, c.origin, c.origin == STREAM_SEEK_END ? nullptr : &position)) << c.move;
+        EXPECT_EQ(c.offset, file.lastOffset) << c.move;
+        EXPECT_EQ(c.fileOrigin, file.lastOrigin) << c.move;
+        if (c.origin != STREAM_SEEK_END) {
+            EXPECT_EQ(c.position, position.QuadPart) << c.move;
+        }
+    }
     stream->Release();
 }
 

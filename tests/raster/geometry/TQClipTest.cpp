@@ -75,6 +75,26 @@ TEST(TQRectDbl, ClipSegment)
     TQVector2Dbl g(10.5, 2), h(10.5, 8);
     EXPECT_FALSE(rect.ClipSegment(g, h));
 
+    // A start outside and an end exactly on an edge (or a corner): the
+    // visible part is that one point.
+    const struct {
+        TQVector2Dbl start, end;
+    } onEdge[] = {
+        {TQVector2Dbl(-5, 5), TQVector2Dbl(0, 5)},
+        {TQVector2Dbl(4, -3), TQVector2Dbl(4, 0)},
+        {TQVector2Dbl(15, 7), TQVector2Dbl(10, 7)},
+        {TQVector2Dbl(2, 12), TQVector2Dbl(2, 10)},
+        {TQVector2Dbl(-4, -4), TQVector2Dbl(0, 0)},
+    };
+    for (const auto& c : onEdge) {
+        TQVector2Dbl s = c.start, t = c.end;
+        ASSERT_TRUE(rect.ClipSegment(s, t)) << c.end.x << "," << c.end.y;
+        EXPECT_DOUBLE_EQ(c.end.x, s.x);
+        EXPECT_DOUBLE_EQ(c.end.y, s.y);
+        EXPECT_EQ(c.end.x, t.x);
+        EXPECT_EQ(c.end.y, t.y);
+    }
+
     // A diagonal through two edges, given backwards.
     TQVector2Dbl i(15, 15), j(-5, -5);
     ASSERT_TRUE(rect.ClipSegment(i, j));

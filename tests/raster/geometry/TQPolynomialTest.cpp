@@ -116,6 +116,31 @@ TEST(Bezier, PointsWeightsAndLength)
     EXPECT_DOUBLE_EQ(distance, 5.0);
 }
 
+TEST(Bezier, NewtonStepFollowsTheSecondDerivative)
+{
+    // (d . B') / (B' . B' + d . B'') for kCurve and the point (20, 30),
+    // worked out by hand in fractions: B''(0) = (180, -600), B''(1/4) =
+    // (90, -285), B''(1) = (-180, 660), so every coefficient of the second
+    // derivative counts.
+    const struct {
+        double t;
+        double step;
+        double distance;
+    } cases[] = {
+        {0.0, -14.0 / 99.0, 36.05551275463989},
+        {0.25, -439.0 / 5364.0, 17.32966770634971},
+        {1.0, 2.0 / 27.0, 40.0},
+    };
+    for (const auto& c : cases) {
+        double distance = -1.0;
+        EXPECT_NEAR(c.step, GetBezierNewtonStep(kCurve[0], kCurve[1], kCurve[2], kCurve[3], TQVector2Dbl(20, 30), c.t,
+                                                &distance),
+                    1e-12)
+            << c.t;
+        EXPECT_NEAR(c.distance, distance, 1e-9) << c.t;
+    }
+}
+
 TEST(Bezier, SplitBezier)
 {
     TQVector2Dbl parts[7];

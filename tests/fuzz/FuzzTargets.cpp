@@ -1,0 +1,285 @@
+// The fuzz targets (see FuzzTargets.h).
+#include "tests/fuzz/FuzzTargets.h"
+
+#include <string.h>
+
+#include <new>
+
+#include "core/TQPlatform.h"
+#include "core/io/TQInflate.h"
+#include "core/io/TQMemoryFile.h"
+#include "core/io/TQSettingsFile.h"
+#include "core/text/TQIniFile.h"
+#include "core/text/TQWideString.h"
+#include "document/BrushObject.h"
+#include "document/BrushPressObject.h"
+#include "document/LayerObjectDraw.h"
+#include "document/LayerOwner.h"
+#include "document/Tq2ImageLoader.h"
+#include "raster/bitmap/TQBitmap.h"
+#include "raster/bitmap/TQBitmapReader.h"
+
+namespace {
+
+// The readers take sizes as int32; larger inputs are not what any file of
+// the program can be.
+const size_t kMaxInput = 1 << 24;
+
+// A new memory file over the bytes (not copied; the caller keeps them).
+TQMemoryFile* FileOver(const uint8_t* data, size_t size)
+{
+    static const uint8_t kNothing = 0;
+    TQMemoryFile* file = new (std::nothrow) TQMemoryFile;
+    if (file) file->Attach(size ? data : &kNothing, 0, static_cast<int32_t>(size));
+    return file;
+}
+
+// Everything a reader delivers, in reads of changing sizes; stops after
+// limit bytes.
+void DrainInflate(TQInflate& reader, int64_t limit)
+{
+    uint8_t buffer[4096];
+    int32_t piece = 1;
+    for (int64_t total = 0; total < limit;) {
+        const int32_t got = reader.Read(buffer, 0, piece);
+        if (got <= 0) break;
+        total += got;
+        piece = piece >= 4096 ? 1 : piece * 3 + 1;
+        if (piece > 4096) piece = 4096;
+    }
+}
+
+// The compressed container (or plain data passed through): read to the
+// end and closed, and once more through InflateMemory.
+int FuzzContainer(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    TQInflate reader(kTQContainerId);
+    TQMemoryFile* file = FileOver(data, size);
+    if (file && reader.Open(file, nullptr, "fuzz") != 0) {
+        DrainInflate(reader, int64_t(64) << 20);
+        reader.Close();
+    }
+    int32_t inflated = 0;
+    void* whole = InflateMemory(size ? data : nullptr, static_cast<int32_t>(size), &inflated);
+    if (whole) GlobalFree(whole);
+    return 0;
+}
+
+// Uses a decoded bitmap: every pixel is read, so a size that does not
+// match its block shows.
+uint32_t TouchBitmap(TQBitmap* bitmap)
+{
+    uint32_t sum = 0;
+    if (bitmap && bitmap->pixels && bitmap->paletteCount == 0) {
+        const size_t n = static_cast<size_t>(bitmap->width) * static_cast<size_t>(bitmap->height);
+        for (size_t i = 0; i < n; ++i) sum += bitmap->pixels[i];
+    }
+    return sum;
+}
+
+// BMP files and packed DIBs (the clipboard's CF_DIB) in every alpha mode.
+int FuzzBmp(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    volatile uint32_t sink = 0;
+    TQBitmap* file = CreateBitmapFromBmpFile(FileOver(data, size));
+    sink += TouchBitmap(file);
+    delete file;
+    for (int32_t alphaMode : {1, 0, -1}) {
+        TQBitmap* dib = CreateBitmapFromDib(FileOver(data, size), alphaMode);
+        sink += TouchBitmap(dib);
+        delete dib;
+    }
+    (void)sink;
+    return 0;
+}
+
+// The bitmap record ("TQcb") of brushes and textures, expanded when it
+// holds compressed pixels.
+int FuzzBitmapRecord(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    TQMemoryFile file;
+    file.Attach(data, 0, static_cast<int32_t>(size));
+    TQBitmap bitmap;
+    if (bitmap.ReadRecord(&file)) {
+        if (!bitmap.pixels && bitmap.compressed) bitmap.Expand();
+        volatile uint32_t sink = TouchBitmap(&bitmap);
+        (void)sink;
+    }
+    return 0;
+}
+
+// A layer record (the clipboard's layer block): first byte the data
+// version (0..14), then the stored header and the raster body; what reads
+// is written back.
+int FuzzLayerRecord(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > kMaxInput) return 0;
+    const int32_t version = data[0] % (kLayerDataVersion + 1);
+    TQInflate stream(kTQContainerId);
+    TQMemoryFile* file = FileOver(data + 1, size - 1);
+    if (!file || stream.Open(file, nullptr, "fuzz") == 0) return 0;
+    LayerOwner owner;
+    {
+        LayerObjectDraw layer(&owner, "", 64, 48);
+        if (layer.ReadHeader(&stream, version) && layer.ReadBody(&owner, &stream, 0, version)) {
+            TQMemoryFile out;
+            if (out.Create(4096, false)) {
+                layer.WriteHeader(&out);
+                layer.WriteBody(&out);
+            }
+            static uint32_t argb[64 * 48];
+            layer.CopyToArgb32(argb, VMRect(0, 0, 64, 48), nullptr, false);
+        }
+    }
+    stream.Close();
+    return 0;
+}
+
+// A brush record: first byte the record version (-1..15, the stored ones
+// and one beyond each end), then the record; a brush that reads is used
+// and written back.
+int FuzzBrushRecord(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > kMaxInput) return 0;
+    const int32_t version = int32_t(data[0] % 17) - 1;
+    TQMemoryFile file;
+    file.Attach(data + 1, 0, static_cast<int32_t>(size - 1));
+    BrushObject brush;
+    if (brush.Read(&file, version)) {
+        brush.GetMaxDensity();
+        brush.GetSizeAtPressure(0.5);
+        brush.GetDisplayName();
+        TQMemoryFile out;
+        if (out.Create(1024, false)) brush.Write(&out, true, true);
+    }
+    return 0;
+}
+
+// A stored pressure profile of a control point.
+int FuzzPressureProfile(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    TQMemoryFile file;
+    file.Attach(data, 0, static_cast<int32_t>(size));
+    BrushPressObject* profile = nullptr;
+    if (BrushPressObject::ReadProfile(&file, &profile) && profile) {
+        profile->GetValueAt(0.5);
+        TQMemoryFile out;
+        if (out.Create(256, false)) BrushPressObject::WriteProfile(&out, profile);
+    }
+    delete profile;
+    return 0;
+}
+
+// A settings file: the header, then the typed reads settings bodies are
+// made of (numbers, length-prefixed narrow and wide texts, zero-ended
+// texts, lines).
+int FuzzSettings(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    TQMemoryFile file;
+    file.Attach(data, 0, static_cast<int32_t>(size));
+    SettingsFileHeader header;
+    ReadSettingsFileHeader(&file, &header);
+    file.Seek(0, kTQSeekSet);
+    uint32_t version = 0;
+    CheckSettingsFileHeader(&file, TQFourCC("COnf"), 0, 20, &version);
+    file.Seek(12, kTQSeekSet);
+    file.SetReadStatus(true);
+    char text[260];
+    WCHAR line[128];
+    for (int32_t round = 0; round < 64 && file.Tell() < file.GetSize(); ++round) {
+        switch (file.ReadUInt8(0) % 6) {
+        case 0: file.ReadInt32(0); file.ReadDouble(0.0); break;
+        case 1: file.ReadLengthString(); break;
+        case 2: file.ReadLengthWString(); break;
+        case 3: file.ReadCString(text, 0, int32_t(sizeof text)); break;
+        case 4: file.ReadLine(text, 0, int32_t(sizeof text)); break;
+        default: file.ReadLineW(line, 0, 128); break;
+        }
+        file.SetReadStatus(true);
+    }
+    return 0;
+}
+
+// An INI text (the plug-in list): loaded, then every section looked up by
+// its name and its keys walked.
+int FuzzIni(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    TQIniFile ini;
+    if (!ini.Load(FileOver(data, size))) return 0;
+    for (int32_t s = 1; s < ini.sectionCount; ++s) {
+        IniSection* section = ini.FindSection(ini.sections[s].name);
+        for (int32_t k = section ? section->firstKey : -1, steps = 0; k >= 0 && steps <= ini.keyCount;
+             k = ini.keys[k].next, ++steps) {
+            volatile size_t n = strlen(ini.keys[k].key) + strlen(ini.keys[k].value);
+            (void)n;
+        }
+    }
+    ini.FindSection("File");
+    ini.FindSection("Image?");
+    return 0;
+}
+
+// The native document: the header, then every layer and sub-layer entry
+// with its pixels, as the document builder walks it, and the close.
+int FuzzNativeDocument(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > kMaxInput) return 0;
+    Tq2ImageLoader loader;
+    if (loader.OpenMemory(data, static_cast<int32_t>(size), false) != 1) return 0;
+    int32_t w = 0, h = 0, count = 0;
+    uint32_t colour = 0;
+    ImageGridInfo grid;
+    if (loader.GetInfo(&w, &h, &count, &colour, &grid, nullptr) && int64_t(w) * h <= (int64_t(1) << 20)) {
+        uint32_t* pixels = new (std::nothrow) uint32_t[size_t(w) * size_t(h)];
+        char name[128];
+        for (int32_t i = 0; pixels && i < count; ++i) {
+            int32_t blend, opacity, visible, mask, protect, locked, group, subs = -1;
+            if (!loader.GetLayerInfo(i, name, &blend, &opacity, &visible, &mask, &protect, &locked, &group, &subs))
+                break;
+            bool ok = true;
+            if (subs < 0) {
+                ok = loader.GetLayerPixel(i, -1, pixels);
+            } else {
+                for (int32_t k = 0; ok && k < subs; ++k) {
+                    int32_t points = -1, hasPixels = -1;
+                    ok = loader.GetSubLayerInfo(i, k, name, &blend, &opacity, &visible, &mask, &protect, &locked,
+                                                &group, &points, &hasPixels) &&
+                         loader.GetLayerPixel(i, k, pixels);
+                }
+            }
+            if (!ok) break;
+        }
+        delete[] pixels;
+    }
+    loader.Close();
+    return 0;
+}
+
+} // namespace
+
+const FuzzTarget kFuzzTargets[] = {
+    {"container", FuzzContainer},
+    {"bmp", FuzzBmp},
+    {"bitmap_record", FuzzBitmapRecord},
+    {"layer_record", FuzzLayerRecord},
+    {"brush_record", FuzzBrushRecord},
+    {"pressure_profile", FuzzPressureProfile},
+    {"settings", FuzzSettings},
+    {"ini", FuzzIni},
+    {"native_document", FuzzNativeDocument},
+};
+const int32_t kFuzzTargetCount = int32_t(sizeof kFuzzTargets / sizeof kFuzzTargets[0]);
+
+const FuzzTarget* FindFuzzTarget(const char* name)
+{
+    for (int32_t i = 0; name && i < kFuzzTargetCount; ++i) {
+        if (strcmp(kFuzzTargets[i].name, name) == 0) return &kFuzzTargets[i];
+    }
+    return nullptr;
+}

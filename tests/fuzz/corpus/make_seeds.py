@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (tests/fuzz/FuzzTargets.h).
+
+Each target's folder gets valid inputs (the fixtures of the readers' own
+tests, and a few made here field by field) and some damaged ones (cut
+short, a size or count field replaced), so that a short replay already
+walks the readers' main paths and their refusals. Run it from anywhere;
+it rewrites the folders beside it. Where a target reads a selector byte
+first (layer record: data version; brush record: version + 1), the seeds
+carry it.
+"""
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+
+
+def fixture(*parts):
+    with open(os.path.join(ROOT, *parts), "rb") as f:
+        return f.read()
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def clear(target):
+    folder = os.path.join(HERE, target)
+    if os.path.isdir(folder):
+        for n in os.listdir(folder):
+            os.remove(os.path.join(folder, n))
+
+
+def le32(v):
+    return struct.pack("<I", v & 0xFFFFFFFF)
+
+
+def with_field(data, offset, value):
+    return data[:offset] + le32(value) + data[offset + 4:]
+
+
+def container(payload, stored=False):
+    """A container as the project's writer makes it (no cipher)."""
+    crc = zlib.crc32(payload) & 0xFFFFFFFF
+    if stored:
+        return struct.pack("<HHII", 0xFA41, 2, len(payload), crc) + payload
+    c = zlib.compressobj(6, zlib.DEFLATED, -15, 8)
+    body = c.compress(payload) + c.flush() + b"\x00\x00\x00\xff\xff"
+    return struct.pack("<HHIII", 0xFA41, 0, len(payload), zlib.crc32(body) & 0xFFFFFFFF, crc) + body
+
+
+def main():
+    text = b"Compressed container seed: " + bytes(range(256)) * 3
+    clear("container")
+    write("container", "deflated.bin", container(text))
+    write("container", "stored.bin", container(text, stored=True))
+    write("container", "plain.bin", fixture("tests", "core", "io", "data", "settings-plain.bin"))
+    write("container", "password.bin", fixture("tests", "core", "io", "data", "container-password.bin"))
+    good = container(text)
+    write("container", "cut-body.bin", good[: len(good) // 2])
+    write("container", "size-too-large.bin", with_field(good, 4, 0x7FFFFFF0))
+    write("container", "data-crc-wrong.bin", with_field(good, 12, 0x12345678))
+
+    clear("bmp")
+    bmp_dir = os.path.join(ROOT, "tests", "raster", "bitmap", "data")
+    for name in sorted(os.listdir(bmp_dir)):
+        if name.endswith(".bmp"):
+            write("bmp", name, fixture("tests", "raster", "bitmap", "data", name))
+    rgb = fixture("tests", "raster", "bitmap", "data", "rgb24_3x2.bmp")
+    write("bmp", "packed-dib.bin", rgb[14:])
+    write("bmp", "cut-rows.bmp", rgb[:-5])
+    write("bmp", "huge-height.bmp", with_field(rgb, 22, 0x00100000))
+    # A 24-bit DIB with a colour table of two entries before its rows.
+    dib = struct.pack("<IiiHHIIiiII", 40, 2, 1, 1, 24, 0, 8, 0, 0, 2, 0) + b"\xee" * 8 + bytes([3, 2, 1, 6, 5, 4, 0, 0])
+    write("bmp", "dib-colour-table.bin", dib)
+
+    clear("bitmap_record")
+    pixels = bytes((x * 7 + y * 13) & 0xFF for y in range(4) for x in range(4 * 4))
+    packed = container(pixels)
+    write("bitmap_record", "argb-4x4.bin", b"TQcb" + struct.pack("<iiii", 4, 4, 0, len(packed)) + packed)
+    palette = bytes(range(256)) * 4
+    rows = bytes((x + y) & 0xFF for y in range(3) for x in range(4))
+    packed8 = container(palette + rows)
+    write("bitmap_record", "palettised-4x3.bin", b"TQcb" + struct.pack("<iiii", 4, 3, 256, len(packed8)) + packed8)
+    write("bitmap_record", "size-beyond.bin", b"TQcb" + struct.pack("<iiii", 4, 4, 0, 0x60000000) + packed)
+    write("bitmap_record", "empty-record.bin", b"TQcb" + struct.pack("<iiii", 0, 0, 0, 0))
+
+    clear("layer_record")
+    record = fixture("tests", "document", "data", "layer-record.bin")
+    write("layer_record", "v14.bin", bytes([14]) + record)
+    write("layer_record", "v8.bin", bytes([8]) + record[:12] + record[16:])
+    write("layer_record", "cut.bin", bytes([14]) + record[: len(record) - 7])
+    write("layer_record", "overlapping.bin", bytes([14]) + le32(0) + le32(100) + le32(1) + le32(0) + le32(0)
+          + le32(2) + le32(0) + le32(0) + le32(2) + le32(2) + b"\x40" * 32
+          + le32(1) + le32(1) + le32(3) + le32(3) + b"\x40" * 32 + b"\x00" + b"\x00" * 8)
+    write("layer_record", "wide-channels.bin", bytes([14]) + le32(0) + le32(100) + le32(1) + le32(0) + le32(0)
+          + le32(1) + le32(0) + le32(0) + le32(1) + le32(1) + b"\xff" * 8 + b"\x00" + b"\x00" * 8)
+
+    clear("brush_record")
+    for name, version in (("v0_round.brr", 0), ("v1_pattern.brr", 1), ("v3_tile.brr", 3), ("v14_pattern.brr", 14)):
+        data = fixture("tests", "document", "data", "brush", name)
+        write("brush_record", name, bytes([version + 1]) + data)
+        write("brush_record", "cut-" + name, bytes([version + 1]) + data[: len(data) * 2 // 3])
+    write("brush_record", "version-15.bin", bytes([16]) + fixture("tests", "document", "data", "brush", "v0_round.brr"))
+
+    clear("pressure_profile")
+    def profile(points):
+        out = le32(len(points))
+        for t, v in points:
+            out += struct.pack("<ff", t, v)
+        return out
+    write("pressure_profile", "three-points.bin", profile([(0.0, 0.2), (0.5, 1.0), (1.0, 0.4)]))
+    write("pressure_profile", "none.bin", profile([]))
+    write("pressure_profile", "count-beyond.bin", le32(0x7FFFFFFF) + struct.pack("<ff", 0.0, 1.0))
+    write("pressure_profile", "out-of-range.bin", profile([(0.0, 2.0)]))
+
+    clear("settings")
+    def settings(tag, version, body):
+        return b"TQa2" + tag + le32(version) + body
+    def lstring(b):
+        return le32(len(b)) + b
+    body = bytes([1]) + lstring("ブラシ".encode("cp932")) + bytes([2]) + le32(6) + "名前".encode("utf-16-le")
+    body += bytes([3]) + b"zero-ended\x00" + bytes([4]) + b"line one\r\nline two\n" + bytes([0]) + le32(7) + struct.pack("<d", 0.5)
+    write("settings", "conf.bin", settings(b"COnf", 3, body))
+    write("settings", "other-tag.bin", settings(b"COlr", 0, body))
+    write("settings", "long-length.bin", settings(b"COnf", 1, bytes([1]) + le32(0x7FFFFFFF) + b"abc"))
+    write("settings", "odd-wide.bin", settings(b"COnf", 1, bytes([2]) + le32(5) + b"abcde"))
+    write("settings", "short-header.bin", b"TQa2CO")
+
+    clear("ini")
+    write("ini", "plugin.ini", fixture("tests", "core", "text", "data", "plugin.ini"))
+    write("ini", "unclosed.ini", fixture("tests", "core", "text", "data", "unclosed_header.ini"))
+    write("ini", "raw-block.ini", b"[[Text]]\r\nline\r\n\r\nkey=value\r\n[Image1]\r\nFile0=a\r\n")
+    write("ini", "zero-bytes.ini", b"[a\x00b]\nk=1\n\x00key=2\n[\x9f]]\nx=y\n")
+    write("ini", "long-lines.ini", b"[S]\n" + b"k" * 1100 + b"=v\n" + b"v=" + b"w" * 1100 + b"\n")
+
+    clear("native_document")
+    for name in ("tq2-v14.bin", "tq2-v12.bin", "tq2-v0.bin"):
+        data = fixture("tests", "document", "data", name)
+        write("native_document", name, data)
+    v14 = fixture("tests", "document", "data", "tq2-v14.bin")
+    write("native_document", "container-v14.bin", container(v14))
+    write("native_document", "layer-count-16.bin", with_field(v14, 20, 16))
+    write("native_document", "thumbnail-wide.bin", with_field(v14, 40, 9))
+    write("native_document", "name-61.bin", with_field(v14, 108, 61))
+    write("native_document", "cut.bin", v14[:150])
+
+
+if __name__ == "__main__":
+    main()
