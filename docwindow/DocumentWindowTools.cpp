@@ -110,7 +110,7 @@ bool DocumentWindow::ClaimStrokeWorker()
 {
     if (strokeWorker) return true;
     ProcessThread* worker = shell->GetStrokeWorker();
-    if (!worker || worker->document) return false;
+    if (!worker || worker->stroke) return false;
     if (!worker->Claim(&stroke, handle, kStrokeAreaMessage)) return false;
     strokeWorker = worker;
     return true;
@@ -258,7 +258,7 @@ void DocumentWindow::BeginTool(TabletStatus& event, int32_t kind, int32_t tool, 
     if (IsDrawingTool(tool) && !target) return;
     if (IsBrushTool(tool)) {
         ProcessThread* worker = shell->GetStrokeWorker();
-        if (!worker || worker->document) return;  // another document's stroke runs
+        if (!worker || worker->stroke) return;  // another document's stroke runs
     }
     switch (tool) {
     case kToolText:

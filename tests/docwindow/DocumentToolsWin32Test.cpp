@@ -120,7 +120,7 @@ TEST_F(ToolDocument, ClickWithTheBrushLeavesOneDabAndOneUndoStep)
     shell.brushTip = tip.get();
     Drag(doc(), kToolBrush, {At(20, 20), At(20, 20)});
     EXPECT_EQ(kToolIdle, doc().toolInProgress);
-    EXPECT_EQ(nullptr, worker->document);
+    EXPECT_EQ(nullptr, worker->stroke);
     const auto covered = Covered(doc());
     EXPECT_EQ(9u, covered.size());
     EXPECT_TRUE(covered.count({20, 20}));
@@ -222,7 +222,7 @@ TEST_F(ToolDocument, ARightClickCancelsTheStrokeAndLeavesNoStep)
     EXPECT_EQ(kToolIdle, doc().toolInProgress);
     EXPECT_EQ(0, Steps(doc()));
     EXPECT_TRUE(Covered(doc()).empty());
-    EXPECT_EQ(nullptr, worker->document);
+    EXPECT_EQ(nullptr, worker->stroke);
     EXPECT_EQ(nullptr, doc().stroke.strokeQueue);
     EXPECT_FALSE(doc().stroke.strokeTip.HoldsCoverage());
     // The composite shows the layers alone again: the canvas is white.
@@ -240,7 +240,7 @@ TEST_F(ToolDocument, ASecondDocumentIsRefusedWhileOneOwnsTheWorker)
     TabletStatus press = At(10, 10);
     doc().BeginTool(press, kDragPen, kToolBrush, false);
     ASSERT_EQ(kToolBrush, doc().toolInProgress);
-    EXPECT_EQ(&doc().stroke, worker->document);
+    EXPECT_EQ(&doc().stroke, worker->stroke);
 
     TabletStatus otherPress = At(20, 20);
     other->BeginTool(otherPress, kDragMouse, kToolBrush, false);
@@ -255,7 +255,7 @@ TEST_F(ToolDocument, ASecondDocumentIsRefusedWhileOneOwnsTheWorker)
 
     TabletStatus release = At(12, 10);
     doc().EndTool(release);
-    EXPECT_EQ(nullptr, worker->document);
+    EXPECT_EQ(nullptr, worker->stroke);
     other->BeginTool(otherPress, kDragMouse, kToolBrush, false);
     EXPECT_EQ(kToolBrush, other->toolInProgress);
     TabletStatus otherRelease = At(20, 20);
@@ -272,7 +272,7 @@ TEST_F(ToolDocument, APressThatCannotDrawLeavesTheWorkerFree)
     TabletStatus press = At(10, 10);
     doc().BeginTool(press, kDragMouse, kToolBrush, false);
     EXPECT_EQ(kToolIdle, doc().toolInProgress);
-    EXPECT_EQ(nullptr, worker->document);
+    EXPECT_EQ(nullptr, worker->stroke);
     EXPECT_EQ(nullptr, doc().stroke.strokeQueue);
     doc().layers[0]->locked = 0;
 
@@ -280,7 +280,7 @@ TEST_F(ToolDocument, APressThatCannotDrawLeavesTheWorkerFree)
     doc().currentLayer = -1;
     doc().BeginTool(press, kDragMouse, kToolBrush, false);
     EXPECT_EQ(kToolIdle, doc().toolInProgress);
-    EXPECT_EQ(nullptr, worker->document);
+    EXPECT_EQ(nullptr, worker->stroke);
     EXPECT_EQ(nullptr, doc().stroke.strokeQueue);
     doc().currentLayer = current;
 
@@ -316,7 +316,7 @@ TEST_F(ToolDocument, AFailedCommitDeletesTheStepAndTheQueueOnce)
     EXPECT_EQ(std::vector<int32_t>{2}, shell.errors);
     EXPECT_EQ(0, Steps(doc()));
     EXPECT_EQ(kToolIdle, doc().toolInProgress);
-    EXPECT_EQ(nullptr, worker->document);
+    EXPECT_EQ(nullptr, worker->stroke);
     EXPECT_EQ(nullptr, doc().stroke.strokeQueue);
     EXPECT_TRUE(Covered(doc()).empty());
     // The queue went back once: nothing freed twice, nothing left over.
