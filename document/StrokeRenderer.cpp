@@ -4,6 +4,7 @@
 
 #include <math.h>
 
+#include "document/LayerComposite.h"
 #include "document/LayerObject.h"
 #include "raster/geometry/TQPolynomial.h"
 #include "raster/pixels/TQPixelKernels.h"
@@ -313,54 +314,37 @@ void DrawStrokeEvents(StrokeState& state, const TabletStatus* events, int32_t co
 // ---------------------------------------------------------------------------
 // Compositing the stroke's area
 
+namespace {
+
+int32_t StrokeGuard(void* context, int32_t layerIndex)
+{
+    StrokeState& state = *static_cast<StrokeState*>(context);
+    return state.host ? state.host->EnsureMemory(state, layerIndex) : 0;
+}
+
+} // namespace
+
 int32_t CompositeStrokeArea(StrokeState& state, const VMRect& rect)
 {
-    VMRect r = rect;
-    if (r.left < 0) r.left = 0;
-    if (r.top < 0) r.top = 0;
-    if (r.right > state.width) r.right = state.width;
-    if (r.bottom > state.height) r.bottom = state.height;
-    if (r.IsEmpty() || !state.compositeBuffer) return 0;
-
-    const int32_t w = state.width, h = state.height;
-    FillPixelRect(state.compositeBuffer, w, h, state.canvasColor, r.left, r.top, r.right, r.bottom);
+    // The document's own pass, with the stroke merged into the current
+    // layer and the selection limiting it.
+    LayerStackComposite job;
+    job.target = state.compositeBuffer;
+    job.width = state.width;
+    job.height = state.height;
+    job.canvasColor = state.canvasColor;
+    job.layers = state.layers;
+    job.layerCount = state.layers ? state.layerCount : 0;
+    job.currentLayer = state.currentLayer;
     // The coverage plane and, right after it, the clipping plane.
-    uint8_t* planes = state.selectionMask ? state.selectionMask + static_cast<size_t>(w) * h : nullptr;
-    uint8_t* clipping = planes ? planes + static_cast<size_t>(w) * h : nullptr;
-    for (int32_t i = state.layerCount - 1; i >= 0; --i) {
-        LayerObject* layer = state.layers[i];
-        if (!layer) continue;
-        if (state.host) {
-            const int32_t guard = state.host->EnsureMemory(state, i);
-            if (guard > 0) return guard;
-        }
-        // The base of a run of layers masked with the one below records its
-        // coverage for them; the record starts clean once per run.
-        const LayerObject* above = i > 0 ? state.layers[i - 1] : nullptr;
-        const bool records = above && above->maskWithBelow;
-        if (records && !layer->maskWithBelow && clipping) {
-            for (int32_t y = r.top; y < r.bottom; ++y) {
-                uint8_t* row = clipping + static_cast<size_t>(y) * w;
-                for (int32_t x = r.left; x < r.right; ++x) row[x] = 0;
-            }
-        }
-        if (!layer->visible) continue;
-        uint32_t flags = 0, flags2 = 0;
-        if (records && planes) flags |= 2;
-        if (layer->maskWithBelow && planes) flags2 = 2;
-        const TQColor64* overlay = nullptr;
-        const uint8_t* mask = nullptr;
-        const VMRect* maskRect = nullptr;
-        if (i == state.currentLayer) {
-            overlay = state.workBuffer;
-            if (planes) flags |= 1;
-            if (state.selectionCount > 0 && state.selectionMask) {
-                mask = state.selectionMask;
-                maskRect = &state.selectionBounds;
-            }
-        }
-        layer->Composite(state.compositeBuffer, w, h, r, planes, flags, flags2, overlay, state.eraseMode, mask,
-                         maskRect, true);
+    job.planes = state.selectionMask ? state.selectionMask + static_cast<size_t>(state.width) * state.height : nullptr;
+    job.stroke = state.workBuffer;
+    job.strokeErases = state.eraseMode;
+    if (state.selectionCount > 0 && state.selectionMask) {
+        job.strokeMask = state.selectionMask;
+        job.strokeMaskBounds = &state.selectionBounds;
     }
-    return 0;
+    job.guard = &StrokeGuard;
+    job.guardContext = &state;
+    return CompositeLayerStack(job, rect);
 }

@@ -7,27 +7,6 @@
 
 namespace {
 
-// The actions of one list in order, with their phases (-1 the first of
-// several, 0 in between, 1 the last); null places are skipped. False at the
-// first action that fails.
-bool ApplyActions(TQHistoryList<TQHistoryProc*>& list, void* context)
-{
-    const int32_t count = list.GetCount();
-    int32_t first = -1;
-    int32_t last = -1;
-    for (int32_t i = 0; i < count; ++i) {
-        if (!list[i]) continue;
-        if (first < 0) first = i;
-        last = i;
-    }
-    for (int32_t i = first; i >= 0 && i <= last; ++i) {
-        if (!list[i]) continue;
-        const int32_t phase = i == last ? 1 : (i == first ? -1 : 0);
-        if (!list[i]->Apply(context, phase)) return false;
-    }
-    return true;
-}
-
 // The brush replays among the step's redo records get their replay target.
 void SetReplayTargets(TQHistoryData* step, TQHistoryData* target)
 {
@@ -75,6 +54,24 @@ void DocumentHistoryProc::AddDirtyArea(HistoryApplyContext& context, const VMRec
 // ---------------------------------------------------------------------------
 // DocumentHistory
 
+bool DocumentHistory::ApplyActions(TQHistoryList<TQHistoryProc*>& list, void* context)
+{
+    const int32_t count = list.GetCount();
+    int32_t first = -1;
+    int32_t last = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!list[i]) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    for (int32_t i = first; i >= 0 && i <= last; ++i) {
+        if (!list[i]) continue;
+        const int32_t phase = i == last ? 1 : (i == first ? -1 : 0);
+        if (!list[i]->Apply(context, phase)) return false;
+    }
+    return true;
+}
+
 bool DocumentHistory::HoldsBrushReplay(TQHistoryData* step)
 {
     if (!step) return false;
@@ -101,7 +98,7 @@ bool DocumentHistory::Redraw(HistoryApplyContext& context)
     // ones are in place.
     TQHistoryData scratch;
     context.replayTarget = &scratch;
-    bool replayed = ApplyActions(step->redoProcs, &context);
+    bool replayed = DocumentHistory::ApplyActions(step->redoProcs, &context);
     const int32_t oldCount = step->undoProcs.GetCount();
     const int32_t newCount = scratch.undoProcs.GetCount();
     if (replayed && newCount > oldCount && !step->undoProcs.SetSize(newCount)) {
@@ -115,7 +112,7 @@ bool DocumentHistory::Redraw(HistoryApplyContext& context)
         // records when it goes.
         HistoryApplyContext undo(true);
         undo.dirtyRect = context.dirtyRect;
-        ApplyActions(scratch.undoProcs, &undo);
+        DocumentHistory::ApplyActions(scratch.undoProcs, &undo);
         context.dirtyRect = undo.dirtyRect;
         context.recompositeAll = context.recompositeAll || undo.recompositeAll;
         context.hideOutline = context.hideOutline || undo.hideOutline;

@@ -76,4 +76,8 @@ public:
 
     // True when the step holds a brush-stroke replay among its redo records.
     static bool HoldsBrushReplay(TQHistoryData* step);
+    // Applies the records of one list in order with their phases (-1 the
+    // first of several, 0 in between, 1 the last; null places skipped);
+    // false at the first that fails.
+    static bool ApplyActions(TQHistoryList<TQHistoryProc*>& list, void* context);
 };

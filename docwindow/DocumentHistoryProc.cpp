@@ -123,20 +123,16 @@ bool RestoreSelectDocumentHistoryProc::Apply(void* context, int32_t)
     if (!owner) return true;
     if (!IsMeaningful()) return false;
     HistoryApplyContext& c = ContextOf(context);
-    // The outline lies just outside the selected pixels: one pixel left and
-    // above, two right and below (exclusive edges).
-    VMRect area(rect.left - 1, rect.top - 1, rect.right + 2, rect.bottom + 2);
-    if (clear) area = VMRect();
-    if (owner->selectionCount > 0) {
-        const VMRect& b = owner->selectionBounds;
-        area.Union(VMRect(b.left - 1, b.top - 1, b.right + 1 + 2, b.bottom + 1 + 2));
-    }
+    // The outline areas of the selection before and after.
+    VMRect area;
+    owner->GetSelectionRedrawRect(area);
     if (clear) {
         owner->ClearSelectionMask(true);
     } else {
         owner->SetSelectionMask(mask, rect, true);
     }
-    AddDirtyArea(c, area);
+    owner->AddSelectionRedrawRect(area);
+    c.dirtyRect.Union(area);
     c.fullRedraw = true;
     const bool canCopy = owner->CanCopy();
     owner->shell->EnableCommand(kCommandCut, canCopy);

@@ -51,7 +51,7 @@
 #include "core/vm/VMIntSeq.h"
 #include "docwindow/DocumentHistory.h"
 #include "docwindow/ShellServices.h"
-#include "docwindow/TabletStatus.h"
+#include "win32/TabletStatus.h"
 #include "document/BrushObject.h"
 #include "document/BrushTip.h"
 #include "document/LayerOwner.h"
@@ -408,11 +408,6 @@ public:
     void TrackLasso(TabletStatus& event, bool final);
     void ScrollByHand(TabletStatus& event, bool final);
     void UpdateToolMode(int32_t tool);
-    // The stroke worker for a press of this document: claimed only after
-    // the press has a raster target; every early exit releases it.
-    bool ClaimStrokeWorker();
-    // Ends the worker's share of the stroke (end flag, wait) and frees it.
-    void ReleaseStrokeWorker();
     // The press's copies of the tool-option bar's options for the tool.
     void TakeToolOptions(int32_t tool);
     // The common stroke set-up of a drawing press (position, seed, the
@@ -828,6 +823,15 @@ public:
     // selection of the document (before a stroke starts and after the
     // canvas changed).
     void BindStrokeState();
+    // The shell's stroke worker for a press of this document: the stroke
+    // state bound and claimed, the composited areas posted to this window.
+    // Claim only once the press has a raster target; every early exit of
+    // the press and the stroke's end release it. False while another
+    // document's stroke holds the worker or without one.
+    bool ClaimStrokeWorker();
+    // Waits for the running unit and frees the worker; nothing when this
+    // document holds none.
+    void ReleaseStrokeWorker();
 
     // ==== DocumentWindowShapes.cpp: shape tools and region fill ===============
     int32_t DrawLine(const TabletStatus& release, bool replay, TQHistoryData* step);
@@ -1181,8 +1185,11 @@ public:
     DocumentToolState* renderTools; // owned: the 3D renderer of the model layers (render3d)
 
     // ---- threads ------------------------------------------------------------------------
-    // The stroke worker this document has claimed, or null.
+    // The stroke worker this document has claimed, or null. While it is
+    // set, the view reads the composite buffer only under the worker's view
+    // lock (viewLockHeld: this thread holds it already).
     ProcessThread* strokeWorker;
+    bool viewLockHeld;
     // The thread that built the document (the user-interface thread); the
     // compositor runs in worker mode on any other.
     uint32_t interfaceThread;

@@ -13,8 +13,7 @@
 
 #include "core/text/TQStringUtil.h"
 #include "raster/surface/TQWin32DIB.h"
-
-const int32_t kZoomPercents[kZoomStepCount] = {10, 25, 50, 75, 100, 200, 300, 400, 500, 600, 700, 800, 1200, 1600};
+#include "win32/TQWin32Ime.h"
 
 TransformState::TransformState()
     : handleState(0), targetKind(0), requestedKind(0), snapCorner(-1), snapOffsetX(0), snapOffsetY(0),
@@ -113,6 +112,7 @@ DocumentWindow::DocumentWindow(HINSTANCE instance, ShellServices* shellServices)
       pathTools(nullptr),
       renderTools(nullptr),
       strokeWorker(nullptr),
+      viewLockHeld(false),
       interfaceThread(GetCurrentThreadId()),
       strokeHost(*this)
 {
@@ -136,6 +136,8 @@ DocumentWindow::DocumentWindow(HINSTANCE instance, ShellServices* shellServices)
 DocumentWindow::~DocumentWindow()
 {
     ClearDocument();
+    delete textEditor;
+    textEditor = nullptr;
     delete pathTools;
     pathTools = nullptr;
     delete renderTools;
@@ -156,6 +158,8 @@ bool DocumentWindow::QueryDestroy()
 
 void DocumentWindow::OnPostDestroy()
 {
+    delete textEditor;
+    textEditor = nullptr;
     delete saveUnder;
     saveUnder = nullptr;
     delete frameBuffer;

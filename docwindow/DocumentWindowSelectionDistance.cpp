@@ -4,6 +4,10 @@
 // links and its callers build and run; the real methods replace this file.
 #include "docwindow/DocumentWindow.h"
 
+#include <math.h>
+
+const double DocumentWindow::kDistanceSentinel = sqrt(209715200.0);
+
 int32_t DocumentWindow::ComputeShrunkSelection(int32_t)
 {
     return -1;

@@ -3,6 +3,7 @@
 // document's side of the stroke worker (compositing in worker mode).
 #include "docwindow/DocumentWindow.h"
 
+#include "document/ProcessThread.h"
 #include "document/StrokeRenderer.h"
 
 void DocumentWindow::BindStrokeState()
@@ -46,6 +47,24 @@ int32_t DocumentWindow::ReplayStroke(const TQHeapArray<TabletStatus>* events, TQ
     if (result != 0) return result;
     RenderView(nullptr, area, true, true, false, false, true);
     return 0;
+}
+
+bool DocumentWindow::ClaimStrokeWorker()
+{
+    if (strokeWorker) return true;
+    ProcessThread* worker = shell->GetStrokeWorker();
+    if (!worker || !workBuffer) return false;
+    BindStrokeState();
+    if (!worker->Claim(&stroke, handle, kStrokeAreaMessage)) return false;
+    strokeWorker = worker;
+    return true;
+}
+
+void DocumentWindow::ReleaseStrokeWorker()
+{
+    if (!strokeWorker) return;
+    strokeWorker->Unclaim();
+    strokeWorker = nullptr;
 }
 
 // ---------------------------------------------------------------------------

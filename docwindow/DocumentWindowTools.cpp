@@ -104,29 +104,6 @@ RECT ToRect(const VMRect& r)
 } // namespace
 
 // ---------------------------------------------------------------------------
-// The stroke worker
-
-bool DocumentWindow::ClaimStrokeWorker()
-{
-    if (strokeWorker) return true;
-    ProcessThread* worker = shell->GetStrokeWorker();
-    if (!worker || worker->stroke) return false;
-    if (!worker->Claim(&stroke, handle, kStrokeAreaMessage)) return false;
-    strokeWorker = worker;
-    return true;
-}
-
-void DocumentWindow::ReleaseStrokeWorker()
-{
-    if (!strokeWorker) return;
-    // The end flag, then the wait for a running unit: from here on the
-    // stroke state is this thread's again.
-    strokeWorker->EndStroke();
-    strokeWorker->Unclaim();
-    strokeWorker = nullptr;
-}
-
-// ---------------------------------------------------------------------------
 // The press
 
 void DocumentWindow::TakeToolOptions(int32_t tool)
@@ -504,6 +481,9 @@ void DocumentWindow::DragTool(TabletStatus& event)
 
 int32_t DocumentWindow::EndBrushStroke(const TabletStatus& event)
 {
+    // The end flag, then the wait for a running unit: from here on the
+    // stroke state is this thread's again.
+    if (strokeWorker) strokeWorker->EndStroke();
     ReleaseStrokeWorker();
     TQHeapArray<TabletStatus>* queue = stroke.strokeQueue;
     if (!queue) {
@@ -733,6 +713,7 @@ void DocumentWindow::CancelTool(TabletStatus& event)
     case 10:
     case 11: {
         // The stroke leaves the view: its area again from the layers alone.
+        if (strokeWorker) strokeWorker->EndStroke();
         ReleaseStrokeWorker();
         stroke.strokeTip.ForgetCoverage();
         VMRect area = stroke.workArea;

@@ -450,14 +450,22 @@ TEST(TabBar, PlacesItselfAtItsEdgeAndFindsTheTabUnderTheCursor)
     for (const Row& row : rows) {
         POINT screen = row.point;
         ClientToScreen(bottom.handle, &screen);
-        // The display may still report an earlier warp: wait for this one.
-        ASSERT_TRUE(PumpUntil([screen] {
+        // The display may still report an earlier warp, even between two
+        // readings: take the answer only when the cursor stood at this point
+        // both before and after the hit test.
+        int32_t tab = -2;
+        ASSERT_TRUE(PumpUntil([&] {
             SetCursorPos(screen.x, screen.y);
-            POINT now;
-            GetCursorPos(&now);
-            return now.x == screen.x && now.y == screen.y;
+            POINT before, after;
+            GetCursorPos(&before);
+            const int32_t found = bottom.GetTabAtCursor();
+            GetCursorPos(&after);
+            const bool still = before.x == screen.x && before.y == screen.y && after.x == screen.x &&
+                               after.y == screen.y;
+            if (still) tab = found;
+            return still;
         }));
-        EXPECT_EQ(row.tab, bottom.GetTabAtCursor()) << row.point.x << "," << row.point.y;
+        EXPECT_EQ(row.tab, tab) << row.point.x << "," << row.point.y;
     }
     SetCursorPos(saved.x, saved.y);
 }
