@@ -481,7 +481,8 @@ TEST_F(ToolDocument, RectangleOutlinesRunThroughPixelCentresForOddTipsAndCorners
         const auto want = Ring(19, 19, 31, 27, 2), got = Covered(*other);
         const std::set<std::pair<int32_t, int32_t>> corners = {{19, 19}, {31, 19}, {31, 27}, {19, 27}};
         for (const auto& p : want) {
-            if (!corners.count(p)) EXPECT_TRUE(got.count(p)) << "missing " << p.first << "," << p.second;
+            if (corners.count(p)) continue;
+            EXPECT_TRUE(got.count(p)) << "missing " << p.first << "," << p.second;
         }
         for (const auto& p : got) EXPECT_TRUE(want.count(p)) << "extra " << p.first << "," << p.second;
     }
