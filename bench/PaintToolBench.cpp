@@ -134,20 +134,21 @@ Bucket& TheBucket(int32_t corridor)
     return corridor == 1 ? narrow : wide;
 }
 
-// The memcpy of the layer's bytes, timed once per run as the baseline.
+// The memcpy of the layer's bytes, timed once per run as the baseline: the
+// median of 11 copies between buffers already touched.
 double MemcpySeconds()
 {
     static double seconds = [] {
-        std::vector<TQColor64> a(kPixels, kCorridor), b(kPixels);
-        double best = 1e9;
-        for (int32_t i = 0; i < 5; ++i) {
+        std::vector<TQColor64> a(kPixels, kCorridor), b(kPixels, kWall);
+        std::vector<double> times;
+        for (int32_t i = 0; i < 11; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
             memcpy(b.data(), a.data(), kPixels * sizeof(TQColor64));
             benchmark::DoNotOptimize(b.data());
-            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            best = std::min(best, s);
+            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         }
-        return best;
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
     }();
     return seconds;
 }
