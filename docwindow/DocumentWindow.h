@@ -419,6 +419,9 @@ public:
     int32_t EndBrushStroke(const TabletStatus& event);
     // The common end of release and cancel; a result above 0 is shown.
     void EndDrag(int32_t result);
+    // Ends a drag that runs while the document goes: the stroke worker is
+    // given back and what the drag holds is freed; nothing is drawn.
+    void AbandonDrag();
     // Rubber bands: a figure (1 line, 2 rectangle, 3 polygon, 4 ellipse)
     // from dragStart to the event drawn by XOR into the frame buffer, its
     // window area answered; the tracking of one figure; the window point

@@ -559,6 +559,22 @@ void DocumentWindow::EndDrag(int32_t result)
     if (result > 0) shell->ShowErrorMessage(result);
 }
 
+void DocumentWindow::AbandonDrag()
+{
+    if (strokeWorker) strokeWorker->EndStroke();
+    ReleaseStrokeWorker();
+    stroke.strokeTip.ForgetCoverage();
+    if (toolInProgress == kToolIdle) return;
+    if (handle && GetCapture() == handle) ReleaseCapture();
+    delete stroke.strokeQueue;
+    stroke.strokeQueue = nullptr;
+    delete lassoPoints;
+    lassoPoints = nullptr;
+    rubberBandShown = false;
+    toolInProgress = kToolIdle;
+    dragKind = kDragNone;
+}
+
 void DocumentWindow::EndTool(TabletStatus& event)
 {
     if (toolInProgress == kToolIdle) return;

@@ -298,6 +298,49 @@ TEST_F(ToolDocument, APressThatCannotDrawLeavesTheWorkerFree)
     EXPECT_EQ(nullptr, doc().stroke.strokeQueue);
 }
 
+TEST_F(ToolDocument, ADocumentThatGoesDuringItsStrokeGivesTheWorkerBack)
+{
+    StartWorker();
+    const size_t liveBefore = heapScope.heap.Live();
+    other.reset(NewDocument());
+    TabletStatus press = At(10, 10);
+    other->BeginTool(press, kDragPen, kToolBrush, false);
+    for (int32_t i = 1; i < 20; ++i) {
+        TabletStatus e = At(10 + i, 10 + i);
+        other->DragTool(e);
+    }
+    ASSERT_EQ(&other->stroke, worker->stroke);
+    other.reset();
+    EXPECT_EQ(nullptr, worker->stroke);
+    EXPECT_EQ(0, heapScope.heap.badFrees);
+    EXPECT_EQ(liveBefore, heapScope.heap.Live());
+    Drag(doc(), kToolBrush, {At(5, 5), At(9, 5)});
+    EXPECT_EQ(1, Steps(doc()));
+}
+
+TEST_F(ToolDocument, EveryWayOutOfAShapeFreesTheTipsCoverage)
+{
+    // Soft tips stamp scaled and keep a coverage cache while a stroke runs.
+    tip.reset(MakeSoftTip(6));
+    shell.brushTip = tip.get();
+    std::unique_ptr<BrushTip> outline(MakeSoftTip(2));
+    shell.outlineTip = outline.get();
+    shell.options.smoothEdge = true;
+    shell.options.outlineOn = true;
+    const int32_t tools[] = {kToolLine,     kToolRectangle,      kToolFilledRectangle, kToolPolygon,
+                             kToolFilledPolygon, kToolEllipse, kToolFilledEllipse};
+    for (int32_t tool : tools) {
+        Drag(doc(), tool, {At(8, 8), At(30, 26)});
+        EXPECT_FALSE(doc().stroke.strokeTip.HoldsCoverage()) << tool;
+        EXPECT_FALSE(outline->HoldsCoverage()) << tool;
+    }
+    // The replays of undo and redo as well.
+    ASSERT_GT(Steps(doc()), 0);
+    EXPECT_TRUE(doc().Undo());
+    EXPECT_TRUE(doc().Redo(true));
+    EXPECT_FALSE(doc().stroke.strokeTip.HoldsCoverage());
+}
+
 TEST_F(ToolDocument, AFailedCommitDeletesTheStepAndTheQueueOnce)
 {
     StartWorker();
