@@ -1,0 +1,224 @@
+// MainWindow: the status-bar texts, the view buttons and the other services
+// documents ask of the main window (see MainWindow.h).
+#include "app/MainWindow.h"
+
+#include "app/MainHeapWin32.h"
+#include "app/MemoryLimits.h"
+#include "app/StatusTextsWin32.h"
+#include "docwindow/DocumentWindow.h"
+#include "palettes/BrushParamDialog.h"
+#include "palettes/ColorDialog.h"
+#include "palettes/LayerDialog.h"
+#include "palettes/ModeToolBar.h"
+#include "palettes/PreviewWindow.h"
+#include "win32/TQWin32StatusBar.h"
+#include "win32/TQWin32ToolBar.h"
+
+namespace {
+
+void SetPart(TQWin32StatusBar* bar, int32_t part, TQString text)
+{
+    if (!bar || !text.NullTerminate()) return;
+    bar->SetText(text.GetData() ? text.GetData() : "", part, 0);
+}
+
+} // namespace
+
+// ---- status bar ---------------------------------------------------------------
+
+void MainWindow::ShowPointerStatus(const VMPoint* canvasPoint, const TQColor64* pixel)
+{
+    SetPart(statusBar, kStatusPointer,
+            FormatPointerText(canvasPoint != nullptr, canvasPoint ? canvasPoint->x : 0, canvasPoint ? canvasPoint->y : 0));
+    SetPart(statusBar, kStatusPixel, FormatPixelText(pixel));
+}
+
+void MainWindow::ShowZoomStatus(int32_t percent)
+{
+    SetPart(statusBar, kStatusZoom, FormatZoomText(percent));
+}
+
+void MainWindow::ShowSizeStatus(int32_t width, int32_t height)
+{
+    SetPart(statusBar, kStatusSize, FormatSizeText(width, height));
+}
+
+void MainWindow::ShowStatusText(int32_t part, const char* text)
+{
+    if (part < 0 || part >= kStatusPartCount) return;
+    SetPart(statusBar, part, TQString(text ? text : ""));
+}
+
+void MainWindow::UpdateViewToolButtons()
+{
+    if (!toolBar || !toolBar->handle) return;
+    DocumentWindow* document = GetActiveDocumentWindow();
+    const bool gridShown = document && document->ownGrid ? document->gridOn : grid.on;
+    SendMessageW(toolBar->handle, TB_CHECKBUTTON, 32929, MAKELONG(gridShown ? TRUE : FALSE, 0));
+    SendMessageW(toolBar->handle, TB_CHECKBUTTON, 33222, MAKELONG(showPaths ? TRUE : FALSE, 0));
+}
+
+void MainWindow::ResetDocumentState()
+{
+    static const int32_t kDocumentButtons[] = {32808, 32807, 32832, 32833, 32834, 32830, 32831, 33019, 32934, 32935};
+    for (int32_t id : kDocumentButtons) EnableCommand(id, false);
+    if (toolBar && toolBar->handle) {
+        SendMessageW(toolBar->handle, TB_CHECKBUTTON, 32929, MAKELONG(grid.on ? TRUE : FALSE, 0));
+        SendMessageW(toolBar->handle, TB_CHECKBUTTON, 33222, MAKELONG(showPaths ? TRUE : FALSE, 0));
+    }
+    ShowPointerStatus(nullptr, nullptr);
+    ShowSizeStatus(0, 0);
+    ShowZoomStatus(0);
+    ShowStatusText(kStatusLayer, "");
+    LayerDialog* layers = GetLayerDialog();
+    if (layers && layers->document) {
+        layers->Detach();
+        layers->Refresh(nullptr, true);
+    }
+    PreviewWindow* preview = GetPreviewWindow();
+    if (preview && preview->document) {
+        preview->Detach();
+        preview->Refresh(nullptr, nullptr, true, true);
+    }
+}
+
+// ---- memory ----------------------------------------------------------------------
+
+int64_t MainWindow::GetMemoryLimit()
+{
+    return MemoryLimitBytes(memoryLimitMB);
+}
+
+void MainWindow::ChangeUndoBusy(int32_t delta)
+{
+    undoBusy += delta;
+    if (undoBusy < 0) undoBusy = 0;
+}
+
+int32_t MainWindow::GetUndoLimit()
+{
+    return undoSteps;
+}
+
+// ---- frame ------------------------------------------------------------------------
+
+void MainWindow::SetOpenMaximized(bool maximized)
+{
+    documentsMaximized = maximized;
+}
+
+void MainWindow::EnableCommand(int32_t commandId, bool enabled)
+{
+    if (!toolBar || !toolBar->handle) return;
+    SendMessageW(toolBar->handle, TB_ENABLEBUTTON, static_cast<WPARAM>(commandId), MAKELONG(enabled ? TRUE : FALSE, 0));
+}
+
+HCURSOR MainWindow::GetCursor(int32_t index)
+{
+    if (index < 0 || index >= kCursorCount || !cursors[index]) return cursors[0];
+    return cursors[index];
+}
+
+// ---- documents -----------------------------------------------------------------
+
+DocumentWindow* MainWindow::GetActiveDocument()
+{
+    return GetActiveDocumentWindow();
+}
+
+bool MainWindow::IsDocumentWindow(HWND window)
+{
+    if (!window || !control || GetParent(window) != control) return false;
+    return dynamic_cast<DocumentWindow*>(TQWin32Window::FromHandle(window)) != nullptr;
+}
+
+void MainWindow::GetWorkFolderBase(TQString& out)
+{
+    out = GetWorkFolderBase();
+}
+
+void MainWindow::GetGlobalGrid(GridSettings& out)
+{
+    out = grid;
+}
+
+ProcessThread* MainWindow::GetStrokeWorker()
+{
+    return worker;
+}
+
+uint32_t MainWindow::TakeStrokeSeed()
+{
+    return random.TakeStrokeSeed();
+}
+
+void MainWindow::SetRandomState(uint32_t state)
+{
+    random.state = state;
+}
+
+// ---- tool windows -------------------------------------------------------------
+
+int32_t MainWindow::GetCurrentTool()
+{
+    ModeToolBar* bar = GetModeToolBar();
+    return bar ? bar->currentTool : 0;
+}
+
+void MainWindow::SetCurrentTool(int32_t tool, bool force)
+{
+    ModeToolBar* bar = GetModeToolBar();
+    if (bar) bar->SetTool(tool, force, GetActiveDocumentWindow());
+}
+
+void MainWindow::GetColors(uint32_t& active, uint32_t& other)
+{
+    ColorDialog* colors = GetColorDialog();
+    if (!colors) {
+        ShellServices::GetColors(active, other);
+        return;
+    }
+    colors->GetColors(active, other);
+}
+
+void MainWindow::SetActiveColor(uint32_t argb)
+{
+    ColorDialog* colors = GetColorDialog();
+    if (colors) colors->SetColor(argb);
+}
+
+BrushTip* MainWindow::GetBrush(BrushObject& out)
+{
+    BrushParamDialog* brushes = GetBrushParamDialog();
+    return brushes ? brushes->GetBrush(out) : nullptr;
+}
+
+BrushTip* MainWindow::GetTipForBrush(const BrushObject& brush)
+{
+    BrushParamDialog* brushes = GetBrushParamDialog();
+    return brushes ? brushes->GetTipForBrush(brush) : nullptr;
+}
+
+BrushTip* MainWindow::GetOutlineTip()
+{
+    BrushParamDialog* brushes = GetBrushParamDialog();
+    return brushes ? brushes->GetOutlineTip() : nullptr;
+}
+
+int32_t MainWindow::GetBrushSize()
+{
+    BrushParamDialog* brushes = GetBrushParamDialog();
+    return brushes ? brushes->GetBrushSize() : 1;
+}
+
+void MainWindow::RefreshLayerPanel(DocumentWindow* document, bool controls)
+{
+    LayerDialog* layers = GetLayerDialog();
+    if (layers && layers->document == document) layers->Refresh(document, controls);
+}
+
+void MainWindow::RefreshPreview(DocumentWindow* document, const VMRect* rect, bool present, bool refit)
+{
+    PreviewWindow* preview = GetPreviewWindow();
+    if (preview && preview->document == document) preview->Refresh(document, rect, present, refit);
+}

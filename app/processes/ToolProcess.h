@@ -1,0 +1,63 @@
+// Five small command families that act on the shell, the palette windows
+// and the view: ToolProcess (tool and palette switches reached only by
+// keys), ViewProcess (View menu), WindowProcess (Window menu), HelpProcess
+// (Help menu) and FilterCommandProcess (repeating the last filter). None
+// takes settings or takes part in batch runs.
+//
+// WindowProcess and HelpProcess are complete. Incomplete: ToolProcess,
+// ViewProcess and FilterCommandProcess are least forms with their names
+// and categories whose Execute refuses (-1); they need the tool windows,
+// the view commands of the document window and the process runners.
+#pragma once
+
+#include "app/CommandProcess.h"
+
+class ToolProcess : public CommandProcess {
+public:
+    explicit ToolProcess(int32_t id) : CommandProcess(id) {}
+    CommandProcess* Clone() override;
+    void GetName(TQString& name) override;
+    int32_t GetCategory() override { return kCategoryTool; }
+    int32_t Execute(DocumentWindow* document) override;
+};
+
+class ViewProcess : public CommandProcess {
+public:
+    explicit ViewProcess(int32_t id) : CommandProcess(id) {}
+    CommandProcess* Clone() override;
+    void GetName(TQString& name) override;
+    int32_t GetCategory() override { return kCategoryView; }
+    int32_t Execute(DocumentWindow* document) override;
+};
+
+// Every Window command is the frame's own: Execute answers -4 so that the
+// frame's default command handling arranges, switches or closes the
+// document windows.
+class WindowProcess : public CommandProcess {
+public:
+    explicit WindowProcess(int32_t id) : CommandProcess(id) {}
+    CommandProcess* Clone() override;
+    void GetName(TQString& name) override;
+    int32_t GetCategory() override { return kCategoryWindow; }
+    int32_t Execute(DocumentWindow* document) override;
+};
+
+// 33007 opens the help page below the program folder, 33008 the program's
+// web page, 104 (-4) lets the frame show the version box.
+class HelpProcess : public CommandProcess {
+public:
+    explicit HelpProcess(int32_t id) : CommandProcess(id) {}
+    CommandProcess* Clone() override;
+    void GetName(TQString& name) override;
+    int32_t GetCategory() override { return kCategoryHelp; }
+    int32_t Execute(DocumentWindow* document) override;
+};
+
+class FilterCommandProcess : public CommandProcess {
+public:
+    explicit FilterCommandProcess(int32_t id) : CommandProcess(id) {}
+    CommandProcess* Clone() override;
+    void GetName(TQString& name) override;
+    int32_t GetCategory() override { return kCategoryFilter; }
+    int32_t Execute(DocumentWindow* document) override;
+};

@@ -1,0 +1,18 @@
+// The brush list window (tool window 4): the brushes and their patterns.
+//
+// Incomplete: this is the least form behind the main window's pointer: no
+// window and no brushes; no pattern is found. The tool windows replace it.
+#pragma once
+
+#include <stdint.h>
+
+#include "win32/TQWin32Window.h"
+
+class TQBitmapObject;
+
+class BrushListDialog : public TQWin32Window {
+public:
+    explicit BrushListDialog(HINSTANCE instance) : TQWin32Window(instance) {}
+
+    TQBitmapObject* FindPattern(int32_t /*id*/) { return nullptr; }
+};

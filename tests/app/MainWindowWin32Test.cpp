@@ -1,0 +1,827 @@
+// The main window in the test process: what its creation builds (menus,
+// bars, tables, heap), new documents and their placement, command routing
+// with merged keys, the enable table, the shell's messages and the status
+// texts, and the teardown.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandProcess.h"
+#include "app/MainHeapWin32.h"
+#include "app/MainWindow.h"
+#include "app/MemoryLimits.h"
+#include "app/ProgramServicesWin32.h"
+#include "app/processes/ToolProcess.h"
+#include "core/TQLog.h"
+#include "core/TQMainHeap.h"
+#include "docwindow/DocumentWindow.h"
+#include "document/LayerObjectDraw.h"
+#include "palettes/ModeToolBar.h"
+#include "render3d/InternalExLayerProcess.h"
+#include "resources/resource.h"
+#include "tests/win32/TQWin32TestSupport.h"
+#include "win32/TQWin32MessageBox.h"
+#include "win32/TQWin32StatusBar.h"
+#include "win32/TQWin32Tablet.h"
+#include "win32/TQWin32ToolBar.h"
+
+namespace {
+
+using tqwin32test::DrainQuit;
+using tqwin32test::PumpMessages;
+using tqwin32test::PumpUntil;
+
+// The main window with its commit step recorded. The test process's own
+// command line is no document to open: AfterShow is the frame's alone.
+class TestMainWindow : public MainWindow {
+public:
+    explicit TestMainWindow(HINSTANCE instance) : MainWindow(instance) {}
+    void AfterShow() override { TQWin32MDIWindow::AfterShow(); }
+    bool FinishPendingEditsOf(DocumentWindow* document) override
+    {
+        calls.push_back("commit");
+        committed.push_back(document);
+        return commitAnswer;
+    }
+    std::vector<std::string> calls;
+    std::vector<DocumentWindow*> committed;
+    bool commitAnswer = true;
+};
+
+// A command that records its calls into the main window's list.
+class ScriptedProcess : public CommandProcess {
+public:
+    ScriptedProcess(int32_t id, int32_t category, int32_t result, std::vector<std::string>* log,
+                    bool commit = true)
+        : CommandProcess(id), category_(category), result_(result), commit_(commit), log_(log)
+    {
+    }
+    CommandProcess* Clone() override { return new ScriptedProcess(*this); }
+    void GetName(TQString& name) override { name = "scripted"; }
+    int32_t GetCategory() override { return category_; }
+    bool NeedsCommit() override
+    {
+        log_->push_back("needs-commit " + std::to_string(commandId));
+        return commit_;
+    }
+    int32_t Execute(DocumentWindow* document) override
+    {
+        log_->push_back("execute " + std::to_string(commandId) + (document ? " doc" : " none"));
+        return result_;
+    }
+
+private:
+    int32_t category_;
+    int32_t result_;
+    bool commit_;
+    std::vector<std::string>* log_;
+};
+
+// The message boxes answered instead of shown.
+struct Boxes {
+    std::vector<std::string> texts;
+    std::vector<std::string> captions;
+    int32_t answer = 1;
+    // Answers taken in turn before the fixed one.
+    std::vector<int32_t> script;
+    static int32_t Answer(void* context, const char* text, const char* caption, int32_t, const int32_t* ids,
+                          int32_t)
+    {
+        Boxes* boxes = static_cast<Boxes*>(context);
+        boxes->texts.push_back(text ? text : "");
+        boxes->captions.push_back(caption ? caption : "");
+        if (!boxes->script.empty()) {
+            const int32_t next = boxes->script.front();
+            boxes->script.erase(boxes->script.begin());
+            return next;
+        }
+        return boxes->answer > 0 ? boxes->answer : ids[0];
+    }
+};
+
+std::wstring MenuText(HMENU menu, int32_t position)
+{
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, static_cast<UINT>(position), text, 128, MF_BYPOSITION);
+    return text;
+}
+
+// Creates the frame as the program does, with a class of its own.
+bool CreateFrame(MainWindow* main)
+{
+    TQWin32MDIWindowCreateInfo info;
+    info.className.Assign(L"tequo2 test frame");
+    info.title.Assign(kMainWindowTitle);
+    info.showCommand = SW_SHOW;
+    info.frameMenuResource = MAKEINTRESOURCEA(IDR_MENU_FRAME);
+    info.documentMenuResource = MAKEINTRESOURCEA(IDR_MENU_DOCUMENT);
+    info.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TEQUO2));
+    return main->CreateAndShow(&info);
+}
+
+void CloseFrame(MainWindow* main)
+{
+    if (main->handle && IsWindow(main->handle)) {
+        SendMessageW(main->handle, WM_CLOSE, 0, 0);
+        PumpMessages();
+        if (main->handle && IsWindow(main->handle)) DestroyWindow(main->handle);
+    }
+    DrainQuit();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxAnswer(Boxes::Answer, &boxes);
+        // The tests run without a pen tablet, as the program's tests do.
+        TQWin32Tablet::SetLoadingEnabled(false);
+        main = new TestMainWindow(GetModuleHandleW(nullptr));
+        SetMainWindow(main);
+        TQWin32MainWindow = main;
+        created = CreateFrame(main);
+        PumpMessages();
+    }
+
+    void TearDown() override
+    {
+        CloseFrame(main);
+        TQWin32Tablet::SetLoadingEnabled(true);
+        TQWin32MainWindow = nullptr;
+        SetMainWindow(nullptr);
+        delete main;
+        SetMessageBoxAnswer(nullptr, nullptr);
+        EXPECT_EQ(nullptr, GetShellServices() == static_cast<ShellServices*>(main) ? main : nullptr);
+    }
+
+    // File > New through the command handler; the new active document.
+    DocumentWindow* New()
+    {
+        SendMessageW(main->handle, WM_COMMAND, MAKEWPARAM(32773, 0), 0);
+        PumpMessages();
+        return main->GetActiveDocumentWindow();
+    }
+
+    std::wstring StatusText(int32_t part)
+    {
+        wchar_t text[128] = {};
+        if (!main->statusBar || main->statusBar->GetText(text, 128, part) != 1) return L"?";
+        return text;
+    }
+
+    bool ButtonEnabled(int32_t id) { return SendMessageW(main->toolBar->handle, TB_ISBUTTONENABLED, id, 0) != 0; }
+    bool ButtonChecked(int32_t id) { return SendMessageW(main->toolBar->handle, TB_ISBUTTONCHECKED, id, 0) != 0; }
+
+    Boxes boxes;
+    TestMainWindow* main = nullptr;
+    bool created = false;
+};
+
+TEST_F(MainWindowTest, CreationBuildsFrameMenuBarsAndTables)
+{
+    ASSERT_TRUE(created);
+    // Menu 109: File, View, Help.
+    HMENU bar = GetMenu(main->handle);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_EQ(3, GetMenuItemCount(bar));
+    EXPECT_EQ(L"ファイル(&F)", MenuText(bar, 0));
+    EXPECT_EQ(L"表示(&V)", MenuText(bar, 1));
+    EXPECT_EQ(L"ヘルプ(&H)", MenuText(bar, 2));
+
+    // Five status parts with their right edges and the texts without a
+    // document.
+    ASSERT_NE(nullptr, main->statusBar);
+    int edges[8] = {};
+    ASSERT_EQ(5, SendMessageW(main->statusBar->handle, SB_GETPARTS, 8, reinterpret_cast<LPARAM>(edges)));
+    EXPECT_EQ(92, edges[0]);
+    EXPECT_EQ(328, edges[1]);
+    EXPECT_EQ(408, edges[2]);
+    EXPECT_EQ(458, edges[3]);
+    EXPECT_EQ(-1, edges[4]);
+    EXPECT_EQ(L"X:---- Y:----", StatusText(0));
+    EXPECT_EQ(L"R:--- G:--- B:--- H:--- S:--- V:---", StatusText(1));
+    EXPECT_EQ(L"---- x ----", StatusText(2));
+    EXPECT_EQ(L"----%", StatusText(3));
+
+    // Sixteen tool-bar entries (14 buttons, 2 separators); without a
+    // document only New, Open, the grid and the path view are live.
+    ASSERT_NE(nullptr, main->toolBar);
+    EXPECT_EQ(16, SendMessageW(main->toolBar->handle, TB_BUTTONCOUNT, 0, 0));
+    EXPECT_TRUE(ButtonEnabled(32773));
+    EXPECT_TRUE(ButtonEnabled(32776));
+    for (int32_t id : {32808, 32807, 32832, 32833, 32834, 32830, 32831, 33019, 32934, 32935}) {
+        EXPECT_FALSE(ButtonEnabled(id)) << id;
+    }
+    EXPECT_FALSE(ButtonChecked(32929));
+    EXPECT_TRUE(ButtonChecked(33222));
+
+    // The command table in its order: 1 + ... ids; the first and last, the
+    // extended-layer processes at their place, and one object per id.
+    EXPECT_EQ(32773, main->commands.Get(0)->GetCommandId());
+    EXPECT_EQ(156, main->commands.Get(main->commands.GetCount() - 1)->GetCommandId());
+    // File 10, Edit 10, Image 9, Layer 30 (with the three extended-layer
+    // processes), Select 11, filter commands 2, Path 77, View 13, Window 6,
+    // Help 3, Tool 33.
+    EXPECT_EQ(204, main->commands.GetCount());
+    for (int32_t i = 0; i < main->commands.GetCount(); ++i) {
+        const int32_t id = main->commands.Get(i)->GetCommandId();
+        EXPECT_EQ(main->commands.Get(i), main->commands.Find(id)) << "id " << id << " twice";
+    }
+    ASSERT_EQ(3, main->exLayerProcesses.GetCount());
+    EXPECT_EQ(main->FindCommandProcess(33259), main->FindExLayerProcess(0x5593FB48u));
+    EXPECT_EQ(main->FindCommandProcess(33256), main->FindExLayerProcess(0x3D6A454Du));
+    EXPECT_EQ(nullptr, main->FindExLayerProcess(0x12345678u));
+    EXPECT_EQ(main->commands.Get(32), main->FindCommandProcess(33259));
+
+    // Tool windows are real objects; index 8 is none.
+    for (int32_t i = 0; i < kToolWindowCount; ++i) EXPECT_NE(nullptr, main->GetToolWindow(i)) << i;
+    EXPECT_EQ(nullptr, main->GetToolWindow(8));
+    EXPECT_EQ(nullptr, main->GetToolWindow(-1));
+
+    // The heap, its budget and the native format.
+    ASSERT_NE(nullptr, main->heap);
+    EXPECT_EQ(static_cast<TQHeap*>(main->heap), GetMainHeap());
+    EXPECT_EQ(HeapBudgetForLimit(main->memoryLimitMB), main->heap->GetBudget());
+    ASSERT_EQ(1, main->savers.GetCount());
+    ASSERT_EQ(1, main->loaders.GetCount());
+    EXPECT_EQ(0, main->savers[0]->GetSaverId());
+    EXPECT_EQ(0, main->loaders[0]->GetLoaderId());
+    EXPECT_EQ(static_cast<ShellServices*>(main), GetShellServices());
+
+    // The keyboard: 99 entries, three keys merged.
+    EXPECT_EQ(99, main->accelerators.GetCount());
+    EXPECT_EQ(3, main->GetMergedKeys().GetGroupCount());
+    EXPECT_NE(nullptr, main->acceleratorTable);
+    EXPECT_NE(0u, main->clipboardFormat);
+    for (int32_t i = 0; i < kCursorCount; ++i) EXPECT_NE(nullptr, main->cursors[i]) << i;
+}
+
+TEST_F(MainWindowTest, NewGivesA512DocumentAndSwitchesToTheDocumentMenu)
+{
+    ASSERT_TRUE(created);
+    DocumentWindow* first = New();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(512, first->width);
+    EXPECT_EQ(512, first->height);
+    EXPECT_EQ(1, first->layers.GetCount());
+    EXPECT_EQ(4, first->zoomStep);
+    wchar_t title[32] = {};
+    GetWindowTextW(first->handle, title, 32);
+    EXPECT_EQ(std::wstring(L"無題"), std::wstring(title).substr(0, 2));
+
+    // Menu 129: ten menus, Help last.
+    ASSERT_FALSE(IsZoomed(first->handle));
+    HMENU bar = GetMenu(main->handle);
+    ASSERT_NE(nullptr, bar);
+    EXPECT_EQ(10, GetMenuItemCount(bar));
+    EXPECT_EQ(L"ファイル(&F)", MenuText(bar, 0));
+    EXPECT_EQ(L"パス(&P)", MenuText(bar, 6));
+    EXPECT_EQ(L"ヘルプ(&H)", MenuText(bar, 9));
+    EXPECT_TRUE(ButtonEnabled(32807));
+    EXPECT_TRUE(ButtonEnabled(32934));
+
+    // Placement: the client area at (24, 48) of the MDI client, the next
+    // one 48 pixels further right and down.
+    POINT origin = {0, 0};
+    MapWindowPoints(first->handle, main->control, &origin, 1);
+    EXPECT_EQ(24, origin.x);
+    EXPECT_EQ(48, origin.y);
+    DocumentWindow* second = New();
+    ASSERT_NE(nullptr, second);
+    ASSERT_NE(first, second);
+    POINT next = {0, 0};
+    MapWindowPoints(second->handle, main->control, &next, 1);
+    EXPECT_EQ(72, next.x);
+    EXPECT_EQ(96, next.y);
+}
+
+TEST_F(MainWindowTest, PlacementLowersTheZoomOfLargeCanvasesAndKeepsAMinimumSize)
+{
+    ASSERT_TRUE(created);
+    struct Case {
+        int32_t width, height;
+        int32_t step, cx, cy;
+    } cases[] = {
+        {100, 100, 4, 132, 132},
+        {10, 10, 4, 128, 128},
+        {5120, 5120, 0, 544, 544},
+    };
+    for (const Case& c : cases) {
+        DocumentWindow document(GetModuleHandleW(nullptr), main);
+        document.width = c.width;
+        document.height = c.height;
+        TQWin32MDIDocumentCreateInfo info;
+        info.window = &document;
+        main->cascade = 0;
+        main->PlaceNewDocument(&info);
+        info.window = nullptr;
+        EXPECT_EQ(c.step, document.zoomStep) << c.width;
+        EXPECT_EQ(kZoomPercents[c.step], document.zoomPercent) << c.width;
+        EXPECT_EQ(c.cx, info.width) << c.width;
+        EXPECT_EQ(c.cy, info.height) << c.width;
+    }
+    // A window that would come within 48 pixels of the edge starts the
+    // cascade again.
+    DocumentWindow document(GetModuleHandleW(nullptr), main);
+    document.width = main->clientWidth - 200;
+    document.height = 100;
+    TQWin32MDIDocumentCreateInfo info;
+    info.window = &document;
+    main->cascade = 3;
+    main->PlaceNewDocument(&info);
+    info.window = nullptr;
+    EXPECT_EQ(24, info.x);
+    EXPECT_EQ(48, info.y);
+    EXPECT_EQ(0, main->cascade);
+}
+
+TEST_F(MainWindowTest, RoutingFindsTheFirstProcessCommitsFirstAndRefusesDuringADrag)
+{
+    ASSERT_TRUE(created);
+    std::vector<std::string>& log = main->calls;
+    // Two processes with one id: the first in the table answers.
+    main->commands.Append(new ScriptedProcess(41000, kCategoryEdit, -1, &log));
+    main->commands.Append(new ScriptedProcess(41000, kCategoryEdit, -1, &log));
+    main->commands.Append(new ScriptedProcess(41001, kCategorySelect, -1, &log, false));
+
+    SendMessageW(main->handle, WM_COMMAND, 41000, 0);
+    EXPECT_EQ((std::vector<std::string>{"execute 41000 none"}), log);
+
+    DocumentWindow* document = New();
+    ASSERT_NE(nullptr, document);
+    log.clear();
+    SendMessageW(main->handle, WM_COMMAND, 41000, 0);
+    SendMessageW(main->handle, WM_COMMAND, 41001, 0);
+    EXPECT_EQ((std::vector<std::string>{"needs-commit 41000", "commit", "execute 41000 doc", "needs-commit 41001",
+                                        "execute 41001 doc"}),
+              log);
+
+    // A command during a pointer drag is dropped silently.
+    log.clear();
+    document->toolInProgress = 3;
+    SendMessageW(main->handle, WM_COMMAND, 41000, 0);
+    document->toolInProgress = -1;
+    EXPECT_TRUE(log.empty());
+
+    // A pending transform that could not be committed stops the command.
+    main->commitAnswer = false;
+    SendMessageW(main->handle, WM_COMMAND, 41000, 0);
+    main->commitAnswer = true;
+    EXPECT_EQ((std::vector<std::string>{"needs-commit 41000", "commit"}), log);
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(MainWindowTest, ResultsRefreshShowErrorsOrGoToTheFramework)
+{
+    ASSERT_TRUE(created);
+    std::vector<std::string>& log = main->calls;
+    main->commands.Append(new ScriptedProcess(41002, kCategoryFile, 16, &log));
+    SendMessageW(main->handle, WM_COMMAND, 41002, 0);
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ("コマンドの実行に失敗しました。\n", boxes.texts[0]);
+    EXPECT_EQ("エラー", boxes.captions[0]);
+
+    // -4 (the Window commands): the frame's own handling switches documents.
+    DocumentWindow* first = New();
+    DocumentWindow* second = New();
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(second, main->GetActiveDocumentWindow());
+    SendMessageW(main->handle, WM_COMMAND, 33254, 0);
+    PumpMessages();
+    EXPECT_EQ(first, main->GetActiveDocumentWindow());
+    // An id no process knows goes the same way (quietly).
+    SendMessageW(main->handle, WM_COMMAND, 45678, 0);
+    EXPECT_EQ(1u, boxes.texts.size());
+}
+
+// Quit with a document open ends the frame, not only the document.
+TEST_F(MainWindowTest, QuitClosesTheFrameWithItsDocuments)
+{
+    ASSERT_TRUE(created);
+    ASSERT_NE(nullptr, New());
+    ASSERT_NE(nullptr, New());
+    HWND frame = main->handle;
+    SendMessageW(frame, WM_COMMAND, 105, 0);
+    PumpMessages();
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_TRUE(DrainQuit());
+}
+
+TEST_F(MainWindowTest, MergedKeysChooseByCategoryAndNeverFallBack)
+{
+    ASSERT_TRUE(created);
+    std::vector<std::string>& log = main->calls;
+    // The real table's groups: Insert, Delete, Ctrl+D.
+    const MergedKeyTable& keys = main->GetMergedKeys();
+    ASSERT_EQ(3, keys.GetGroupCount());
+    EXPECT_EQ(32882, keys.GetCandidate(0, 0));
+    EXPECT_EQ(33040, keys.GetCandidate(0, 1));
+
+    // Without a document neither candidate of Insert is eligible.
+    EXPECT_EQ(0, main->ChooseMergedCommand(0, nullptr, false));
+    EXPECT_EQ(0, main->ChooseMergedCommand(2, nullptr, false));
+
+    DocumentWindow* document = New();
+    ASSERT_NE(nullptr, document);
+    // A raster layer: the fill (category 1 beats the path's 0).
+    EXPECT_EQ(32882, main->ChooseMergedCommand(0, document, false));
+    EXPECT_EQ(32881, main->ChooseMergedCommand(1, document, false));
+    // On an active path layer the path command is taken at once; it is
+    // disabled here (no path to edit), and then the key does nothing.
+    EXPECT_EQ(0, main->ChooseMergedCommand(0, document, true));
+    // Ctrl+D: deselect (category 4) wins, but nothing is selected.
+    EXPECT_EQ(0, main->ChooseMergedCommand(2, document, false));
+
+    // Through the handler: the chosen process runs, the other does not.
+    // (The extended-layer table names processes of the command table.)
+    main->exLayerProcesses.SetSize(0);
+    main->commands.Clear();
+    main->commands.Append(new ScriptedProcess(32882, kCategoryEdit, -1, &log));
+    main->commands.Append(new ScriptedProcess(33040, kCategoryPath, -1, &log));
+    log.clear();
+    SendMessageW(main->handle, WM_COMMAND, kMergedKeyBase + 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"needs-commit 32882", "commit", "execute 32882 doc"}), log);
+    // Equal priorities keep the earlier candidate of the group, whatever
+    // the order of the table.
+    main->commands.Clear();
+    main->commands.Append(new ScriptedProcess(33040, kCategoryFile, -1, &log));
+    main->commands.Append(new ScriptedProcess(32882, kCategoryFile, -1, &log));
+    EXPECT_EQ(32882, main->ChooseMergedCommand(0, document, false));
+    // A higher priority later in the group wins.
+    main->commands.Clear();
+    main->commands.Append(new ScriptedProcess(32882, kCategoryPath, -1, &log));
+    main->commands.Append(new ScriptedProcess(33040, kCategoryTool, -1, &log));
+    EXPECT_EQ(33040, main->ChooseMergedCommand(0, document, false));
+    // An id beyond the groups is an ordinary id: no process, so only the
+    // pending edits are finished before the frame's handling.
+    log.clear();
+    SendMessageW(main->handle, WM_COMMAND, kMergedKeyBase + 3, 0);
+    EXPECT_EQ((std::vector<std::string>{"commit"}), log);
+}
+
+TEST_F(MainWindowTest, EnableTableFollowsTheDocument)
+{
+    ASSERT_TRUE(created);
+    // Without a document.
+    struct NoDocument {
+        int32_t category, id;
+        bool enabled;
+    } none[] = {
+        {0, 32808, false}, {0, 32807, false}, {0, 32773, true},  {0, 32884, false}, {1, 32830, false},
+        {2, 32939, false}, {3, 32836, false}, {4, 32814, false}, {5, 32942, false}, {6, 33224, false},
+        {7, 32920, true},  {8, 32780, true},  {9, 104, true},    {10, 508, true},   {11, 1, true},
+    };
+    for (const NoDocument& c : none) {
+        EXPECT_EQ(c.enabled, main->IsCommandEnabled(nullptr, c.category, c.id)) << c.category << "/" << c.id;
+    }
+
+    DocumentWindow* d = New();
+    ASSERT_NE(nullptr, d);
+    // A new document: never saved, one layer, nothing to undo.
+    EXPECT_TRUE(main->IsCommandEnabled(d, 0, 32808));
+    EXPECT_TRUE(main->IsCommandEnabled(d, 0, 32807));
+    EXPECT_FALSE(main->IsCommandEnabled(d, 1, 32830));
+    EXPECT_FALSE(main->IsCommandEnabled(d, 1, 32831));
+    EXPECT_TRUE(main->IsCommandEnabled(d, 1, 32882));
+    EXPECT_TRUE(main->IsCommandEnabled(d, 1, 32881));
+    EXPECT_TRUE(main->IsCommandEnabled(d, 2, 32939));
+    for (int32_t id : {32775, 32846, 32847, 32848, 32849, 32855, 32864}) {
+        EXPECT_FALSE(main->IsCommandEnabled(d, 3, id)) << id;
+    }
+    EXPECT_TRUE(main->IsCommandEnabled(d, 3, 32836));
+    EXPECT_TRUE(main->IsCommandEnabled(d, 4, 32814));
+    EXPECT_FALSE(main->IsCommandEnabled(d, 4, 32817));
+    EXPECT_FALSE(main->IsCommandEnabled(d, 4, 33060));
+    EXPECT_FALSE(main->IsCommandEnabled(d, 5, 32942));
+    EXPECT_FALSE(main->IsCommandEnabled(d, 6, 33224));
+    EXPECT_FALSE(main->IsCommandEnabled(d, 6, 33040));
+    EXPECT_TRUE(main->IsCommandEnabled(d, 10, 508));
+
+    // Three layers with the middle one current: every move and merge.
+    for (int32_t i = 0; i < 2; ++i) {
+        LayerObjectDraw* layer = new LayerObjectDraw(d, "layer", d->width, d->height);
+        layer->Acquire();
+        d->layers.Add(layer);
+    }
+    d->currentLayer = 1;
+    for (int32_t id : {32775, 32846, 32847, 32848, 32849, 32855, 32864}) {
+        EXPECT_TRUE(main->IsCommandEnabled(d, 3, id)) << id;
+    }
+    d->currentLayer = 0;
+    EXPECT_FALSE(main->IsCommandEnabled(d, 3, 32846));
+    EXPECT_TRUE(main->IsCommandEnabled(d, 3, 32848));
+    d->currentLayer = 2;
+    EXPECT_TRUE(main->IsCommandEnabled(d, 3, 32847));
+    EXPECT_FALSE(main->IsCommandEnabled(d, 3, 32849));
+
+    // Undo and redo follow the history position; a saved, unmodified
+    // document has nothing to save.
+    ASSERT_TRUE(d->history.Add(new TQHistoryData()));
+    ASSERT_TRUE(d->history.Add(new TQHistoryData()));
+    EXPECT_TRUE(main->IsCommandEnabled(d, 1, 32830));
+    EXPECT_FALSE(main->IsCommandEnabled(d, 1, 32831));
+    d->history.position = 2;
+    EXPECT_FALSE(main->IsCommandEnabled(d, 1, 32830));
+    EXPECT_TRUE(main->IsCommandEnabled(d, 1, 32831));
+    d->history.position = 0;
+    d->filePath = "C:\\a.tq2";
+    d->modified = false;
+    EXPECT_FALSE(main->IsCommandEnabled(d, 0, 32808));
+    d->modified = true;
+    EXPECT_TRUE(main->IsCommandEnabled(d, 0, 32808));
+
+    // The transform resets: a region moved from its set-up corners, a pivot.
+    d->transform.handleState = 1;
+    d->transform.corners[2].x = d->transform.setupCorners[2].x + 0.5;
+    EXPECT_TRUE(main->IsCommandEnabled(d, 4, 33060));
+    d->transform.corners[2].x = d->transform.setupCorners[2].x + 1e-9;
+    EXPECT_FALSE(main->IsCommandEnabled(d, 4, 33060));
+    d->transform.hasPivot = 1;
+    EXPECT_TRUE(main->IsCommandEnabled(d, 4, 33058));
+    d->transform.handleState = 0;
+    EXPECT_FALSE(main->IsCommandEnabled(d, 4, 33058));
+
+    // The menus: opening Edit grays Undo and enables Redo from the history.
+    d->history.position = 1;
+    HMENU bar = GetMenu(main->handle);
+    const int32_t offset = IsZoomed(d->handle) ? 1 : 0;
+    HMENU edit = GetSubMenu(bar, 1 + offset);
+    ASSERT_NE(nullptr, edit);
+    SendMessageW(main->handle, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(edit), MAKELPARAM(1 + offset, 0));
+    EXPECT_FALSE(GetMenuState(edit, 32830, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(edit, 32831, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(edit, 32833, MF_BYCOMMAND) & MF_GRAYED);
+    HMENU layerMenu = GetSubMenu(bar, 3 + offset);
+    SendMessageW(main->handle, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(layerMenu), MAKELPARAM(3 + offset, 0));
+    // The bottom layer is current: down and merge down are off, up is on.
+    EXPECT_TRUE(GetMenuState(layerMenu, 32849, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(layerMenu, 32855, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(layerMenu, 32847, MF_BYCOMMAND) & MF_GRAYED);
+    HMENU view = GetSubMenu(bar, 7 + offset);
+    SendMessageW(main->handle, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), MAKELPARAM(7 + offset, 0));
+    EXPECT_TRUE(GetMenuState(view, 33222, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(GetMenuState(view, 32929, MF_BYCOMMAND) & MF_CHECKED);
+    d->ownGrid = true;
+    d->gridOn = true;
+    SendMessageW(main->handle, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), MAKELPARAM(7 + offset, 0));
+    EXPECT_TRUE(GetMenuState(view, 32929, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+TEST_F(MainWindowTest, HandOverOpensThePathWithinTheBoundAndIgnoresOtherTags)
+{
+    ASSERT_TRUE(created);
+    struct Lines {
+        std::vector<std::string> all;
+        static void Collect(const char* message, void* context)
+        {
+            static_cast<Lines*>(context)->all.push_back(message);
+        }
+    } lines;
+    SetLogObserver(Lines::Collect, &lines);
+    std::string path = "C:\\" + std::string(255, 'a');  // 258 bytes
+    COPYDATASTRUCT record;
+    FillHandOverRecord(&record, path.c_str());
+    EXPECT_EQ(259u, record.cbData);
+    EXPECT_EQ(0, SendMessageW(main->handle, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record)));
+    // The opening reports the path it could not read.
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ("ファイルが正しく読み込めませんでした。\n\n" + path + "\n", boxes.texts[0]);
+
+    std::string longer = path + "b";
+    FillHandOverRecord(&record, longer.c_str());
+    EXPECT_EQ(260u, record.cbData);
+    EXPECT_EQ(0, SendMessageW(main->handle, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record)));
+    EXPECT_EQ(1u, boxes.texts.size());
+
+    record.dwData = 0x12345678;
+    record.cbData = 3;
+    record.lpData = const_cast<char*>("ab");
+    SendMessageW(main->handle, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
+    EXPECT_EQ(1u, boxes.texts.size());
+    SetLogObserver(nullptr, nullptr);
+    int32_t opened = 0;
+    for (const std::string& line : lines.all) {
+        if (line.find("[MainWindow::OpenDocumentByPath]") == 0) ++opened;
+    }
+    EXPECT_EQ(1, opened);
+}
+
+TEST_F(MainWindowTest, ErrorsAfterOutOfMemoryShowOnlyNewKinds)
+{
+    ASSERT_TRUE(created);
+    main->ShowErrorMessage(2);
+    main->ShowErrorMessage(2);
+    main->ShowErrorMessage(1);
+    main->errors.SetDetail(TQString("D:\\x.tq2"));
+    main->ShowErrorMessage(4);
+    main->ShowErrorMessage(18);
+    ASSERT_EQ(3u, boxes.texts.size());
+    EXPECT_EQ(0u, boxes.texts[0].find("作業用メモリを確保できませんでした。"));
+    EXPECT_EQ(0u, boxes.texts[1].find("作業用メモリが不足しています。"));
+    EXPECT_EQ("ファイルの保存に失敗しました。\n\nD:\\x.tq2\n", boxes.texts[2]);
+}
+
+TEST_F(MainWindowTest, StatusTextsAndViewButtons)
+{
+    ASSERT_TRUE(created);
+    const VMPoint point(-3, 41);
+    const TQColor64 pixel = {65280, 32768, 0, 65280};
+    main->ShowPointerStatus(&point, &pixel);
+    main->ShowSizeStatus(1, 1);
+    main->ShowZoomStatus(1600);
+    main->ShowStatusText(4, "カメラ");
+    EXPECT_EQ(L"X:  -3 Y:  41", StatusText(0));
+    EXPECT_EQ(L"R:255 G:128 B:  0 H: 30 S:255 V:255", StatusText(1));
+    EXPECT_EQ(L"   1 x    1", StatusText(2));
+    EXPECT_EQ(L"1600%", StatusText(3));
+    EXPECT_EQ(L"カメラ", StatusText(4));
+    main->ShowPointerStatus(&point, nullptr);
+    EXPECT_EQ(L"R:--- G:--- B:--- H:--- S:--- V:---", StatusText(1));
+
+    // The grid button follows the document's own grid when it has one.
+    DocumentWindow* d = New();
+    ASSERT_NE(nullptr, d);
+    d->ownGrid = true;
+    d->gridOn = true;
+    main->UpdateViewToolButtons();
+    EXPECT_TRUE(ButtonChecked(32929));
+    d->ownGrid = false;
+    main->UpdateViewToolButtons();
+    EXPECT_FALSE(ButtonChecked(32929));
+    main->grid.on = true;
+    main->UpdateViewToolButtons();
+    EXPECT_TRUE(ButtonChecked(32929));
+
+    // Closing the last document puts the frame back in its empty state.
+    main->ShowZoomStatus(100);
+    SendMessageW(main->handle, WM_COMMAND, 32780, 0);
+    PumpMessages();
+    EXPECT_EQ(nullptr, main->GetActiveDocumentWindow());
+    EXPECT_EQ(L"----%", StatusText(3));
+    EXPECT_FALSE(ButtonEnabled(32807));
+    EXPECT_EQ(3, GetMenuItemCount(GetMenu(main->handle)));
+}
+
+// The save question: cancel keeps the document, "保存しないで閉じる" lets it
+// close, a save that does not succeed asks again.
+TEST_F(MainWindowTest, SaveQuestionAsksAgainUntilSavedOrDecided)
+{
+    ASSERT_TRUE(created);
+    DocumentWindow* d = New();
+    ASSERT_NE(nullptr, d);
+    boxes.texts.clear();
+    boxes.script = {2};
+    EXPECT_FALSE(main->QuerySaveDocument(d));
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ("内容が変更されています。\n\n無題\n", boxes.texts[0]);
+    EXPECT_EQ("保存の確認", boxes.captions[0]);
+
+    // Save (not carried out yet) and Save as refuse: asked again each time.
+    boxes.texts.clear();
+    boxes.script = {1, 6, 7};
+    EXPECT_TRUE(main->QuerySaveDocument(d));
+    EXPECT_EQ(3u, boxes.texts.size());
+
+    d->filePath = "C:\\絵\\a.tq2";
+    boxes.texts.clear();
+    boxes.script = {7};
+    EXPECT_TRUE(main->QuerySaveDocument(d));
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ("内容が変更されています。\n\nC:\\絵\\a.tq2\n", boxes.texts[0]);
+}
+
+// A document that refuses to close until it is allowed to.
+class RefusingDocument : public DocumentWindow {
+public:
+    explicit RefusingDocument(MainWindow* main) : DocumentWindow(GetModuleHandleW(nullptr), main) {}
+    bool QueryDestroy() override { return allow && DocumentWindow::QueryDestroy(); }
+    bool allow = false;
+};
+
+int32_t DocumentCount(HWND client)
+{
+    int32_t count = 0;
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (TQWin32Window::FromHandle(child)) ++count;
+    }
+    return count;
+}
+
+// Closing the frame with three documents when the second one enumerated
+// refuses: the first goes, the other two stay, nothing else is released.
+TEST_F(MainWindowTest, ARefusingDocumentKeepsTheFrameAndEverythingElse)
+{
+    ASSERT_TRUE(created);
+    auto open = [&](DocumentWindow* document) {
+        TQWin32MDIDocumentCreateInfo* info = main->WrapDocumentInfo(document);
+        return main->CreateDocument(info) != nullptr;
+    };
+    ASSERT_TRUE(open(new DocumentWindow(GetModuleHandleW(nullptr), main)));
+    RefusingDocument* refusing = new RefusingDocument(main);
+    ASSERT_TRUE(open(refusing));
+    ASSERT_TRUE(open(new DocumentWindow(GetModuleHandleW(nullptr), main)));
+    ASSERT_EQ(3, DocumentCount(main->control));
+
+    EXPECT_FALSE(main->QueryDestroy());
+    PumpMessages();
+    EXPECT_EQ(2, DocumentCount(main->control));
+    EXPECT_NE(nullptr, main->heap);
+    EXPECT_NE(nullptr, main->toolBar);
+    EXPECT_EQ(204, main->commands.GetCount());
+
+    refusing->allow = true;
+    EXPECT_TRUE(main->QueryDestroy());
+    PumpMessages();
+    EXPECT_EQ(0, DocumentCount(main->control));
+}
+
+#ifdef TQ_FAKE_WINTAB_PARTIAL
+HMODULE LoadPartialDriver(void*)
+{
+    std::string path = TQ_FAKE_WINTAB_PARTIAL;
+    if (!path.empty() && path[0] == '/') {
+        for (char& c : path) {
+            if (c == '/') c = '\\';
+        }
+        path = "Z:" + path;
+    }
+    return LoadLibraryA(path.c_str());
+}
+
+// A tablet driver without a usable context: one error box, and the program
+// goes on without pressure.
+TEST(MainWindowTabletTest, DriverWithoutContextIsReportedOnceAndTheFrameRunsOn)
+{
+    Boxes boxes;
+    SetMessageBoxAnswer(Boxes::Answer, &boxes);
+    TQWin32Tablet::SetLoadingEnabled(true);
+    TQWin32Tablet::SetLibraryLoader(LoadPartialDriver, nullptr);
+    // Only when the per-user switch leaves the tablet on.
+    MainWindow* main = new TestMainWindow(GetModuleHandleW(nullptr));
+    SetMainWindow(main);
+    TQWin32MainWindow = main;
+    const bool created = CreateFrame(main);
+    EXPECT_TRUE(created);
+    if (main->tabletEnabled) {
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_EQ("タブレットの初期化に失敗しました。\n筆圧は使用できません。", boxes.texts[0]);
+        EXPECT_EQ("エラー", boxes.captions[0]);
+    }
+    EXPECT_EQ(nullptr, main->tablet);
+    EXPECT_NE(nullptr, main->statusBar);
+    CloseFrame(main);
+    TQWin32Tablet::SetLibraryLoader(nullptr, nullptr);
+    TQWin32MainWindow = nullptr;
+    SetMainWindow(nullptr);
+    delete main;
+    SetMessageBoxAnswer(nullptr, nullptr);
+}
+#endif
+
+TEST(BroadcastTest, ModesSelectTheDocuments)
+{
+    DocumentWindow active(GetModuleHandleW(nullptr), nullptr);
+    DocumentWindow saved(GetModuleHandleW(nullptr), nullptr);
+    DocumentWindow changed(GetModuleHandleW(nullptr), nullptr);
+    changed.modified = true;
+    struct Case {
+        int32_t mode;
+        bool active, saved, changed;
+    } cases[] = {
+        {0, true, true, true},
+        {1, false, true, false},
+        {2, false, true, true},
+        {3, false, false, false},
+    };
+    for (const Case& c : cases) {
+        DocumentBroadcast b = {c.mode, 3, 0, &active};
+        EXPECT_EQ(c.active, BroadcastSelects(b, &active)) << c.mode;
+        EXPECT_EQ(c.saved, BroadcastSelects(b, &saved)) << c.mode;
+        EXPECT_EQ(c.changed, BroadcastSelects(b, &changed)) << c.mode;
+        EXPECT_FALSE(BroadcastSelects(b, nullptr));
+    }
+}
+
+TEST_F(MainWindowTest, QueryDestroyReleasesEverythingOnce)
+{
+    ASSERT_TRUE(created);
+    ASSERT_NE(nullptr, New());
+    EXPECT_TRUE(main->QueryDestroy());
+    EXPECT_EQ(nullptr, main->GetActiveDocumentWindow());
+    EXPECT_EQ(nullptr, main->heap);
+    EXPECT_EQ(nullptr, main->worker);
+    EXPECT_EQ(nullptr, main->toolBar);
+    EXPECT_EQ(nullptr, main->statusBar);
+    EXPECT_EQ(0, main->commands.GetCount());
+    EXPECT_EQ(0, main->exLayerProcesses.GetCount());
+    for (int32_t i = 0; i < kToolWindowCount; ++i) EXPECT_EQ(nullptr, main->GetToolWindow(i));
+    // The program heap slot no longer names the destroyed heap.
+    EXPECT_NE(nullptr, GetMainHeap());
+    void* block = GetMainHeap()->Alloc(16);
+    EXPECT_NE(nullptr, block);
+    GetMainHeap()->Free(block);
+}
+
+} // namespace
