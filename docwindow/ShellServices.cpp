@@ -1,6 +1,8 @@
 // ShellServices: the answers of a program without a shell.
 #include "docwindow/ShellServices.h"
 
+#include "docwindow/DocumentClipboard.h"
+
 #include "document/StrokeState.h"
 
 namespace {
@@ -192,12 +194,18 @@ void ShellServices::RefreshLayerPanel(DocumentWindow*, bool) {}
 
 void ShellServices::RefreshPreview(DocumentWindow*, const VMRect*, bool, bool) {}
 
-bool ShellServices::CommitClipboard(int32_t)
+void ShellServices::GetNewImageSettings(uint32_t& canvasColour, bool& transparent)
 {
-    return false;
+    canvasColour = 0xFFFFFFFFu;
+    transparent = false;
+}
+
+bool ShellServices::CommitClipboard(HGLOBAL block, int32_t format)
+{
+    return CommitDocumentClipboard(nullptr, block, format);
 }
 
 int32_t ShellServices::PeekClipboardKind()
 {
-    return 0;
+    return PeekDocumentClipboardKind(nullptr);
 }

@@ -181,10 +181,19 @@ public:
     // presenting, and re-fitting the view when asked.
     virtual void RefreshPreview(DocumentWindow* document, const VMRect* rect, bool present, bool refit);
 
+    // The new-image settings of the preferences: the canvas colour and
+    // whether a new canvas is transparent (a document made from the
+    // clipboard takes them).
+    virtual void GetNewImageSettings(uint32_t& canvasColour, bool& transparent);
+
     // ---- clipboard -------------------------------------------------------------
-    // Hands the pending block to the clipboard (format < 0: the private
-    // format); false when the clipboard refused it.
-    virtual bool CommitClipboard(int32_t format);
+    // Hands a filled block (a movable global block, unlocked) to the
+    // clipboard under format (< 0: the private format) with the frame as
+    // owner. The block is taken in every case: the clipboard owns it after
+    // true; after false (the clipboard could not be opened or emptied, or
+    // refused the data) it has been freed. The base class does the same
+    // with a window of its own (DocumentClipboard.h).
+    virtual bool CommitClipboard(HGLOBAL block, int32_t format);
     // The kind of the private block on the clipboard (1..6), 7 when only a
     // device-independent bitmap is there, 0 otherwise.
     virtual int32_t PeekClipboardKind();
