@@ -878,7 +878,9 @@ public:
     int32_t SetLayerPivot(int32_t layer, int32_t subLayer, bool hasPivot, const float pivot[2], bool replay,
                           TQHistoryData* step, bool finish);
 
-    // ==== DocumentWindowSelection.cpp: selection mask and commands (Incomplete)
+    // ==== DocumentWindowSelection.cpp: selection mask and commands ==========
+    // Combine modes: 0 replace, 1 add, 2 subtract, 3 area only (the region
+    // stays in the area mask, plane 1). Selection-only steps never modify.
     int32_t SelectAll(bool replay);
     int32_t InvertSelection(bool replay);
     int32_t Deselect(bool replay);
@@ -898,7 +900,9 @@ public:
     bool CanCopy();
     TQBitmap* GetSelectionBitmap();
 
-    // ==== DocumentWindowSelectionTools.cpp: selection tools, colour selection (Incomplete)
+    // ==== DocumentWindowSelectionTools.cpp: selection tools, colour selection
+    // The tools run at the release (and in their replay) with the release's
+    // combine mode: Shift adds, Alt takes away, else replace.
     int32_t SelectRectangle(const TabletStatus& release, bool replay);
     int32_t SelectLasso(const TabletStatus& release, TQHeapArray<POINT>* trail, bool replay);
     int32_t SelectMagicWand(int32_t layer, int32_t subLayer, const TabletStatus& release, bool replay);
@@ -911,13 +915,15 @@ public:
     void GrowAreaBounds(int32_t x, int32_t y);
     void ClearAreaMask(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
-    // ==== DocumentWindowPolygon.cpp: polygon scan conversion (Incomplete) ====
+    // ==== DocumentWindowPolygon.cpp: polygon scan conversion ================
+    // ScanConvertPolygons: 0, or 2 when memory ran out; out stays empty when
+    // nothing was converted.
     int32_t SelectPolygon(int32_t count, const VMPoint* points, bool smooth, int32_t feather, int32_t mode,
                           TQHistoryData* step);
     int32_t ScanConvertPolygons(int32_t count, const VMPoint* chain, int32_t referenceCount,
                                 const VMPoint* references, VMRect& out, const VMRect* clip);
 
-    // ==== DocumentWindowSelectionDistance.cpp: shrinking and expanding (Incomplete)
+    // ==== DocumentWindowSelectionDistance.cpp: shrinking and expanding ======
     int32_t ComputeShrunkSelection(int32_t radius);
     int32_t ComputeExpandedSelection(int32_t radius);
     // The distance map's sentinel, sqrt(209715200) (beyond any canvas).

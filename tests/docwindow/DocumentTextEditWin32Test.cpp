@@ -403,12 +403,15 @@ TEST_F(TextEditing, CaretTogglesTheFrameBuffer)
     TextImeData* data = Click(d, VMPoint(40, 40));
     ASSERT_NE(nullptr, data);
     Type(d, u"角");
-    // Turn the text by a few degrees.
+    // Turn the text by a few degrees while its caret shows: the caret is
+    // still erased where it was drawn.
     for (int32_t k = 0; k < 4; ++k) data->region.corners[k].x += (data->region.corners[k].y - 40) * 0.3;
     ASSERT_TRUE(d->caret.drawn);
     d->DrawTextCaret(true, true);
     ASSERT_FALSE(d->caret.drawn);
     const std::vector<uint32_t> without = Frame(d);
+    d->RenderView(nullptr, VMRect(0, 0, d->width, d->height), false, true, true, false, false);
+    ASSERT_EQ(without, Frame(d));
     d->DrawTextCaret(true, true);
     ASSERT_TRUE(d->caret.drawn);
     const std::vector<uint32_t> with = Frame(d);
@@ -421,13 +424,21 @@ TEST_F(TextEditing, CaretTogglesTheFrameBuffer)
         minX = std::min(minX, int32_t(i % fw));
         maxX = std::max(maxX, int32_t(i % fw));
     }
-    EXPECT_EQ(16, changed) << " caret " << d->caret.x << "," << d->caret.y << " " << d->caret.width << "x"
-                           << d->caret.height << " src " << data->region.sourceRect.right << ","
-                           << data->region.sourceRect.bottom << " c2 " << data->region.corners[2].x << ","
-                           << data->region.corners[2].y;
+    EXPECT_EQ(16, changed);
     EXPECT_GE(maxX - minX, 3);  // slanted
     d->DrawTextCaret(true, true);
     EXPECT_EQ(without, Frame(d));
+    d->DrawTextCaret(true, true);
+
+    // Typing into the turned text changes its region (the source rectangle
+    // grows and the turn is carried over); the caret goes where it was drawn
+    // and leaves nothing behind.
+    Type(d, u"度");
+    ASSERT_TRUE(d->caret.drawn);
+    d->DrawTextCaret(true, true);
+    const std::vector<uint32_t> typed = Frame(d);
+    d->RenderView(nullptr, VMRect(0, 0, d->width, d->height), false, true, true, false, false);
+    EXPECT_EQ(typed, Frame(d));
     d->DrawTextCaret(true, true);
     ASSERT_TRUE(d->EndTextEdit(false));
     EXPECT_FALSE(d->caret.drawn);

@@ -8,7 +8,10 @@
 #include "core/io/TQInflate.h"
 #include "core/io/TQMemoryFile.h"
 #include "docwindow/DocumentHistoryCommand.h"
+#include "document/Tq2ImageLoader.h"
+#include "document/Tq2ImageSaver.h"
 #include "tests/document/DocumentTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace doctexttest;
 
@@ -519,6 +522,67 @@ TEST_F(TextRecords, TextLayerRecordReadsBackEqual)
         ASSERT_EQ(0, other.RenderTextLayer(0, -1));
         EXPECT_EQ(stored, LayerPixels(read, doc().width, doc().height));
     }
+}
+
+// A document with text layers saved as a native document and opened again:
+// the file keeps each layer's pixels, name and properties, so the text
+// shows as it did (the reopened layers are raster layers: the file holds no
+// text).
+TEST_F(TextRecords, DocumentWithTextSavedAndReopenedEqual)
+{
+    ASSERT_TRUE(MakeCanvas());
+    AddText(0, u"横書き", 12, 14, false, kNavy, "横");
+    LayerObjectText* vertical = AddText(0, u"縦書き", 150, 10, true, 0x000000FFu, "縦");
+    vertical->opacity = 75;
+    ASSERT_EQ(0, doc().RenderTextLayer(0, -1));
+    ASSERT_EQ(0, doc().RenderTextLayer(1, -1));
+    ASSERT_EQ(0, doc().CompositeLayers(VMRect(0, 0, doc().width, doc().height), false, false, false));
+    const std::string path = tqtest::TempFolder("DocumentTextFile") + "\\text.tq2";
+
+    Tq2ImageSaver saver;
+    saver.SetId(0);
+    int32_t mode = 1, keep = 0, threshold = 0;
+    ASSERT_EQ(1, saver.Prepare(path.c_str(), &mode, &keep, &threshold, nullptr));
+    ASSERT_TRUE(doc().SaveToImageSaver(&saver, mode, keep != 0, threshold, -1));
+    ASSERT_TRUE(saver.Finish(true));
+
+    DocumentWindow loaded(GetModuleHandleW(nullptr), &shell);
+    Tq2ImageLoader loader;
+    loader.SetId(0);
+    ASSERT_EQ(1, loader.Open(path.c_str(), false));
+    ASSERT_EQ(0, loaded.LoadFromImageLoader(&loader));
+    EXPECT_TRUE(loader.Close());
+    ASSERT_EQ(doc().layers.GetCount(), loaded.layers.GetCount());
+    for (int32_t i = 0; i < loaded.layers.GetCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(doc().layers[i]->GetName(), loaded.layers[i]->GetName());
+        EXPECT_EQ(doc().layers[i]->opacity, loaded.layers[i]->opacity);
+        EXPECT_EQ(Pixels(i), LayerPixels(loaded.layers[i], doc().width, doc().height));
+    }
+    for (int32_t i = 0; i < doc().width * doc().height; ++i)
+        ASSERT_EQ(Color64ToArgb32(doc().compositeBuffer[i]), Color64ToArgb32(loaded.compositeBuffer[i])) << i;
+}
+
+// A text layer copied to the clipboard and pasted (its record in the
+// private block) is a text layer again with the same text and pixels, and
+// it stays editable.
+TEST_F(TextRecords, TextLayerThroughTheClipboard)
+{
+    ASSERT_TRUE(MakeCanvas());
+    LayerObjectText* text = AddText(0, u"貼り付け", 20, 30, false);
+    ASSERT_EQ(0, doc().RenderTextLayer(0, -1));
+    ASSERT_EQ(0, doc().CopyLayerToClipboard(0, -1));
+    const int32_t count = doc().layers.GetCount();
+    ASSERT_EQ(0, doc().Paste());
+    ASSERT_EQ(count + 1, doc().layers.GetCount());
+    LayerObjectText* pasted = Text(doc().currentLayer);
+    ASSERT_NE(nullptr, pasted);
+    ASSERT_NE(text, pasted);
+    EXPECT_TRUE(pasted->textData.Equals(&text->textData));
+    EXPECT_EQ(0, pasted->turnedIntoDrawing);
+    EXPECT_EQ(LayerPixels(text, doc().width, doc().height), Pixels(doc().currentLayer));
+    int32_t sub = 0;
+    EXPECT_EQ(&pasted->textData, doc().PickTextLayerAt(VMPoint(24, 34), sub));
 }
 
 } // namespace
