@@ -163,12 +163,10 @@ int32_t DocumentWindow::FinishFilledShape(const TabletStatus& release, bool repl
         delete own;
         return result;
     }
-    if (!handle) {
-        // A document without a window: the layer changed, no step is kept.
-        delete own;
-        return 0;
-    }
-    if (!IsEmptyArea(shown)) RenderView(nullptr, shown, true, true, false, false, true);
+    // A document without a window has no view to draw into, but its step
+    // is kept like every other shape's: the layer changed and one undo
+    // puts it back. (A batch document's history drops it.)
+    if (handle && !IsEmptyArea(shown)) RenderView(nullptr, shown, true, true, false, false, true);
     if (own) {
         if (own->undoProcs.GetCount() > 0) {
             PushHistory(own, true);

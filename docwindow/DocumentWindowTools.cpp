@@ -14,11 +14,10 @@
 // from the press, the stroke's undo record from the moment its step is
 // kept; whatever the document still holds at the end is deleted once.
 //
-// Incomplete: the text tool's editing start and selection drag (14), the
-// path tools' pending state after their drags and the fill-region options
-// (29), and the extended layers' own tool (38, mode 2 process switching)
-// come with the text, path and 3D layer work; until then those presses
-// start nothing or run the refusing stubs of their methods.
+// Incomplete: the path tools' pending state after their drags and the
+// fill-region options (29), and the extended layers' own tool (38, mode 2
+// process switching) come with the path and 3D layer work; until then
+// those presses start nothing or run the refusing stubs of their methods.
 #include "docwindow/DocumentWindow.h"
 
 #include <new>
@@ -238,18 +237,19 @@ void DocumentWindow::BeginTool(TabletStatus& event, int32_t kind, int32_t tool, 
         if (!worker || worker->stroke) return;  // another document's stroke runs
     }
     switch (tool) {
-    case kToolText:
-        // Editing starts on a text layer under the point; the editor and
-        // the text layers come with the text work.
-        {
-            int32_t sub = -1;
-            if (!target || !textEditor || event.position.x < 0 || event.position.y < 0 ||
-                event.position.x >= width || event.position.y >= height ||
-                !PickTextLayerAt(event.position, sub)) {
-                return;
-            }
+    case kToolText: {
+        // The text under the point (or a new one there): on the text being
+        // edited the press moves the caret and a drag extends the
+        // selection; on another text its editing starts and no drag does.
+        if (!target || !textEditor || event.position.x < 0 || event.position.y < 0 ||
+            event.position.x >= width || event.position.y >= height) {
+            return;
         }
-        return;
+        int32_t sub = -1;
+        TextImeData* text = PickTextLayerAt(event.position, sub);
+        if (!text || !BeginTextEdit(text, sub, event.position)) return;
+        break;
+    }
     case kToolMagicWand:
         if (!target) return;
         break;
@@ -330,6 +330,11 @@ void DocumentWindow::BeginTool(TabletStatus& event, int32_t kind, int32_t tool, 
     default:
         break;
     }
+
+    // Near the memory limit the work folder is made here: the memory
+    // guard makes none on the worker. A failure was shown and the stroke
+    // still runs.
+    if (IsBrushTool(tool)) PrepareStrokeMemory();
 
     // The point queue (brushes and the path strokes), then the worker.
     if (IsBrushTool(tool) || tool == 21 || tool == 35) {
@@ -420,6 +425,9 @@ void DocumentWindow::DragTool(TabletStatus& event)
     case kToolEllipse:
     case kToolFilledEllipse:
         TrackEllipse(event, false, true);
+        break;
+    case kToolText:
+        DragTextSelection(event.position);
         break;
     case kToolSelectRectangle:
         if (selectionMovePending == 0) TrackRectangle(event, false, false);
@@ -552,6 +560,12 @@ void DocumentWindow::EndDrag(int32_t result)
     rubberBandShown = false;
     toolInProgress = kToolIdle;
     dragKind = kDragNone;
+    // A redraw asked for while the worker composited this document comes
+    // now that the stroke is over.
+    if (recompositeAfterStroke && !strokeWorker) {
+        recompositeAfterStroke = false;
+        RefreshCanvas(nullptr, false, false);
+    }
     if (brushCursor.diameter > 0) {
         ++brushCursor.balance;
         ToggleBrushCursor(true, false, nullptr);
@@ -622,6 +636,9 @@ void DocumentWindow::EndTool(TabletStatus& event)
     case kToolGradient:
         TrackLine(event, true, false);
         result = DrawGradient(event, false, nullptr);
+        break;
+    case kToolText:
+        DragTextSelection(event.position);
         break;
     case kToolSelectRectangle:
         TrackRectangle(event, true, false);

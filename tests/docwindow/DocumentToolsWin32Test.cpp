@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "DocumentInputSupportWin32.h"
 #include "DocumentToolsSupportWin32.h"
 #include "docwindow/ConversionHistoryProc.h"
 #include "docwindow/DocumentHistoryProc.h"
@@ -318,6 +319,55 @@ TEST_F(ToolDocument, ADocumentThatGoesDuringItsStrokeGivesTheWorkerBack)
     EXPECT_EQ(1, Steps(doc()));
 }
 
+TEST_F(ToolDocument, ABrushPressNearTheMemoryLimitMakesTheWorkFolderAndARedrawWaitsForTheStrokesEnd)
+{
+    StartWorker();
+    ScratchFolder base("tools");
+    shell.workBase = base.path;
+    // A pixel the stroke does not touch, changed behind the composite's
+    // back: only a redraw of the whole canvas shows it.
+    LayerObjectDraw* layer = Layer(doc());
+    ASSERT_GE(layer->CoverRect(VMRect(56, 36, 64, 48)), 0);
+    *layer->PixelAtXY(60, 40) = Argb32ToColor64(0xFF2060A0u);
+    const auto compositeAt = [this](int32_t x, int32_t y) {
+        return Color64ToArgb32(doc().compositeBuffer[static_cast<size_t>(y) * doc().width + x]) & 0xFFFFFFu;
+    };
+    ASSERT_EQ(0xFFFFFFu, compositeAt(60, 40));
+
+    // Over three quarters of the limit in use: the press makes the work
+    // folder before the worker takes the stroke (the worker makes none).
+    const int64_t used = heapScope.heap.GetUsedBytes();
+    shell.memoryLimit = used + used / 10;
+    TabletStatus press = At(10, 10);
+    doc().BeginTool(press, kDragMouse, kToolBrush, false);
+    ASSERT_EQ(&doc().stroke, worker->stroke);
+    EXPECT_FALSE(doc().workFolder.IsEmpty());
+    EXPECT_TRUE(ScratchFolder::IsFolder(Text(doc().workFolder)));
+    shell.memoryLimit = 0;
+
+    // A redraw asked for while the worker composites waits for the end of
+    // the stroke, then comes once.
+    doc().HandleBroadcast(kBroadcastRedraw, 0);
+    EXPECT_TRUE(doc().recompositeAfterStroke);
+    EXPECT_EQ(0xFFFFFFu, compositeAt(60, 40));
+    TabletStatus release = At(14, 10);
+    doc().EndTool(release);
+    EXPECT_EQ(nullptr, worker->stroke);
+    EXPECT_FALSE(doc().recompositeAfterStroke);
+    EXPECT_EQ(0x2060A0u, compositeAt(60, 40));
+    EXPECT_EQ(1, Steps(doc()));
+
+    // The same after a cancel.
+    *layer->PixelAtXY(61, 40) = Argb32ToColor64(0xFF2060A0u);
+    doc().BeginTool(press, kDragMouse, kToolBrush, false);
+    doc().HandleBroadcast(kBroadcastRedraw, 0);
+    EXPECT_TRUE(doc().recompositeAfterStroke);
+    doc().CancelTool(release);
+    EXPECT_FALSE(doc().recompositeAfterStroke);
+    EXPECT_EQ(0x2060A0u, compositeAt(61, 40));
+    EXPECT_EQ(1, Steps(doc()));
+}
+
 TEST_F(ToolDocument, EveryWayOutOfAShapeFreesTheTipsCoverage)
 {
     // Soft tips stamp scaled and keep a coverage cache while a stroke runs.
@@ -551,8 +601,21 @@ TEST_F(ToolDocument, FilledRectangleCoverageAndTheOutlineInOnePixelRecord)
     EXPECT_EQ(0xA0u << 8, Layer(doc())->PixelAtPoint(VMPoint(15, 17))->r);
     EXPECT_EQ(0, AlphaAt(doc(), 22, 13));
     EXPECT_EQ(0x10u << 8, Layer(doc())->PixelAtPoint(VMPoint(15, 13))->r);
-    // Windowless: the layer changed but no step is kept.
-    EXPECT_EQ(0, Steps(doc()));
+    // A document without a window keeps the step like the outline shapes
+    // do: one undo takes the fill and its outline away, a redo puts both
+    // back.
+    ASSERT_EQ(1, Steps(doc()));
+    const auto filled = Covered(doc());
+    EXPECT_TRUE(doc().Undo());
+    EXPECT_TRUE(Covered(doc()).empty());
+    EXPECT_TRUE(doc().Redo(true));
+    EXPECT_EQ(filled, Covered(doc()));
+    // A batch document changes its layer and keeps no step.
+    other.reset(NewDocument());
+    other->background = true;
+    Drag(*other, kToolFilledRectangle, {At(10, 10), At(20, 16)});
+    EXPECT_EQ(65280, AlphaAt(*other, 15, 13));
+    EXPECT_EQ(0, Steps(*other));
 
     // The two commits of one step share one pixel record of their union.
     std::unique_ptr<TQHistoryData> step(new TQHistoryData());
