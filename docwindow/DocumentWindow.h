@@ -1092,8 +1092,9 @@ public:
     // The layer or sub-layer (-1: the layer itself) a commit addresses.
     LayerObject* CommitTarget(int32_t layer, int32_t subLayer);
     // Sets or clears the turned-into-drawing state that a commit's
-    // conversion record names (command 117 text, 137 path layer, 146 path
-    // object); -1 when the target is not of that kind, else 0 or a code.
+    // conversion records name (command 117 text, 137 path layer, 146 path
+    // object), without re-rendering; -1 or 11 when the target is not of
+    // that kind, else 0 or a code.
     int32_t MarkConverted(int32_t command, int32_t layer, int32_t subLayer, bool converted);
     // Grows a pixel record to the union with rect; false when memory runs
     // out (the record is unchanged).

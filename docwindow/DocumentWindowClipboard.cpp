@@ -15,6 +15,7 @@
 #include "core/TQMainHeap.h"
 #include "core/io/TQMemoryFile.h"
 #include "docwindow/DocumentClipboard.h"
+#include "docwindow/DocumentHistoryCommand.h"
 #include "docwindow/DocumentHistoryProc.h"
 #include "docwindow/exchange/ClipboardBlockData.h"
 #include "document/ImageBlock.h"
@@ -35,8 +36,8 @@ const int32_t kCommandCutPixels = 32832;
 const int32_t kCommandErase = 32881;
 const int32_t kCommandCanvasColor = 33090;
 const int32_t kCommandPasteLayer = 32836;
-// Undo-only ids that set a converted flag back.
-const int32_t kUndoTextConverted = 117;
+// Undo-only id that sets a path layer's converted flag back (a text's,
+// 117, is the command records').
 const int32_t kUndoPathConverted = 137;
 
 // Runs one of this file's commands again with the replay flag: the redo
@@ -93,8 +94,8 @@ public:
     LayerObject* object;  // one reference: the pasted layer
 };
 
-// The undo action of a converted flag set by a cut or an erase (117 text,
-// 137 path layer), and of a pasted layer (32836: the layer taken out again,
+// The undo action of a path layer's converted flag set by a cut or an
+// erase (137), and of a pasted layer (32836: the layer taken out again,
 // the old current index restored).
 class DocumentRestoreRecord : public DocumentHistoryProc {
 public:
@@ -108,15 +109,6 @@ public:
         if (!owner) return true;
         HistoryApplyContext& c = ContextOf(context);
         switch (command) {
-        case kUndoTextConverted: {
-            // The pixels come back with the step's pixel record; the text
-            // is editable again.
-            LayerObjectText* text = dynamic_cast<LayerObjectText*>(owner->ResolveLayer(a, b));
-            if (!text) return false;
-            text->turnedIntoDrawing = 0;
-            if (!owner->background) owner->shell->RefreshLayerPanel(owner, true);
-            return true;
-        }
         case kUndoPathConverted:
             // Incomplete: path layers come with the vector paths; until then
             // no step records this action.
@@ -299,7 +291,10 @@ static void MarkTargetConverted(DocumentWindow& d, LayerObjectDraw* target, int3
         if (!text) return;
         text->turnedIntoDrawing = 1;
         if (step) {
-            DocumentRestoreRecord* undo = new (std::nothrow) DocumentRestoreRecord(&d, kUndoTextConverted, layer, subLayer);
+            // Undo clears the flag without re-rendering: the pixels come
+            // back with the step's pixel record.
+            RestoreCommandDocumentHistoryProc* undo =
+                new (std::nothrow) RestoreCommandDocumentHistoryProc(&d, kCmdTextConverted, layer, subLayer, 0);
             if (undo && step->AddUndoProc(undo, -1) < 0) delete undo;
         }
     } else if (target->IsPathLayer(false)) {

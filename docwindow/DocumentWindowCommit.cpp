@@ -10,9 +10,11 @@
 // before the commit that needs them.
 //
 // Painting on an editable text layer, a live path layer or a live path
-// object turns it into plain drawing, with a record of that in the step.
-// The layer is marked only once the merge has succeeded: a failed merge
-// (whose step the caller deletes) leaves the layer as it was.
+// object turns it into plain drawing, with the command records of that in
+// the step (117, 137, 146: undo clears the flag, redo sets it; the pixels
+// are the pixel record's, so neither re-renders). The layer is marked only
+// once the merge has succeeded: a failed merge (whose step the caller
+// deletes) leaves the layer as it was.
 #include "docwindow/DocumentWindow.h"
 
 #include <string.h>
@@ -20,7 +22,7 @@
 #include <new>
 
 #include "core/TQMainHeap.h"
-#include "docwindow/ConversionHistoryProc.h"
+#include "docwindow/DocumentHistoryCommand.h"
 #include "docwindow/DocumentHistoryProc.h"
 #include "docwindow/pixels/RecordGrowth.h"
 #include "document/LayerObjectDraw.h"
@@ -37,45 +39,17 @@ bool Inside(const VMRect& inner, const VMRect& outer)
 } // namespace
 
 // ---------------------------------------------------------------------------
-// ConversionHistoryProc
-
-ConversionHistoryProc::ConversionHistoryProc(DocumentWindow* document, int32_t commandId, int32_t layer,
-                                             int32_t subLayer, bool value)
-    : DocumentHistoryProc(document), command(commandId), layerIndex(layer), subLayerIndex(subLayer), converted(value)
-{
-}
-
-bool ConversionHistoryProc::Apply(void* context, int32_t)
-{
-    if (!owner) return true;
-    const int32_t result = owner->MarkConverted(command, layerIndex, subLayerIndex, converted);
-    if (result > 0) {
-        owner->shell->ShowErrorMessage(result);
-        return false;
-    }
-    // The layer's label and kind changed: the panel shows it anew.
-    ContextOf(context).recompositeAll = true;
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // The commit
 
 int32_t DocumentWindow::MarkConverted(int32_t command, int32_t layer, int32_t subLayer, bool converted)
 {
+    // Only the flag: the pixels are the pixel record's.
     switch (command) {
-    case ConversionHistoryProc::kTextConverted: {
-        // Only the flag: the pixels are the pixel record's (the text command
-        // re-renders as well, which painting and its undo never need).
-        LayerObjectText* text = dynamic_cast<LayerObjectText*>(CommitTarget(layer, subLayer));
-        if (!text) return -1;
-        text->turnedIntoDrawing = converted ? 1 : 0;
-        if (!background) shell->RefreshLayerPanel(this, false);
-        return 0;
-    }
-    case ConversionHistoryProc::kPathLayerConverted:
+    case kCmdTextConverted:
+        return SetTextConverted(layer, subLayer, converted, false);
+    case kCmdPathLayerConvertedFlag:
         return SetPathLayerConverted(layer, converted, false);
-    case ConversionHistoryProc::kPathObjectConverted:
+    case kCmdPathObjectConvertedFlag:
         return SetPathObjectConverted(layer, subLayer, converted, false);
     default:
         return -1;
@@ -140,8 +114,8 @@ int32_t DocumentWindow::CommitDrawing(const VMRect& rect, bool erase, int32_t la
 
     // 2. The undo data, before the layer is touched.
     int32_t conversion = 0;
-    ConversionHistoryProc* undoConversion = nullptr;
-    ConversionHistoryProc* redoConversion = nullptr;
+    DocumentHistoryProc* undoConversion = nullptr;
+    DocumentHistoryProc* redoConversion = nullptr;
     if (step) {
         SetImageDocumentHistoryProc* last = nullptr;
         if (step->undoProcs.GetCount() > 0) {
@@ -158,16 +132,20 @@ int32_t DocumentWindow::CommitDrawing(const VMRect& rect, bool erase, int32_t la
             }
             if (recordConversion && into) {
                 if (into->IsEditableText(false)) {
-                    conversion = ConversionHistoryProc::kTextConverted;
+                    conversion = kCmdTextConverted;
                 } else if (subLayer < 0 && into->IsPathLayer(false)) {
-                    conversion = ConversionHistoryProc::kPathLayerConverted;
+                    conversion = kCmdPathLayerConvertedFlag;
                 } else if (into->IsLivePathObject()) {
-                    conversion = ConversionHistoryProc::kPathObjectConverted;
+                    conversion = kCmdPathObjectConvertedFlag;
                 }
             }
             if (conversion) {
-                undoConversion = new (std::nothrow) ConversionHistoryProc(this, conversion, layer, subLayer, false);
-                redoConversion = new (std::nothrow) ConversionHistoryProc(this, conversion, layer, subLayer, true);
+                // The records' arguments: (layer, sub-layer, no re-render);
+                // the path layer's are (layer, no re-render).
+                const int32_t b = conversion == kCmdPathLayerConvertedFlag ? 0 : subLayer;
+                undoConversion =
+                    new (std::nothrow) RestoreCommandDocumentHistoryProc(this, conversion, layer, b, 0);
+                redoConversion = new (std::nothrow) CommandDocumentHistoryProc(this, conversion, layer, b, 0);
                 if (!undoConversion || !redoConversion) {
                     delete undoConversion;
                     delete redoConversion;

@@ -20,7 +20,7 @@
 
 #include "DocumentInputSupportWin32.h"
 #include "DocumentToolsSupportWin32.h"
-#include "docwindow/ConversionHistoryProc.h"
+#include "docwindow/DocumentHistoryCommand.h"
 #include "docwindow/DocumentHistoryProc.h"
 #include "document/LayerObjectText.h"
 #include "document/StrokeRenderer.h"
@@ -848,17 +848,18 @@ TEST_F(ToolDocument, PaintingTurnsATextLayerIntoDrawingWithItsUndoOnlyOnceTheMer
     TQHistoryData* step = d.history.steps[0];
     int32_t undoConversions = 0, redoConversions = 0;
     for (int32_t i = 0; i < step->undoProcs.GetCount(); ++i) {
-        if (auto* c = dynamic_cast<ConversionHistoryProc*>(step->undoProcs[i])) {
+        if (auto* c = dynamic_cast<RestoreCommandDocumentHistoryProc*>(step->undoProcs[i])) {
             ++undoConversions;
-            EXPECT_EQ(ConversionHistoryProc::kTextConverted, c->command);
-            EXPECT_FALSE(c->converted);
+            EXPECT_EQ(kCmdTextConverted, c->commandId);
+            EXPECT_EQ(0, c->a);
+            EXPECT_EQ(-1, c->b);
         }
     }
     for (int32_t i = 0; i < step->redoProcs.GetCount(); ++i) {
-        if (auto* c = dynamic_cast<ConversionHistoryProc*>(step->redoProcs[i])) {
+        if (auto* c = dynamic_cast<CommandDocumentHistoryProc*>(step->redoProcs[i])) {
             ++redoConversions;
-            EXPECT_TRUE(c->converted);
-            EXPECT_EQ(0, c->layerIndex);
+            EXPECT_EQ(kCmdTextConverted, c->commandId);
+            EXPECT_EQ(0, c->a);
         }
     }
     EXPECT_EQ(1, undoConversions);
