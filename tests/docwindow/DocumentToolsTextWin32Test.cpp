@@ -4,52 +4,25 @@
 // text being edited moves its caret and starts a drag whose moves and
 // release extend the selection; a press beside the text ends the edit as
 // one undo step and starts nothing.
+//
+// With the environment variable TQ_TEST_HOLD_MS set, the window stays up
+// that long with the selection dragged (to look at the display).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "MdiTestFrameWin32.h"
 #include "TextTestSupportWin32.h"
-#include "win32/TQWin32MDIWindow.h"
 
 using namespace doctexttest;
 
+using docwindowtest::Hold;
+using docwindowtest::MakeMenu;
+using docwindowtest::Pump;
+using docwindowtest::TestFrame;
+
 namespace {
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-HMENU MakeMenu()
-{
-    HMENU bar = CreateMenu();
-    HMENU window = CreatePopupMenu();
-    AppendMenuW(window, MF_STRING, 32783, L"重ねて表示");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), L"ウィンドウ(&W)");
-    return bar;
-}
-
-class TestFrame : public TQWin32MDIWindow {
-public:
-    TestFrame() : TQWin32MDIWindow(GetModuleHandleW(nullptr)) {}
-    ~TestFrame() override
-    {
-        if (control) CloseAllDocuments();
-        if (handle && IsWindow(handle) && FromHandle(handle) == this) DestroyWindow(handle);
-        if (frameMenu && IsMenu(frameMenu)) DestroyMenu(frameMenu);
-        if (documentMenu && IsMenu(documentMenu)) DestroyMenu(documentMenu);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        if (TQWin32MainWindow == this) TQWin32MainWindow = nullptr;
-    }
-};
 
 // An input method with a context and nothing composed: typed characters
 // arrive as WM_CHAR.
@@ -180,6 +153,7 @@ TEST_F(TextTool, APressStartsAnEditWithoutADragAndAPressInTheTextDragsTheSelecti
     EXPECT_EQ(0, std::min(data->caret, data->anchor));
     EXPECT_EQ(3, std::max(data->caret, data->anchor));
     EXPECT_EQ(data, d->GetEditedText());
+    Hold();
 
     // Beside the text: the edit ends as one step and nothing else starts.
     Down(d, VMPoint(200, 150));
