@@ -384,11 +384,20 @@ void PressAt(HWND control, int32_t x, int32_t y)
 {
     POINT screen = {x, y};
     ClientToScreen(control, &screen);
-    // Wine moves the cursor a little later: wait until it is there.
+    // Wine moves the cursor a little later, and under load a motion event of
+    // an earlier move can still arrive and put it back: wait until it has
+    // stayed there for 100 ms (the selector reads the cursor at the click).
     SetCursorPos(screen.x, screen.y);
-    EXPECT_TRUE(tqwin32test::PumpUntil([screen] {
+    DWORD since = 0;
+    EXPECT_TRUE(tqwin32test::PumpUntil([screen, &since] {
         POINT now;
-        return GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
+        if (!GetCursorPos(&now) || now.x != screen.x || now.y != screen.y) {
+            SetCursorPos(screen.x, screen.y);
+            since = 0;
+            return false;
+        }
+        if (since == 0) since = GetTickCount() | 1u;
+        return GetTickCount() - since >= 100;
     }));
     const LPARAM point = MAKELPARAM(x, y);
     SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, point);
