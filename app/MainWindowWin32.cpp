@@ -440,28 +440,33 @@ PreviewWindow* MainWindow::GetPreviewWindow()
     return static_cast<PreviewWindow*>(toolWindows[kToolPreview]);
 }
 
-// Incomplete: the builders make the least forms of the tool windows (no
-// window of their own) until the tool windows come; each then builds its
-// window at its placement.
+// The brush settings, colour and tool-option windows are built at their
+// placement. Incomplete: the other builders make the least forms of their
+// tool windows (no window of their own) until those windows come.
 
 ModeToolBar* MainWindow::CreateModeToolBar()
 {
-    ModeToolBar* window = new (std::nothrow) ModeToolBar(instance);
+    ModeToolBar* window = new (std::nothrow) ModeToolBar(instance, this);
     toolWindows[kToolModeToolBar] = window;
+    // A window that cannot come up leaves the object, which answers the
+    // defaults.
+    if (window) window->CreatePalette(this, GetToolWindowRect(kToolModeToolBar), toolPlacements[kToolModeToolBar].visible);
     return window;
 }
 
 BrushParamDialog* MainWindow::CreateBrushParamDialog()
 {
-    BrushParamDialog* window = new (std::nothrow) BrushParamDialog(instance);
+    BrushParamDialog* window = new (std::nothrow) BrushParamDialog(instance, this);
     toolWindows[kToolBrushParam] = window;
+    if (window) window->CreatePalette(this, GetToolWindowRect(kToolBrushParam), toolPlacements[kToolBrushParam].visible);
     return window;
 }
 
 ColorDialog* MainWindow::CreateColorDialog()
 {
-    ColorDialog* window = new (std::nothrow) ColorDialog(instance);
+    ColorDialog* window = new (std::nothrow) ColorDialog(instance, this);
     toolWindows[kToolColor] = window;
+    if (window) window->CreatePalette(this, GetToolWindowRect(kToolColor), toolPlacements[kToolColor].visible);
     return window;
 }
 

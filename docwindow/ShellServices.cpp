@@ -1,6 +1,8 @@
 // ShellServices: the answers of a program without a shell.
 #include "docwindow/ShellServices.h"
 
+#include "docwindow/DocumentClipboard.h"
+
 #include "document/StrokeState.h"
 
 namespace {
@@ -153,16 +155,57 @@ int32_t ShellServices::GetBrushSize()
     return 0;
 }
 
+void ShellServices::GetToolOptions(int32_t, int32_t, ToolBarOptions& out)
+{
+    out = ToolBarOptions();
+}
+
+int32_t ShellServices::GetToolBarMode()
+{
+    return 0;
+}
+
+void ShellServices::SetToolBarMode(int32_t) {}
+
+int32_t ShellServices::GetLastToolOfMode(int32_t)
+{
+    return 0;
+}
+
+HWND ShellServices::GetToolBarWindow()
+{
+    return nullptr;
+}
+
+int32_t ShellServices::GetBrushMode()
+{
+    return 0;
+}
+
+bool ShellServices::GetPressureOptions(bool& size, bool& density)
+{
+    size = density = true;
+    return false;
+}
+
+void ShellServices::ResetTabletOffset() {}
+
 void ShellServices::RefreshLayerPanel(DocumentWindow*, bool) {}
 
 void ShellServices::RefreshPreview(DocumentWindow*, const VMRect*, bool, bool) {}
 
-bool ShellServices::CommitClipboard(int32_t)
+void ShellServices::GetNewImageSettings(uint32_t& canvasColour, bool& transparent)
 {
-    return false;
+    canvasColour = 0xFFFFFFFFu;
+    transparent = false;
+}
+
+bool ShellServices::CommitClipboard(HGLOBAL block, int32_t format)
+{
+    return CommitDocumentClipboard(nullptr, block, format);
 }
 
 int32_t ShellServices::PeekClipboardKind()
 {
-    return 0;
+    return PeekDocumentClipboardKind(nullptr);
 }
