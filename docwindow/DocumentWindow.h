@@ -78,7 +78,7 @@ class ProcessThread;              // the stroke worker (document/ProcessThread.h
 class SetImageDocumentHistoryProc;  // pixel snapshot record (DocumentHistoryProc.h)
 class CommandDocumentHistoryProc; // command replay record (the layer commands' records)
 class TextImeData;                // a text layer's text (document)
-class TQArrayObject;              // reference-counted array (core/containers)
+template <typename T, typename A> class TQArrayObject;  // shared array (core/containers/TQArrayObject.h)
 class TQBitmap;                   // raster image (raster/bitmap/TQBitmap.h)
 class TQHistoryData;              // undo step (core/TQHistory.h)
 class TQWin32DIB;                 // DIB section (raster/surface/TQWin32DIB.h)
@@ -345,8 +345,6 @@ public:
 class DocumentWindow : public TQWin32DIBWindow, public LayerOwner, public DabFilter {
 public:
     // ==== DocumentWindowObject.cpp: the document object ====================
-    // The constructor and destructor are complete; the rest of the section
-    // is Incomplete (refusing stubs).
 
     // The standard window with every member at its initial value and the
     // shell's undo limit applied to the history. shell null: the program's
@@ -379,7 +377,10 @@ public:
     bool IsTransformShown() const;
     bool IsTransformFloating() const;
 
-    // ==== DocumentWindowInput.cpp: pointer events and input (Incomplete) ====
+    // ==== DocumentWindowInput.cpp: pointer events and input ================
+    // Every handler answers 0 (handled) and does nothing while the document
+    // has no canvas; OnKeyDown answers 1 for a key it leaves alone. Presses
+    // within 200 ms of an activation from outside the documents are ignored.
     int32_t OnKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
     int32_t OnMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
     int32_t OnLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
@@ -396,6 +397,38 @@ public:
     // Converts position, x and y from window to canvas coordinates in place.
     void CanvasPointFromWindow(TabletStatus& event);
 
+    // Where the input handlers send their tool calls: the document's own
+    // BeginTool, DragTool, EndTool and CancelTool unless a sink is set (a
+    // test records the calls there and plays the tools' state).
+    class ToolInputSink {
+    public:
+        virtual ~ToolInputSink();
+        virtual void BeginTool(DocumentWindow& document, TabletStatus& event, int32_t dragKind, int32_t tool,
+                               bool doubleClick) = 0;
+        virtual void DragTool(DocumentWindow& document, TabletStatus& event) = 0;
+        virtual void EndTool(DocumentWindow& document, TabletStatus& event) = 0;
+        virtual void CancelTool(DocumentWindow& document, TabletStatus& event) = 0;
+    };
+    ToolInputSink* toolSink;  // not owned; null: the document's own tools
+
+private:
+    // The mouse event of a button or move message (key flags, packed client
+    // point), in canvas coordinates.
+    void MakeMouseEvent(TabletStatus& event, WPARAM keys, LPARAM point);
+    // More than 199 ms since the last activation.
+    bool PastActivationGuard() const;
+    void SendBeginTool(TabletStatus& event, int32_t kind, int32_t tool, bool doubleClick);
+    void SendDragTool(TabletStatus& event);
+    void SendEndTool(TabletStatus& event);
+    void SendCancelTool(TabletStatus& event);
+    // After a move: the cursor shape, the brush outline and the read-outs.
+    void UpdatePointerFeedback(const TabletStatus& event);
+    // Arrow keys while idle: switches to the transform tool when something
+    // can move (a path object, selected path points or a selection).
+    void StartTransformByKey();
+
+public:
+
     // ==== DocumentWindowTools.cpp: tool dispatch (Incomplete) ================
     void BeginTool(TabletStatus& event, int32_t dragKind, int32_t tool, bool doubleClick);
     void DragTool(TabletStatus& event);
@@ -409,7 +442,9 @@ public:
     void ScrollByHand(TabletStatus& event, bool final);
     void UpdateToolMode(int32_t tool);
 
-    // ==== DocumentWindowViewGeometry.cpp: view geometry (Incomplete) ========
+    // ==== DocumentWindowViewGeometry.cpp: view geometry ======================
+    // The arithmetic is in geometry/ViewMapping.h; these apply it with the
+    // document's zoom, canvas origin, client size and grid.
     void WindowToCanvas(VMPoint& destination, const VMPoint& source, bool roundUp);
     void WindowRectToCanvas(VMRect& destination, const VMRect& source, bool roundUp);
     void CanvasToWindow(VMPoint& destination, const VMPoint& source);
@@ -425,7 +460,15 @@ public:
     // transform, the selection or the canvas.
     void UpdateSizeStatus(const VMRect* rect);
 
-    // ==== DocumentWindowMemory.cpp: pending edits, work folder, memory guard (Incomplete)
+private:
+    // One scroll bar's message: the position from the code (the thumb's
+    // 32-bit track position for SB_THUMBTRACK and SB_THUMBPOSITION), then
+    // the layout and a full invalidation.
+    void ScrollView(int32_t bar, SCROLLINFO& info, WPARAM wParam);
+
+public:
+
+    // ==== DocumentWindowMemory.cpp: pending edits, work folder, memory guard ===
     // Commits a floating transform, ends text editing, hides the path
     // overlays and ends the extended layer's tool; false when the commit
     // failed (the caller stops; the pending step is kept).
@@ -444,7 +487,26 @@ public:
     // up to a bound, to text.
     TQString ReadSidecarIni(TQString text);
 
-    // ==== DocumentWindowBrushCursor.cpp: brush outline and eyedropper (Incomplete)
+    // The largest sidecar file read, in bytes; a larger one adds nothing.
+    static const int32_t kSidecarLimit = 32768;
+    // The local time the work folder's name is made from (null: the
+    // system's). A test seam.
+    typedef void (*WorkFolderClock)(SYSTEMTIME& now);
+    static void SetWorkFolderClock(WorkFolderClock clock);
+
+    // Before a brush stroke, on the interface thread (BeginTool): near the
+    // memory limit (over three quarters of it) the work folder is made now,
+    // because the memory guard makes none on the stroke worker. False when
+    // it could not be made (the message was shown; the stroke may still
+    // run).
+    bool PrepareStrokeMemory();
+    // The program heap's bytes in use exceed the shell's limit.
+    bool IsOverMemoryLimit();
+
+    // ==== DocumentWindowBrushCursor.cpp: brush outline and eyedropper =======
+    // The outline is drawn into the frame buffer by adding 128 to R, G and
+    // B (a second drawing restores the pixels); it is shown while its
+    // balance is above 0.
     bool ShowBrushCursor(int32_t tool);
     void SetBrushCursorSize(int32_t diameter);
     void ResizeBrushCursor(int32_t diameter, const VMPoint* point);
@@ -453,6 +515,13 @@ public:
     // Switches the outline off (balance down, erase, diameter 0).
     void HideBrushCursor();
     void PickColor(const VMPoint& canvasPoint);
+
+private:
+    // The outline's diameter for the brush size at the zoom; without a size
+    // the current brush's size rounded up, 16 without the brush window.
+    int32_t WantedBrushCursorDiameter();
+
+public:
 
     // ==== DocumentWindowLayerModes.cpp: path and extended-layer tool modes (Incomplete)
     bool IsPathLayerActive(bool checkSubLayer);
@@ -491,17 +560,54 @@ public:
                                const int32_t* list = nullptr, int32_t group = 0);
     int32_t DiscardSubLayers(int32_t layer, bool replay);
 
-    // ==== DocumentWindowLayers.cpp: layer command conventions and naming (Incomplete)
-    // Default name of a new layer of a kind (0 raster, 1 text, 2 path ...).
+    // ==== DocumentWindowLayers.cpp: layer command conventions and naming =====
+    // Default name of a new layer of a kind (0 raster, 1 text, 2 path, 3..8
+    // path objects, 9 camera, 10 model, 11 scene), numbered after the
+    // highest number any layer or sub-layer carries after that prefix.
     TQString MakeDefaultLayerName(int32_t kind);
     TQString MakeNumberedLayerName(const char* prefix);
+    // A default name followed by a number other than 0.
     bool IsDefaultLayerName(const char* name);
+    // At least two raster layers carry group number group (>= 1).
     bool HasLayerGroup(int32_t group);
+    // The smallest group number from 1 up that no layer carries.
     int32_t NextFreeLayerGroup();
+    // The millisecond clock of the coalescing of repeated property changes
+    // (null: GetTickCount). A test seam; every document shares it.
+    typedef uint32_t (*LayerTickClock)();
+    static void SetLayerTickClock(LayerTickClock clock);
+    // The layer a command addresses: index, the current layer for a
+    // negative one; -1 when that names no layer.
+    int32_t ResolveLayerIndex(int32_t index) const;
 
-    // ==== DocumentWindowLayerList.cpp: layer list and property commands (Incomplete)
+private:
+    // A property change of the user (ids 111-114, 141, 32858) on layer
+    // index from oldValue to newValue, recorded with the coalescing rule:
+    // the newest step is updated (and dropped when the value is back where
+    // it started) when it changed the same property of the same layer less
+    // than 5000 ms after it was pushed, with nothing undone; else a new step.
+    // False when a new step could not be built.
+    bool RecordPropertyChange(int32_t commandId, int32_t index, int32_t oldValue, int32_t newValue);
+    // Pushes a step of layer commands (modifying) and stamps the push with
+    // the layer clock.
+    void PushLayerStep(TQHistoryData* step);
+    // The refreshes after a layer change; all skipped for a background
+    // document. Panel: rows (controls: and its controls). Canvas: the whole
+    // canvas composited and rendered. Preview: the whole preview.
+    void RefreshLayerPanelAfterChange(bool controls);
+    void RefreshCanvasAfterLayerChange();
+    void RefreshPreviewAfterLayerChange();
+    // The path selection follows the current layer when it is a path layer.
+    void SelectPathAfterLayerChange();
+
+public:
+
+    // ==== DocumentWindowLayerList.cpp: layer list and property commands =====
     void SetCurrentLayer(int32_t index, bool selectRow, bool alreadyFinished, bool refreshPanel);
-    // -1 for an index beyond the end; 2 when the list cannot grow.
+    // The layer goes in at index (< 0: the current index; the count: at the
+    // bottom) and becomes current; no undo step. -1 for an index beyond the
+    // end (nothing changed); 2 when the list cannot grow (nothing changed,
+    // the caller keeps the layer).
     int32_t InsertLayer(int32_t index, LayerObject* layer, bool refresh);
     int32_t AddDrawLayer();
     int32_t DeleteLayer(int32_t index, bool replay, int32_t newCurrent, bool refresh);
@@ -516,19 +622,46 @@ public:
     int32_t SetLayerMaskWithBelow(int32_t index, int32_t value, bool replay);
     int32_t SetLayerProtectOpacity(int32_t index, int32_t value, bool replay);
     // A list marks a replay.
-    int32_t ToggleOtherLayersVisible(int32_t index, TQArrayObject* list, int32_t value);
+    int32_t ToggleOtherLayersVisible(int32_t index, TQArrayObject<int32_t, int32_t>* list, int32_t value);
     int32_t ToggleLayerGroup(int32_t index, int32_t subLayer, int32_t group, bool replay);
 
-    // ==== DocumentWindowLayerMerge.cpp: merging layers (Incomplete) ==========
+private:
+    // The coalesced property change of the six property commands.
+    int32_t ChangeLayerProperty(int32_t commandId, int32_t index, int32_t value, bool replay);
+
+public:
+
+    // ==== DocumentWindowLayerMerge.cpp: merging layers ======================
     int32_t MergeLayerDown(int32_t lower, int32_t upper, bool replay);
+    // Every layer (visibleOnly: the visible ones; group > 0: the members of
+    // the group) into one raster layer. Merging all layers drops the hidden
+    // ones: they are members, but their pixels are not drawn.
     int32_t MergeLayers(bool visibleOnly, int32_t group, bool replay);
     int32_t MergePathLayerDown(int32_t lower, int32_t upper);
     int32_t MergePathLayers(bool visibleOnly, int32_t group, int32_t bottom, int32_t count);
 
-    // ==== DocumentWindowLayerClipboard.cpp: selection to layer, tiling, layer to clipboard (Incomplete)
+private:
+    // The merge composite into the composite buffer (cleared to transparent
+    // first): draw[i] says whether layer i is drawn; a layer not drawn
+    // shapes the clip plane of its clipping group when othersShape. The
+    // bounds of the pixels with alpha; 0, or the memory guard's code.
+    int32_t CompositeMerge(const TQArray<uint8_t>& draw, bool othersShape, VMRect& bounds);
+
+public:
+
+    // ==== DocumentWindowLayerClipboard.cpp: selection to layer, tiling, layer to clipboard
+    // A new raster layer at index (< 0: the current one) showing the
+    // selection as white with its strength as alpha; the selection goes.
     int32_t SelectionToLayer(int32_t index);
+    // The layer inside the selection repeated over the whole canvas; on any
+    // failure the old layer stays as it was.
     int32_t TileSelection(int32_t index);
+    // The layer (subLayer -1) or a sub-layer as a layer record in the
+    // private clipboard block: under its kind; a live path object as a
+    // one-entry sub-layer list (kind 5); a path object turned into drawing as
+    // the raster layer it has become (kind 2). 7 for an empty raster layer.
     int32_t CopyLayerToClipboard(int32_t index, int32_t subLayer);
+    // The content of the layer or sub-layer as a device-independent bitmap.
     int32_t CopyLayerImageToClipboard(int32_t index, int32_t subLayer);
 
     // ==== DocumentWindowImport.cpp: importing layers from a file (Incomplete) =

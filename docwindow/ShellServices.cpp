@@ -192,6 +192,8 @@ void ShellServices::ResetTabletOffset() {}
 
 void ShellServices::RefreshLayerPanel(DocumentWindow*, bool) {}
 
+void ShellServices::ShowDocumentInPanels(DocumentWindow*) {}
+
 void ShellServices::RefreshPreview(DocumentWindow*, const VMRect*, bool, bool) {}
 
 void ShellServices::GetNewImageSettings(uint32_t& canvasColour, bool& transparent)

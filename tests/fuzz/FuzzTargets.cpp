@@ -11,6 +11,7 @@
 #include "core/io/TQSettingsFile.h"
 #include "core/text/TQIniFile.h"
 #include "core/text/TQWideString.h"
+#include "docwindow/exchange/ClipboardBlockData.h"
 #include "document/BrushObject.h"
 #include "document/BrushPressObject.h"
 #include "document/LayerObjectDraw.h"
@@ -261,6 +262,32 @@ int FuzzNativeDocument(const uint8_t* data, size_t size)
     return 0;
 }
 
+// The private clipboard block as a paste takes it (its real size is the
+// input's): the frame, a pixel rectangle whose every pixel is read, or a
+// layer record that is read and written back.
+int FuzzClipboardBlock(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    ClipboardBlockView view;
+    if (!ParseClipboardBlock(data, size, view)) return 0;
+    if (view.kind == kClipboardKindPixels) {
+        ClipboardPixelRect rect;
+        if (ParseClipboardPixels(view, rect) == 0) {
+            volatile uint32_t sum = 0;
+            for (size_t i = 0; i < rect.pixelCount; ++i) sum = sum + rect.pixels[i].a;
+        }
+        return 0;
+    }
+    LayerOwner owner;
+    LayerObject* layer = ReadClipboardLayer(view, &owner);
+    if (!layer) return 0;
+    layer->Acquire();
+    TQMemoryFile out;
+    WriteClipboardLayerBlock(layer, out);
+    layer->Release();
+    return 0;
+}
+
 } // namespace
 
 const FuzzTarget kFuzzTargets[] = {
@@ -273,6 +300,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"settings", FuzzSettings},
     {"ini", FuzzIni},
     {"native_document", FuzzNativeDocument},
+    {"clipboard_block", FuzzClipboardBlock},
 };
 const int32_t kFuzzTargetCount = int32_t(sizeof kFuzzTargets / sizeof kFuzzTargets[0]);
 

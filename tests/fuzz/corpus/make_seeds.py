@@ -150,6 +150,21 @@ def main():
     write("native_document", "name-61.bin", with_field(v14, 108, 61))
     write("native_document", "cut.bin", v14[:150])
 
+    clear("clipboard_block")
+    def block(kind, payload, length=None):
+        return le32(kind) + le32(len(payload) if length is None else length) + payload
+    pixels = struct.pack("<iiii", -1, 2, 2, 4) + b"".join(struct.pack("<HHHH", 0xFF00, 0x8000 + i, 0, 0xFF00)
+                                                           for i in range(6))
+    write("clipboard_block", "pixels-3x2.bin", block(1, pixels))
+    write("clipboard_block", "pixels-length-off.bin", block(1, pixels, len(pixels) - 8))
+    write("clipboard_block", "pixels-huge-rect.bin",
+          block(1, struct.pack("<iiii", -0x80000000, 0, 0x7FFFFFFF, 1) + pixels[16:]))
+    write("clipboard_block", "length-beyond.bin", block(1, pixels, 0x7FFFFFFF))
+    write("clipboard_block", "raster-layer.bin", block(2, record))
+    write("clipboard_block", "raster-layer-container.bin", block(2, container(record)))
+    write("clipboard_block", "raster-layer-cut.bin", block(2, record[: len(record) - 9], len(record)))
+    write("clipboard_block", "path-objects.bin", block(5, record))
+
 
 if __name__ == "__main__":
     main()

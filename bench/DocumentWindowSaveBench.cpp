@@ -1,0 +1,255 @@
+// Saving a document through the document window against the native writer
+// alone, on a 4096 x 4096 document of 8 raster layers painted with soft
+// round brush strokes (seeded random walks of dabs in varied colours and
+// sizes, some layers sparse, some dense).
+//
+//   WriterAlone       the native writer (Tq2ImageSaver) fed with ARGB32
+//                     images and a thumbnail made beforehand: SetInfo, the
+//                     thumbnail, every layer's header and pixels, the
+//                     container finished in memory;
+//   ThroughDocument   the document window's save (SaveToImageSaver's walk,
+//                     WriteDocumentToSaver over the document's layers, its
+//                     composite and its work buffer as scratch image, which
+//                     is cleared afterwards) into the same writer: the
+//                     thumbnail reduced from the composite, each layer drawn
+//                     into the scratch image, then written;
+//   Ratio             both in every iteration; the counter "ratio" is the
+//                     document's time over the writer's (target at most
+//                     1.15).
+// Before anything is timed both produce their document once, and the two
+// containers must be byte for byte the same.
+#include "docwindow/exchange/DocumentExchange.h"
+#include "docwindow/exchange/DocumentExport.h"
+#include "document/LayerObjectDraw.h"
+#include "document/LayerOwner.h"
+#include "document/Tq2ImageSaver.h"
+
+#include "core/io/TQMemoryFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+namespace {
+
+const int32_t kSide = 4096;
+const int32_t kLayers = 8;
+
+typedef std::vector<uint32_t> Image;
+
+// Source-over of a straight-alpha colour with coverage alpha (0..255).
+inline void Blend(uint32_t& pixel, uint32_t rgb, uint32_t alpha)
+{
+    if (alpha == 0) return;
+    const uint32_t da = pixel >> 24;
+    const uint32_t ra = alpha + da * (255 - alpha) / 255;
+    if (ra == 0) return;
+    uint32_t out = ra << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t s = (rgb >> shift) & 0xFF, d = (pixel >> shift) & 0xFF;
+        const uint32_t c = (s * alpha + d * da * (255 - alpha) / 255) / ra;
+        out |= (c > 255 ? 255 : c) << shift;
+    }
+    pixel = out;
+}
+
+void Dab(Image& image, double cx, double cy, double r, uint32_t rgb, double opacity)
+{
+    const int32_t x0 = std::max(0, int32_t(floor(cx - r))), x1 = std::min(kSide - 1, int32_t(ceil(cx + r)));
+    const int32_t y0 = std::max(0, int32_t(floor(cy - r))), y1 = std::min(kSide - 1, int32_t(ceil(cy + r)));
+    const double inv = 1.0 / (r * r);
+    for (int32_t y = y0; y <= y1; ++y) {
+        uint32_t* row = image.data() + size_t(y) * kSide;
+        const double dy = (y + 0.5 - cy) * (y + 0.5 - cy);
+        for (int32_t x = x0; x <= x1; ++x) {
+            const double q = ((x + 0.5 - cx) * (x + 0.5 - cx) + dy) * inv;
+            if (q >= 1.0) continue;
+            const double falloff = (1.0 - q) * (1.0 - q);
+            Blend(row[x], rgb, uint32_t(falloff * opacity * 255.0));
+        }
+    }
+}
+
+Image PaintLayer(int32_t k)
+{
+    Image image(size_t(kSide) * kSide, 0);
+    std::mt19937 rng(0x5EED0000u + uint32_t(k));
+    auto uniform = [&](double a, double b) { return a + (b - a) * (double(rng()) / 4294967296.0); };
+    const int32_t strokes = (k & 1) ? 12 : 40;
+    for (int32_t s = 0; s < strokes; ++s) {
+        double x = uniform(0, kSide), y = uniform(0, kSide), angle = uniform(0, 6.283185307);
+        const double radius = uniform(6, 48);
+        const uint32_t rgb = rng() & 0xFFFFFF;
+        const double opacity = uniform(0.35, 1.0);
+        const int32_t steps = int32_t(uniform(300, 1400));
+        for (int32_t i = 0; i < steps; ++i) {
+            Dab(image, x, y, radius, rgb, opacity);
+            angle += uniform(-0.25, 0.25);
+            x += cos(angle) * radius * 0.3;
+            y += sin(angle) * radius * 0.3;
+            if (x < 0 || x >= kSide) angle = 3.14159265 - angle;
+            if (y < 0 || y >= kSide) angle = -angle;
+        }
+    }
+    return image;
+}
+
+struct Fixture {
+    LayerOwner owner;
+    TQArray<LayerObject*> layers;
+    std::vector<Image> images;      // what each layer gives back, for the writer alone
+    std::vector<TQColor64> composite;
+    std::vector<TQColor64> work;    // the document's work buffer (scratch of the save)
+    Image thumbnail;
+    int32_t thumbWidth = 0;
+    int32_t thumbHeight = 0;
+    ImageGridInfo grid{};
+};
+
+Fixture& TheFixture()
+{
+    static Fixture* f = nullptr;
+    if (f) return *f;
+    f = new Fixture;
+    Image over(size_t(kSide) * kSide, 0xFFFFFFFFu);  // the layers over the white canvas
+    for (int32_t k = 0; k < kLayers; ++k) {
+        const Image image = PaintLayer(k);
+        int32_t b[4];
+        GetArgb32AlphaBounds(b, image.data(), kSide, kSide);
+        LayerObjectDraw* layer = new LayerObjectDraw(&f->owner, "layer", kSide, kSide);
+        layer->Acquire();
+        if (b[2] >= b[0] && !layer->DrawArgb32(image.data(), kSide, kSide, VMRect(b[0], b[1], b[2], b[3]))) {
+            fprintf(stderr, "painting failed\n");
+            exit(1);
+        }
+        layer->opacity = 100 - k;
+        layer->blendMode = k % 3;
+        f->layers.Add(layer);
+        Image back(size_t(kSide) * kSide);
+        DrawLayerPixels(layer, back.data(), kSide, kSide);
+        f->images.push_back(std::move(back));
+        for (size_t i = 0; i < image.size(); ++i) Blend(over[i], image[i] & 0xFFFFFF, image[i] >> 24);
+    }
+    f->composite.resize(over.size());
+    for (size_t i = 0; i < over.size(); ++i) f->composite[i] = Argb32ToColor64(over[i]);
+    f->work.assign(f->composite.size(), TQColor64{0, 0, 0, 0});
+    f->grid = MakeDocumentGridInfo(false, false, 16, 16, 0x3FFF0000u);
+    const int32_t d = GetThumbnailDivisor(kSide, kSide);
+    f->thumbnail.resize(size_t(kSide) * kSide);
+    ReduceCompositeImage(f->composite.data(), kSide, kSide, 0xFFFFFFFFu, d, d, &f->thumbWidth, &f->thumbHeight,
+                         f->thumbnail.data());
+    f->thumbnail.resize(size_t(f->thumbWidth) * size_t(f->thumbHeight));
+    return *f;
+}
+
+std::vector<uint8_t> Finish(Tq2ImageSaver& saver)
+{
+    std::vector<uint8_t> bytes;
+    TQMemoryFile* file = saver.FinishInMemory();
+    if (!file) return bytes;
+    bytes.assign(file->GetBuffer(), file->GetBuffer() + file->GetSize());
+    delete file;
+    return bytes;
+}
+
+std::vector<uint8_t> WriterAlone(Fixture& f)
+{
+    Tq2ImageSaver saver;
+    std::vector<uint8_t> none;
+    int32_t mode = 1, keep = 0, threshold = 0;
+    if (saver.Prepare("memory.tq2", &mode, &keep, &threshold, nullptr) != 1) return none;
+    if (!saver.SetInfo(kSide, kSide, kLayers, 0xFFFFFFFFu, &f.grid, 0)) return none;
+    if (!saver.SetThumbnail(f.thumbWidth, f.thumbHeight, f.thumbnail.data())) return none;
+    for (int32_t k = 0; k < kLayers; ++k) {
+        LayerObject* layer = f.layers[k];
+        if (!saver.SetLayerInfo(k, "layer", layer->blendMode, layer->opacity, 1, 0, 0, 0, 0, -1) ||
+            !saver.SetLayerPixel(k, -1, f.images[size_t(k)].data())) {
+            return none;
+        }
+    }
+    return Finish(saver);
+}
+
+std::vector<uint8_t> ThroughDocument(Fixture& f)
+{
+    Tq2ImageSaver saver;
+    std::vector<uint8_t> none;
+    int32_t mode = 1, keep = 0, threshold = 0;
+    if (saver.Prepare("memory.tq2", &mode, &keep, &threshold, nullptr) != 1) return none;
+    DocumentSource source;
+    source.width = kSide;
+    source.height = kSide;
+    source.canvasColour = 0xFFFFFFFFu;
+    source.grid = f.grid;
+    source.layers = &f.layers;
+    source.composite = f.composite.data();
+    source.scratch = reinterpret_cast<uint32_t*>(f.work.data());
+    const bool ok = WriteDocumentToSaver(&saver, source, mode, keep != 0, threshold, -1);
+    memset(f.work.data(), 0, f.work.size() * sizeof(TQColor64));
+    if (!ok) return none;
+    return Finish(saver);
+}
+
+void CheckOnce()
+{
+    static bool checked = false;
+    if (checked) return;
+    Fixture& f = TheFixture();
+    const std::vector<uint8_t> a = WriterAlone(f);
+    const std::vector<uint8_t> b = ThroughDocument(f);
+    if (a.empty() || a != b) {
+        fprintf(stderr, "the document's save differs from the writer's (%zu / %zu bytes)\n", a.size(), b.size());
+        exit(1);
+    }
+    checked = true;
+}
+
+void BM_WriterAlone(benchmark::State& state)
+{
+    CheckOnce();
+    Fixture& f = TheFixture();
+    for (auto _ : state) benchmark::DoNotOptimize(WriterAlone(f).size());
+}
+
+void BM_ThroughDocument(benchmark::State& state)
+{
+    CheckOnce();
+    Fixture& f = TheFixture();
+    for (auto _ : state) benchmark::DoNotOptimize(ThroughDocument(f).size());
+}
+
+void BM_Ratio(benchmark::State& state)
+{
+    CheckOnce();
+    Fixture& f = TheFixture();
+    double writer = 0, document = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(WriterAlone(f).size());
+        auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ThroughDocument(f).size());
+        auto t2 = std::chrono::steady_clock::now();
+        writer += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        document += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["writer_ms"] = writer / n;
+    state.counters["document_ms"] = document / n;
+    state.counters["ratio"] = writer > 0 ? document / writer : 0;
+}
+
+} // namespace
+
+BENCHMARK(BM_WriterAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ThroughDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

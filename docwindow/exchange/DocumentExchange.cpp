@@ -1,0 +1,401 @@
+// The document's walks over the image exchange interface
+// (DocumentExchange.h).
+#include "docwindow/exchange/DocumentExchange.h"
+
+#include <new>
+#include <string.h>
+
+#include "core/TQLog.h"
+#include "core/text/TQStringUtil.h"
+#include "docwindow/exchange/DocumentExport.h"
+#include "document/LayerObject.h"
+#include "document/LayerObjectDraw.h"
+#include "document/Tq2ImageSaver.h"
+
+namespace {
+
+// A layer or sub-layer header as a Get call fills it.
+struct LoaderHeader {
+    char name[kImageNameBuffer];
+    int32_t blendMode;
+    int32_t opacity;
+    int32_t visible;
+    int32_t maskWithBelow;
+    int32_t protectOpacity;
+    int32_t locked;
+    int32_t groupId;
+    int32_t subLayerCount;
+    int32_t pointCount;
+    int32_t hasPixels;
+
+    // Name zeroed, every integer -1 (the sub-layer's point count and
+    // has-pixels flag 0).
+    explicit LoaderHeader(bool subLayer)
+        : blendMode(-1), opacity(-1), visible(-1), maskWithBelow(-1), protectOpacity(-1), locked(-1), groupId(-1),
+          subLayerCount(-1), pointCount(subLayer ? 0 : -1), hasPixels(subLayer ? 0 : -1)
+    {
+        memset(name, 0, sizeof name);
+    }
+};
+
+// What the header gives that lies in its range; the rest keeps the new
+// layer's defaults.
+void ApplyHeader(LayerObject* layer, const LoaderHeader& h)
+{
+    if (h.blendMode >= 0 && h.blendMode < kLayerBlendModeCount) layer->blendMode = h.blendMode;
+    if (h.opacity >= 0 && h.opacity <= 100) layer->opacity = h.opacity;
+    if (h.visible >= 0) layer->visible = h.visible != 0;
+    if (h.maskWithBelow >= 0) layer->maskWithBelow = h.maskWithBelow != 0;
+    if (h.protectOpacity >= 0) layer->protectOpacity = h.protectOpacity != 0;
+    if (h.locked >= 0) layer->locked = h.locked != 0;
+    if (h.groupId >= 0) {
+        if (LayerObjectDraw* raster = dynamic_cast<LayerObjectDraw*>(layer)) raster->groupId = h.groupId;
+    }
+}
+
+// The header's name, or the document's default name when it is empty.
+TQString LayerName(const LoaderHeader& h, DocumentBuilder& builder)
+{
+    TQString name = TakeLoaderName(h.name);
+    if (name.IsEmpty()) name = builder.MakeDefaultLayerName();
+    if (name.IsEmpty() || !name.NullTerminate()) name = TQString("");
+    return name;
+}
+
+// Reads pixels (layer, subLayer) into the scratch image and stores those
+// with alpha in the raster object: 0, 15 the pixels could not be read, 2 no
+// memory.
+int32_t ReadLayerPixels(ImageAccess* loader, int32_t layer, int32_t subLayer, LayerObjectDraw* target,
+                        uint32_t* scratch, int32_t width, int32_t height)
+{
+    memset(scratch, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (!loader->GetLayerPixel(layer, subLayer, scratch)) return 15;
+    int32_t bounds[4];
+    GetArgb32AlphaBounds(bounds, scratch, width, height);
+    if (bounds[2] <= bounds[0] || bounds[3] <= bounds[1]) return 0;
+    const VMRect content(bounds[0], bounds[1], bounds[2], bounds[3]);
+    return target->DrawArgb32(scratch, width, height, content) ? 0 : 2;
+}
+
+// A pool brush number of a record: 0 none (-1), 1..count the brush (its
+// index); false beyond the pool.
+bool TakeBrushNumber(int32_t number, int32_t poolCount, int32_t& index)
+{
+    if (number < 0 || number > poolCount) return false;
+    index = number - 1;
+    return true;
+}
+
+// One sub-layer of a path layer: the object, its pixels and its path data.
+int32_t ReadSubLayer(ImageAccess* loader, int32_t i, int32_t j, DocumentBuilder& builder, DocumentLoadInfo& info,
+                     LayerObject* pathLayer)
+{
+    LoaderHeader h(true);
+    if (!loader->GetSubLayerInfo(i, j, h.name, &h.blendMode, &h.opacity, &h.visible, &h.maskWithBelow,
+                                 &h.protectOpacity, &h.locked, &h.groupId, &h.pointCount, &h.hasPixels)) {
+        return 3;
+    }
+    const TQString name = LayerName(h, builder);
+    // The count sizes the path object's point array: bounded first.
+    if (h.pointCount > kMaxLoaderPathPoints) {
+        WriteLog("[ReadDocumentFromLoader]パスの制御点の数が多すぎます。\n");
+        return 15;
+    }
+    const bool isPath = h.pointCount > 0;
+    LayerObject* object = nullptr;
+    if (isPath) {
+        if (!loader->HasPaths()) return 15;
+        const int32_t code = builder.CreatePathObject(name.data, h.pointCount, object);
+        if (code > 0) return code;
+        if (!object) return 2;
+    } else {
+        object = new (std::nothrow) LayerObjectDraw(builder.GetOwner(), name.data, info.width, info.height);
+        if (!object) return 2;
+    }
+    ApplyHeader(object, h);
+
+    int32_t code = 0;
+    if (!isPath || h.hasPixels != 0) {
+        LayerObjectDraw* raster = dynamic_cast<LayerObjectDraw*>(object);
+        code = raster ? ReadLayerPixels(loader, i, j, raster, builder.GetScratch(), info.width, info.height) : 15;
+    }
+    if (code == 0 && isPath) {
+        if (h.hasPixels == 0) info.mustRenderPaths = true;
+        for (int32_t k = 0; k < h.pointCount && code == 0; ++k) {
+            PathPointInfo point;
+            memset(&point, 0, sizeof point);
+            int32_t brush = -1;
+            if (!loader->GetPathCp(i, j, k, &point) || !IsPathPointInfoValid(point) ||
+                !TakeBrushNumber(point.brush, info.pathBrushCount, brush) ||
+                !builder.SetPathPoint(object, k, point, brush)) {
+                code = 15;
+            }
+        }
+        if (code == 0) {
+            PathFillInfo fill;
+            memset(&fill, 0, sizeof fill);
+            int32_t brush = -1;
+            if (!loader->GetPathFill(i, j, &fill) || !IsPathFillInfoValid(fill) ||
+                !TakeBrushNumber(fill.brush, info.pathBrushCount, brush) || !builder.SetPathFill(object, fill, brush)) {
+                code = 15;
+            }
+        }
+    }
+    if (code == 0 && !builder.InsertSubLayer(pathLayer, j, object)) code = 2;
+    if (code != 0) delete object;
+    return code;
+}
+
+// Layer i: a raster layer, or a path layer with its sub-layers.
+int32_t ReadLayer(ImageAccess* loader, int32_t i, DocumentBuilder& builder, DocumentLoadInfo& info)
+{
+    LoaderHeader h(false);
+    if (!loader->GetLayerInfo(i, h.name, &h.blendMode, &h.opacity, &h.visible, &h.maskWithBelow, &h.protectOpacity,
+                              &h.locked, &h.groupId, &h.subLayerCount)) {
+        return 3;
+    }
+    const TQString name = LayerName(h, builder);
+    LayerObject* layer = nullptr;
+    int32_t code = 0;
+    if (h.subLayerCount < 0) {
+        LayerObjectDraw* raster = new (std::nothrow) LayerObjectDraw(builder.GetOwner(), name.data, info.width,
+                                                                     info.height);
+        if (!raster) return 2;
+        layer = raster;
+        ApplyHeader(layer, h);
+        code = ReadLayerPixels(loader, i, -1, raster, builder.GetScratch(), info.width, info.height);
+    } else {
+        if (h.subLayerCount > kMaxLoaderSubLayers) {
+            WriteLog("[ReadDocumentFromLoader]サブレイヤーの数が多すぎます。\n");
+            return 15;
+        }
+        code = builder.CreatePathLayer(name.data, layer);
+        if (code > 0) return code;
+        if (!layer) return 2;
+        ApplyHeader(layer, h);
+        for (int32_t j = 0; j < h.subLayerCount && code == 0; ++j) code = ReadSubLayer(loader, i, j, builder, info, layer);
+        if (code == 0) info.pathLayerRead = true;
+    }
+    if (code == 0 && !builder.AppendLayer(layer)) code = 2;
+    if (code != 0) delete layer;
+    return code;
+}
+
+} // namespace
+
+DocumentBuilder::~DocumentBuilder() {}
+
+void DocumentBuilder::BeginLoad() {}
+
+int32_t DocumentBuilder::AddPathBrush(const PathBrushInfo&)
+{
+    return 15;
+}
+
+int32_t DocumentBuilder::CreatePathLayer(const char*, LayerObject*& out)
+{
+    out = nullptr;
+    return 15;
+}
+
+int32_t DocumentBuilder::CreatePathObject(const char*, int32_t, LayerObject*& out)
+{
+    out = nullptr;
+    return 15;
+}
+
+bool DocumentBuilder::SetPathPoint(LayerObject*, int32_t, const PathPointInfo&, int32_t)
+{
+    return false;
+}
+
+bool DocumentBuilder::SetPathFill(LayerObject*, const PathFillInfo&, int32_t)
+{
+    return false;
+}
+
+bool DocumentBuilder::InsertSubLayer(LayerObject* pathLayer, int32_t index, LayerObject* subLayer)
+{
+    if (!pathLayer || !subLayer) return false;
+    return pathLayer->InsertSubLayer(index, subLayer) >= 0;
+}
+
+TQString TakeLoaderName(const char* buffer)
+{
+    if (!buffer) return TQString();
+    int32_t length = 0;
+    while (length < kImageNameBuffer && buffer[length] != 0) ++length;
+    length = ClampTextLength60(buffer, length);
+    if (length <= 0) return TQString();
+    return TQString(buffer, length, 0);
+}
+
+bool IsLoaderGridUsable(const ImageGridInfo& grid)
+{
+    return grid.cellWidth >= 4 && grid.cellWidth <= kDocumentMaxSide && grid.cellHeight >= 4 &&
+           grid.cellHeight <= kDocumentMaxSide && (grid.colour >> 24) == 0x3Fu && grid.flags <= 3u;
+}
+
+int32_t ReadDocumentFromLoader(ImageAccess* loader, DocumentBuilder& builder, DocumentLoadInfo& info)
+{
+    if (!loader || !loader->IsLoader()) return 3;
+    builder.BeginLoad();
+
+    // The result of GetInfo is not trusted either way: the values decide.
+    int32_t width = 0, height = 0, layerCount = 0, brushCount = 0;
+    ImageGridInfo grid;
+    memset(&grid, 0, sizeof grid);
+    loader->GetInfo(&width, &height, &layerCount, &info.canvasColour, &grid, &brushCount);
+    if (width <= 0 || height <= 0 || layerCount <= 0) return 3;
+    if (width > kDocumentMaxSide || height > kDocumentMaxSide) return 9;
+    info.width = width;
+    info.height = height;
+    info.layerCount = layerCount;
+
+    if (!builder.MakeCanvas(width, height, info.canvasColour, (info.canvasColour >> 24) == 0)) return 2;
+    if (IsLoaderGridUsable(grid)) builder.SetGrid(grid);
+    if (!builder.GetScratch()) return 2;
+
+    if (brushCount > 0) {
+        if (!loader->HasPaths()) return 3;
+        if (brushCount > kMaxLoaderPathBrushes) {
+            WriteLog("[ReadDocumentFromLoader]パスブラシの数が多すぎます。\n");
+            return 15;
+        }
+        for (int32_t b = 0; b < brushCount; ++b) {
+            PathBrushInfo brush;
+            memset(&brush, 0, sizeof brush);
+            if (!loader->GetPathBrush(b, &brush)) return 3;
+            if (!IsPathBrushInfoValid(brush)) return 15;
+            const int32_t code = builder.AddPathBrush(brush);
+            if (code > 0) return code;
+            info.pathBrushCount = b + 1;
+        }
+    }
+
+    for (int32_t i = 0; i < layerCount; ++i) {
+        const int32_t guard = builder.EnsureMemory(i);
+        if (guard > 0) return guard;
+        const int32_t code = ReadLayer(loader, i, builder, info);
+        if (code > 0) return code;
+    }
+    return 0;
+}
+
+ImageGridInfo MakeDocumentGridInfo(bool ownGrid, bool gridOn, int32_t cellWidth, int32_t cellHeight,
+                                   uint32_t colour)
+{
+    ImageGridInfo grid;
+    grid.cellWidth = cellWidth;
+    grid.cellHeight = cellHeight;
+    grid.colour = colour;
+    grid.flags = (ownGrid ? 1u : 0u) | (gridOn ? 2u : 0u);
+    return grid;
+}
+
+void DrawLayerPixels(LayerObject* layer, uint32_t* image, int32_t width, int32_t height)
+{
+    if (!image || width < 1 || height < 1) return;
+    memset(image, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (!layer) return;
+    const VMRect whole(0, 0, width, height);
+    layer->CopyToArgb32(image, whole, &whole, false);
+}
+
+namespace {
+
+// A layer's pixels into the scratch image for a saver: false when they
+// are paged out and cannot be read back (an empty image would be written
+// for them).
+bool PrepareLayerPixels(LayerObject* layer, const DocumentSource& source)
+{
+    if (!layer) return false;
+    if (layer->IsPagedOut() && !layer->PageIn(false)) {
+        WriteLog("[WriteDocumentToSaver]レイヤーを作業ファイルから読み込めませんでした。\n");
+        return false;
+    }
+    DrawLayerPixels(layer, source.scratch, source.width, source.height);
+    return true;
+}
+
+bool WriteLayer(ImageAccess* saver, LayerObject* layer, int32_t index, int32_t layerMode, const DocumentSource& source)
+{
+    const int32_t subLayerCount = (layerMode < 0 && layer->HoldsSubLayers(false)) ? layer->GetSubLayerCount() : -1;
+    TQString name = layer->GetName();
+    if (!name.NullTerminate()) return false;
+    if (!saver->SetLayerInfo(index, name.data, layer->blendMode, layer->opacity, layer->visible ? 1 : 0,
+                             layer->maskWithBelow ? 1 : 0, layer->protectOpacity ? 1 : 0, layer->locked ? 1 : 0,
+                             layer->GetGroupId(), subLayerCount)) {
+        return false;
+    }
+    if (subLayerCount < 0) {
+        return PrepareLayerPixels(layer, source) && saver->SetLayerPixel(index, -1, source.scratch);
+    }
+    for (int32_t k = 0; k < subLayerCount; ++k) {
+        LayerObject* sub = layer->GetSubLayer(k);
+        if (!sub) return false;
+        TQString subName = sub->GetName();
+        if (!subName.NullTerminate()) return false;
+        // Incomplete: path objects go as their pixels (no control points)
+        // until the vector paths give their point and fill records.
+        const int32_t pointCount = 0;
+        int32_t wantPixels = 0;
+        if (!saver->SetSubLayerInfo(index, k, subName.data, sub->blendMode, sub->opacity, sub->visible ? 1 : 0,
+                                    sub->maskWithBelow ? 1 : 0, sub->protectOpacity ? 1 : 0, sub->locked ? 1 : 0,
+                                    sub->GetGroupId(), pointCount, &wantPixels)) {
+            return false;
+        }
+        if (pointCount < 1 || wantPixels != 0) {
+            if (!PrepareLayerPixels(sub, source) || !saver->SetLayerPixel(index, k, source.scratch)) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteDocumentToSaver(ImageAccess* saver, const DocumentSource& source, int32_t layerMode, bool keepAlpha,
+                          int32_t alphaThreshold, int32_t layerIndex)
+{
+    if (!saver || !saver->IsSaver()) return false;
+    if (!source.layers || !source.composite || !source.scratch || source.width < 1 || source.height < 1) return false;
+    const int32_t count = source.layers->GetCount();
+    if (count < 1 || layerIndex < -1 || layerIndex >= count) return false;
+
+    // Incomplete: the path brushes in use are numbered once the vector
+    // paths exist; until then a document has none to send.
+    if (layerMode < 1) saver->HasPaths();
+    const int32_t brushCount = 0;
+    const int32_t written = (layerMode < 1 && layerIndex == -1) ? count : 1;
+    if (!saver->SetInfo(source.width, source.height, written, source.canvasColour, &source.grid, brushCount))
+        return false;
+
+    if (saver->WantsThumbnail()) {
+        const int32_t d = GetThumbnailDivisor(source.width, source.height);
+        int32_t tw = 0, th = 0;
+        ReduceCompositeImage(source.composite, source.width, source.height, source.canvasColour, d, d, &tw, &th,
+                             source.scratch);
+        if (!saver->SetThumbnail(tw, th, source.scratch)) return false;
+    }
+
+    if (layerMode < 1) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (layerIndex >= 0 && i != layerIndex) continue;
+            LayerObject* layer = (*source.layers)[i];
+            if (!layer || !WriteLayer(saver, layer, layerIndex >= 0 ? 0 : i, layerMode, source)) return false;
+        }
+        return true;
+    }
+
+    if (layerIndex < 0) {
+        ExportCompositePixels(source.composite, source.width, source.height, source.canvasColour, keepAlpha,
+                              alphaThreshold, source.scratch);
+    } else {
+        if (!PrepareLayerPixels((*source.layers)[layerIndex], source)) return false;
+        if (!keepAlpha) {
+            FlattenArgb32Pixels(source.scratch, static_cast<size_t>(source.width) * static_cast<size_t>(source.height),
+                                source.canvasColour, false, alphaThreshold);
+        }
+    }
+    return saver->SetLayerPixel(0, -1, source.scratch);
+}
