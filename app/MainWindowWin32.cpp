@@ -311,6 +311,15 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
 void MainWindow::AfterShow()
 {
     TQWin32MDIWindow::AfterShow();
+    // The tool windows come up once the frame is shown, so that they lie
+    // above it (owned windows made before their owner was shown would stay
+    // under it where no window manager restacks them).
+    for (int32_t i = 0; i < kToolWindowCount; ++i) {
+        TQWin32Window* window = toolWindows[i];
+        if (!toolPlacements[i].visible || !window || !window->handle || !IsWindow(window->handle)) continue;
+        ShowWindow(window->handle, SW_SHOWNOACTIVATE);
+        SetWindowPos(window->handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     char argument[260];
     if (GetCommandLineArgument(argument)) OpenFileAndReport(argument);
 }
@@ -450,7 +459,7 @@ ModeToolBar* MainWindow::CreateModeToolBar()
     toolWindows[kToolModeToolBar] = window;
     // A window that cannot come up leaves the object, which answers the
     // defaults.
-    if (window) window->CreatePalette(this, GetToolWindowRect(kToolModeToolBar), toolPlacements[kToolModeToolBar].visible);
+    if (window) window->CreatePalette(this, GetToolWindowRect(kToolModeToolBar), false);
     return window;
 }
 
@@ -458,7 +467,7 @@ BrushParamDialog* MainWindow::CreateBrushParamDialog()
 {
     BrushParamDialog* window = new (std::nothrow) BrushParamDialog(instance, this);
     toolWindows[kToolBrushParam] = window;
-    if (window) window->CreatePalette(this, GetToolWindowRect(kToolBrushParam), toolPlacements[kToolBrushParam].visible);
+    if (window) window->CreatePalette(this, GetToolWindowRect(kToolBrushParam), false);
     return window;
 }
 
@@ -466,7 +475,7 @@ ColorDialog* MainWindow::CreateColorDialog()
 {
     ColorDialog* window = new (std::nothrow) ColorDialog(instance, this);
     toolWindows[kToolColor] = window;
-    if (window) window->CreatePalette(this, GetToolWindowRect(kToolColor), toolPlacements[kToolColor].visible);
+    if (window) window->CreatePalette(this, GetToolWindowRect(kToolColor), false);
     return window;
 }
 

@@ -226,6 +226,8 @@ bool ModeToolBar::PostCreate(TQWin32WindowCreateInfo* info)
     if (!toolBar) return false;
     TQWin32ToolBarCreateInfo barInfo(IDB_TOOL_MODES, kToolCount, kToolCount, ids, styles, states);
     barInfo.parent = this;
+    // The rows end where the buttons say, not where the width runs out.
+    barInfo.wrapable = false;
     if (!toolBar->CreateAndShow(&barInfo)) {
         WriteLog("[ModeToolBar::PostCreate]ツールバーを作成できません。\n");
         delete toolBar;
