@@ -311,14 +311,23 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
 void MainWindow::AfterShow()
 {
     TQWin32MDIWindow::AfterShow();
-    // The tool windows come up once the frame is shown, so that they lie
-    // above it (owned windows made before their owner was shown would stay
-    // under it where no window manager restacks them).
-    for (int32_t i = 0; i < kToolWindowCount; ++i) {
-        TQWin32Window* window = toolWindows[i];
-        if (!toolPlacements[i].visible || !window || !window->handle || !IsWindow(window->handle)) continue;
-        ShowWindow(window->handle, SW_SHOWNOACTIVATE);
-        SetWindowPos(window->handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The tool windows' own windows come up once the frame is shown, so
+    // that they lie above it: owned windows made before their owner is
+    // shown can end up under it where no window manager restacks them.
+    if (ModeToolBar* bar = GetModeToolBar()) {
+        if (!bar->handle) {
+            bar->CreatePalette(this, GetToolWindowRect(kToolModeToolBar), toolPlacements[kToolModeToolBar].visible);
+        }
+    }
+    if (BrushParamDialog* brushes = GetBrushParamDialog()) {
+        if (!brushes->handle) {
+            brushes->CreatePalette(this, GetToolWindowRect(kToolBrushParam), toolPlacements[kToolBrushParam].visible);
+        }
+    }
+    if (ColorDialog* colors = GetColorDialog()) {
+        if (!colors->handle) {
+            colors->CreatePalette(this, GetToolWindowRect(kToolColor), toolPlacements[kToolColor].visible);
+        }
     }
     char argument[260];
     if (GetCommandLineArgument(argument)) OpenFileAndReport(argument);
@@ -457,9 +466,8 @@ ModeToolBar* MainWindow::CreateModeToolBar()
 {
     ModeToolBar* window = new (std::nothrow) ModeToolBar(instance, this);
     toolWindows[kToolModeToolBar] = window;
-    // A window that cannot come up leaves the object, which answers the
-    // defaults.
-    if (window) window->CreatePalette(this, GetToolWindowRect(kToolModeToolBar), false);
+    // Its window comes in AfterShow; a window that cannot come up leaves
+    // the object, which answers the defaults.
     return window;
 }
 
@@ -467,7 +475,6 @@ BrushParamDialog* MainWindow::CreateBrushParamDialog()
 {
     BrushParamDialog* window = new (std::nothrow) BrushParamDialog(instance, this);
     toolWindows[kToolBrushParam] = window;
-    if (window) window->CreatePalette(this, GetToolWindowRect(kToolBrushParam), false);
     return window;
 }
 
@@ -475,7 +482,6 @@ ColorDialog* MainWindow::CreateColorDialog()
 {
     ColorDialog* window = new (std::nothrow) ColorDialog(instance, this);
     toolWindows[kToolColor] = window;
-    if (window) window->CreatePalette(this, GetToolWindowRect(kToolColor), false);
     return window;
 }
 

@@ -74,7 +74,10 @@ protected:
     }
     HWND Control(int32_t id) { return GetDlgItem(dialog->dialogHandle, id); }
     std::string Text(int32_t id) { return TextOf(Control(id)); }
-    std::string Sliders() { return Text(IDC_COLOR_FIRST_EDIT) + "," + Text(IDC_COLOR_SECOND_EDIT) + "," + Text(IDC_COLOR_THIRD_EDIT); }
+    std::string Sliders()
+    {
+        return Text(IDC_COLOR_FIRST_EDIT) + "," + Text(IDC_COLOR_SECOND_EDIT) + "," + Text(IDC_COLOR_THIRD_EDIT);
+    }
 
     OwnerWindow owner;
     FakeHost host;
