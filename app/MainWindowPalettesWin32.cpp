@@ -68,6 +68,9 @@ TQBitmapObject* MainWindow::FindFirstTexturePattern()
     return textures ? textures->FindFirstPattern() : nullptr;
 }
 
+// Incomplete: the name dialog of the shell (title "ブラシの登録名を入力して
+// ください", 1 to 12 bytes, centred on the palette) is not built yet; until
+// it is, no name is asked and the palette registers nothing.
 TQString MainWindow::AskBrushName(TQWin32Window* /*centreOn*/, const TQString& /*proposed*/)
 {
     return TQString();
