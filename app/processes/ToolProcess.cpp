@@ -1,6 +1,7 @@
 // The tool, view, window and filter-command families (HelpProcess, which
 // opens pages through the shell, and ToolProcess::Execute, which reaches the
-// tool windows, are in FileProcessWin32.cpp).
+// tool windows, are in FileProcessWin32.cpp; ToolProcessNative.cpp has
+// the native build's Execute).
 #include "app/processes/ToolProcess.h"
 
 #include <new>
