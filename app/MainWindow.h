@@ -31,6 +31,7 @@
 #include "core/containers/TQArray.h"
 #include "core/text/TQString.h"
 #include "docwindow/ShellServices.h"
+#include "palettes/PaletteHost.h"
 #include "document/BrushObject.h"
 #include "win32/TQImeFont.h"
 #include "win32/TQWin32MDIWindow.h"
@@ -105,7 +106,7 @@ enum : int32_t {
 
 const int32_t kCursorCount = 11;
 
-class MainWindow : public TQWin32MDIWindow, public ShellServices {
+class MainWindow : public TQWin32MDIWindow, public ShellServices, public PaletteHost {
 public:
     // ==== MainWindowWin32.cpp: construction, creation and teardown ===========
 
@@ -152,7 +153,7 @@ public:
     TQWin32Window* GetToolWindow(int32_t index);
     ModeToolBar* GetModeToolBar();
     BrushParamDialog* GetBrushParamDialog();
-    ColorDialog* GetColorDialog();
+    ColorDialog* GetColorDialog() override;
     PaletteDialog* GetPaletteDialog();
     BrushListDialog* GetBrushListDialog();
     TextureListDialog* GetTextureListDialog();
@@ -273,6 +274,28 @@ public:
     int32_t GetBrushSize() override;
     void RefreshLayerPanel(DocumentWindow* document, bool controls) override;
     void RefreshPreview(DocumentWindow* document, const VMRect* rect, bool present, bool refit) override;
+    void GetToolOptions(int32_t tool, int32_t barMode, ToolBarOptions& out) override;
+    int32_t GetToolBarMode() override;
+    void SetToolBarMode(int32_t mode) override;
+    int32_t GetLastToolOfMode(int32_t mode) override;
+    HWND GetToolBarWindow() override;
+    int32_t GetBrushMode() override;
+    bool GetPressureOptions(bool& size, bool& density) override;
+    void ResetTabletOffset() override;
+
+    // ==== MainWindowPalettesWin32.cpp: what the tool windows ask (PaletteHost)
+
+    TQString GetSettingsFolder() override;
+    void RememberToolWindowRect(TQWin32Window* window, const RECT& rect) override;
+    int32_t GetDocumentCount() override;
+    DocumentWindow* GetDocument(int32_t index) override;
+    TQBitmapObject* FindFirstTexturePattern() override;
+    // Incomplete: the name dialog comes with the shell's small dialogs;
+    // until then no name is entered (nothing is registered).
+    TQString AskBrushName(TQWin32Window* centreOn, const TQString& proposed) override;
+    bool AddBrushToList(const BrushObject& brush, const TQString& name) override;
+    // The window rectangle and visibility a tool window opens with.
+    RECT GetToolWindowRect(int32_t index);
 
     // ========================================================================
     // Members, by role.
@@ -289,6 +312,8 @@ public:
     TQWin32Window* toolWindows[kToolWindowCount];
     ToolWindowPlacement toolPlacements[kToolWindowCount];
     bool toolShownWanted[kToolWindowCount];
+    // The document windows as GetDocumentCount listed them last.
+    TQArray<DocumentWindow*> paletteDocuments;
     TQWin32ToolBar* toolBar;
     TQWin32StatusBar* statusBar;
 

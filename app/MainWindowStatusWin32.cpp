@@ -10,6 +10,7 @@
 #include "palettes/ColorDialog.h"
 #include "palettes/LayerDialog.h"
 #include "palettes/ModeToolBar.h"
+#include "palettes/ToolBarOptionsConversion.h"
 #include "palettes/PreviewWindow.h"
 #include "win32/TQWin32StatusBar.h"
 #include "win32/TQWin32ToolBar.h"
@@ -162,7 +163,7 @@ void MainWindow::SetRandomState(uint32_t state)
 int32_t MainWindow::GetCurrentTool()
 {
     ModeToolBar* bar = GetModeToolBar();
-    return bar ? bar->currentTool : 0;
+    return bar ? bar->GetCurrentTool() : 0;
 }
 
 void MainWindow::SetCurrentTool(int32_t tool, bool force)
@@ -174,7 +175,7 @@ void MainWindow::SetCurrentTool(int32_t tool, bool force)
 void MainWindow::GetColors(uint32_t& active, uint32_t& other)
 {
     ColorDialog* colors = GetColorDialog();
-    if (!colors) {
+    if (!colors || !colors->IsReady()) {
         ShellServices::GetColors(active, other);
         return;
     }
@@ -190,7 +191,7 @@ void MainWindow::SetActiveColor(uint32_t argb)
 BrushTip* MainWindow::GetBrush(BrushObject& out)
 {
     BrushParamDialog* brushes = GetBrushParamDialog();
-    return brushes ? brushes->GetBrush(out) : nullptr;
+    return brushes ? brushes->GetBrush(&out, -1) : nullptr;
 }
 
 BrushTip* MainWindow::GetTipForBrush(const BrushObject& brush)
@@ -209,6 +210,58 @@ int32_t MainWindow::GetBrushSize()
 {
     BrushParamDialog* brushes = GetBrushParamDialog();
     return brushes ? brushes->GetBrushSize() : 1;
+}
+
+void MainWindow::GetToolOptions(int32_t tool, int32_t barMode, ToolBarOptions& out)
+{
+    out = ToolBarOptions();
+    ModeToolBar* bar = GetModeToolBar();
+    if (!bar) return;
+    ConvertToolOptions(bar->options, tool, barMode, out);
+}
+
+int32_t MainWindow::GetToolBarMode()
+{
+    ModeToolBar* bar = GetModeToolBar();
+    return bar ? bar->GetMode() : 0;
+}
+
+void MainWindow::SetToolBarMode(int32_t mode)
+{
+    ModeToolBar* bar = GetModeToolBar();
+    if (bar && mode >= 0 && mode <= 2) bar->state.mode = mode;
+}
+
+int32_t MainWindow::GetLastToolOfMode(int32_t mode)
+{
+    ModeToolBar* bar = GetModeToolBar();
+    return bar ? bar->GetLastToolOfMode(mode) : 0;
+}
+
+HWND MainWindow::GetToolBarWindow()
+{
+    ModeToolBar* bar = GetModeToolBar();
+    return bar && bar->HasToolButtons() ? bar->handle : nullptr;
+}
+
+int32_t MainWindow::GetBrushMode()
+{
+    BrushParamDialog* brushes = GetBrushParamDialog();
+    return brushes ? brushes->GetSlot() : 0;
+}
+
+bool MainWindow::GetPressureOptions(bool& size, bool& density)
+{
+    BrushParamDialog* brushes = GetBrushParamDialog();
+    size = brushes ? brushes->IsSizeByPressure() : true;
+    density = brushes ? brushes->IsDensityByPressure() : true;
+    return brushes && brushes->IsReady();
+}
+
+void MainWindow::ResetTabletOffset()
+{
+    // Incomplete: the pen's position offset belongs to the path tools' pen
+    // snapping, which comes with the vector paths.
 }
 
 void MainWindow::RefreshLayerPanel(DocumentWindow* document, bool controls)

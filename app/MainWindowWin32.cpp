@@ -311,6 +311,24 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
 void MainWindow::AfterShow()
 {
     TQWin32MDIWindow::AfterShow();
+    // The tool windows' own windows come up once the frame is shown, so
+    // that they lie above it: owned windows made before their owner is
+    // shown can end up under it where no window manager restacks them.
+    if (ModeToolBar* bar = GetModeToolBar()) {
+        if (!bar->handle) {
+            bar->CreatePalette(this, GetToolWindowRect(kToolModeToolBar), toolPlacements[kToolModeToolBar].visible);
+        }
+    }
+    if (BrushParamDialog* brushes = GetBrushParamDialog()) {
+        if (!brushes->handle) {
+            brushes->CreatePalette(this, GetToolWindowRect(kToolBrushParam), toolPlacements[kToolBrushParam].visible);
+        }
+    }
+    if (ColorDialog* colors = GetColorDialog()) {
+        if (!colors->handle) {
+            colors->CreatePalette(this, GetToolWindowRect(kToolColor), toolPlacements[kToolColor].visible);
+        }
+    }
     char argument[260];
     if (GetCommandLineArgument(argument)) OpenFileAndReport(argument);
 }
@@ -440,27 +458,29 @@ PreviewWindow* MainWindow::GetPreviewWindow()
     return static_cast<PreviewWindow*>(toolWindows[kToolPreview]);
 }
 
-// Incomplete: the builders make the least forms of the tool windows (no
-// window of their own) until the tool windows come; each then builds its
-// window at its placement.
+// The brush settings, colour and tool-option windows are built at their
+// placement. Incomplete: the other builders make the least forms of their
+// tool windows (no window of their own) until those windows come.
 
 ModeToolBar* MainWindow::CreateModeToolBar()
 {
-    ModeToolBar* window = new (std::nothrow) ModeToolBar(instance);
+    ModeToolBar* window = new (std::nothrow) ModeToolBar(instance, this);
     toolWindows[kToolModeToolBar] = window;
+    // Its window comes in AfterShow; a window that cannot come up leaves
+    // the object, which answers the defaults.
     return window;
 }
 
 BrushParamDialog* MainWindow::CreateBrushParamDialog()
 {
-    BrushParamDialog* window = new (std::nothrow) BrushParamDialog(instance);
+    BrushParamDialog* window = new (std::nothrow) BrushParamDialog(instance, this);
     toolWindows[kToolBrushParam] = window;
     return window;
 }
 
 ColorDialog* MainWindow::CreateColorDialog()
 {
-    ColorDialog* window = new (std::nothrow) ColorDialog(instance);
+    ColorDialog* window = new (std::nothrow) ColorDialog(instance, this);
     toolWindows[kToolColor] = window;
     return window;
 }

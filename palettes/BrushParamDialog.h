@@ -1,58 +1,126 @@
-// The brush settings window (tool window 1): the brush of the current
-// parameter slot and the tips the drawing uses.
+// The brush settings palette "ブラシ設定" (tool window 1): the one source of
+// the current brush and its tip. A modeless dialog window made from dialog
+// 140 and owned by the main window.
 //
-// Incomplete: this is the least form behind the main window's pointer: it
-// has no window and one slot holding the default brush; its tips are made
-// from that brush (or, for GetTipForBrush, from the brush asked for). The
-// tool windows replace it.
+// Its rules and state are a BrushSettings (palettes/BrushSettings.h); the
+// window mirrors the settings' control values onto its 21 items and feeds
+// their changes back. Until PostCreate has bound every item (or when it
+// failed) the getters answer the defaults and the setters do nothing. The
+// settings live in BrushParam.dat in the settings folder, read when the
+// window comes up and written when it goes.
+//
+// The tips it hands out stay the palette's and change whenever a brush is
+// asked for; a stroke copies the tip when it starts (BrushTip::CopyFrom).
+// User-interface thread only.
 #pragma once
 
 #include <stdint.h>
 
 #include "document/BrushObject.h"
 #include "document/BrushTip.h"
-#include "win32/TQWin32Window.h"
+#include "palettes/BrushSettings.h"
+#include "palettes/PaletteSettingsFile.h"
+#include "win32/TQWin32DialogItemDIB.h"
+#include "win32/TQWin32DialogWindow.h"
 
-class BrushParamDialog : public TQWin32Window {
+class PaletteHost;
+class TQBitmapObject;
+class TQWin32DialogItemAutoRadioButton;
+class TQWin32DialogItemCheckBox;
+class TQWin32DialogItemDecimalSlider;
+class TQWin32DialogItemSlider;
+class TQWin32DialogItemStaticText;
+
+// The brush preview (control 1086): the tip in black, centred, on the
+// item background with a frame.
+class DialogItemBrushImage : public TQWin32DialogItemDIB {
 public:
-    explicit BrushParamDialog(HINSTANCE instance) : TQWin32Window(instance) {}
-    ~BrushParamDialog() override
-    {
-        delete tip;
-        delete otherTip;
-        delete outlineTip;
-    }
+    explicit DialogItemBrushImage(int32_t controlId);
 
-    // The current brush into out and the tip kept for it (null when none
-    // can be made).
-    BrushTip* GetBrush(BrushObject& out)
-    {
-        out = brush;
-        if (!tip) tip = brush.CreateTip();
-        return tip;
-    }
-    // A tip for another brush (kept until the next call).
-    BrushTip* GetTipForBrush(const BrushObject& other)
-    {
-        delete otherTip;
-        BrushObject copy = other;
-        otherTip = copy.CreateTip();
-        return otherTip;
-    }
-    // The fixed tip of the outlines of filled shapes: a round 1-pixel tip.
-    BrushTip* GetOutlineTip()
-    {
-        if (!outlineTip) {
-            BrushObject edge;
-            edge.size = 1.0f;
-            outlineTip = edge.CreateTip();
-        }
-        return outlineTip;
-    }
-    int32_t GetBrushSize() const { return static_cast<int32_t>(brush.size); }
+    // Paints the tip (nothing for none) and repaints the control.
+    void DrawTip(const BrushTip* tip);
+    // A new frame buffer shows the last tip again.
+    void Draw() override;
 
-    BrushObject brush;
-    BrushTip* tip = nullptr;
-    BrushTip* otherTip = nullptr;
-    BrushTip* outlineTip = nullptr;
+    const BrushTip* lastTip;
+};
+
+class BrushParamDialog : public TQWin32DialogWindow {
+public:
+    explicit BrushParamDialog(HINSTANCE instance, PaletteHost* host = nullptr);
+    ~BrushParamDialog() override;
+
+    // Builds the items and the window: title "ブラシ設定", caption style,
+    // tool-window extended style, owned by owner, at rect (screen, window
+    // rectangle; its size comes from the template), shown when visible.
+    bool CreatePalette(TQWin32Window* owner, const RECT& rect, bool visible);
+
+    bool PostCreate(TQWin32WindowCreateInfo* info) override;
+    void OnPostDestroy() override;
+    int32_t OnItemEvent(HWND dialog, int32_t controlId, int32_t kind, intptr_t a, intptr_t b, intptr_t c,
+                        intptr_t d) override;
+    // The register button; everything else goes to the dialog window.
+    int32_t OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+
+    // ---- what the program asks ---------------------------------------------
+
+    // The controls as a brush of the kind (-1 the current one) into out
+    // (may be null), and its tip (see BrushSettings::GetBrush).
+    BrushTip* GetBrush(BrushObject* out, int32_t kind = -1);
+    BrushTip* GetTipForBrush(const BrushObject& brush);
+    BrushTip* GetOutlineTip();
+    // The current diameter in whole pixels (16 without the window).
+    int32_t GetBrushSize();
+    // Settings of a picked brush into the current slot.
+    void LoadBrush(const BrushObject& brush);
+    // true "ブラシと消しゴムの入れ替え", false "ブラシ・消しゴム同士の入れ替え".
+    void SwitchSlot(bool brushAndEraser);
+    // A texture picked in the texture list becomes the shared pattern.
+    void SetPattern(TQBitmapObject* pattern);
+    // The current slot (2 and 3 erase); 0 without the window.
+    int32_t GetSlot();
+    bool IsSizeByPressure();
+    bool IsDensityByPressure();
+    // The brush of the current kind as last stored.
+    const BrushObject& GetKindBrush();
+
+    bool IsReady() const { return ready; }
+    // BrushParam.dat: read (missing or refused: the defaults, the pattern
+    // of the first texture) and written through the safe save.
+    bool ReadSettings();
+    bool WriteSettings();
+
+    BrushSettings settings;
+    PaletteSettingsFile settingsFile;
+    bool ready;
+
+private:
+    // Puts every control whose value or state differs from what it shows
+    // (all with force) into the items.
+    void PushControls(bool force);
+    void RedrawPreview();
+    void RegisterBrush();
+
+    PaletteHost* host_;
+    BrushControls shown_;
+    TQWin32DialogItemDecimalSlider* size_;
+    TQWin32DialogItemDecimalSlider* minSize_;
+    TQWin32DialogItemSlider* jitter_;
+    TQWin32DialogItemSlider* interval_;
+    TQWin32DialogItemSlider* density_;
+    TQWin32DialogItemSlider* minDensity_;
+    TQWin32DialogItemSlider* blur_;
+    TQWin32DialogItemSlider* angle_;
+    TQWin32DialogItemSlider* angleOrScale_;
+    TQWin32DialogItemCheckBox* rotate_;
+    TQWin32DialogItemCheckBox* sizePressure_;
+    TQWin32DialogItemCheckBox* densityPressure_;
+    TQWin32DialogItemCheckBox* buildUp_;
+    TQWin32DialogItemCheckBox* softEdge_;
+    DialogItemBrushImage* preview_;
+    TQWin32DialogItemAutoRadioButton* slots_;
+    TQWin32DialogItemAutoRadioButton* kinds_;
+    TQWin32DialogItemStaticText* blurLabel_;
+    TQWin32DialogItemStaticText* angleLabel_;
+    TQWin32DialogItemStaticText* angleOrScaleLabel_;
 };

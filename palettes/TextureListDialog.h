@@ -15,4 +15,7 @@ public:
     explicit TextureListDialog(HINSTANCE instance) : TQWin32Window(instance) {}
 
     TQBitmapObject* FindTexture(int32_t /*id*/) { return nullptr; }
+    // The bitmap object of the first texture that has one (the brush
+    // settings' pattern when BrushParam.dat gives none).
+    TQBitmapObject* FindFirstPattern() { return nullptr; }
 };

@@ -8,6 +8,8 @@
 #include "app/OpenWebPageWin32.h"
 #include "app/processes/ToolProcess.h"
 #include "docwindow/DocumentWindow.h"
+#include "palettes/BrushParamDialog.h"
+#include "palettes/ColorDialog.h"
 #include "palettes/ModeToolBar.h"
 
 #include <shellapi.h>
@@ -110,6 +112,40 @@ int32_t HelpProcess::Execute(DocumentWindow* /*document*/)
         if (!main) return kCommandDone;
         TQString page = TQString::ConcatText(main->programFolder, "help\\index.html");
         if (page.NullTerminate()) ShellExecuteA(nullptr, nullptr, page.GetData(), nullptr, nullptr, SW_SHOWNORMAL);
+    }
+    return kCommandDone;
+}
+
+int32_t ToolProcess::Execute(DocumentWindow* document)
+{
+    MainWindow* main = GetMainWindow();
+    if (!main) return kCommandDone;
+    if (commandId >= 500 && commandId < 520) {
+        ModeToolBar* bar = main->GetModeToolBar();
+        if (bar) bar->SetTool(commandId - 500, true, document);
+        return kCommandDone;
+    }
+    switch (commandId) {
+    case 126: {
+        ColorDialog* colors = main->GetColorDialog();
+        if (colors) colors->SwapColors();
+        break;
+    }
+    case 127:
+    case 128: {
+        BrushParamDialog* brushes = main->GetBrushParamDialog();
+        if (brushes) brushes->SwitchSlot(commandId == 127);
+        break;
+    }
+    case 152: {
+        ModeToolBar* bar = main->GetModeToolBar();
+        if (bar) bar->ToggleShowCurrentPathOnly(document);
+        break;
+    }
+    default:
+        // Incomplete: the layer and sub-layer switches come with the layer
+        // panel.
+        break;
     }
     return kCommandDone;
 }

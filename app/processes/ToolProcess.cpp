@@ -1,5 +1,7 @@
 // The tool, view, window and filter-command families (HelpProcess, which
-// opens pages through the shell, is in ToolProcessWin32.cpp).
+// opens pages through the shell, and ToolProcess::Execute, which reaches the
+// tool windows, are in FileProcessWin32.cpp; ToolProcessNative.cpp has
+// the native build's Execute).
 #include "app/processes/ToolProcess.h"
 
 #include <new>
@@ -62,12 +64,6 @@ void ToolProcess::GetName(TQString& name)
         return;
     }
     name = LookupCommandName(kToolNames, commandId);
-}
-
-int32_t ToolProcess::Execute(DocumentWindow* /*document*/)
-{
-    // Incomplete: tool and palette switches need the tool windows.
-    return kCommandDone;
 }
 
 CommandProcess* ViewProcess::Clone()

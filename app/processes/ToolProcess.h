@@ -4,10 +4,13 @@
 // (Help menu) and FilterCommandProcess (repeating the last filter). None
 // takes settings or takes part in batch runs.
 //
-// WindowProcess and HelpProcess are complete. Incomplete: ToolProcess,
-// ViewProcess and FilterCommandProcess are least forms with their names
-// and categories whose Execute refuses (-1); they need the tool windows,
-// the view commands of the document window and the process runners.
+// WindowProcess and HelpProcess are complete; ToolProcess carries out the
+// tool switches (500 .. 519), the colour swap (126), the slot switches
+// (127, 128) and the current-path-only toggle (152). Incomplete: its layer
+// and sub-layer switches (147 .. 151, 153 .. 156), ViewProcess and
+// FilterCommandProcess answer -1 without doing anything; they need the
+// layer panel, the view commands of the document window and the process
+// runners.
 #pragma once
 
 #include "app/CommandProcess.h"
