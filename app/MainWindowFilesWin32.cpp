@@ -10,6 +10,7 @@
 
 #include "app/CommandProcess.h"
 #include "app/FileFormats.h"
+#include "app/DroppedFilesWin32.h"
 #include "app/RecentMenuWin32.h"
 #include "app/SettingsFiles.h"
 #include "core/TQLog.h"
@@ -19,85 +20,6 @@
 #include "win32/TQWin32MessageBox.h"
 
 namespace {
-
-// How deep a dropped folder is listed: the folder itself is level 0.
-const int32_t kDropFolderDepth = 32;
-
-// What ToShiftJisPath found.
-enum : int32_t {
-    kPathConverted = 0,
-    kPathNoShiftJis = 1,  // a character has no Shift-JIS form
-    kPathTooLong = 2,     // the Shift-JIS form passes 259 bytes
-};
-
-// The Shift-JIS form of a wide path, only when it has one: every character
-// must convert and come back unchanged (no best-fit substitutes), and the
-// result must fit 259 bytes.
-int32_t ToShiftJisPath(const std::wstring& wide, TQString* out)
-{
-    if (wide.empty()) return kPathNoShiftJis;
-    const int wideLength = static_cast<int>(wide.size());
-    BOOL usedDefault = FALSE;
-    const int bytes =
-        WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, nullptr, 0, nullptr, &usedDefault);
-    if (bytes <= 0 || usedDefault) return kPathNoShiftJis;
-    std::vector<char> text(static_cast<size_t>(bytes));
-    WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, text.data(), bytes, nullptr,
-                        &usedDefault);
-    if (usedDefault) return kPathNoShiftJis;
-    std::vector<wchar_t> back(static_cast<size_t>(wideLength) + 1);
-    const int units = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text.data(), bytes, back.data(), wideLength + 1);
-    if (units != wideLength || std::wstring(back.data(), static_cast<size_t>(units)) != wide) return kPathNoShiftJis;
-    if (bytes > kSettingsPathLimit) return kPathTooLong;
-    *out = TQString(text.data(), bytes, 0);
-    return kPathConverted;
-}
-
-// A wide path as far as it can be shown in a Shift-JIS message.
-TQString ShowableName(const std::wstring& wide)
-{
-    if (wide.empty()) return TQString();
-    const int bytes = WideCharToMultiByte(932, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, "?", nullptr);
-    if (bytes <= 0) return TQString();
-    std::vector<char> text(static_cast<size_t>(bytes));
-    WideCharToMultiByte(932, 0, wide.data(), static_cast<int>(wide.size()), text.data(), bytes, "?", nullptr);
-    return TQString(text.data(), bytes, 0);
-}
-
-// Every file below a dropped folder, sub-folders included, in the order the
-// listing delivers them. Only "." and ".." are skipped by name; junctions,
-// links and other reparse points are not followed (they can lead back up
-// or anywhere else), and the depth is bounded. Names without a Shift-JIS
-// form, or paths beyond 259 bytes, are left out.
-void ListDroppedFolder(const std::wstring& folder, int32_t depth, TQArray<TQString>* files)
-{
-    if (depth > kDropFolderDepth) {
-        WriteLog("[MainWindow::OnDropFiles]フォルダの階層が深すぎるため以降は読みません。\n");
-        return;
-    }
-    std::wstring base = folder;
-    if (!base.empty() && base.back() != L'\\') base += L'\\';
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((base + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-        const std::wstring full = base + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ListDroppedFolder(full, depth + 1, files);
-            continue;
-        }
-        TQString path;
-        if (ToShiftJisPath(full, &path) != kPathConverted) {
-            WriteLog("[MainWindow::OnDropFiles]扱えないファイル名を除きました。\n");
-            continue;
-        }
-        files->Add(path);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
 
 struct OpenDocumentSearch {
     TQString full;
@@ -318,7 +240,7 @@ int32_t MainWindow::OnDropFiles(HWND hwnd, WPARAM wParam, LPARAM)
     std::wstring refused;
     auto addFolder = [&](const std::wstring& folder) {
         TQArray<TQString> files;
-        ListDroppedFolder(folder, 0, &files);
+        ListDroppedFolder(folder, &files);
         for (int32_t k = 0; k < files.GetCount(); ++k) {
             TQString file = files[k];
             if (file.NullTerminate() && FindLoader(file.data, -1)) batch.Add(file);
