@@ -70,6 +70,7 @@ class ImageBuffer;                // the canvas buffers (document/ImageBuffer.h)
 class ImageProcess;               // whole-image process (app)
 class InternalExLayerProcess;     // an extended layer's own tool (render3d)
 class LayerObject;                // layer base (document/LayerObject.h)
+class LayerObjectText;            // text layer (document/LayerObjectText.h)
 class LayerProcess;               // per-layer process (app)
 class PathBrushObject;            // shared brush of paths (paths)
 class PathFillSegment;            // piece of a fill region's graph (paths/PathFill.h)
@@ -78,7 +79,7 @@ class ProcessThread;              // the stroke worker (document/ProcessThread.h
 class SetImageDocumentHistoryProc;  // pixel snapshot record (DocumentHistoryProc.h)
 class CommandDocumentHistoryProc; // command replay record (the layer commands' records)
 class TextImeData;                // a text layer's text (document)
-class TQArrayObject;              // reference-counted array (core/containers)
+template <typename T, typename A> class TQArrayObject;  // shared array (core/containers/TQArrayObject.h)
 class TQBitmap;                   // raster image (raster/bitmap/TQBitmap.h)
 class TQHistoryData;              // undo step (core/TQHistory.h)
 class TQWin32DIB;                 // DIB section (raster/surface/TQWin32DIB.h)
@@ -345,8 +346,6 @@ public:
 class DocumentWindow : public TQWin32DIBWindow, public LayerOwner, public DabFilter {
 public:
     // ==== DocumentWindowObject.cpp: the document object ====================
-    // The constructor and destructor are complete; the rest of the section
-    // is Incomplete (refusing stubs).
 
     // The standard window with every member at its initial value and the
     // shell's undo limit applied to the history. shell null: the program's
@@ -379,7 +378,10 @@ public:
     bool IsTransformShown() const;
     bool IsTransformFloating() const;
 
-    // ==== DocumentWindowInput.cpp: pointer events and input (Incomplete) ====
+    // ==== DocumentWindowInput.cpp: pointer events and input ================
+    // Every handler answers 0 (handled) and does nothing while the document
+    // has no canvas; OnKeyDown answers 1 for a key it leaves alone. Presses
+    // within 200 ms of an activation from outside the documents are ignored.
     int32_t OnKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
     int32_t OnMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
     int32_t OnLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
@@ -396,6 +398,38 @@ public:
     // Converts position, x and y from window to canvas coordinates in place.
     void CanvasPointFromWindow(TabletStatus& event);
 
+    // Where the input handlers send their tool calls: the document's own
+    // BeginTool, DragTool, EndTool and CancelTool unless a sink is set (a
+    // test records the calls there and plays the tools' state).
+    class ToolInputSink {
+    public:
+        virtual ~ToolInputSink();
+        virtual void BeginTool(DocumentWindow& document, TabletStatus& event, int32_t dragKind, int32_t tool,
+                               bool doubleClick) = 0;
+        virtual void DragTool(DocumentWindow& document, TabletStatus& event) = 0;
+        virtual void EndTool(DocumentWindow& document, TabletStatus& event) = 0;
+        virtual void CancelTool(DocumentWindow& document, TabletStatus& event) = 0;
+    };
+    ToolInputSink* toolSink;  // not owned; null: the document's own tools
+
+private:
+    // The mouse event of a button or move message (key flags, packed client
+    // point), in canvas coordinates.
+    void MakeMouseEvent(TabletStatus& event, WPARAM keys, LPARAM point);
+    // More than 199 ms since the last activation.
+    bool PastActivationGuard() const;
+    void SendBeginTool(TabletStatus& event, int32_t kind, int32_t tool, bool doubleClick);
+    void SendDragTool(TabletStatus& event);
+    void SendEndTool(TabletStatus& event);
+    void SendCancelTool(TabletStatus& event);
+    // After a move: the cursor shape, the brush outline and the read-outs.
+    void UpdatePointerFeedback(const TabletStatus& event);
+    // Arrow keys while idle: switches to the transform tool when something
+    // can move (a path object, selected path points or a selection).
+    void StartTransformByKey();
+
+public:
+
     // ==== DocumentWindowTools.cpp: tool dispatch (Incomplete) ================
     void BeginTool(TabletStatus& event, int32_t dragKind, int32_t tool, bool doubleClick);
     void DragTool(TabletStatus& event);
@@ -409,7 +443,9 @@ public:
     void ScrollByHand(TabletStatus& event, bool final);
     void UpdateToolMode(int32_t tool);
 
-    // ==== DocumentWindowViewGeometry.cpp: view geometry (Incomplete) ========
+    // ==== DocumentWindowViewGeometry.cpp: view geometry ======================
+    // The arithmetic is in geometry/ViewMapping.h; these apply it with the
+    // document's zoom, canvas origin, client size and grid.
     void WindowToCanvas(VMPoint& destination, const VMPoint& source, bool roundUp);
     void WindowRectToCanvas(VMRect& destination, const VMRect& source, bool roundUp);
     void CanvasToWindow(VMPoint& destination, const VMPoint& source);
@@ -425,7 +461,15 @@ public:
     // transform, the selection or the canvas.
     void UpdateSizeStatus(const VMRect* rect);
 
-    // ==== DocumentWindowMemory.cpp: pending edits, work folder, memory guard (Incomplete)
+private:
+    // One scroll bar's message: the position from the code (the thumb's
+    // 32-bit track position for SB_THUMBTRACK and SB_THUMBPOSITION), then
+    // the layout and a full invalidation.
+    void ScrollView(int32_t bar, SCROLLINFO& info, WPARAM wParam);
+
+public:
+
+    // ==== DocumentWindowMemory.cpp: pending edits, work folder, memory guard ===
     // Commits a floating transform, ends text editing, hides the path
     // overlays and ends the extended layer's tool; false when the commit
     // failed (the caller stops; the pending step is kept).
@@ -444,7 +488,26 @@ public:
     // up to a bound, to text.
     TQString ReadSidecarIni(TQString text);
 
-    // ==== DocumentWindowBrushCursor.cpp: brush outline and eyedropper (Incomplete)
+    // The largest sidecar file read, in bytes; a larger one adds nothing.
+    static const int32_t kSidecarLimit = 32768;
+    // The local time the work folder's name is made from (null: the
+    // system's). A test seam.
+    typedef void (*WorkFolderClock)(SYSTEMTIME& now);
+    static void SetWorkFolderClock(WorkFolderClock clock);
+
+    // Before a brush stroke, on the interface thread (BeginTool): near the
+    // memory limit (over three quarters of it) the work folder is made now,
+    // because the memory guard makes none on the stroke worker. False when
+    // it could not be made (the message was shown; the stroke may still
+    // run).
+    bool PrepareStrokeMemory();
+    // The program heap's bytes in use exceed the shell's limit.
+    bool IsOverMemoryLimit();
+
+    // ==== DocumentWindowBrushCursor.cpp: brush outline and eyedropper =======
+    // The outline is drawn into the frame buffer by adding 128 to R, G and
+    // B (a second drawing restores the pixels); it is shown while its
+    // balance is above 0.
     bool ShowBrushCursor(int32_t tool);
     void SetBrushCursorSize(int32_t diameter);
     void ResizeBrushCursor(int32_t diameter, const VMPoint* point);
@@ -453,6 +516,13 @@ public:
     // Switches the outline off (balance down, erase, diameter 0).
     void HideBrushCursor();
     void PickColor(const VMPoint& canvasPoint);
+
+private:
+    // The outline's diameter for the brush size at the zoom; without a size
+    // the current brush's size rounded up, 16 without the brush window.
+    int32_t WantedBrushCursorDiameter();
+
+public:
 
     // ==== DocumentWindowLayerModes.cpp: path and extended-layer tool modes (Incomplete)
     bool IsPathLayerActive(bool checkSubLayer);
@@ -491,17 +561,54 @@ public:
                                const int32_t* list = nullptr, int32_t group = 0);
     int32_t DiscardSubLayers(int32_t layer, bool replay);
 
-    // ==== DocumentWindowLayers.cpp: layer command conventions and naming (Incomplete)
-    // Default name of a new layer of a kind (0 raster, 1 text, 2 path ...).
+    // ==== DocumentWindowLayers.cpp: layer command conventions and naming =====
+    // Default name of a new layer of a kind (0 raster, 1 text, 2 path, 3..8
+    // path objects, 9 camera, 10 model, 11 scene), numbered after the
+    // highest number any layer or sub-layer carries after that prefix.
     TQString MakeDefaultLayerName(int32_t kind);
     TQString MakeNumberedLayerName(const char* prefix);
+    // A default name followed by a number other than 0.
     bool IsDefaultLayerName(const char* name);
+    // At least two raster layers carry group number group (>= 1).
     bool HasLayerGroup(int32_t group);
+    // The smallest group number from 1 up that no layer carries.
     int32_t NextFreeLayerGroup();
+    // The millisecond clock of the coalescing of repeated property changes
+    // (null: GetTickCount). A test seam; every document shares it.
+    typedef uint32_t (*LayerTickClock)();
+    static void SetLayerTickClock(LayerTickClock clock);
+    // The layer a command addresses: index, the current layer for a
+    // negative one; -1 when that names no layer.
+    int32_t ResolveLayerIndex(int32_t index) const;
 
-    // ==== DocumentWindowLayerList.cpp: layer list and property commands (Incomplete)
+private:
+    // A property change of the user (ids 111-114, 141, 32858) on layer
+    // index from oldValue to newValue, recorded with the coalescing rule:
+    // the newest step is updated (and dropped when the value is back where
+    // it started) when it changed the same property of the same layer less
+    // than 5000 ms after it was pushed, with nothing undone; else a new step.
+    // False when a new step could not be built.
+    bool RecordPropertyChange(int32_t commandId, int32_t index, int32_t oldValue, int32_t newValue);
+    // Pushes a step of layer commands (modifying) and stamps the push with
+    // the layer clock.
+    void PushLayerStep(TQHistoryData* step);
+    // The refreshes after a layer change; all skipped for a background
+    // document. Panel: rows (controls: and its controls). Canvas: the whole
+    // canvas composited and rendered. Preview: the whole preview.
+    void RefreshLayerPanelAfterChange(bool controls);
+    void RefreshCanvasAfterLayerChange();
+    void RefreshPreviewAfterLayerChange();
+    // The path selection follows the current layer when it is a path layer.
+    void SelectPathAfterLayerChange();
+
+public:
+
+    // ==== DocumentWindowLayerList.cpp: layer list and property commands =====
     void SetCurrentLayer(int32_t index, bool selectRow, bool alreadyFinished, bool refreshPanel);
-    // -1 for an index beyond the end; 2 when the list cannot grow.
+    // The layer goes in at index (< 0: the current index; the count: at the
+    // bottom) and becomes current; no undo step. -1 for an index beyond the
+    // end (nothing changed); 2 when the list cannot grow (nothing changed,
+    // the caller keeps the layer).
     int32_t InsertLayer(int32_t index, LayerObject* layer, bool refresh);
     int32_t AddDrawLayer();
     int32_t DeleteLayer(int32_t index, bool replay, int32_t newCurrent, bool refresh);
@@ -516,19 +623,46 @@ public:
     int32_t SetLayerMaskWithBelow(int32_t index, int32_t value, bool replay);
     int32_t SetLayerProtectOpacity(int32_t index, int32_t value, bool replay);
     // A list marks a replay.
-    int32_t ToggleOtherLayersVisible(int32_t index, TQArrayObject* list, int32_t value);
+    int32_t ToggleOtherLayersVisible(int32_t index, TQArrayObject<int32_t, int32_t>* list, int32_t value);
     int32_t ToggleLayerGroup(int32_t index, int32_t subLayer, int32_t group, bool replay);
 
-    // ==== DocumentWindowLayerMerge.cpp: merging layers (Incomplete) ==========
+private:
+    // The coalesced property change of the six property commands.
+    int32_t ChangeLayerProperty(int32_t commandId, int32_t index, int32_t value, bool replay);
+
+public:
+
+    // ==== DocumentWindowLayerMerge.cpp: merging layers ======================
     int32_t MergeLayerDown(int32_t lower, int32_t upper, bool replay);
+    // Every layer (visibleOnly: the visible ones; group > 0: the members of
+    // the group) into one raster layer. Merging all layers drops the hidden
+    // ones: they are members, but their pixels are not drawn.
     int32_t MergeLayers(bool visibleOnly, int32_t group, bool replay);
     int32_t MergePathLayerDown(int32_t lower, int32_t upper);
     int32_t MergePathLayers(bool visibleOnly, int32_t group, int32_t bottom, int32_t count);
 
-    // ==== DocumentWindowLayerClipboard.cpp: selection to layer, tiling, layer to clipboard (Incomplete)
+private:
+    // The merge composite into the composite buffer (cleared to transparent
+    // first): draw[i] says whether layer i is drawn; a layer not drawn
+    // shapes the clip plane of its clipping group when othersShape. The
+    // bounds of the pixels with alpha; 0, or the memory guard's code.
+    int32_t CompositeMerge(const TQArray<uint8_t>& draw, bool othersShape, VMRect& bounds);
+
+public:
+
+    // ==== DocumentWindowLayerClipboard.cpp: selection to layer, tiling, layer to clipboard
+    // A new raster layer at index (< 0: the current one) showing the
+    // selection as white with its strength as alpha; the selection goes.
     int32_t SelectionToLayer(int32_t index);
+    // The layer inside the selection repeated over the whole canvas; on any
+    // failure the old layer stays as it was.
     int32_t TileSelection(int32_t index);
+    // The layer (subLayer -1) or a sub-layer as a layer record in the
+    // private clipboard block: under its kind; a live path object as a
+    // one-entry sub-layer list (kind 5); a path object turned into drawing as
+    // the raster layer it has become (kind 2). 7 for an empty raster layer.
     int32_t CopyLayerToClipboard(int32_t index, int32_t subLayer);
+    // The content of the layer or sub-layer as a device-independent bitmap.
     int32_t CopyLayerImageToClipboard(int32_t index, int32_t subLayer);
 
     // ==== DocumentWindowImport.cpp: importing layers from a file (Incomplete) =
@@ -718,7 +852,9 @@ public:
     int32_t SetLayerPivot(int32_t layer, int32_t subLayer, bool hasPivot, const float pivot[2], bool replay,
                           TQHistoryData* step, bool finish);
 
-    // ==== DocumentWindowSelection.cpp: selection mask and commands (Incomplete)
+    // ==== DocumentWindowSelection.cpp: selection mask and commands ==========
+    // Combine modes: 0 replace, 1 add, 2 subtract, 3 area only (the region
+    // stays in the area mask, plane 1). Selection-only steps never modify.
     int32_t SelectAll(bool replay);
     int32_t InvertSelection(bool replay);
     int32_t Deselect(bool replay);
@@ -738,7 +874,9 @@ public:
     bool CanCopy();
     TQBitmap* GetSelectionBitmap();
 
-    // ==== DocumentWindowSelectionTools.cpp: selection tools, colour selection (Incomplete)
+    // ==== DocumentWindowSelectionTools.cpp: selection tools, colour selection
+    // The tools run at the release (and in their replay) with the release's
+    // combine mode: Shift adds, Alt takes away, else replace.
     int32_t SelectRectangle(const TabletStatus& release, bool replay);
     int32_t SelectLasso(const TabletStatus& release, TQHeapArray<POINT>* trail, bool replay);
     int32_t SelectMagicWand(int32_t layer, int32_t subLayer, const TabletStatus& release, bool replay);
@@ -751,38 +889,109 @@ public:
     void GrowAreaBounds(int32_t x, int32_t y);
     void ClearAreaMask(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
-    // ==== DocumentWindowPolygon.cpp: polygon scan conversion (Incomplete) ====
+    // ==== DocumentWindowPolygon.cpp: polygon scan conversion ================
+    // ScanConvertPolygons: 0, or 2 when memory ran out; out stays empty when
+    // nothing was converted.
     int32_t SelectPolygon(int32_t count, const VMPoint* points, bool smooth, int32_t feather, int32_t mode,
                           TQHistoryData* step);
     int32_t ScanConvertPolygons(int32_t count, const VMPoint* chain, int32_t referenceCount,
                                 const VMPoint* references, VMRect& out, const VMRect* clip);
 
-    // ==== DocumentWindowSelectionDistance.cpp: shrinking and expanding (Incomplete)
+    // ==== DocumentWindowSelectionDistance.cpp: shrinking and expanding ======
     int32_t ComputeShrunkSelection(int32_t radius);
     int32_t ComputeExpandedSelection(int32_t radius);
     // The distance map's sentinel, sqrt(209715200) (beyond any canvas).
     static const double kDistanceSentinel;
 
-    // ==== DocumentWindowText.cpp: text layers and editing (Incomplete) ======
+    // ==== DocumentWindowText.cpp: text layers and editing ===================
+    // The in-place editor's notifications (kImeNotify codes of TQWin32Ime.h).
     intptr_t OnImeNotify(int32_t code, intptr_t a, intptr_t b, intptr_t c, intptr_t d) override;
+    // The text the text tool edits at a click on the canvas: the topmost
+    // visible, unlocked, editable text under the point (its layer made
+    // current; outSubLayer the text sub-layer or -1), else, when no text
+    // edit was open, the current empty text or a new text layer placed at
+    // the point; null when the click only ended a text edit or a new text
+    // could not be made (its error shown).
     TextImeData* PickTextLayerAt(const VMPoint& canvasPoint, int32_t& outSubLayer);
+    // The text tool's press on picked text. On the text being edited the
+    // caret moves to the point and the answer is true: a drag starts whose
+    // moves extend the selection (DragTextSelection). Otherwise the edit of
+    // the text starts (its undo snapshot, the editor's data and focus) and
+    // the answer is false: no drag. False too when nothing could start.
+    bool BeginTextEdit(TextImeData* data, int32_t subLayer, const VMPoint& canvasPoint);
+    // The text tool's drag and release: the selection end to the point.
+    void DragTextSelection(const VMPoint& canvasPoint);
+    // Ends the text edit (fromEditor: Escape in the editor): an unchanged
+    // text leaves no undo step, a changed one becomes one step; false when
+    // no text edit was open.
     bool EndTextEdit(bool fromEditor);
     void SetTextVertical(bool vertical);
     void DrawTextCaret(bool invalidate, bool force);
-    void DrawTextData(TextImeData* data, bool clear, bool draw);
+    // Lays the text out and draws it through its region into the work
+    // buffer (cleared first); the region's source rectangle follows the
+    // layout. A document without a window draws through an editor of its
+    // own that takes no input. False when no editor can draw (nothing
+    // drawn, the work buffer untouched).
+    bool DrawTextData(TextImeData* data, bool clear, bool draw);
     int32_t AddTextLayer(int32_t index);
+    // The text being edited in place, or null.
+    TextImeData* GetEditedText() const;
 
-    // ==== DocumentWindowTextCommands.cpp: text-layer commands (Incomplete) ===
+private:
+    // An editor that can lay out and draw: the window's own (made with the
+    // window), or for a document without a window one bound for drawing
+    // only. False when there is none (a window whose editor could not be
+    // made, no canvas).
+    bool EnsureTextRenderer();
+    // The editor's current data as a text layer's data (null: none or the
+    // editor's own).
+    TextImeData* EditorText() const;
+    // Notification 0: the live text through its region into the work
+    // buffer; composited and shown while it is the text being edited.
+    intptr_t PresentText(bool quality);
+    // The work buffer's area written by the text code since it was cleared.
+    void NoteTextWork(const VMRect& rect);
+    void ClearTextWork();
+    void ClearWorkBuffer();
+    // The layer holding the text data (layer index and sub-layer index, -1
+    // for the layer itself), or null.
+    LayerObjectText* FindTextLayer(const TextImeData* data, int32_t& layer, int32_t& subLayer);
+    // The refreshes after a text layer's pixels changed over dirty (whole:
+    // the whole canvas).
+    void RefreshAfterText(int32_t layer, int32_t subLayer, const VMRect& dirty, bool whole);
+
+    TextImeData* editedText = nullptr;  // the text being edited in place (the editor's data), or null
+    bool textDrawDetached = false;      // DrawTextData draws a text other than the edited one
+    bool textPresented = false;         // notification 0 came during DrawTextData
+    VMRect textWorkArea;                // written into the work buffer by the text code, not yet cleared
+    VMPoint caretLine[2];               // the caret line as drawn in the frame buffer (window points)
+
+public:
+    // ==== DocumentWindowTextCommands.cpp: text-layer commands ===============
+    // Re-renders the text layer's pixels from its text (a converted text:
+    // only the panel): 0, -1 no such layer, 11 not a text, 2 when the
+    // pixels cannot be taken or no editor can draw (the pixels are then
+    // unchanged).
     int32_t RenderTextLayer(int32_t layer, int32_t subLayer);
     int32_t ConvertTextToDraw(int32_t layer, int32_t subLayer);
     int32_t RevertToTextLayer(int32_t layer, int32_t subLayer, bool replay);
+    // -1 when the region is not transformed (nothing to revert).
     int32_t RevertTextTransform(int32_t layer, int32_t subLayer, bool replay);
+    // -1 when no character has a position offset.
     int32_t RevertTextPositions(int32_t layer, int32_t subLayer, bool replay);
-    // Above 0 when the text cannot be rendered (no editor): the record then
-    // fails its step.
+    // Above 0 when the text cannot be rendered (no editor can draw): the
+    // text stays as it was and the record then fails its step.
     int32_t SetTextImeData(int32_t layer, int32_t subLayer, TextImeData* data);
     int32_t SetTextRegion(int32_t layer, int32_t subLayer, TransformRegion* region, bool render);
     int32_t SetTextConverted(int32_t layer, int32_t subLayer, bool value, bool render);
+
+private:
+    // The text layer a text command addresses (the conventions at the top;
+    // layer < 0: the current layer with its current sub-layer), the indexes
+    // made explicit; null with code -1 (no such layer) or 11 (not a text).
+    LayerObjectText* ResolveTextTarget(int32_t& layer, int32_t& subLayer, int32_t& code);
+
+public:
 
     // ==== DocumentWindowGrid.cpp: grid settings dialog (Incomplete) ===========
     void EditGrid();

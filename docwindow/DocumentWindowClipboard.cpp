@@ -140,28 +140,6 @@ public:
     int32_t b;  // sub-layer index; the current index to restore (32836)
 };
 
-// A new step holding the two actions, or null (both deleted) when either is
-// missing or the step could not hold them.
-TQHistoryData* MakeStep(TQHistoryProc* undo, TQHistoryProc* redo)
-{
-    if (!undo || !redo) {
-        delete undo;
-        delete redo;
-        return nullptr;
-    }
-    TQHistoryData* step = new (std::nothrow) TQHistoryData(undo, redo);
-    if (!step) {
-        delete undo;
-        delete redo;
-        return nullptr;
-    }
-    if (step->undoProcs.GetCount() == 0 || step->redoProcs.GetCount() == 0) {
-        delete step;
-        return nullptr;
-    }
-    return step;
-}
-
 // The exclusive rectangle of inclusive bounds.
 VMRect ExclusiveOf(const VMRect& inclusive)
 {
@@ -382,8 +360,8 @@ int32_t DocumentWindow::CutOrCopy(int32_t layerIndex, int32_t subLayerIndex, boo
 
     TQHistoryData* step = nullptr;
     if (!replay) {
-        step = MakeStep(CreateSetImageProc(rect, layer, subLayer, target->IsPathLayer(false)),
-                        new (std::nothrow) DocumentCommandRecord(this, kCommandCutPixels, layer, subLayer, 0));
+        step = MakeHistoryStep(CreateSetImageProc(rect, layer, subLayer, target->IsPathLayer(false)),
+                               new (std::nothrow) DocumentCommandRecord(this, kCommandCutPixels, layer, subLayer, 0));
         // The pixels are on the clipboard already; the layer is untouched.
         if (!step) return 2;
     }
@@ -418,7 +396,7 @@ int32_t DocumentWindow::SetCanvasColor(uint32_t color, bool transparent, bool re
     const uint32_t old = canvasColor;
     const uint32_t fresh = (color & 0x00FFFFFFu) | (transparent ? 0u : 0xFF000000u);
     if (!replay && !background) {
-        TQHistoryData* step = MakeStep(
+        TQHistoryData* step = MakeHistoryStep(
             new (std::nothrow) DocumentCommandRecord(this, kCommandCanvasColor, static_cast<int32_t>(old | 0xFF000000u),
                                                      0, (old >> 24) == 0 ? 1 : 0),
             new (std::nothrow) DocumentCommandRecord(this, kCommandCanvasColor, static_cast<int32_t>(fresh), 0,
@@ -519,8 +497,8 @@ int32_t DocumentWindow::EraseSelection(int32_t layerIndex, int32_t subLayerIndex
     if (IsEmptyArea(rect)) return -1;
     TQHistoryData* step = nullptr;
     if (!replay) {
-        step = MakeStep(CreateSetImageProc(rect, layer, subLayer, target->IsPathLayer(false)),
-                        new (std::nothrow) DocumentCommandRecord(this, kCommandErase, layer, subLayer, 1));
+        step = MakeHistoryStep(CreateSetImageProc(rect, layer, subLayer, target->IsPathLayer(false)),
+                               new (std::nothrow) DocumentCommandRecord(this, kCommandErase, layer, subLayer, 1));
         if (!step) return 2;
     }
     if (markConverted) MarkTargetConverted(*this, target, layer, subLayer, step);
@@ -572,8 +550,8 @@ static int32_t PasteLayerObject(DocumentWindow& d, const ClipboardBlockView& vie
         // pasted path layer misses come with the vector paths (until then
         // no pasted layer carries path brushes).
         TQHistoryData* step =
-            MakeStep(new (std::nothrow) DocumentRestoreRecord(&d, kCommandPasteLayer, index, previousCurrent),
-                     new (std::nothrow) DocumentCommandRecord(&d, kCommandPasteLayer, index, 0, 0, object));
+            MakeHistoryStep(new (std::nothrow) DocumentRestoreRecord(&d, kCommandPasteLayer, index, previousCurrent),
+                            new (std::nothrow) DocumentCommandRecord(&d, kCommandPasteLayer, index, 0, 0, object));
         if (step) {
             d.PushHistory(step, true);
         } else {

@@ -157,6 +157,8 @@ int32_t ShellServices::GetBrushSize()
 
 void ShellServices::RefreshLayerPanel(DocumentWindow*, bool) {}
 
+void ShellServices::ShowDocumentInPanels(DocumentWindow*) {}
+
 void ShellServices::RefreshPreview(DocumentWindow*, const VMRect*, bool, bool) {}
 
 void ShellServices::GetNewImageSettings(uint32_t& canvasColour, bool& transparent)
@@ -174,3 +176,22 @@ int32_t ShellServices::PeekClipboardKind()
 {
     return PeekDocumentClipboardKind(nullptr);
 }
+
+TQWin32FontObject* ShellServices::GetTextFont()
+{
+    return nullptr;
+}
+
+bool ShellServices::IsTextColorOther()
+{
+    return false;
+}
+
+bool ShellServices::GetTextVertical()
+{
+    return false;
+}
+
+void ShellServices::SetTextVertical(bool) {}
+
+void ShellServices::ReleaseUnusedFonts() {}

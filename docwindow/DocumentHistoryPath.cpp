@@ -1,0 +1,136 @@
+// The path undo records.
+#include "docwindow/DocumentHistoryPath.h"
+
+#include "core/TQMainHeap.h"
+#include "docwindow/DocumentHistoryCommand.h"
+#include "docwindow/DocumentWindow.h"
+#include "document/LayerObject.h"
+
+// ---------------------------------------------------------------------------
+// EditSubLayerDocumentHistoryProc
+
+EditSubLayerDocumentHistoryProc::EditSubLayerDocumentHistoryProc(DocumentWindow* document, int32_t k, int32_t layer,
+                                                                 int32_t subLayer, LayerObject* held, int32_t value,
+                                                                 const VMRect& area,
+                                                                 const SavedPathSelection& saved)
+    : DocumentHistoryProc(document), kind(k), layerIndex(layer), subLayerIndex(subLayer), object(held),
+      option(value), rect(area), selection(saved)
+{
+    if (object) object->Acquire();
+}
+
+EditSubLayerDocumentHistoryProc::~EditSubLayerDocumentHistoryProc()
+{
+    if (object) object->Release();
+}
+
+bool EditSubLayerDocumentHistoryProc::IsMeaningful()
+{
+    return kind >= 0;
+}
+
+bool EditSubLayerDocumentHistoryProc::Apply(void*, int32_t)
+{
+    if (!IsMeaningful()) return false;
+    if (!owner) return true;
+    DocumentWindow& d = *owner;
+    const VMRect* area = rect.IsEmpty() ? nullptr : &rect;
+    const bool refresh = option != 0;
+    int32_t result = 0;
+    switch (kind) {
+    case kInsert:
+        if (!object) return false;
+        result = d.InsertSubLayer(layerIndex, subLayerIndex, object, nullptr, refresh, area);
+        break;
+    case kRemove:
+        result = d.RemoveSubLayer(layerIndex, subLayerIndex, nullptr, refresh, area);
+        break;
+    case kReplace:
+        if (!object) return false;
+        result = d.ReplaceSubLayer(layerIndex, subLayerIndex, object, nullptr, refresh, area);
+        break;
+    default:
+        return true;
+    }
+    if (result > 0) {
+        d.shell->ShowErrorMessage(result);
+        return false;
+    }
+    // Incomplete: the stored value also becomes the document's path
+    // selection once the vector paths keep one.
+    if (selection.IsValid()) d.SelectSubLayer(selection.layer, selection.subLayer);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// PathSelectStatusHistoryProc
+
+PathSelectStatusHistoryProc::PathSelectStatusHistoryProc(DocumentWindow* document, const SavedPathSelection& saved,
+                                                         int32_t value)
+    : DocumentHistoryProc(document), selection(saved), flag(value)
+{
+}
+
+bool PathSelectStatusHistoryProc::IsMeaningful()
+{
+    return selection.IsValid();
+}
+
+bool PathSelectStatusHistoryProc::Apply(void*, int32_t)
+{
+    // Incomplete: SetPathSelectStatus takes the vector paths' selection
+    // value, which comes with them; until then there is no path selection
+    // to restore.
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// PathCommandHistoryProc
+
+PathCommandHistoryProc::PathCommandHistoryProc(DocumentWindow* document, int32_t id, int32_t layer,
+                                               const TQArrayObject<int32_t>& indexes, bool f, int32_t v)
+    : DocumentHistoryProc(document), commandId(id), layerIndex(layer), flag(f), value(v), dataSize(0), data(nullptr)
+{
+    list.Share(indexes);
+}
+
+PathCommandHistoryProc::~PathCommandHistoryProc()
+{
+    if (data) GetMainHeap()->Free(data);
+}
+
+bool PathCommandHistoryProc::IsMeaningful()
+{
+    if (dataSize > 0 && !data) return false;
+    if (layerIndex < 0) return false;
+    return list.GetCount() > 0;
+}
+
+bool PathCommandHistoryProc::Apply(void* context, int32_t)
+{
+    if (!IsMeaningful()) return false;
+    if (!owner) return true;
+    DocumentWindow& d = *owner;
+    TQArray<int32_t> indexes;
+    if (!indexes.Copy(list)) return false;
+    int32_t result = 0;
+    switch (commandId) {
+    case kCmdMoveSubLayer:
+    case kCmdMoveSubLayerTop:
+    case kCmdMoveSubLayerTop + 1:
+    case kCmdMoveSubLayerTop + 2:
+    case kCmdMoveSubLayerBottom:
+        result = d.ReorderSubLayers(layerIndex, indexes, commandId, flag, value);
+        break;
+    case kCmdShowSubLayers:
+    case kCmdHideSubLayers:
+    case kCmdShowAllSubLayers:
+        result = d.SetSubLayersVisibility(layerIndex, indexes, flag);
+        break;
+    default:
+        return true;
+    }
+    if (result <= 0) return true;
+    if (context) d.shell->ShowErrorMessage(result);
+    return false;
+}
