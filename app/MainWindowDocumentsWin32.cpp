@@ -289,14 +289,22 @@ bool MainWindow::QuerySaveDocument(DocumentWindow* document)
         if (answer != 1 && answer != 6) return true;
         CommandProcess* save = commands.Find(answer == 1 ? 32808 : 32807);
         if (!save) {
+            // Nothing can save it: asking again would never end.
             document->UpdateToolMode(-1);
-            continue;
+            return false;
         }
         const int32_t result = save->Execute(document);
         if (result == 0) return true;
         if (result == kCommandDoneNoRefresh) continue;
         document->UpdateToolMode(-1);
-        if (result > 0) ShowErrorMessage(result);
+        if (result > 0) {
+            // The save failed: the document stays open and unsaved. Asking
+            // again would repeat the same failure (without end when the
+            // answer is given for the user), so the close is refused.
+            ShowErrorMessage(result);
+            return false;
+        }
+        // The save dialog was cancelled: the question comes again.
     }
 }
 

@@ -416,8 +416,9 @@ TEST_F(MainWindowFilesTest, AFailedSaveKeepsTheOldFileAndTheUnsavedDocument)
     EXPECT_FALSE(Exists(documents + "\\x.unknown"));
 }
 
-// The save question: a save that does not succeed asks again; only a save
-// or "保存しないで閉じる" lets the document go.
+// The save question: a cancelled save dialog asks again; a failed save
+// shows its error and keeps the document open; only a save or
+// "保存しないで閉じる" lets the document go.
 TEST_F(MainWindowFilesTest, TheSaveQuestionNeverLetsGoOfADocumentWhoseSaveFailed)
 {
     DocumentWindow* d = NewDocument();
@@ -427,8 +428,8 @@ TEST_F(MainWindowFilesTest, TheSaveQuestionNeverLetsGoOfADocumentWhoseSaveFailed
 
     // "上書き保存する" on a document never saved: Save as, whose dialog is
     // cancelled; asked again; the save then fails at its swap: the error is
-    // shown and the question comes again; "閉じるのを止める" keeps it.
-    boxes.script = {1, 1, 1 /* the error's OK */, 1, 2};
+    // shown and the close is refused.
+    boxes.script = {1, 1, 1 /* the error's OK */};
     tqapptest::FileAnswer accept;
     accept.accept = true;
     accept.path = path;
@@ -436,17 +437,15 @@ TEST_F(MainWindowFilesTest, TheSaveQuestionNeverLetsGoOfADocumentWhoseSaveFailed
     SetDocumentReplaceFunction(RefuseReplace);
     EXPECT_FALSE(main->QuerySaveDocument(d));
     SetDocumentReplaceFunction(nullptr);
-    // Question, question, the failure, question, question.
-    ASSERT_EQ(5u, boxes.texts.size());
+    // Question, question, the failure.
+    ASSERT_EQ(3u, boxes.texts.size());
     EXPECT_EQ("保存の確認", boxes.captions[0]);
     EXPECT_EQ("保存の確認", boxes.captions[1]);
     EXPECT_EQ("ファイルの保存に失敗しました。\n\n" + path + "\n", boxes.texts[2]);
-    EXPECT_EQ("保存の確認", boxes.captions[3]);
-    EXPECT_EQ("保存の確認", boxes.captions[4]);
     EXPECT_FALSE(Exists(path));
     EXPECT_TRUE(d->modified);
-    // Three dialogs: cancelled, accepted (the save failed), cancelled.
-    ASSERT_EQ(3u, dialogs.fileCalls.size());
+    // Two dialogs: cancelled, accepted (the save failed).
+    ASSERT_EQ(2u, dialogs.fileCalls.size());
     EXPECT_EQ("save", dialogs.fileCalls[0].kind);
     EXPECT_EQ("画像を保存", dialogs.fileCalls[0].title);
     EXPECT_EQ("", dialogs.fileCalls[0].startPath);
@@ -466,6 +465,36 @@ TEST_F(MainWindowFilesTest, TheSaveQuestionNeverLetsGoOfADocumentWhoseSaveFailed
     boxes.script = {7};
     EXPECT_TRUE(main->QuerySaveDocument(d));
     EXPECT_EQ(1u, boxes.texts.size());
+}
+
+// Every box answered "上書き保存する" for the user while the save keeps
+// failing: closing the document asks once, shows the failure once and keeps
+// the window with its changes and the file on disk as it was.
+TEST_F(MainWindowFilesTest, AFailingSaveWithEveryBoxAnsweredRefusesTheClose)
+{
+    const std::string path = SavedDocument("kept.tq2");
+    ASSERT_EQ(0, main->OpenDocumentByPath(path.c_str(), -1));
+    PumpMessages();
+    DocumentWindow* d = main->GetActiveDocumentWindow();
+    ASSERT_NE(nullptr, d);
+    ASSERT_EQ(path, Text(d->filePath));
+    const std::string saved = ReadBytes(path);
+    d->modified = true;
+    boxes.Clear();
+    boxes.answer = 1;
+    SetDocumentReplaceFunction(RefuseReplace);
+    Command(32778);
+    PumpMessages();
+    SetDocumentReplaceFunction(nullptr);
+    boxes.answer = 0;
+    ASSERT_EQ(2u, boxes.texts.size());
+    EXPECT_EQ("保存の確認", boxes.captions[0]);
+    EXPECT_EQ("ファイルの保存に失敗しました。\n\n" + path + "\n", boxes.texts[1]);
+    EXPECT_EQ(d, main->GetActiveDocumentWindow());
+    EXPECT_EQ(1, DocumentCount());
+    EXPECT_TRUE(d->modified);
+    EXPECT_EQ(saved, ReadBytes(path));
+    d->modified = false;
 }
 
 TEST_F(MainWindowFilesTest, TheSaveDialogCompletesTheNameAndGuardsWhatItWritesOver)
