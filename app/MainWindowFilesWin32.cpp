@@ -204,7 +204,10 @@ int32_t MainWindow::OpenDocumentByPath(const char* path, int32_t loader)
     const bool hadActive = GetActiveDocumentWindow() != nullptr;
     int32_t error = kErrorReadFailed;
     TQWin32MDIDocumentCreateInfo* info = OpenDocumentInfo(&error, path, loader);
-    if (!info) return error;
+    if (!info) {
+        WriteLog("[MainWindow::OpenDocumentByPath]開けませんでした(エラー%d): %s\n", static_cast<int>(error), path);
+        return error;
+    }
     return ShowDocumentWindow(info, hadActive, true, kErrorReadFailed);
 }
 

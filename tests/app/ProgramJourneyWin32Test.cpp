@@ -225,10 +225,21 @@ TEST_F(ProgramJourneyTest, FrameWithMenuBarsAndANewDocumentThenExitZero)
     EXPECT_NE(0, SendMessageW(toolbar, TB_ISBUTTONENABLED, 32773, 0));
     EXPECT_EQ(0, SendMessageW(toolbar, TB_ISBUTTONENABLED, 32808, 0));
 
-    // File > New.
+    // File > New: the new-image dialog, then "作成".
     HWND client = FindWindowExW(frame, nullptr, L"MDIClient", nullptr);
     ASSERT_NE(nullptr, client);
     PostMessageW(frame, WM_COMMAND, 32773, 0);
+    HWND page = nullptr;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            HWND dialog = FindWindowW(nullptr, L"新規作成");
+            page = dialog ? FindWindowExW(dialog, nullptr, L"#32770", nullptr) : nullptr;
+            return page && GetDlgItem(page, IDOK) && IsWindowVisible(page);
+        },
+        10000));
+    if (page) {
+        PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, IDOK)));
+    }
     HWND document = nullptr;
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -267,9 +278,9 @@ TEST_F(ProgramJourneyTest, SecondStartHandsItsPathToTheFirstAndEndsWithZero)
     const int32_t second = Start(L"C:\\hand over\\picture.tq2");
     ASSERT_GE(second, 0);
 
-    // The first instance could not read the file (opening documents comes
-    // with the file operations): its error box names the path, and the
-    // second start waits in its hand-over until the box is closed.
+    // The first instance cannot read the file (there is none): its error
+    // box names the path, and the second start waits in its hand-over until
+    // the box is closed.
     HWND box = nullptr;
     EXPECT_TRUE(WaitFor([&] { return (box = FindWindowW(L"TQMsgBox", nullptr)) != nullptr; }, 10000));
     EXPECT_EQ(12345u, ExitCode(second, 200));
