@@ -213,8 +213,8 @@ int32_t MainWindow::OpenDocumentByPath(const char* path, int32_t loader)
 
 void MainWindow::StartBatchConversion(const TQArray<TQString>& files)
 {
-    // Incomplete: batch conversion (its dialog and worker) comes with the
-    // batch issue; the list of a drop is logged and nothing runs.
+    // Incomplete: batch conversion (its dialog and worker) is not built yet;
+    // the list of a drop is logged and nothing runs.
     WriteLog("[MainWindow::StartBatchConversion]一括変換はまだありません(%d件)。\n", static_cast<int>(files.GetCount()));
 }
 

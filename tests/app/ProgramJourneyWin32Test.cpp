@@ -1,7 +1,8 @@
 // The program itself, started as a process the way a user starts it: the
 // frame with its menu, tool bar and status bar, a new document, closing
-// with exit code 0, the hand-over of a second start, and the user agreement
-// declined (-2) or accepted at the first start.
+// with exit code 0, a file given on the command line, the hand-over of a
+// second start, and the user agreement declined (-2) or accepted at the
+// first start.
 //
 // The tests pre-accept the agreement and switch the tablet off through the
 // program's registry values (restored afterwards), and watch the program
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "core/TQPlatform.h"
+#include "tests/app/MainWindowTestSupportWin32.h"
 #include "tests/support/TestSupport.h"
 
 #include <commctrl.h>
@@ -257,6 +259,33 @@ TEST_F(ProgramJourneyTest, FrameWithMenuBarsAndANewDocumentThenExitZero)
         EXPECT_NE(0, SendMessageW(toolbar, TB_ISBUTTONENABLED, 32807, 0));
     }
 
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, ExitCode(program));
+}
+
+TEST_F(ProgramJourneyTest, AFileGivenOnTheCommandLineOpens)
+{
+    const std::string path = tqtest::TempFolder("program_command_line") + "\\絵 1.tq2";
+    ASSERT_TRUE(tqapptest::WriteNativeDocument(path, 64, 48, 0xFF204080u));
+    wchar_t wide[MAX_PATH] = {};
+    ASSERT_GT(MultiByteToWideChar(932, 0, path.c_str(), -1, wide, MAX_PATH), 0);
+    const int32_t program = Start(wide);
+    ASSERT_GE(program, 0);
+    HWND frame = WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    HWND client = FindWindowExW(frame, nullptr, L"MDIClient", nullptr);
+    ASSERT_NE(nullptr, client);
+    HWND document = nullptr;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            document = GetWindow(client, GW_CHILD);
+            return document != nullptr && IsWindowVisible(document);
+        },
+        10000));
+    if (document) {
+        EXPECT_EQ(L"絵 1.tq2", TextOf(document));
+    }
+    EXPECT_EQ(nullptr, FindWindowW(L"TQMsgBox", nullptr));
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(0u, ExitCode(program));
 }
