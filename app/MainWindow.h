@@ -13,8 +13,14 @@
 //   MainWindowWin32.cpp          construction, creation steps and teardown
 //   MainWindowCommandsWin32.cpp  command routing, menu state, keys, shell
 //                                messages (timer, hand-over, menu switch)
-//   MainWindowDocumentsWin32.cpp new documents and their windows, the
-//                                format registry, the save question
+//   MainWindowDocumentsWin32.cpp new documents and their windows, loading
+//                                and saving through loaders and savers,
+//                                the save question
+//   MainWindowFilesWin32.cpp     the format registry, recent lists, opening
+//                                by path and dropped files
+//   MainWindowDialogsWin32.cpp   the open and save dialogs
+//   MainWindowSettingsWin32.cpp  Config.dat, Window.dat, the preferences
+//                                and new-image dialogs' settings
 //   MainWindowMemoryWin32.cpp    memory relief and broadcasts to documents
 //   MainWindowStatusWin32.cpp    status-bar texts, view buttons and the
 //                                other services documents ask for
@@ -42,6 +48,8 @@ class ColorDialog;
 class CommandProcess;
 class DocumentWindow;
 class ExLayerProcess;
+struct EnvironmentSettings;  // the preferences dialog's values (EnvironmentDialogWin32.h)
+struct ProgramConfig;        // the settings as Config.dat keeps them (SettingsFiles.h)
 class FileImageLoader;
 class FileImageSaver;
 class LayerDialog;
@@ -140,9 +148,11 @@ public:
     // A create info titled "無題" for a document built elsewhere; null only
     // for a null document.
     virtual TQWin32MDIDocumentCreateInfo* WrapDocumentInfo(DocumentWindow* document);
-    // Incomplete: documents read from files and from the clipboard come with
-    // the file operations; both answer null (error 3 and 5).
+    // LoadDocument (not detached), then a create info titled with the path's
+    // file name; null with *error set when the file could not be read.
     virtual TQWin32MDIDocumentCreateInfo* OpenDocumentInfo(int32_t* error, const char* path, int32_t loader);
+    // A new document filled from the clipboard, titled "無題"; null when the
+    // clipboard holds nothing usable.
     virtual TQWin32MDIDocumentCreateInfo* ClipboardDocumentInfo();
     // Lets the document finish its pending edits before a command; false
     // when a floating transform could not be committed and is still
@@ -200,12 +210,9 @@ public:
     void BuildAccelerators();
     // Shows the message of a program error code (ErrorMessages.h).
     void ShowErrorMessage(int32_t code) override;
-    // Opens a document by path and reports a failure.
+    // Opens a document by path and reports a failure (the dropped file, the
+    // command line's and the second start's path).
     void OpenFileAndReport(const char* path);
-    // Incomplete: opening by path comes with the file operations; until then
-    // every path is reported as unreadable (error 3) after a log line that
-    // names it.
-    int32_t OpenDocumentByPath(const char* path, int32_t loader);
     // The Windows accelerator table's working copy and its merged keys.
     const MergedKeyTable& GetMergedKeys() const { return mergedKeys; }
 
@@ -213,17 +220,117 @@ public:
 
     // 0, or 1 (memory limit) / 2 (the document could not be set up).
     int32_t NewDocument();
+    // 0, or 1 (memory limit) / 5 (the clipboard could not be read).
+    int32_t NewDocumentFromClipboard();
+    // Shows a document built elsewhere (a process that makes a new image);
+    // takes the document in every case. 0, or 1 / 5 / 16.
+    int32_t AddDocumentWindow(DocumentWindow* document);
+    // Reads a file into a new document object that is not shown yet (the
+    // caller owns it): the loader of the index, or by the path's extension
+    // for -1. Null with *error: 3 (no loader, not readable), -1 (cancelled in
+    // the loader's own dialog) or the document's error code. Unless
+    // detached, the file goes into the recent lists.
+    DocumentWindow* LoadDocument(int32_t* error, const char* path, int32_t loader, bool detached);
+    // Writes the document through the saver of the index (by extension for
+    // -1): 0, -1 (cancelled in the saver's own dialog) or 4. The file is
+    // replaced only when the whole document was written; on a failure the
+    // document keeps its path and its unsaved state.
+    int32_t SaveDocument(DocumentWindow* document, const char* path, int32_t saver);
     // Fills the position and size of a create info and may lower the
     // document's zoom to fit the frame.
     void PlaceNewDocument(TQWin32MDIDocumentCreateInfo* info);
-    // The save question of a modified document: true when it may close.
+    // The save question of a modified document: true when it may close
+    // (saved, or closed without saving); a save that did not succeed asks
+    // again, so a document is never lost to a failed save.
     bool QuerySaveDocument(DocumentWindow* document) override;
+    // The new-image canvas colour and transparency (documents made from the
+    // clipboard take them).
+    void GetNewImageSettings(uint32_t& canvasColour, bool& transparent) override;
+
+    // ==== MainWindowFilesWin32.cpp: formats, recent lists, opening by path ====
+
     // A loader and a saver of one format (either may be null); the saver's
     // index is the format id.
     void RegisterImageFormat(FileImageLoader* loader, FileImageSaver* saver);
-    // Incomplete: the new-image dialog comes with the file menu's dialogs;
-    // until then the stored new-image settings are taken as they are.
+    // The registry entry of the index, or by the path's extension for an
+    // index below 0; null when none.
+    FileImageLoader* FindLoader(const char* path, int32_t loader);
+    FileImageSaver* FindSaver(const char* path, int32_t saver);
+    // Lines and command ids of the batch-capable commands by category, and
+    // the batch-capable savers with their indices (the batch dialog's lists).
+    void BuildBatchCommandList(TQArray<TQString>* lines, TQArray<int32_t>* ids);
+    void BuildBatchSaverList(TQArray<TQString>* lines, TQArray<int32_t>* saverIndices);
+    // The opened file (and with saved the saved file) into the recent lists
+    // and its folder into the folder list. A path longer than 259 bytes is
+    // not kept.
+    void AddRecentFile(bool saved, const char* path);
+    // Brings the four recent submenus of the File menu up to date (menu 129
+    // with a document, 109 without); true when one changed.
+    bool RefreshRecentMenus(HMENU fileMenu, bool documentMenu);
+    // Commands 160-199 (the recent submenus' items); -4 for a position
+    // beyond its list.
+    int32_t RunRecentCommand(int32_t commandId, DocumentWindow* document);
+    // 0 opened (the new window is active), -1 the file was already open (its
+    // window got the focus) or the loader's dialog was cancelled, 1 memory
+    // limit, 3 not readable, or the document's error code.
+    int32_t OpenDocumentByPath(const char* path, int32_t loader);
+    // The document window showing the file (its full path, ASCII letters
+    // without case), or null.
+    DocumentWindow* FindOpenDocument(const char* path);
+    // Starts a batch conversion over the files (a drop of a folder or of
+    // several items). Incomplete: batch conversion comes with its own
+    // dialog; until then the list is logged and nothing runs.
+    virtual void StartBatchConversion(const TQArray<TQString>& files);
+
+    // ==== MainWindowDialogsWin32.cpp: open and save dialogs ====================
+
+    // The open dialog's filter (one entry per loader and "全ての画像") and the
+    // number of loader entries.
+    void BuildOpenFilter(TQString* filter, int32_t* count);
+    // The single-file open dialog "画像を開く" into path (260 bytes);
+    // *loader in: the type to start on (-1: all images), out: the chosen
+    // loader or -1. False when cancelled or no loader is registered.
+    // owner null: the frame.
+    bool ChooseOpenFile(char* path, int32_t* loader, const char* initialFolder, TQWin32Window* owner);
+    // The multi-select form; paths is emptied first. True when a path came.
+    bool ChooseOpenFiles(TQArray<TQString>* paths, int32_t* loader, const char* initialFolder, TQWin32Window* owner);
+    // The save dialog "画像を保存" with path (260 bytes) as the starting
+    // name; *saver in: the type (-1: by the name's extension), out: the
+    // chosen saver. The extension is completed; with a document, a folder or
+    // a file another document shows is refused and an existing file is
+    // written over only after the question. False when cancelled or no
+    // saver is registered.
+    bool ChooseSavePath(DocumentWindow* document, char* path, int32_t* saver, const char* initialFolder,
+                        TQWin32Window* owner);
+
+    // ==== MainWindowSettingsWin32.cpp: settings files and their dialogs ========
+
+    // Config.dat into the settings: false when it is missing or damaged (the
+    // values before the damage are taken, the rest keep their defaults). A
+    // work-folder base that is not an existing absolute folder is dropped.
+    bool ReadConfig();
+    // Writes the settings to Config.dat through the safe save; false (the old
+    // file kept, a log line) when that failed.
+    bool WriteConfig();
+    // Window.dat into the placements of the frame and the tool windows
+    // (PreCreate); a stored frame rectangle on no monitor is not taken.
+    bool ReadWindowPlacement();
+    // The frame's last normal rectangle and the tool-window placements to
+    // Window.dat through the safe save.
+    bool WriteWindowPlacement();
+    // The memory limit in MB; the heap's budget follows it.
+    void SetMemoryLimit(int32_t limitMB);
+    // The preferences dialog "環境設定" (modal) and what it changed applied.
+    void RunEnvironmentDialog();
+    // The new-image dialog "新規作成"; true (the settings updated) for "作成".
     bool RunFileCreateDialog();
+    // What the preferences dialog's "設定" applies, in its order: undo steps
+    // (with the new limit sent to every document), the memory limit (the
+    // heap's budget follows, then memory is freed), the grid, the
+    // work-folder base (empty for the system's temporary folder), then a
+    // redraw of every document when a grid value changed while the grid is
+    // shown.
+    void ApplyEnvironmentSettings(const EnvironmentSettings& chosen);
 
     // ==== MainWindowMemoryWin32.cpp: memory relief and broadcasts ============
 
@@ -342,6 +449,14 @@ public:
     TQArray<ACCEL> accelerators;   // the table as loaded (or the defaults)
     MergedKeyTable mergedKeys;
 
+    // ---- lists ---------------------------------------------------------------------------
+    // Most recent first, at most 10 each, full paths (folders without the
+    // trailing '\'); no two equal under ASCII case folding.
+    TQArray<TQString> recentOpened;
+    TQArray<TQString> recentSaved;
+    TQArray<TQString> recentFolders;
+    TQString layerFileFolder;   // the folder of the last file read into a layer
+
     // ---- settings ----------------------------------------------------------------------
     int32_t undoSteps;          // 5..100; 30
     GridSettings grid;          // the program-wide grid
@@ -371,6 +486,15 @@ public:
     BrushObject pathBrush;      // brush number -2 of the path code
 
 private:
+    // The end of every way a new document window comes: placed, created,
+    // focused unless told otherwise, maximised when the flag is set and no
+    // document was active before. 0, or failureCode.
+    int32_t ShowDocumentWindow(TQWin32MDIDocumentCreateInfo* info, bool hadActive, bool focus, int32_t failureCode);
+    // The settings as the settings file keeps them, and back.
+    void FillConfig(ProgramConfig* config);
+    void TakeConfig(const ProgramConfig& config);
+    // The window handle of an owner (null: the frame).
+    HWND OwnerHandle(TQWin32Window* owner);
     // Tool-window rectangles of a layout (0 or 1) anchored at the main
     // rectangle's top right.
     void SetDefaultToolPlacements(const RECT& mainRect);

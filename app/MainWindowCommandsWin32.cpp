@@ -227,9 +227,7 @@ int32_t MainWindow::OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
     if (process) {
         result = process->Execute(document);
     } else if (id >= 160 && id <= 199) {
-        // Incomplete: the recent-list commands come with the recent lists,
-        // which are empty until then (a position beyond the list: -4).
-        result = kCommandNotHandled;
+        result = RunRecentCommand(id, document);
     }
 
     if (result == kCommandNotHandled) {
@@ -352,7 +350,7 @@ int32_t MainWindow::OnInitMenuPopup(HWND, WPARAM wParam, LPARAM lParam)
     switch (category) {
     case kCategoryFile:
         for (int32_t id : {32808, 32807, 32884}) EnableItem(popup, id, IsCommandEnabled(document, category, id));
-        // Incomplete: the recent submenus are refreshed with the recent lists.
+        if (RefreshRecentMenus(popup, document != nullptr) && handle) DrawMenuBar(handle);
         break;
     case kCategoryEdit:
         for (int32_t id : {32830, 32831, 33019, 32832, 32833, 32834, 32882, 32881, 33090, 33089}) {
@@ -424,14 +422,6 @@ void MainWindow::ShowErrorMessage(int32_t code)
     errors.Report(code);
 }
 
-int32_t MainWindow::OpenDocumentByPath(const char* path, int32_t /*loader*/)
-{
-    // Incomplete: loaders, the format registry's lookup and the document
-    // windows of files come with the file operations.
-    WriteLog("[MainWindow::OpenDocumentByPath]ファイルを開く処理がありません:%s\n", path ? path : "");
-    return kErrorReadFailed;
-}
-
 void MainWindow::OpenFileAndReport(const char* path)
 {
     const int32_t result = OpenDocumentByPath(path, -1);
@@ -478,13 +468,5 @@ void MainWindow::OnMenuChange(bool documentsOpen)
 int32_t MainWindow::OnMouseMove(HWND, WPARAM, LPARAM)
 {
     SetCursor(cursors[0]);
-    return 0;
-}
-
-int32_t MainWindow::OnDropFiles(HWND, WPARAM wParam, LPARAM)
-{
-    // Incomplete: dropped files are opened (and folders converted) with the
-    // file operations; until then a drop is let go.
-    DragFinish(reinterpret_cast<HDROP>(wParam));
     return 0;
 }

@@ -1,11 +1,15 @@
-// MainWindow: new documents and their windows, the format registry and the
-// save question (see MainWindow.h).
+// MainWindow: new documents and their windows, documents read through a
+// loader and written through a saver, and the save question (see
+// MainWindow.h).
 #include "app/MainWindow.h"
 
 #include <new>
+#include <vector>
 
 #include "app/CommandProcess.h"
 #include "core/TQLog.h"
+#include "core/io/TQWin32File.h"
+#include "core/text/TQStringUtil.h"
 #include "docwindow/DocumentWindow.h"
 #include "document/ImageAccess.h"
 #include "win32/TQWin32MessageBox.h"
@@ -44,19 +48,51 @@ TQWin32MDIDocumentCreateInfo* MainWindow::WrapDocumentInfo(DocumentWindow* docum
     return MakeInfo(document, L"無題");
 }
 
-TQWin32MDIDocumentCreateInfo* MainWindow::OpenDocumentInfo(int32_t* error, const char* /*path*/, int32_t /*loader*/)
+TQWin32MDIDocumentCreateInfo* MainWindow::OpenDocumentInfo(int32_t* error, const char* path, int32_t loader)
 {
-    // Incomplete: reading a document through a loader comes with the file
-    // operations.
-    if (error) *error = kErrorReadFailed;
-    return nullptr;
+    int32_t code = kErrorReadFailed;
+    DocumentWindow* document = LoadDocument(&code, path, loader, false);
+    if (error) *error = code;
+    if (!document) return nullptr;
+    // The title is the file name as the path was given.
+    const TQString name = GetPathFileName(TQString(path));
+    std::vector<WCHAR> title(static_cast<size_t>(name.length) + 1, 0);
+    if (name.length > 0) {
+        MultiByteToWideChar(932, 0, name.data, name.length, title.data(), name.length);
+    }
+    TQWin32MDIDocumentCreateInfo* info = MakeInfo(document, title.data());
+    if (!info) {
+        delete document;
+        if (error) *error = kErrorOutOfMemory;
+    }
+    return info;
 }
 
 TQWin32MDIDocumentCreateInfo* MainWindow::ClipboardDocumentInfo()
 {
-    // Incomplete: documents from the clipboard come with the clipboard
-    // commands.
-    return nullptr;
+    DocumentWindow* document = new (std::nothrow) DocumentWindow(instance, this);
+    if (!document) return nullptr;
+    if (!document->LoadFromClipboard()) {
+        delete document;
+        return nullptr;
+    }
+    TQWin32MDIDocumentCreateInfo* info = MakeInfo(document, L"無題");
+    if (!info) delete document;
+    return info;
+}
+
+int32_t MainWindow::ShowDocumentWindow(TQWin32MDIDocumentCreateInfo* info, bool hadActive, bool focus,
+                                       int32_t failureCode)
+{
+    PlaceNewDocument(info);
+    // CreateDocument takes the info and the document in every case.
+    TQWin32Window* created = CreateDocument(info);
+    if (!created) return failureCode;
+    if (focus && created->handle) SetFocus(created->handle);
+    if (documentsMaximized && !hadActive && control) {
+        SendMessageW(control, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(created->handle), 0);
+    }
+    return 0;
 }
 
 int32_t MainWindow::NewDocument()
@@ -65,13 +101,142 @@ int32_t MainWindow::NewDocument()
     const bool hadActive = GetActiveDocumentWindow() != nullptr;
     TQWin32MDIDocumentCreateInfo* info = NewDocumentInfo();
     if (!info) return kErrorOutOfMemory;
-    PlaceNewDocument(info);
-    // CreateDocument takes the info and the document in every case.
-    TQWin32Window* created = CreateDocument(info);
-    if (!created) return kErrorOutOfMemory;
-    if (documentsMaximized && !hadActive && control) {
-        SendMessageW(control, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(created->handle), 0);
+    // The New command focuses the document itself.
+    return ShowDocumentWindow(info, hadActive, false, kErrorOutOfMemory);
+}
+
+int32_t MainWindow::NewDocumentFromClipboard()
+{
+    if (!FreeMemory(true)) return kErrorMemoryLimit;
+    const bool hadActive = GetActiveDocumentWindow() != nullptr;
+    TQWin32MDIDocumentCreateInfo* info = ClipboardDocumentInfo();
+    if (!info) return kErrorClipboard;
+    return ShowDocumentWindow(info, hadActive, true, kErrorClipboard);
+}
+
+int32_t MainWindow::AddDocumentWindow(DocumentWindow* document)
+{
+    if (!document) return kErrorClipboard;
+    bool asked = false;
+    if (document->EnsureMemory(asked, 0, 0, document->layers.GetCount(), 0, -1) > 0) {
+        delete document;
+        return kErrorMemoryLimit;
     }
+    const bool hadActive = GetActiveDocumentWindow() != nullptr;
+    TQWin32MDIDocumentCreateInfo* info = WrapDocumentInfo(document);
+    if (!info) {
+        delete document;
+        return kErrorClipboard;
+    }
+    return ShowDocumentWindow(info, hadActive, true, kErrorCommandFailed);
+}
+
+namespace {
+
+// While a loader or saver runs (its own dialogs included) the frame's
+// palettes are disabled; on the way out they are enabled again and the
+// focus goes back where it was.
+class OwnedWindowsOff {
+public:
+    explicit OwnedWindowsOff(TQWin32Window* frame) : frame_(frame), focus_(GetFocus())
+    {
+        frame_->EnableOwned(false, nullptr);
+    }
+    ~OwnedWindowsOff()
+    {
+        frame_->EnableOwned(true, nullptr);
+        if (focus_ && IsWindow(focus_)) SetFocus(focus_);
+    }
+
+private:
+    TQWin32Window* frame_;
+    HWND focus_;
+};
+
+} // namespace
+
+DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32_t loaderIndex, bool detached)
+{
+    int32_t dummy = 0;
+    if (!error) error = &dummy;
+    *error = kErrorReadFailed;
+    if (!path || !path[0]) return nullptr;
+    FileImageLoader* loader = FindLoader(path, loaderIndex);
+    if (!loader) return nullptr;
+
+    DocumentWindow* document = nullptr;
+    int32_t code = kErrorReadFailed;
+    {
+        OwnedWindowsOff off(this);
+        const int32_t opened = loader->Open(path, detached);
+        if (opened <= 0) {
+            loader->Close();
+            *error = opened < 0 ? static_cast<int32_t>(kCommandDone) : static_cast<int32_t>(kErrorReadFailed);
+            return nullptr;
+        }
+        document = new (std::nothrow) DocumentWindow(instance, this);
+        if (document) {
+            document->detached = detached;
+            code = document->LoadFromImageLoader(loader);
+        } else {
+            code = kErrorOutOfMemory;
+        }
+        loader->Close();
+    }
+    if (code > 0 || !document) {
+        delete document;
+        *error = code > 0 ? code : kErrorOutOfMemory;
+        return nullptr;
+    }
+    const TQString full = GetFullPath(TQString(path));
+    TQString fullText(full);
+    fullText.NullTerminate();
+    document->SetFilePath(fullText.data);
+    if (!detached) {
+        AddRecentFile(false, fullText.data);
+        if (document->missingTexture) {
+            ShowMessageBox(this, true,
+                           "パスが使用しているテクスチャがテクスチャリストあるいはブラシリストに存在しませんでした。\n"
+                           "該当するパスはテクスチャ無しのブラシで描画されます。\n\n"
+                           "テクスチャを復旧したい場合はこのファイルを閉じ、テクスチャかブラシをリストに登録してから\n"
+                           "ファイルを開き直してください\n",
+                           "警告", -999, 0, nullptr, nullptr, 1);
+        }
+    }
+    *error = 0;
+    return document;
+}
+
+int32_t MainWindow::SaveDocument(DocumentWindow* document, const char* path, int32_t saverIndex)
+{
+    if (!document || !path || !path[0]) return kErrorWriteFailed;
+    FileImageSaver* saver = FindSaver(path, saverIndex);
+    if (!saver) return kErrorWriteFailed;
+
+    bool done = false;
+    {
+        OwnedWindowsOff off(this);
+        // The options text of the document's current file (for Save as still
+        // the old one).
+        TQString sidecar = document->ReadSidecarIni(TQString());
+        sidecar.NullTerminate();
+        int32_t layerMode = 1, keepAlpha = 0, alphaThreshold = 0;
+        const int32_t prepared =
+            saver->Prepare(path, &layerMode, &keepAlpha, &alphaThreshold, sidecar.data ? sidecar.data : "");
+        if (prepared <= 0) {
+            saver->Finish(false);
+            return prepared < 0 ? static_cast<int32_t>(kCommandDone) : static_cast<int32_t>(kErrorWriteFailed);
+        }
+        const bool ok = document->SaveToImageSaver(saver, layerMode, keepAlpha != 0, alphaThreshold, -1);
+        // Finish writes the file only for a whole document; a failed save
+        // leaves the old file as it was.
+        done = saver->Finish(ok) && ok;
+    }
+    if (!done) return kErrorWriteFailed;
+    TQString full = GetFullPath(TQString(path));
+    full.NullTerminate();
+    document->SetFilePath(full.data);
+    if (!document->detached) AddRecentFile(true, full.data);
     return 0;
 }
 
@@ -124,36 +289,27 @@ bool MainWindow::QuerySaveDocument(DocumentWindow* document)
         if (answer != 1 && answer != 6) return true;
         CommandProcess* save = commands.Find(answer == 1 ? 32808 : 32807);
         if (!save) {
+            // Nothing can save it: asking again would never end.
             document->UpdateToolMode(-1);
-            continue;
+            return false;
         }
         const int32_t result = save->Execute(document);
         if (result == 0) return true;
         if (result == kCommandDoneNoRefresh) continue;
         document->UpdateToolMode(-1);
-        if (result > 0) ShowErrorMessage(result);
-    }
-}
-
-void MainWindow::RegisterImageFormat(FileImageLoader* loader, FileImageSaver* saver)
-{
-    int32_t id = -1;
-    if (saver) {
-        if (savers.Add(saver) < 0) {
-            delete saver;
-            saver = nullptr;
-        } else {
-            id = savers.GetCount() - 1;
-            saver->SetId(id);
+        if (result > 0) {
+            // The save failed: the document stays open and unsaved. Asking
+            // again would repeat the same failure (without end when the
+            // answer is given for the user), so the close is refused.
+            ShowErrorMessage(result);
+            return false;
         }
-    }
-    if (loader) {
-        loader->SetId(id);
-        if (loaders.Add(loader) < 0) delete loader;
+        // The save dialog was cancelled: the question comes again.
     }
 }
 
-bool MainWindow::RunFileCreateDialog()
+void MainWindow::GetNewImageSettings(uint32_t& canvasColour, bool& transparent)
 {
-    return true;
+    canvasColour = newCanvasColor;
+    transparent = newTransparent;
 }

@@ -12,6 +12,7 @@
 
 #include "app/CommandTableBuilderWin32.h"
 #include "app/DefaultAcceleratorsWin32.h"
+#include "app/FileFormats.h"
 #include "app/MainHeapWin32.h"
 #include "app/MemoryLimits.h"
 #include "app/ProgramSettingsWin32.h"
@@ -164,8 +165,7 @@ bool MainWindow::PreCreate(TQWin32WindowCreateInfo* info)
                     2 * work.bottom - framed.bottom};
     SetDefaultToolPlacements(mainRect);
     windowPath = TQString::ConcatText(settingsFolder, "Window.dat");
-    // Incomplete: Window.dat (the stored main and tool-window placements)
-    // is read with the settings files; the defaults stand until then.
+    ReadWindowPlacement();
     info->rect = mainRect;
     info->rectIsWindowRect = false;
     return true;
@@ -178,8 +178,7 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
     SetSizeLimits(320, 128, -1, -1, 0, 0);
 
     configPath = TQString::ConcatText(settingsFolder, "Config.dat");
-    // Incomplete: Config.dat is read with the settings files; the defaults
-    // of the constructor stand until then.
+    ReadConfig();
 
     cursors[0] = static_cast<HCURSOR>(LoadImageW(nullptr, MAKEINTRESOURCEW(32512), IMAGE_CURSOR, 0, 0,
                                                  LR_SHARED | LR_DEFAULTSIZE));
@@ -336,7 +335,7 @@ void MainWindow::AfterShow()
 bool MainWindow::QueryDestroy()
 {
     if (!CloseAllDocuments()) return false;
-    // Incomplete: Config.dat is written with the settings files.
+    WriteConfig();
     if (handle) {
         DragAcceptFiles(handle, FALSE);
         KillTimer(handle, kTimerId);
@@ -405,8 +404,7 @@ void MainWindow::DestroyToolWindows()
 
 void MainWindow::OnPostDestroy()
 {
-    // Incomplete: the frame's last normal rectangle goes to Window.dat with
-    // the settings files.
+    WriteWindowPlacement();
     TQWin32MDIWindow::OnPostDestroy();
 }
 
@@ -539,7 +537,15 @@ CommandProcess* MainWindow::FindCommandProcess(int32_t commandId)
 
 TQString MainWindow::GetWorkFolderBase()
 {
-    if (!workFolderBase.IsEmpty()) return workFolderBase;
+    // Work folders are made and deleted below the base: a base that is gone
+    // (or was never an absolute folder) gives the system's temporary folder.
+    if (!workFolderBase.IsEmpty() && IsAbsolutePath(workFolderBase)) {
+        TQString base(workFolderBase);
+        if (base.NullTerminate() && base.data) {
+            const DWORD attributes = GetFileAttributesA(base.data);
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return workFolderBase;
+        }
+    }
     return QueryPath(GetTempDirectory);
 }
 

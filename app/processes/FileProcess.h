@@ -1,12 +1,11 @@
 // The File menu's command family: new, open, save, save as, the clipboard,
 // close, preferences and quit; KeyAssignFileProcess adds the keyboard
-// assignment.
+// assignment (Incomplete: its dialog comes with the keyboard settings).
 //
-// New (32773) and quit (105) are carried out here. Incomplete: open, save,
-// save as, the clipboard commands, close and the preferences come with the
-// program's file operations and refuse (-1) until then; the new-image
-// dialog is not shown yet (New takes the stored new-image settings as they
-// are); the keyboard assignment dialog comes with the keyboard settings.
+// Results: New, Open and a new document from the clipboard answer -2 (the
+// new document is active); Close answers -3 (the document may be gone);
+// Save and Save as answer 0, -1 (cancelled) or 4 with the path as the error
+// detail; the dialogs -1; Quit -4 (the frame closes).
 #pragma once
 
 #include "app/CommandProcess.h"

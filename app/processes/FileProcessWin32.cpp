@@ -4,13 +4,17 @@
 
 #include <new>
 
+#include "app/FileFormats.h"
 #include "app/MainWindow.h"
 #include "app/OpenWebPageWin32.h"
 #include "app/processes/ToolProcess.h"
+#include "core/text/TQStringUtil.h"
+#include "docwindow/DocumentClipboard.h"
 #include "docwindow/DocumentWindow.h"
 #include "palettes/BrushParamDialog.h"
 #include "palettes/ColorDialog.h"
 #include "palettes/ModeToolBar.h"
+#include "raster/bitmap/TQBitmap.h"
 
 #include <shellapi.h>
 
@@ -48,6 +52,62 @@ int32_t NewFromSettings(MainWindow* main)
     return kCommandDocumentChanged;
 }
 
+int32_t OpenWithDialog(MainWindow* main)
+{
+    char path[kPathBufferBytes] = {};
+    int32_t loader = -1;
+    if (!main->ChooseOpenFile(path, &loader, nullptr, nullptr)) return kCommandDone;
+    const int32_t result = main->OpenDocumentByPath(path, loader);
+    if (result == 0) return kCommandDocumentChanged;
+    if (result == kErrorReadFailed) main->errors.SetDetail(TQString(path));
+    return result;
+}
+
+// Save as: the dialog starts in the document's folder with its file name
+// (and the format of its extension).
+int32_t SaveAs(MainWindow* main, DocumentWindow* document)
+{
+    char path[kPathBufferBytes] = {};
+    TQString folder;
+    if (document->filePath.length > 0) {
+        const TQString name = GetPathFileName(document->filePath);
+        if (name.length < 259) name.CopyTo(path, sizeof(path));
+        folder = GetPathDirectory(document->filePath);
+    }
+    const bool hasFolder = folder.length > 0 && folder.NullTerminate();
+    int32_t saver = -1;
+    if (!main->ChooseSavePath(document, path, &saver, hasFolder ? folder.data : nullptr, nullptr)) return kCommandDone;
+    const int32_t result = main->SaveDocument(document, path, saver);
+    if (result == kErrorWriteFailed) main->errors.SetDetail(TQString(path));
+    return result;
+}
+
+int32_t Save(MainWindow* main, DocumentWindow* document)
+{
+    if (document->formatId < 0 || document->filePath.length <= 0) return SaveAs(main, document);
+    TQString path(document->filePath);
+    if (!path.NullTerminate()) return kErrorOutOfMemory;
+    const int32_t result = main->SaveDocument(document, path.data, document->formatId);
+    if (result == kErrorWriteFailed) main->errors.SetDetail(document->filePath);
+    return result;
+}
+
+// The merged image with its alpha to the clipboard.
+int32_t CopyMergedImage(DocumentWindow* document)
+{
+    if (document->toolInProgress != -1) return kCommandDone;
+    document->FinishPendingEdits();
+    if (document->width <= 0 || document->height <= 0) return kCommandDone;
+    TQBitmap* bitmap = new (std::nothrow) TQBitmap();
+    if (!bitmap || !bitmap->Create(document->width, document->height) || !bitmap->pixels) {
+        delete bitmap;
+        return kErrorOutOfMemory;
+    }
+    document->ExportCompositePixels(bitmap->pixels, true, 0);
+    // The clipboard call takes the bitmap.
+    return CopyBitmapToClipboard(bitmap, document->shell);
+}
+
 } // namespace
 
 CommandProcess* FileProcess::Clone()
@@ -60,16 +120,39 @@ void FileProcess::GetName(TQString& name)
     name = LookupCommandName(kFileNames, commandId);
 }
 
-int32_t FileProcess::Execute(DocumentWindow* /*document*/)
+int32_t FileProcess::Execute(DocumentWindow* document)
 {
     // Quitting is the frame's own command: WM_CLOSE asks every document.
     if (commandId == 105) return kCommandNotHandled;
     MainWindow* main = GetMainWindow();
     if (!main) return kCommandDone;
-    if (commandId == 32773) return NewFromSettings(main);
-    // Incomplete: open, save, save as, the clipboard commands, close and the
-    // preferences come with the file operations.
-    return kCommandDone;
+    switch (commandId) {
+    case 32773:
+        return NewFromSettings(main);
+    case 32776:
+        return OpenWithDialog(main);
+    case 32778:
+        if (!document) return kCommandDone;
+        // A modified document asks first and may stay; either way the
+        // document must not be touched afterwards.
+        document->Destroy();
+        return kCommandDoneNoRefresh;
+    case 32807:
+        return document ? SaveAs(main, document) : kCommandDone;
+    case 32808:
+        return document ? Save(main, document) : kCommandDone;
+    case 32884: {
+        const int32_t result = main->NewDocumentFromClipboard();
+        return result == 0 ? kCommandDocumentChanged : result;
+    }
+    case 32886:
+        return document ? CopyMergedImage(document) : kCommandDone;
+    case 32931:
+        main->RunEnvironmentDialog();
+        return kCommandDone;
+    default:
+        return kCommandDone;
+    }
 }
 
 CommandProcess* KeyAssignFileProcess::Clone()

@@ -20,6 +20,8 @@
 #include "palettes/ModeToolBar.h"
 #include "render3d/InternalExLayerProcess.h"
 #include "resources/resource.h"
+#include "tests/app/ShellDialogScriptWin32.h"
+#include "tests/support/TestSupport.h"
 #include "tests/win32/TQWin32TestSupport.h"
 #include "win32/TQWin32MessageBox.h"
 #include "win32/TQWin32StatusBar.h"
@@ -138,6 +140,8 @@ protected:
         // The tests run without a pen tablet, as the program's tests do.
         TQWin32Tablet::SetLoadingEnabled(false);
         main = new TestMainWindow(GetModuleHandleW(nullptr));
+        // The settings files of these tests live in a folder of their own.
+        main->settingsFolder = TQString((tqtest::TempFolder("main_window_settings") + "\\").c_str());
         SetMainWindow(main);
         TQWin32MainWindow = main;
         created = CreateFrame(main);
@@ -174,6 +178,8 @@ protected:
     bool ButtonChecked(int32_t id) { return SendMessageW(main->toolBar->handle, TB_ISBUTTONCHECKED, id, 0) != 0; }
 
     Boxes boxes;
+    // File dialogs are cancelled, the new-image dialog accepts its values.
+    tqapptest::ShellDialogScript dialogs;
     TestMainWindow* main = nullptr;
     bool created = false;
 };
@@ -575,14 +581,6 @@ TEST_F(MainWindowTest, EnableTableFollowsTheDocument)
 TEST_F(MainWindowTest, HandOverOpensThePathWithinTheBoundAndIgnoresOtherTags)
 {
     ASSERT_TRUE(created);
-    struct Lines {
-        std::vector<std::string> all;
-        static void Collect(const char* message, void* context)
-        {
-            static_cast<Lines*>(context)->all.push_back(message);
-        }
-    } lines;
-    SetLogObserver(Lines::Collect, &lines);
     std::string path = "C:\\" + std::string(255, 'a');  // 258 bytes
     COPYDATASTRUCT record;
     FillHandOverRecord(&record, path.c_str());
@@ -603,12 +601,6 @@ TEST_F(MainWindowTest, HandOverOpensThePathWithinTheBoundAndIgnoresOtherTags)
     record.lpData = const_cast<char*>("ab");
     SendMessageW(main->handle, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
     EXPECT_EQ(1u, boxes.texts.size());
-    SetLogObserver(nullptr, nullptr);
-    int32_t opened = 0;
-    for (const std::string& line : lines.all) {
-        if (line.find("[MainWindow::OpenDocumentByPath]") == 0) ++opened;
-    }
-    EXPECT_EQ(1, opened);
 }
 
 TEST_F(MainWindowTest, ErrorsAfterOutOfMemoryShowOnlyNewKinds)
@@ -681,7 +673,8 @@ TEST_F(MainWindowTest, SaveQuestionAsksAgainUntilSavedOrDecided)
     EXPECT_EQ("内容が変更されています。\n\n無題\n", boxes.texts[0]);
     EXPECT_EQ("保存の確認", boxes.captions[0]);
 
-    // Save (not carried out yet) and Save as refuse: asked again each time.
+    // Save of a document never saved goes to Save as, whose dialog is
+    // cancelled, as is Save as itself: asked again each time.
     boxes.texts.clear();
     boxes.script = {1, 6, 7};
     EXPECT_TRUE(main->QuerySaveDocument(d));

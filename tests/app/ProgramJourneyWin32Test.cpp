@@ -1,7 +1,8 @@
 // The program itself, started as a process the way a user starts it: the
 // frame with its menu, tool bar and status bar, a new document, closing
-// with exit code 0, the hand-over of a second start, and the user agreement
-// declined (-2) or accepted at the first start.
+// with exit code 0, a file given on the command line, the hand-over of a
+// second start, and the user agreement declined (-2) or accepted at the
+// first start.
 //
 // The tests pre-accept the agreement and switch the tablet off through the
 // program's registry values (restored afterwards), and watch the program
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "core/TQPlatform.h"
+#include "tests/app/MainWindowTestSupportWin32.h"
 #include "tests/support/TestSupport.h"
 
 #include <commctrl.h>
@@ -225,10 +227,21 @@ TEST_F(ProgramJourneyTest, FrameWithMenuBarsAndANewDocumentThenExitZero)
     EXPECT_NE(0, SendMessageW(toolbar, TB_ISBUTTONENABLED, 32773, 0));
     EXPECT_EQ(0, SendMessageW(toolbar, TB_ISBUTTONENABLED, 32808, 0));
 
-    // File > New.
+    // File > New: the new-image dialog, then "作成".
     HWND client = FindWindowExW(frame, nullptr, L"MDIClient", nullptr);
     ASSERT_NE(nullptr, client);
     PostMessageW(frame, WM_COMMAND, 32773, 0);
+    HWND page = nullptr;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            HWND dialog = FindWindowW(nullptr, L"新規作成");
+            page = dialog ? FindWindowExW(dialog, nullptr, L"#32770", nullptr) : nullptr;
+            return page && GetDlgItem(page, IDOK) && IsWindowVisible(page);
+        },
+        10000));
+    if (page) {
+        PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, IDOK)));
+    }
     HWND document = nullptr;
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -250,6 +263,33 @@ TEST_F(ProgramJourneyTest, FrameWithMenuBarsAndANewDocumentThenExitZero)
     EXPECT_EQ(0u, ExitCode(program));
 }
 
+TEST_F(ProgramJourneyTest, AFileGivenOnTheCommandLineOpens)
+{
+    const std::string path = tqtest::TempFolder("program_command_line") + "\\絵 1.tq2";
+    ASSERT_TRUE(tqapptest::WriteNativeDocument(path, 64, 48, 0xFF204080u));
+    wchar_t wide[MAX_PATH] = {};
+    ASSERT_GT(MultiByteToWideChar(932, 0, path.c_str(), -1, wide, MAX_PATH), 0);
+    const int32_t program = Start(wide);
+    ASSERT_GE(program, 0);
+    HWND frame = WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    HWND client = FindWindowExW(frame, nullptr, L"MDIClient", nullptr);
+    ASSERT_NE(nullptr, client);
+    HWND document = nullptr;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            document = GetWindow(client, GW_CHILD);
+            return document != nullptr && IsWindowVisible(document);
+        },
+        10000));
+    if (document) {
+        EXPECT_EQ(L"絵 1.tq2", TextOf(document));
+    }
+    EXPECT_EQ(nullptr, FindWindowW(L"TQMsgBox", nullptr));
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, ExitCode(program));
+}
+
 TEST_F(ProgramJourneyTest, SecondStartHandsItsPathToTheFirstAndEndsWithZero)
 {
     const std::string log = tqtest::TempFolder("program_handover") + "\\debug.log";
@@ -267,9 +307,9 @@ TEST_F(ProgramJourneyTest, SecondStartHandsItsPathToTheFirstAndEndsWithZero)
     const int32_t second = Start(L"C:\\hand over\\picture.tq2");
     ASSERT_GE(second, 0);
 
-    // The first instance could not read the file (opening documents comes
-    // with the file operations): its error box names the path, and the
-    // second start waits in its hand-over until the box is closed.
+    // The first instance cannot read the file (there is none): its error
+    // box names the path, and the second start waits in its hand-over until
+    // the box is closed.
     HWND box = nullptr;
     EXPECT_TRUE(WaitFor([&] { return (box = FindWindowW(L"TQMsgBox", nullptr)) != nullptr; }, 10000));
     EXPECT_EQ(12345u, ExitCode(second, 200));

@@ -1,0 +1,217 @@
+// Helpers of the main window's file tests: message boxes answered by a
+// script, a main window that records its batch conversions, the frame made
+// and closed as the program does, synthetic drops, small native documents
+// on disk, and a driver that works a modal dialog from a timer while its
+// loop runs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <string.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/MainWindow.h"
+#include "document/Tq2ImageSaver.h"
+#include "resources/resource.h"
+#include "tests/win32/TQWin32TestSupport.h"
+#include "win32/TQWin32MessageBox.h"
+
+#include <shlobj.h>
+
+namespace tqapptest {
+
+// The message boxes answered instead of shown: answers in turn from the
+// script, then the fixed answer (0: the first button).
+struct ScriptedBoxes {
+    std::vector<std::string> texts;
+    std::vector<std::string> captions;
+    std::vector<int32_t> script;
+    int32_t answer = 0;
+
+    void Clear()
+    {
+        texts.clear();
+        captions.clear();
+    }
+
+    static int32_t Answer(void* context, const char* text, const char* caption, int32_t, const int32_t* ids,
+                          int32_t)
+    {
+        ScriptedBoxes* boxes = static_cast<ScriptedBoxes*>(context);
+        boxes->texts.push_back(text ? text : "");
+        boxes->captions.push_back(caption ? caption : "");
+        if (!boxes->script.empty()) {
+            const int32_t next = boxes->script.front();
+            boxes->script.erase(boxes->script.begin());
+            return next;
+        }
+        return boxes->answer > 0 ? boxes->answer : ids[0];
+    }
+};
+
+// The main window of the file tests: no command-line document, batch
+// conversions recorded.
+class FileTestMainWindow : public MainWindow {
+public:
+    explicit FileTestMainWindow(HINSTANCE instance) : MainWindow(instance) {}
+    void AfterShow() override { TQWin32MDIWindow::AfterShow(); }
+    void StartBatchConversion(const TQArray<TQString>& files) override
+    {
+        std::vector<std::string> list;
+        for (int32_t i = 0; i < files.GetCount(); ++i) {
+            list.push_back(std::string(files[i].data, static_cast<size_t>(files[i].length)));
+        }
+        batches.push_back(list);
+    }
+    std::vector<std::vector<std::string>> batches;
+};
+
+inline bool CreateTestFrame(MainWindow* main)
+{
+    TQWin32MDIWindowCreateInfo info;
+    info.className.Assign(L"tequo2 files test frame");
+    info.title.Assign(kMainWindowTitle);
+    info.showCommand = SW_SHOW;
+    info.frameMenuResource = MAKEINTRESOURCEA(IDR_MENU_FRAME);
+    info.documentMenuResource = MAKEINTRESOURCEA(IDR_MENU_DOCUMENT);
+    return main->CreateAndShow(&info);
+}
+
+inline void CloseTestFrame(MainWindow* main)
+{
+    if (main->handle && IsWindow(main->handle)) {
+        SendMessageW(main->handle, WM_CLOSE, 0, 0);
+        tqwin32test::PumpMessages();
+        if (main->handle && IsWindow(main->handle)) DestroyWindow(main->handle);
+    }
+    tqwin32test::DrainQuit();
+}
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline bool Exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A native document of one opaque layer written through the native saver.
+inline bool WriteNativeDocument(const std::string& path, int32_t width, int32_t height, uint32_t color)
+{
+    Tq2ImageSaver saver;
+    int32_t mode = 1, keepAlpha = 0, threshold = 0;
+    if (saver.Prepare(path.c_str(), &mode, &keepAlpha, &threshold, "") != 1) return false;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, color);
+    const bool ok = saver.SetInfo(width, height, 1, 0xFFFFFFFFu, nullptr, 0) &&
+                    saver.SetLayerInfo(0, "レイヤー", 0, 100, 1, 0, 0, 0, 0, -1) &&
+                    saver.SetLayerPixel(0, -1, pixels.data());
+    return saver.Finish(ok) && ok;
+}
+
+// Sends the frame a drop of the wide paths, as the shell delivers one.
+inline void DropFiles(HWND frame, const std::vector<std::wstring>& paths)
+{
+    size_t units = 1;
+    for (const std::wstring& p : paths) units += p.size() + 1;
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + units * sizeof(wchar_t));
+    ASSERT_NE(nullptr, block);
+    DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(block));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    wchar_t* names = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES));
+    for (const std::wstring& p : paths) {
+        memcpy(names, p.c_str(), (p.size() + 1) * sizeof(wchar_t));
+        names += p.size() + 1;
+    }
+    *names = 0;
+    GlobalUnlock(block);
+    // The handler releases the drop.
+    SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+}
+
+inline std::wstring Wide(const std::string& text)
+{
+    std::wstring out;
+    const int n = MultiByteToWideChar(932, 0, text.c_str(), -1, nullptr, 0);
+    if (n <= 1) return out;
+    out.resize(static_cast<size_t>(n - 1));
+    MultiByteToWideChar(932, 0, text.c_str(), -1, &out[0], n);
+    return out;
+}
+
+// Works a modal dialog from a timer while its loop runs: each step gets
+// the dialog's page and answers true when it is done; the next step runs
+// at the next tick. The steps end with the one that closes the dialog.
+class DialogDriver {
+public:
+    DialogDriver(const wchar_t* title, std::vector<std::function<bool(HWND page)>> steps)
+        : title_(title), steps_(std::move(steps))
+    {
+        current() = this;
+        timer_ = SetTimer(nullptr, 0, 30, &DialogDriver::Tick);
+    }
+    ~DialogDriver()
+    {
+        if (timer_) KillTimer(nullptr, timer_);
+        if (current() == this) current() = nullptr;
+    }
+    bool Finished() const { return next_ >= steps_.size(); }
+    // The page of the dialog while it is shown.
+    HWND Page() const
+    {
+        HWND frame = FindWindowW(nullptr, title_);
+        return frame ? FindWindowExW(frame, nullptr, L"#32770", nullptr) : nullptr;
+    }
+
+private:
+    static DialogDriver*& current()
+    {
+        static DialogDriver* driver = nullptr;
+        return driver;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        DialogDriver* d = current();
+        if (!d || d->running_ || d->Finished()) return;
+        HWND page = d->Page();
+        if (!page || !IsWindowVisible(page)) return;
+        // A step may run a nested loop (a message box); no tick runs inside.
+        d->running_ = true;
+        if (d->steps_[d->next_](page)) ++d->next_;
+        d->running_ = false;
+    }
+
+    const wchar_t* title_;
+    std::vector<std::function<bool(HWND)>> steps_;
+    size_t next_ = 0;
+    bool running_ = false;
+    UINT_PTR timer_ = 0;
+};
+
+inline void SetItemText(HWND page, int32_t id, const char* text)
+{
+    SetDlgItemTextA(page, id, text);
+}
+
+inline void Click(HWND page, int32_t id)
+{
+    HWND button = GetDlgItem(page, id);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+} // namespace tqapptest
