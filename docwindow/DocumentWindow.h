@@ -345,8 +345,6 @@ public:
 class DocumentWindow : public TQWin32DIBWindow, public LayerOwner, public DabFilter {
 public:
     // ==== DocumentWindowObject.cpp: the document object ====================
-    // The constructor and destructor are complete; the rest of the section
-    // is Incomplete (refusing stubs).
 
     // The standard window with every member at its initial value and the
     // shell's undo limit applied to the history. shell null: the program's
@@ -379,7 +377,10 @@ public:
     bool IsTransformShown() const;
     bool IsTransformFloating() const;
 
-    // ==== DocumentWindowInput.cpp: pointer events and input (Incomplete) ====
+    // ==== DocumentWindowInput.cpp: pointer events and input ================
+    // Every handler answers 0 (handled) and does nothing while the document
+    // has no canvas; OnKeyDown answers 1 for a key it leaves alone. Presses
+    // within 200 ms of an activation from outside the documents are ignored.
     int32_t OnKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
     int32_t OnMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
     int32_t OnLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
@@ -396,6 +397,38 @@ public:
     // Converts position, x and y from window to canvas coordinates in place.
     void CanvasPointFromWindow(TabletStatus& event);
 
+    // Where the input handlers send their tool calls: the document's own
+    // BeginTool, DragTool, EndTool and CancelTool unless a sink is set (a
+    // test records the calls there and plays the tools' state).
+    class ToolInputSink {
+    public:
+        virtual ~ToolInputSink();
+        virtual void BeginTool(DocumentWindow& document, TabletStatus& event, int32_t dragKind, int32_t tool,
+                               bool doubleClick) = 0;
+        virtual void DragTool(DocumentWindow& document, TabletStatus& event) = 0;
+        virtual void EndTool(DocumentWindow& document, TabletStatus& event) = 0;
+        virtual void CancelTool(DocumentWindow& document, TabletStatus& event) = 0;
+    };
+    ToolInputSink* toolSink;  // not owned; null: the document's own tools
+
+private:
+    // The mouse event of a button or move message (key flags, packed client
+    // point), in canvas coordinates.
+    void MakeMouseEvent(TabletStatus& event, WPARAM keys, LPARAM point);
+    // More than 199 ms since the last activation.
+    bool PastActivationGuard() const;
+    void SendBeginTool(TabletStatus& event, int32_t kind, int32_t tool, bool doubleClick);
+    void SendDragTool(TabletStatus& event);
+    void SendEndTool(TabletStatus& event);
+    void SendCancelTool(TabletStatus& event);
+    // After a move: the cursor shape, the brush outline and the read-outs.
+    void UpdatePointerFeedback(const TabletStatus& event);
+    // Arrow keys while idle: switches to the transform tool when something
+    // can move (a path object, selected path points or a selection).
+    void StartTransformByKey();
+
+public:
+
     // ==== DocumentWindowTools.cpp: tool dispatch (Incomplete) ================
     void BeginTool(TabletStatus& event, int32_t dragKind, int32_t tool, bool doubleClick);
     void DragTool(TabletStatus& event);
@@ -409,7 +442,9 @@ public:
     void ScrollByHand(TabletStatus& event, bool final);
     void UpdateToolMode(int32_t tool);
 
-    // ==== DocumentWindowViewGeometry.cpp: view geometry (Incomplete) ========
+    // ==== DocumentWindowViewGeometry.cpp: view geometry ======================
+    // The arithmetic is in geometry/ViewMapping.h; these apply it with the
+    // document's zoom, canvas origin, client size and grid.
     void WindowToCanvas(VMPoint& destination, const VMPoint& source, bool roundUp);
     void WindowRectToCanvas(VMRect& destination, const VMRect& source, bool roundUp);
     void CanvasToWindow(VMPoint& destination, const VMPoint& source);
@@ -425,7 +460,15 @@ public:
     // transform, the selection or the canvas.
     void UpdateSizeStatus(const VMRect* rect);
 
-    // ==== DocumentWindowMemory.cpp: pending edits, work folder, memory guard (Incomplete)
+private:
+    // One scroll bar's message: the position from the code (the thumb's
+    // 32-bit track position for SB_THUMBTRACK and SB_THUMBPOSITION), then
+    // the layout and a full invalidation.
+    void ScrollView(int32_t bar, SCROLLINFO& info, WPARAM wParam);
+
+public:
+
+    // ==== DocumentWindowMemory.cpp: pending edits, work folder, memory guard ===
     // Commits a floating transform, ends text editing, hides the path
     // overlays and ends the extended layer's tool; false when the commit
     // failed (the caller stops; the pending step is kept).
@@ -444,7 +487,26 @@ public:
     // up to a bound, to text.
     TQString ReadSidecarIni(TQString text);
 
-    // ==== DocumentWindowBrushCursor.cpp: brush outline and eyedropper (Incomplete)
+    // The largest sidecar file read, in bytes; a larger one adds nothing.
+    static const int32_t kSidecarLimit = 32768;
+    // The local time the work folder's name is made from (null: the
+    // system's). A test seam.
+    typedef void (*WorkFolderClock)(SYSTEMTIME& now);
+    static void SetWorkFolderClock(WorkFolderClock clock);
+
+    // Before a brush stroke, on the interface thread (BeginTool): near the
+    // memory limit (over three quarters of it) the work folder is made now,
+    // because the memory guard makes none on the stroke worker. False when
+    // it could not be made (the message was shown; the stroke may still
+    // run).
+    bool PrepareStrokeMemory();
+    // The program heap's bytes in use exceed the shell's limit.
+    bool IsOverMemoryLimit();
+
+    // ==== DocumentWindowBrushCursor.cpp: brush outline and eyedropper =======
+    // The outline is drawn into the frame buffer by adding 128 to R, G and
+    // B (a second drawing restores the pixels); it is shown while its
+    // balance is above 0.
     bool ShowBrushCursor(int32_t tool);
     void SetBrushCursorSize(int32_t diameter);
     void ResizeBrushCursor(int32_t diameter, const VMPoint* point);
@@ -453,6 +515,13 @@ public:
     // Switches the outline off (balance down, erase, diameter 0).
     void HideBrushCursor();
     void PickColor(const VMPoint& canvasPoint);
+
+private:
+    // The outline's diameter for the brush size at the zoom; without a size
+    // the current brush's size rounded up, 16 without the brush window.
+    int32_t WantedBrushCursorDiameter();
+
+public:
 
     // ==== DocumentWindowLayerModes.cpp: path and extended-layer tool modes (Incomplete)
     bool IsPathLayerActive(bool checkSubLayer);

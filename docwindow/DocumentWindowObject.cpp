@@ -1,17 +1,15 @@
 // DocumentWindow: the document object (construction and destruction, the
-// window's creation and closing, title and modified state, broadcast,
-// timer and activation).
-//
-// Incomplete: the constructor, the destructor, SetFilePath, UpdateTitle and
-// the transform predicates are complete; creation and closing do only what
-// the frame-buffer window needs (the text editor, the close question and
-// the tool mode are missing); HandleBroadcast, TimerTick and
-// OnDocumentActivate do nothing yet.
+// window's creation and closing, title and modified state, the main
+// window's broadcast, the timer tick and activation).
 #include "docwindow/DocumentWindow.h"
 
 #include <string.h>
 
+#include <new>
+
 #include "core/text/TQStringUtil.h"
+#include "document/LayerObject.h"
+#include "docwindow/geometry/ViewMapping.h"
 #include "raster/surface/TQWin32DIB.h"
 #include "win32/TQWin32Ime.h"
 
@@ -52,6 +50,7 @@ void InitScroll(SCROLLINFO& info)
 
 DocumentWindow::DocumentWindow(HINSTANCE instance, ShellServices* shellServices)
     : TQWin32DIBWindow(instance),
+      toolSink(nullptr),
       shell(shellServices ? shellServices : GetShellServices()),
       activationTick(0),
       width(0),
@@ -148,11 +147,41 @@ DocumentWindow::~DocumentWindow()
 
 bool DocumentWindow::PostCreate(TQWin32WindowCreateInfo* info)
 {
-    return TQWin32DIBWindow::PostCreate(info);
+    // The standard window's registration, then the frame buffers: a window
+    // without them is not created.
+    if (!TQWin32DIBWindow::PostCreate(info)) return false;
+    // The in-place text editor draws into the canvas DIB (none until the
+    // document has its canvas; the canvas bundle sets it again). It starts
+    // without focus and without text.
+    delete textEditor;
+    textEditor = new (std::nothrow) TQWin32Ime(this, canvasDib, 0, 0);
+    if (textEditor) {
+        if (textEditor->active) textEditor->OnKillFocus();
+        textEditor->ownData.Clear();
+    }
+    return true;
 }
 
 bool DocumentWindow::QueryDestroy()
 {
+    // A drag still running (the stroke worker may be drawing into this
+    // document's buffers) is cancelled first; one that will not end keeps
+    // the window open.
+    if (toolInProgress != kToolIdle) {
+        TabletStatus event = lastEvent;
+        SendCancelTool(event);
+        if (toolInProgress != kToolIdle) return false;
+    }
+    // A commit that failed keeps the floating pixels only in the pending
+    // step: the close question is asked as for a modified document.
+    const bool finished = FinishPendingEdits();
+    bool mayClose = true;
+    if (modified || !finished) mayClose = shell->QuerySaveDocument(this);
+    if (!mayClose) {
+        UpdateToolMode(-1);
+        return false;
+    }
+    shell->SetOpenMaximized(handle && IsZoomed(handle));
     return TQWin32DIBWindow::QueryDestroy();
 }
 
@@ -160,14 +189,59 @@ void DocumentWindow::OnPostDestroy()
 {
     delete textEditor;
     textEditor = nullptr;
+    if (saveUnder) saveUnder->Destroy();
     delete saveUnder;
     saveUnder = nullptr;
+    if (frameBuffer) frameBuffer->Destroy();
     delete frameBuffer;
     frameBuffer = nullptr;
     TQWin32DIBWindow::OnPostDestroy();
 }
 
-void DocumentWindow::HandleBroadcast(int32_t, int32_t) {}
+void DocumentWindow::HandleBroadcast(int32_t type, int32_t arg)
+{
+    switch (type) {
+    case kBroadcastRedraw:
+        // The stroke worker composites this document now: redrawn after
+        // the stroke.
+        if (strokeWorker) {
+            recompositeAfterStroke = true;
+            return;
+        }
+        RefreshCanvas(nullptr, false, false);
+        return;
+    case kBroadcastUndoLimit: {
+        const int32_t limit = shell->GetUndoLimit();
+        history.maximum = limit < 1 ? 1 : limit;
+        history.Trim(false, false);
+        if (shell->GetActiveDocument() == this) UpdateHistoryMenu();
+        return;
+    }
+    case kBroadcastDropOldestStep: {
+        const int32_t count = history.steps.GetCount();
+        if (count == 0) return;
+        const int32_t last = count - 1;
+        delete history.steps[last];
+        history.steps.RemoveAt(last);
+        if (last < history.position) history.position = last;
+        return;
+    }
+    case kBroadcastPageOut: {
+        // The worker pages this document's layers itself during its stroke.
+        if (strokeWorker || layers.GetCount() == 0) return;
+        if (!CreateWorkFolder()) return;
+        const bool activeDocument = shell->GetActiveDocument() == this;
+        for (int32_t i = 0; i < layers.GetCount(); ++i) {
+            if (activeDocument && i == currentLayer && arg <= 1) continue;
+            LayerObject* layer = layers[i];
+            if (layer && !layer->PageOut(workFolder, arg > 0, arg >= 0)) return;
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
 
 void DocumentWindow::SetFilePath(const char* path)
 {
@@ -188,9 +262,72 @@ void DocumentWindow::UpdateTitle()
     SetWindowTextA(handle, text.NullTerminate() && text.data ? text.data : "");
 }
 
-void DocumentWindow::TimerTick() {}
+void DocumentWindow::TimerTick()
+{
+    // The animated selection outline: one phase on, redrawn over the part
+    // of the selection in view (the pixels stay, only the outline moves).
+    if (toolInProgress == kToolIdle && selectionCount > 0) {
+        outlinePhase = (outlinePhase + 1) & 7;
+        if (!IsTransformShown()) {
+            const VMRect area = OutlineRedrawArea(selectionBounds, visibleRange, zoomPercent);
+            if (!area.IsEmpty()) RenderView(nullptr, area, true, false, false, false, true);
+        }
+    }
+    // The held arrow key's nudge, then a preview the transform deferred.
+    NudgeTransform(true);
+    if (transform.previewPending) {
+        transform.previewPending = 0;
+        ApplyTransform(false);
+    }
+}
 
-void DocumentWindow::OnDocumentActivate(bool, HWND, bool) {}
+namespace {
+
+// Whether a tool shows the brush outline on the current layer.
+bool ToolShowsBrushCursor(DocumentWindow& document, int32_t tool)
+{
+    if (tool < kToolBrush || tool > kToolFilterLast) return false;
+    const int32_t current = document.currentLayer;
+    if (current < 0 || current >= document.layers.GetCount()) return true;
+    LayerObject* layer = document.layers[current];
+    return !layer || !layer->IsExtended(false);
+}
+
+} // namespace
+
+void DocumentWindow::OnDocumentActivate(bool activate, HWND other, bool keepTool)
+{
+    if (!activate) {
+        if (textEditor && textEditor->active) textEditor->OnKillFocus();
+        HideBrushCursor();
+        return;
+    }
+    // A click that merely switches documents is taken at once; one that
+    // activates the program from outside waits 200 ms.
+    const uint32_t now = GetTickCount();
+    activationTick = shell->IsDocumentWindow(other) ? now - 200 : now;
+
+    shell->EnableCommand(kCommandSave, modified || unsavedNew);
+    UpdateHistoryMenu();
+    const bool copyable = CanCopy();
+    shell->EnableCommand(kCommandCut, copyable);
+    shell->EnableCommand(kCommandCopy, copyable);
+    shell->EnableCommand(kCommandPaste, CanPaste());
+    shell->UpdateViewToolButtons();
+    shell->ShowPointerStatus(nullptr, nullptr);
+    shell->ShowZoomStatus(zoomPercent);
+    UpdateSizeStatus(nullptr);
+    shell->ShowDocumentInPanels(this);
+
+    const int32_t tool = shell->GetCurrentTool();
+    if (!keepTool) {
+        UpdateToolMode(tool);
+    } else if (!ToolShowsBrushCursor(*this, tool)) {
+        HideBrushCursor();
+    }
+    // A text being edited takes the keys again.
+    if (tool == kToolText && textEditor && pendingTextHistory && !textEditor->active) textEditor->OnSetFocus();
+}
 
 bool DocumentWindow::IsTransformShown() const
 {

@@ -157,6 +157,8 @@ int32_t ShellServices::GetBrushSize()
 
 void ShellServices::RefreshLayerPanel(DocumentWindow*, bool) {}
 
+void ShellServices::ShowDocumentInPanels(DocumentWindow*) {}
+
 void ShellServices::RefreshPreview(DocumentWindow*, const VMRect*, bool, bool) {}
 
 void ShellServices::GetNewImageSettings(uint32_t& canvasColour, bool& transparent)

@@ -129,6 +129,10 @@ public:
     // The layer panel: refresh its rows (and with controls its controls)
     // when it shows this document.
     virtual void RefreshLayerPanel(DocumentWindow* document, bool controls);
+    // The layer panel and the preview window show the document: rebound
+    // to it and refreshed when they showed another one (a document's
+    // activation).
+    virtual void ShowDocumentInPanels(DocumentWindow* document);
     // The preview window: refresh over a canvas rectangle (null: whole),
     // presenting, and re-fitting the view when asked.
     virtual void RefreshPreview(DocumentWindow* document, const VMRect* rect, bool present, bool refit);

@@ -567,6 +567,9 @@ TEST_F(MainWindowTest, EnableTableFollowsTheDocument)
     d->gridOn = true;
     SendMessageW(main->handle, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), MAKELPARAM(7 + offset, 0));
     EXPECT_TRUE(GetMenuState(view, 32929, MF_BYCOMMAND) & MF_CHECKED);
+    // The frame closes the document at the end: unmodified, so that no save
+    // question comes up (saving is not built yet and would fail each time).
+    d->modified = false;
 }
 
 TEST_F(MainWindowTest, HandOverOpensThePathWithinTheBoundAndIgnoresOtherTags)
