@@ -32,6 +32,7 @@
 #include "core/text/TQString.h"
 #include "docwindow/ShellServices.h"
 #include "document/BrushObject.h"
+#include "palettes/PanelHost.h"
 #include "win32/TQImeFont.h"
 #include "win32/TQWin32MDIWindow.h"
 
@@ -105,7 +106,7 @@ enum : int32_t {
 
 const int32_t kCursorCount = 11;
 
-class MainWindow : public TQWin32MDIWindow, public ShellServices {
+class MainWindow : public TQWin32MDIWindow, public ShellServices, public PanelHost {
 public:
     // ==== MainWindowWin32.cpp: construction, creation and teardown ===========
 
@@ -272,7 +273,15 @@ public:
     BrushTip* GetOutlineTip() override;
     int32_t GetBrushSize() override;
     void RefreshLayerPanel(DocumentWindow* document, bool controls) override;
+    void ShowDocumentInPanels(DocumentWindow* document) override;
     void RefreshPreview(DocumentWindow* document, const VMRect* rect, bool present, bool refit) override;
+
+    // PanelHost: what the layer panel and the preview ask (ShowErrorMessage
+    // is the one above).
+    TQString GetSettingsFolder() override;
+    void RememberToolWindowRect(TQWin32Window* window, const RECT& rect) override;
+    TQString AskName(TQWin32Window* centreOn, const char* initial, const char* title, int32_t minimum,
+                     int32_t maximum) override;
 
     // ========================================================================
     // Members, by role.

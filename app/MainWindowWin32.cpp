@@ -440,9 +440,9 @@ PreviewWindow* MainWindow::GetPreviewWindow()
     return static_cast<PreviewWindow*>(toolWindows[kToolPreview]);
 }
 
-// Incomplete: the builders make the least forms of the tool windows (no
-// window of their own) until the tool windows come; each then builds its
-// window at its placement.
+// Incomplete: the builders other than the layer panel's and the preview's
+// make the least forms of the tool windows (no window of their own) until
+// those tool windows come; each then builds its window at its placement.
 
 ModeToolBar* MainWindow::CreateModeToolBar()
 {
@@ -481,15 +481,24 @@ TextureListDialog* MainWindow::CreateTextureListDialog()
 
 LayerDialog* MainWindow::CreateLayerDialog()
 {
-    LayerDialog* window = new (std::nothrow) LayerDialog(instance);
+    LayerDialog* window = new (std::nothrow) LayerDialog(instance, this);
     toolWindows[kToolLayer] = window;
+    // A panel that did not come up stays an object without a window: its
+    // operations then do nothing.
+    if (window && !window->CreatePanel(this, toolPlacements[kToolLayer].rect, toolPlacements[kToolLayer].visible)) {
+        WriteLog("[MainWindow::CreateLayerDialog]レイヤーウィンドウを作成できません。\n");
+    }
     return window;
 }
 
 PreviewWindow* MainWindow::CreatePreviewWindow()
 {
-    PreviewWindow* window = new (std::nothrow) PreviewWindow(instance);
+    PreviewWindow* window = new (std::nothrow) PreviewWindow(instance, this);
     toolWindows[kToolPreview] = window;
+    if (window &&
+        !window->CreatePreview(this, toolPlacements[kToolPreview].rect, toolPlacements[kToolPreview].visible)) {
+        WriteLog("[MainWindow::CreatePreviewWindow]プレビューウィンドウを作成できません。\n");
+    }
     return window;
 }
 

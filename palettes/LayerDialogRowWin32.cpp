@@ -155,7 +155,7 @@ int32_t PictureListItemLayer::HitTest(TQWin32DialogItemPictureList*, int32_t x, 
     int32_t layer;
     int32_t subLayer;
     const bool mapped = rows.HasDocument() && rows.RowToLayer(row, &layer, &subLayer) &&
-                        rows.GetObject(layer, subLayer) != nullptr;
+                        rows.GetLayerObject(layer, subLayer) != nullptr;
     const LayerRowKeys keys = panel->keyReader ? panel->keyReader() : KeyboardKeys();
     return LayerRowPart(mapped, dragging, InBox(visibleBox, x, y), InBox(lockBox, x, y), keys);
 }

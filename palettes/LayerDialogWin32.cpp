@@ -262,7 +262,7 @@ int32_t LayerDialog::GetSelectedRow() const
 bool LayerDialog::GetSelectedTarget(int32_t* layer, int32_t* subLayer)
 {
     const int32_t row = GetSelectedRow();
-    return CurrentRows().RowToLayer(row, layer, subLayer) && rows_.GetObject(*layer, *subLayer) != nullptr;
+    return CurrentRows().RowToLayer(row, layer, subLayer) && rows_.GetLayerObject(*layer, *subLayer) != nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -299,7 +299,7 @@ void LayerDialog::Refresh(DocumentWindow* changed, bool controls)
     int32_t layer;
     int32_t subLayer;
     rows.GetTarget(&layer, &subLayer);
-    LayerObject* target = rows.GetObject(layer, subLayer);
+    LayerObject* target = rows.GetLayerObject(layer, subLayer);
     if (controls || target != controlsTarget || SerialOf(target) != controlsSerial) UpdateControls();
 }
 
@@ -342,7 +342,7 @@ void LayerDialog::UpdateBlendModeCombo()
     int32_t layer;
     int32_t subLayer;
     CurrentRows().GetTarget(&layer, &subLayer);
-    LayerObject* target = rows_.GetObject(layer, subLayer);
+    LayerObject* target = rows_.GetLayerObject(layer, subLayer);
     const bool on = target && target->HasBlendMode();
     EnableItem(blendCombo, on);
     const int32_t mode = on ? target->blendMode : 0;
@@ -355,7 +355,7 @@ void LayerDialog::UpdateOpacitySlider()
     int32_t layer;
     int32_t subLayer;
     CurrentRows().GetTarget(&layer, &subLayer);
-    LayerObject* target = rows_.GetObject(layer, subLayer);
+    LayerObject* target = rows_.GetLayerObject(layer, subLayer);
     const bool on = target && target->HasOpacity();
     EnableItem(opacitySlider, on);
     opacitySlider->SetValue(on ? target->opacity : 100, true, true);
@@ -366,7 +366,7 @@ void LayerDialog::UpdateMaskBelowCheck()
     int32_t layer;
     int32_t subLayer;
     CurrentRows().GetTarget(&layer, &subLayer);
-    LayerObject* target = rows_.GetObject(layer, subLayer);
+    LayerObject* target = rows_.GetLayerObject(layer, subLayer);
     const bool on = target && target->SupportsMaskWithBelow();
     EnableItem(maskCheck, on);
     SetCheck(maskCheck, on && target->maskWithBelow);
@@ -377,7 +377,7 @@ void LayerDialog::UpdateProtectOpacityCheck()
     int32_t layer;
     int32_t subLayer;
     CurrentRows().GetTarget(&layer, &subLayer);
-    LayerObject* target = rows_.GetObject(layer, subLayer);
+    LayerObject* target = rows_.GetLayerObject(layer, subLayer);
     const bool on = target && target->SupportsProtectOpacity() && !target->IsPathLayer(false) &&
                     !target->IsPathObject(false);
     EnableItem(protectCheck, on);
@@ -393,7 +393,7 @@ void LayerDialog::UpdateControls()
     int32_t layer;
     int32_t subLayer;
     CurrentRows().GetTarget(&layer, &subLayer);
-    controlsTarget = rows_.GetObject(layer, subLayer);
+    controlsTarget = rows_.GetLayerObject(layer, subLayer);
     controlsSerial = SerialOf(controlsTarget);
 }
 
@@ -506,7 +506,7 @@ void LayerDialog::SetMenuTarget(int32_t layer, int32_t subLayer)
     menuSubLayer = subLayer;
     menuDocument = document;
     menuSerial = SerialOf(rows.GetLayer(layer));
-    menuSubSerial = subLayer >= 0 ? SerialOf(rows.GetObject(layer, subLayer)) : -1;
+    menuSubSerial = subLayer >= 0 ? SerialOf(rows.GetLayerObject(layer, subLayer)) : -1;
 }
 
 bool LayerDialog::ResolveMenuTarget(int32_t* layer, int32_t* subLayer)
@@ -518,7 +518,7 @@ bool LayerDialog::ResolveMenuTarget(int32_t* layer, int32_t* subLayer)
     LayerObject* object = rows.GetLayer(menuLayer);
     if (!object || object->serialNumber != menuSerial) return false;
     if (menuSubLayer < 0) return true;
-    LayerObject* sub = rows.GetObject(menuLayer, menuSubLayer);
+    LayerObject* sub = rows.GetLayerObject(menuLayer, menuSubLayer);
     return sub && sub->serialNumber == menuSubSerial;
 }
 
@@ -578,7 +578,7 @@ int32_t LayerDialog::OnListEvent(int32_t kind, int32_t row, int32_t part)
     int32_t layer;
     int32_t subLayer;
     const LayerPanelRows& rows = CurrentRows();
-    if (!rows.RowToLayer(row, &layer, &subLayer) || !rows.GetObject(layer, subLayer)) return 0;
+    if (!rows.RowToLayer(row, &layer, &subLayer) || !rows.GetLayerObject(layer, subLayer)) return 0;
     switch (kind) {
     case 0:  // selection changed
         StopDrag();
@@ -656,7 +656,7 @@ int32_t LayerDialog::OnClickEvent(int32_t layer, int32_t subLayer, int32_t part)
     case kLayerPartSelectAdd:
     case kLayerPartSelectRemove: {
         const int32_t mode = part - kLayerPartSelect;
-        LayerObject* object = CurrentRows().GetObject(layer, subLayer);
+        LayerObject* object = CurrentRows().GetLayerObject(layer, subLayer);
         const bool path = object && (object->IsPathLayer(false) || object->IsPathObject(false));
         if (document->IsPathLayerActive(true) && path) {
             result = document->SelectPathObjectPoints(layer, subLayer, mode);
@@ -709,7 +709,7 @@ void LayerDialog::OnPropertyEvent(int32_t controlId, int32_t value)
 
 int32_t LayerDialog::Rename(int32_t layer, int32_t subLayer)
 {
-    LayerObject* object = CurrentRows().GetObject(layer, subLayer);
+    LayerObject* object = CurrentRows().GetLayerObject(layer, subLayer);
     if (!object) return kNothingDone;
     TQString initial = object->GetName();
     initial.NullTerminate();

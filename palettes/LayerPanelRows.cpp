@@ -196,7 +196,7 @@ int32_t LayerPanelRows::SubLayerToRow(int32_t layer, int32_t subLayer) const
     return layer + subLayer + 1;
 }
 
-LayerObject* LayerPanelRows::GetObject(int32_t layer, int32_t subLayer) const
+LayerObject* LayerPanelRows::GetLayerObject(int32_t layer, int32_t subLayer) const
 {
     LayerObject* object = GetLayer(layer);
     if (!object || subLayer == -1) return object;
@@ -209,7 +209,7 @@ LayerObject* LayerPanelRows::GetRowObject(int32_t row) const
     int32_t layer;
     int32_t subLayer;
     if (!RowToLayer(row, &layer, &subLayer)) return nullptr;
-    return GetObject(layer, subLayer);
+    return GetLayerObject(layer, subLayer);
 }
 
 bool LayerPanelRows::GetTarget(int32_t* layer, int32_t* subLayer) const
@@ -234,7 +234,7 @@ TQString MakeLayerPanelCaption(const LayerPanelRows& rows, int32_t row)
     caption = TQString::ConcatText(caption, "：");
     caption.Append(object->GetName());
     if (subLayer >= 0) {
-        LayerObject* sub = rows.GetObject(layer, subLayer);
+        LayerObject* sub = rows.GetLayerObject(layer, subLayer);
         if (sub) {
             caption = TQString::ConcatText(caption, "＞");
             caption.Append(sub->GetName());
@@ -245,7 +245,7 @@ TQString MakeLayerPanelCaption(const LayerPanelRows& rows, int32_t row)
 
 int32_t ChooseLayerMenu(const LayerPanelRows& rows, int32_t layer, int32_t subLayer)
 {
-    LayerObject* object = rows.GetObject(layer, subLayer);
+    LayerObject* object = rows.GetLayerObject(layer, subLayer);
     if (!object) return 0;
     if (subLayer < 0) {
         if (object->IsEditableText(true)) return kMenuLayerText;
@@ -261,7 +261,7 @@ int32_t GetLayerMenuStates(const LayerPanelRows& rows, int32_t layer, int32_t su
                            int32_t capacity)
 {
     StateList states(out, capacity);
-    LayerObject* object = rows.GetObject(layer, subLayer);
+    LayerObject* object = rows.GetLayerObject(layer, subLayer);
     if (!object) return 0;
     const bool onSubLayer = subLayer >= 0;
 
@@ -309,7 +309,7 @@ int32_t GetLayerMenuStates(const LayerPanelRows& rows, int32_t layer, int32_t su
     if (!onSubLayer) {
         states.Set(kCmdMergeDown, down);
     } else {
-        LayerObject* below = down ? rows.GetObject(layer, subLayer + 1) : nullptr;
+        LayerObject* below = down ? rows.GetLayerObject(layer, subLayer + 1) : nullptr;
         states.Set(kCmdSubLayerMergeDown, below != nullptr && !below->IsPathObject(false));
     }
     return states.Count();
@@ -320,7 +320,7 @@ int32_t GetLayerMenuStates(const LayerPanelRows& rows, int32_t layer, int32_t su
 
 int32_t LayerRowTint(const LayerPanelRows& rows, int32_t layer, int32_t subLayer)
 {
-    LayerObject* object = rows.GetObject(layer, subLayer);
+    LayerObject* object = rows.GetLayerObject(layer, subLayer);
     const int32_t group = GroupOf(object);
     if (group < 1) return kLayerTintNone;
     const int32_t c = rows.GetCurrentLayer();
@@ -378,7 +378,7 @@ bool LayerRowLook::Describe(const LayerPanelRows& rows, int32_t row, bool isSele
     int32_t layer;
     int32_t subLayer;
     if (!rows.RowToLayer(row, &layer, &subLayer)) return false;
-    LayerObject* target = rows.GetObject(layer, subLayer);
+    LayerObject* target = rows.GetLayerObject(layer, subLayer);
     if (!target) return false;
     mapped = true;
     object = target;

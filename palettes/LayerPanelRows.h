@@ -86,7 +86,7 @@ public:
 
     LayerObject* GetLayer(int32_t layer) const;
     // The layer (subLayer -1) or one of its sub-layers, or null.
-    LayerObject* GetObject(int32_t layer, int32_t subLayer) const;
+    LayerObject* GetLayerObject(int32_t layer, int32_t subLayer) const;
     LayerObject* GetRowObject(int32_t row) const;
     // The target of the property controls: the current layer, or its shown
     // current sub-layer. False (both -1) without one.
