@@ -527,6 +527,12 @@ TEST_F(LayerPanelWindow, ButtonsActOnTheSelectedRow)
     EXPECT_EQ(2, Steps());
     ASSERT_TRUE(doc().Undo());
     EXPECT_EQ(3, panel->list->GetCount());
+    // A new raster layer above the selected one, selected.
+    ClickButton(IDC_LAYER_ADD_DRAW);
+    tqwin32test::PumpMessages();
+    EXPECT_EQ(4, doc().layers.GetCount());
+    EXPECT_EQ(4, panel->list->GetCount());
+    EXPECT_EQ(doc().currentLayer, panel->GetSelectedRow());
 }
 
 TEST_F(LayerPanelWindow, AStrokeOnOneOfFiftyLayersRedrawsOneRow)
