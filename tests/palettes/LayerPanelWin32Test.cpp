@@ -11,12 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "core/TQPlatform.h"
+
+#include <commctrl.h>
+
 #include "docwindow/DocumentWindow.h"
 #include "palettes/LayerDialog.h"
 #include "palettes/PreviewRender.h"
 #include "palettes/PreviewWindow.h"
 #include "raster/surface/TQWin32DIB.h"
 #include "win32/TQWin32DialogItemButton.h"
+#include "win32/TQWin32DialogItemList.h"
+#include "win32/TQWin32DialogItemSlider.h"
 #include "resources/layerpanel.h"
 #include "tests/docwindow/LayerTestSupportWin32.h"
 #include "tests/win32/TQWin32MessageSequence.h"
@@ -188,7 +194,7 @@ protected:
         panel = new RecordingPanel(GetModuleHandleW(nullptr), &host);
         panel->keyReader = &NoKeys;
         panel->menuRunner = &RunScriptedMenu;
-        ASSERT_TRUE(panel->CreatePanel(nullptr, RECT{40, 40, 40 + 240, 40 + 420}, true));
+        ASSERT_TRUE(panel->CreatePanel(nullptr, RECT{40, 40, 40 + 240, 40 + 640}, true));
         ASSERT_TRUE(panel->ready);
         shell.panel = panel;
         panel->Bind(document.get());
@@ -533,6 +539,113 @@ TEST_F(LayerPanelWindow, ButtonsActOnTheSelectedRow)
     EXPECT_EQ(4, doc().layers.GetCount());
     EXPECT_EQ(4, panel->list->GetCount());
     EXPECT_EQ(doc().currentLayer, panel->GetSelectedRow());
+}
+
+TEST_F(LayerPanelWindow, PropertyControlsSetTheSelectedLayersValuesAsUndoSteps)
+{
+    MakeLayers(32, 32, {"a", "b"});
+    OpenPanel();
+    Click(RowText(1));
+    ASSERT_EQ(1, doc().currentLayer);
+    LayerObject* b = doc().layers[1];
+
+    // The opacity trackbar moved twice: one coalesced step.
+    HWND track = panel->opacitySlider->controlHandle;
+    ASSERT_NE(nullptr, track);
+    for (int32_t value : {70, 40}) {
+        SendMessageW(track, TBM_SETPOS, TRUE, value);
+        SendMessageW(GetParent(track), WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, value), reinterpret_cast<LPARAM>(track));
+    }
+    tqwin32test::PumpMessages();
+    EXPECT_EQ(40, b->opacity);
+    EXPECT_EQ(1, Steps());
+    EXPECT_EQ(40, Row(1)->drawn.opacity);
+
+    // The blend mode: "乗算".
+    HWND combo = panel->blendCombo->controlHandle;
+    ASSERT_NE(nullptr, combo);
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(IDC_LAYER_BLEND, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+    tqwin32test::PumpMessages();
+    EXPECT_EQ(1, b->blendMode);
+    EXPECT_EQ(2, Steps());
+
+    // Protect opacity by a click on its box.
+    SendMessageW(panel->protectCheck->controlHandle, BM_CLICK, 0, 0);
+    tqwin32test::PumpMessages();
+    EXPECT_EQ(1, b->protectOpacity);
+    EXPECT_EQ(3, Steps());
+    EXPECT_EQ(0, doc().layers[0]->protectOpacity);
+
+    // Undone, the controls show the layer's values again.
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(100, b->opacity);
+    EXPECT_EQ(0, b->blendMode);
+    EXPECT_EQ(100, panel->opacitySlider->GetValue());
+    EXPECT_EQ(0, panel->blendCombo->GetSelection());
+    EXPECT_EQ(BST_UNCHECKED, SendMessageW(panel->protectCheck->controlHandle, BM_GETCHECK, 0, 0));
+}
+
+TEST_F(LayerPanelWindow, PathLayerShowsItsSubLayerRowsAndSelectsThem)
+{
+    MakeLayers(32, 32, {"a", "b"});
+    // Five layers, the third a path layer with three sub-layers.
+    layertest::FakePathLayer* path = new layertest::FakePathLayer(document.get(), "パス", 32, 32);
+    path->Acquire();
+    doc().layers.InsertAt(2, path);
+    for (const char* name : {"線1", "線2", "線3"}) {
+        layertest::FakePathObject* sub = new layertest::FakePathObject(document.get(), name, 32, 32);
+        path->InsertSubLayer(path->GetSubLayerCount(), sub);
+    }
+    path->currentSub = 0;
+    for (const char* name : {"c", "d"}) {
+        LayerObjectDraw* layer = new LayerObjectDraw(document.get(), name, 32, 32);
+        layer->Acquire();
+        doc().layers.Add(layer);
+    }
+    ASSERT_EQ(5, doc().layers.GetCount());
+    OpenPanel();
+    EXPECT_EQ(5, panel->list->GetCount());
+    Click(RowText(2));
+    EXPECT_EQ(2, doc().currentLayer);
+    ASSERT_EQ(8, panel->list->GetCount());
+    EXPECT_EQ("レイヤー：パス＞線1", Caption());
+
+    // The third sub-layer's row asks the document to make that sub-layer
+    // current; its row has a visibility box and no lock box. The
+    // document's sub-layer commands refuse until the vector paths come:
+    // a refused selection leaves the list on the document's own current
+    // sub-layer.
+    EXPECT_EQ(-1, Row(5)->lockBox.left);
+    panel->log.Clear();
+    Click(RowText(5));
+    Click(VisibleBox(4));
+    static const ExpectedMessage subLayerRows[] = {
+        {kItemEvent + 0, kCall | kWParam, 5, 0},
+        {kItemEvent + 4, kCall | kWParam | kLParam, 4, static_cast<LPARAM>(kLayerPartVisible)},
+    };
+    EXPECT_TRUE(MatchSequence(panel->log, subLayerRows));
+    EXPECT_EQ(0, path->currentSub);
+    EXPECT_EQ(3, panel->GetSelectedRow());
+    EXPECT_EQ("レイヤー：パス＞線1", Caption());
+    EXPECT_EQ(0, Steps());
+
+    // The sub-layer's own change, as the document will make it, redraws
+    // its row.
+    path->subLayers[1]->visible = 0;
+    shell.RefreshLayerPanel(document.get(), false);
+    EXPECT_FALSE(Row(4)->drawn.visible);
+    EXPECT_TRUE(Row(3)->drawn.visible);
+
+    // Without sub-layers shown: five rows, the path layer's row selected.
+    SendMessageW(panel->subLayersCheck->controlHandle, BM_CLICK, 0, 0);
+    tqwin32test::PumpMessages();
+    EXPECT_EQ(5, panel->list->GetCount());
+    EXPECT_EQ(2, panel->GetSelectedRow());
+    EXPECT_EQ("レイヤー：パス", Caption());
 }
 
 TEST_F(LayerPanelWindow, AStrokeOnOneOfFiftyLayersRedrawsOneRow)
