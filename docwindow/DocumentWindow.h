@@ -70,6 +70,7 @@ class ImageBuffer;                // the canvas buffers (document/ImageBuffer.h)
 class ImageProcess;               // whole-image process (app)
 class InternalExLayerProcess;     // an extended layer's own tool (render3d)
 class LayerObject;                // layer base (document/LayerObject.h)
+class LayerObjectText;            // text layer (document/LayerObjectText.h)
 class LayerProcess;               // per-layer process (app)
 class PathBrushObject;            // shared brush of paths (paths)
 class PathFillSegment;            // piece of a fill region's graph (paths/PathFill.h)
@@ -429,7 +430,7 @@ private:
 
 public:
 
-    // ==== DocumentWindowTools.cpp: tool dispatch (Incomplete) ================
+    // ==== DocumentWindowTools.cpp: tool dispatch ===============================
     void BeginTool(TabletStatus& event, int32_t dragKind, int32_t tool, bool doubleClick);
     void DragTool(TabletStatus& event);
     void EndTool(TabletStatus& event);
@@ -441,6 +442,32 @@ public:
     void TrackLasso(TabletStatus& event, bool final);
     void ScrollByHand(TabletStatus& event, bool final);
     void UpdateToolMode(int32_t tool);
+    // The press's copies of the tool-option bar's options for the tool.
+    void TakeToolOptions(int32_t tool);
+    // The common stroke set-up of a drawing press (position, seed, the
+    // tip's copy, erase mode, pressure flags, colours); false when no tip
+    // could be made (nothing starts).
+    bool SetUpStroke(const TabletStatus& event, int32_t tool, int32_t dragKind, LayerObject* target);
+    // The release of a brush stroke: the rest of the points, the commit
+    // and the step; 0 or the commit's code.
+    int32_t EndBrushStroke(const TabletStatus& event);
+    // The common end of release and cancel; a result above 0 is shown.
+    void EndDrag(int32_t result);
+    // Ends a drag that runs while the document goes: the stroke worker is
+    // given back and what the drag holds is freed; nothing is drawn.
+    void AbandonDrag();
+    // Rubber bands: a figure (1 line, 2 rectangle, 3 polygon, 4 ellipse)
+    // from dragStart to the event drawn by XOR into the frame buffer, its
+    // window area answered; the tracking of one figure; the window point
+    // of a canvas point (the centre of a magnified pixel).
+    VMRect DrawRubberBand(int32_t figure, const TabletStatus& end, bool centreToggle);
+    void TrackFigure(int32_t figure, TabletStatus& event, bool final, bool centreToggle);
+    VMPoint RubberBandPoint(int32_t x, int32_t y);
+
+    bool rubberBandShown = false;  // a figure is drawn: the next call erases it
+    bool gridSnapOption = false;   // the press's grid snap (tool 15, the rectangle tools)
+    bool pathCloseOption = false;  // the press's path close option (tool 21)
+    bool pathSnapOption = false;   // the press's path snap option (tool 21)
 
     // ==== DocumentWindowViewGeometry.cpp: view geometry ======================
     // The arithmetic is in geometry/ViewMapping.h; these apply it with the
@@ -851,7 +878,9 @@ public:
     int32_t SetLayerPivot(int32_t layer, int32_t subLayer, bool hasPivot, const float pivot[2], bool replay,
                           TQHistoryData* step, bool finish);
 
-    // ==== DocumentWindowSelection.cpp: selection mask and commands (Incomplete)
+    // ==== DocumentWindowSelection.cpp: selection mask and commands ==========
+    // Combine modes: 0 replace, 1 add, 2 subtract, 3 area only (the region
+    // stays in the area mask, plane 1). Selection-only steps never modify.
     int32_t SelectAll(bool replay);
     int32_t InvertSelection(bool replay);
     int32_t Deselect(bool replay);
@@ -871,7 +900,9 @@ public:
     bool CanCopy();
     TQBitmap* GetSelectionBitmap();
 
-    // ==== DocumentWindowSelectionTools.cpp: selection tools, colour selection (Incomplete)
+    // ==== DocumentWindowSelectionTools.cpp: selection tools, colour selection
+    // The tools run at the release (and in their replay) with the release's
+    // combine mode: Shift adds, Alt takes away, else replace.
     int32_t SelectRectangle(const TabletStatus& release, bool replay);
     int32_t SelectLasso(const TabletStatus& release, TQHeapArray<POINT>* trail, bool replay);
     int32_t SelectMagicWand(int32_t layer, int32_t subLayer, const TabletStatus& release, bool replay);
@@ -884,38 +915,109 @@ public:
     void GrowAreaBounds(int32_t x, int32_t y);
     void ClearAreaMask(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
-    // ==== DocumentWindowPolygon.cpp: polygon scan conversion (Incomplete) ====
+    // ==== DocumentWindowPolygon.cpp: polygon scan conversion ================
+    // ScanConvertPolygons: 0, or 2 when memory ran out; out stays empty when
+    // nothing was converted.
     int32_t SelectPolygon(int32_t count, const VMPoint* points, bool smooth, int32_t feather, int32_t mode,
                           TQHistoryData* step);
     int32_t ScanConvertPolygons(int32_t count, const VMPoint* chain, int32_t referenceCount,
                                 const VMPoint* references, VMRect& out, const VMRect* clip);
 
-    // ==== DocumentWindowSelectionDistance.cpp: shrinking and expanding (Incomplete)
+    // ==== DocumentWindowSelectionDistance.cpp: shrinking and expanding ======
     int32_t ComputeShrunkSelection(int32_t radius);
     int32_t ComputeExpandedSelection(int32_t radius);
     // The distance map's sentinel, sqrt(209715200) (beyond any canvas).
     static const double kDistanceSentinel;
 
-    // ==== DocumentWindowText.cpp: text layers and editing (Incomplete) ======
+    // ==== DocumentWindowText.cpp: text layers and editing ===================
+    // The in-place editor's notifications (kImeNotify codes of TQWin32Ime.h).
     intptr_t OnImeNotify(int32_t code, intptr_t a, intptr_t b, intptr_t c, intptr_t d) override;
+    // The text the text tool edits at a click on the canvas: the topmost
+    // visible, unlocked, editable text under the point (its layer made
+    // current; outSubLayer the text sub-layer or -1), else, when no text
+    // edit was open, the current empty text or a new text layer placed at
+    // the point; null when the click only ended a text edit or a new text
+    // could not be made (its error shown).
     TextImeData* PickTextLayerAt(const VMPoint& canvasPoint, int32_t& outSubLayer);
+    // The text tool's press on picked text. On the text being edited the
+    // caret moves to the point and the answer is true: a drag starts whose
+    // moves extend the selection (DragTextSelection). Otherwise the edit of
+    // the text starts (its undo snapshot, the editor's data and focus) and
+    // the answer is false: no drag. False too when nothing could start.
+    bool BeginTextEdit(TextImeData* data, int32_t subLayer, const VMPoint& canvasPoint);
+    // The text tool's drag and release: the selection end to the point.
+    void DragTextSelection(const VMPoint& canvasPoint);
+    // Ends the text edit (fromEditor: Escape in the editor): an unchanged
+    // text leaves no undo step, a changed one becomes one step; false when
+    // no text edit was open.
     bool EndTextEdit(bool fromEditor);
     void SetTextVertical(bool vertical);
     void DrawTextCaret(bool invalidate, bool force);
-    void DrawTextData(TextImeData* data, bool clear, bool draw);
+    // Lays the text out and draws it through its region into the work
+    // buffer (cleared first); the region's source rectangle follows the
+    // layout. A document without a window draws through an editor of its
+    // own that takes no input. False when no editor can draw (nothing
+    // drawn, the work buffer untouched).
+    bool DrawTextData(TextImeData* data, bool clear, bool draw);
     int32_t AddTextLayer(int32_t index);
+    // The text being edited in place, or null.
+    TextImeData* GetEditedText() const;
 
-    // ==== DocumentWindowTextCommands.cpp: text-layer commands (Incomplete) ===
+private:
+    // An editor that can lay out and draw: the window's own (made with the
+    // window), or for a document without a window one bound for drawing
+    // only. False when there is none (a window whose editor could not be
+    // made, no canvas).
+    bool EnsureTextRenderer();
+    // The editor's current data as a text layer's data (null: none or the
+    // editor's own).
+    TextImeData* EditorText() const;
+    // Notification 0: the live text through its region into the work
+    // buffer; composited and shown while it is the text being edited.
+    intptr_t PresentText(bool quality);
+    // The work buffer's area written by the text code since it was cleared.
+    void NoteTextWork(const VMRect& rect);
+    void ClearTextWork();
+    void ClearWorkBuffer();
+    // The layer holding the text data (layer index and sub-layer index, -1
+    // for the layer itself), or null.
+    LayerObjectText* FindTextLayer(const TextImeData* data, int32_t& layer, int32_t& subLayer);
+    // The refreshes after a text layer's pixels changed over dirty (whole:
+    // the whole canvas).
+    void RefreshAfterText(int32_t layer, int32_t subLayer, const VMRect& dirty, bool whole);
+
+    TextImeData* editedText = nullptr;  // the text being edited in place (the editor's data), or null
+    bool textDrawDetached = false;      // DrawTextData draws a text other than the edited one
+    bool textPresented = false;         // notification 0 came during DrawTextData
+    VMRect textWorkArea;                // written into the work buffer by the text code, not yet cleared
+    VMPoint caretLine[2];               // the caret line as drawn in the frame buffer (window points)
+
+public:
+    // ==== DocumentWindowTextCommands.cpp: text-layer commands ===============
+    // Re-renders the text layer's pixels from its text (a converted text:
+    // only the panel): 0, -1 no such layer, 11 not a text, 2 when the
+    // pixels cannot be taken or no editor can draw (the pixels are then
+    // unchanged).
     int32_t RenderTextLayer(int32_t layer, int32_t subLayer);
     int32_t ConvertTextToDraw(int32_t layer, int32_t subLayer);
     int32_t RevertToTextLayer(int32_t layer, int32_t subLayer, bool replay);
+    // -1 when the region is not transformed (nothing to revert).
     int32_t RevertTextTransform(int32_t layer, int32_t subLayer, bool replay);
+    // -1 when no character has a position offset.
     int32_t RevertTextPositions(int32_t layer, int32_t subLayer, bool replay);
-    // Above 0 when the text cannot be rendered (no editor): the record then
-    // fails its step.
+    // Above 0 when the text cannot be rendered (no editor can draw): the
+    // text stays as it was and the record then fails its step.
     int32_t SetTextImeData(int32_t layer, int32_t subLayer, TextImeData* data);
     int32_t SetTextRegion(int32_t layer, int32_t subLayer, TransformRegion* region, bool render);
     int32_t SetTextConverted(int32_t layer, int32_t subLayer, bool value, bool render);
+
+private:
+    // The text layer a text command addresses (the conventions at the top;
+    // layer < 0: the current layer with its current sub-layer), the indexes
+    // made explicit; null with code -1 (no such layer) or 11 (not a text).
+    LayerObjectText* ResolveTextTarget(int32_t& layer, int32_t& subLayer, int32_t& code);
+
+public:
 
     // ==== DocumentWindowGrid.cpp: grid settings dialog (Incomplete) ===========
     void EditGrid();
@@ -943,7 +1045,7 @@ public:
     // document holds none.
     void ReleaseStrokeWorker();
 
-    // ==== DocumentWindowShapes.cpp: shape tools and region fill (Incomplete) ==
+    // ==== DocumentWindowShapes.cpp: shape tools and region fill ===============
     int32_t DrawLine(const TabletStatus& release, bool replay, TQHistoryData* step);
     int32_t DrawRectangle(const TabletStatus& release, bool replay, TQHistoryData* step);
     int32_t FillRectangle(const TabletStatus& release, bool replay, TQHistoryData* step);
@@ -951,20 +1053,63 @@ public:
     int32_t FillPolygon(const TabletStatus& release, bool replay, TQHistoryData* step);
     int32_t DrawEllipse(const TabletStatus& release, bool replay, TQHistoryData* step);
     int32_t FillEllipse(const TabletStatus& release, bool replay, TQHistoryData* step);
-    void FillRegion(VMRect& area, uint32_t color, int32_t density, const VMRect* rectMask,
-                    const TQArray<VMPoint>* points, bool onlyLower, BrushTip* texture, const uint8_t* areaMask,
-                    int32_t blur, bool under, bool colorFromThird);
+    // Paints the area (clamped in place) of the work buffer: limited by a
+    // rectangle, by the row spans of points, or by the area mask (plane 1,
+    // valid within areaBounds) with a soft edge of the blur width; a tile
+    // tip's texture modulates it; under puts the colour behind; with
+    // colorFromThird each pixel's colour and density come from the third
+    // buffer.
+    void FillRegion(VMRect& area, uint32_t color, int32_t density, const VMRect* rectMask, const VMPoint* points,
+                    int32_t pointCount, bool onlyLower, BrushTip* texture, const uint8_t* areaMask, int32_t blur,
+                    bool under, bool colorFromThird);
+    // A new step with the drawing tool's replay record on its redo side
+    // (null when memory runs out).
+    TQHistoryData* NewDrawStep(const TabletStatus& release);
+    // Strokes points (canvas pixels) at full pressure: the first is where
+    // the stroke stands, one segment to each further one; turnWithOutline:
+    // a closed outline whose tip turns with the drawing direction.
+    void StrokeOutline(const TQVector2Dbl* points, int32_t count, BrushTip* tip, uint32_t colour,
+                       bool turnWithOutline);
+    // The commit sequence of an outline shape over the stroke's work area.
+    int32_t CommitShape(const TabletStatus& release, bool replay, TQHistoryData* step);
+    // The commits of a filled shape: the fill, then with an outline its
+    // stroke in the other colour into the same step.
+    int32_t FinishFilledShape(const TabletStatus& release, bool replay, TQHistoryData* step,
+                              const TQArray<TQVector2Dbl>* outline);
+    // The work area becomes area, cleared.
+    void ClearWorkArea(const VMRect& area);
 
-    // ==== DocumentWindowCommit.cpp: commit of the work buffer (Incomplete) ====
+    // ==== DocumentWindowCommit.cpp: commit of the work buffer ==================
+    // Merges rect of the work buffer into the layer (below 0 the current
+    // one) or its sub-layer, the old pixels recorded first in the step's
+    // pixel record (the newest one grown to the union with extendLast);
+    // recordConversion: painting turns a text or path layer into drawing,
+    // with its record, once the merge succeeded. 0, 2 (memory, failed
+    // merge) or the memory guard's code.
     int32_t CommitDrawing(const VMRect& rect, bool erase, int32_t layer, TQHistoryData* step, bool extendLast,
                           bool recordConversion, bool useSelection, bool protectOpacity, const VMRect* mergeRect,
                           int32_t subLayer, bool secondRecord, bool refreshOnly);
+    // The layer or sub-layer (-1: the layer itself) a commit addresses.
+    LayerObject* CommitTarget(int32_t layer, int32_t subLayer);
+    // Sets or clears the turned-into-drawing state that a commit's
+    // conversion records name (command 117 text, 137 path layer, 146 path
+    // object), without re-rendering; -1 or 11 when the target is not of
+    // that kind, else 0 or a code.
+    int32_t MarkConverted(int32_t command, int32_t layer, int32_t subLayer, bool converted);
+    // Grows a pixel record to the union with rect; false when memory runs
+    // out (the record is unchanged).
+    bool GrowPixelRecord(SetImageDocumentHistoryProc& record, const VMRect& rect);
 
-    // ==== DocumentWindowFills.cpp: fill bucket, gradient and filter tools (Incomplete)
+    // ==== DocumentWindowFills.cpp: fill bucket, gradient and filter tools =====
     int32_t BucketFill(const TabletStatus& release, bool replay, TQHistoryData* step);
     int32_t DrawGradient(const TabletStatus& release, bool replay, TQHistoryData* step);
     bool PrepareFilterDab(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     bool FilterDabPixel(int32_t x, int32_t y, TQColor64& pixel) override;
+    // The commit, redraw and step of the bucket and the gradient over the
+    // stroke's work area.
+    int32_t FinishFill(const TabletStatus& release, bool replay, TQHistoryData* step, bool erase);
+    // Cut, Copy and Paste enabled on the frame from the document's state.
+    void SendClipboardStates();
 
     // ==== DocumentWindowPathRender.cpp: path rendering, current path to clipboard (Incomplete)
     int32_t RenderPath(int32_t layer, int32_t subLayer, bool reflatten, const VMRect* extra, bool noRedraw);
