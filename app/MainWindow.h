@@ -39,6 +39,7 @@
 #include "docwindow/ShellServices.h"
 #include "palettes/PaletteHost.h"
 #include "document/BrushObject.h"
+#include "palettes/PanelHost.h"
 #include "win32/TQImeFont.h"
 #include "win32/TQWin32MDIWindow.h"
 
@@ -114,7 +115,7 @@ enum : int32_t {
 
 const int32_t kCursorCount = 11;
 
-class MainWindow : public TQWin32MDIWindow, public ShellServices, public PaletteHost {
+class MainWindow : public TQWin32MDIWindow, public ShellServices, public PaletteHost, public PanelHost {
 public:
     // ==== MainWindowWin32.cpp: construction, creation and teardown ===========
 
@@ -380,6 +381,7 @@ public:
     BrushTip* GetOutlineTip() override;
     int32_t GetBrushSize() override;
     void RefreshLayerPanel(DocumentWindow* document, bool controls) override;
+    void ShowDocumentInPanels(DocumentWindow* document) override;
     void RefreshPreview(DocumentWindow* document, const VMRect* rect, bool present, bool refit) override;
     void GetToolOptions(int32_t tool, int32_t barMode, ToolBarOptions& out) override;
     int32_t GetToolBarMode() override;
@@ -403,6 +405,12 @@ public:
     bool AddBrushToList(const BrushObject& brush, const TQString& name) override;
     // The window rectangle and visibility a tool window opens with.
     RECT GetToolWindowRect(int32_t index);
+
+    // PanelHost: what the layer panel and the preview ask (the settings
+    // folder, the remembered rectangles and ShowErrorMessage are the ones
+    // above, shared with PaletteHost).
+    TQString AskName(TQWin32Window* centreOn, const char* initial, const char* title, int32_t minimum,
+                     int32_t maximum) override;
 
     // ========================================================================
     // Members, by role.

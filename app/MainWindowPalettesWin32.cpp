@@ -38,7 +38,7 @@ RECT MainWindow::GetToolWindowRect(int32_t index)
 void MainWindow::RememberToolWindowRect(TQWin32Window* window, const RECT& rect)
 {
     for (int32_t i = 0; i < kToolWindowCount; ++i) {
-        if (toolWindows[i] == window) toolPlacements[i].rect = rect;
+        if (window && toolWindows[i] == window) toolPlacements[i].rect = rect;
     }
 }
 

@@ -72,15 +72,9 @@ void MainWindow::ResetDocumentState()
     ShowZoomStatus(0);
     ShowStatusText(kStatusLayer, "");
     LayerDialog* layers = GetLayerDialog();
-    if (layers && layers->document) {
-        layers->Detach();
-        layers->Refresh(nullptr, true);
-    }
+    if (layers && layers->document) layers->Detach();
     PreviewWindow* preview = GetPreviewWindow();
-    if (preview && preview->document) {
-        preview->Detach();
-        preview->Refresh(nullptr, nullptr, true, true);
-    }
+    if (preview && preview->document) preview->Detach();
 }
 
 // ---- memory ----------------------------------------------------------------------
@@ -270,8 +264,26 @@ void MainWindow::RefreshLayerPanel(DocumentWindow* document, bool controls)
     if (layers && layers->document == document) layers->Refresh(document, controls);
 }
 
+void MainWindow::ShowDocumentInPanels(DocumentWindow* document)
+{
+    LayerDialog* layers = GetLayerDialog();
+    if (layers && layers->document != document) layers->Bind(document);
+    PreviewWindow* preview = GetPreviewWindow();
+    if (preview && preview->document != document) preview->Bind(document);
+}
+
 void MainWindow::RefreshPreview(DocumentWindow* document, const VMRect* rect, bool present, bool refit)
 {
     PreviewWindow* preview = GetPreviewWindow();
     if (preview && preview->document == document) preview->Refresh(document, rect, present, refit);
+}
+
+// ---- what the panels ask (the settings folder and the remembered
+// rectangles are in MainWindowPalettesWin32.cpp) ---------------------------------
+
+TQString MainWindow::AskName(TQWin32Window*, const char*, const char*, int32_t, int32_t)
+{
+    // Incomplete: the name-entry dialog comes with the shell's small
+    // dialogs; until then every name entry is cancelled (nothing renamed).
+    return TQString();
 }

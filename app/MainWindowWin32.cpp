@@ -456,9 +456,10 @@ PreviewWindow* MainWindow::GetPreviewWindow()
     return static_cast<PreviewWindow*>(toolWindows[kToolPreview]);
 }
 
-// The brush settings, colour and tool-option windows are built at their
-// placement. Incomplete: the other builders make the least forms of their
-// tool windows (no window of their own) until those windows come.
+// The brush settings, colour and tool-option windows, the layer panel and
+// the preview are built at their placement. Incomplete: the other builders
+// make the least forms of their tool windows (no window of their own) until
+// those windows come.
 
 ModeToolBar* MainWindow::CreateModeToolBar()
 {
@@ -499,15 +500,24 @@ TextureListDialog* MainWindow::CreateTextureListDialog()
 
 LayerDialog* MainWindow::CreateLayerDialog()
 {
-    LayerDialog* window = new (std::nothrow) LayerDialog(instance);
+    LayerDialog* window = new (std::nothrow) LayerDialog(instance, this);
     toolWindows[kToolLayer] = window;
+    // A panel that did not come up stays an object without a window: its
+    // operations then do nothing.
+    if (window && !window->CreatePanel(this, toolPlacements[kToolLayer].rect, toolPlacements[kToolLayer].visible)) {
+        WriteLog("[MainWindow::CreateLayerDialog]レイヤーウィンドウを作成できません。\n");
+    }
     return window;
 }
 
 PreviewWindow* MainWindow::CreatePreviewWindow()
 {
-    PreviewWindow* window = new (std::nothrow) PreviewWindow(instance);
+    PreviewWindow* window = new (std::nothrow) PreviewWindow(instance, this);
     toolWindows[kToolPreview] = window;
+    if (window &&
+        !window->CreatePreview(this, toolPlacements[kToolPreview].rect, toolPlacements[kToolPreview].visible)) {
+        WriteLog("[MainWindow::CreatePreviewWindow]プレビューウィンドウを作成できません。\n");
+    }
     return window;
 }
 

@@ -17,7 +17,9 @@
 #include "core/TQMainHeap.h"
 #include "docwindow/DocumentWindow.h"
 #include "document/LayerObjectDraw.h"
+#include "palettes/LayerDialog.h"
 #include "palettes/ModeToolBar.h"
+#include "palettes/PreviewWindow.h"
 #include "render3d/InternalExLayerProcess.h"
 #include "resources/resource.h"
 #include "tests/app/ShellDialogScriptWin32.h"
@@ -300,6 +302,42 @@ TEST_F(MainWindowTest, NewGivesA512DocumentAndSwitchesToTheDocumentMenu)
     MapWindowPoints(second->handle, main->control, &next, 1);
     EXPECT_EQ(72, next.x);
     EXPECT_EQ(96, next.y);
+}
+
+TEST_F(MainWindowTest, ActivatingADocumentShowsItInTheLayerPanelAndThePreview)
+{
+    ASSERT_TRUE(created);
+    LayerDialog* layers = main->GetLayerDialog();
+    PreviewWindow* preview = main->GetPreviewWindow();
+    ASSERT_NE(nullptr, layers);
+    ASSERT_NE(nullptr, preview);
+    ASSERT_NE(nullptr, layers->handle);
+    ASSERT_NE(nullptr, preview->handle);
+    EXPECT_EQ(nullptr, layers->document);
+
+    DocumentWindow* first = New();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, layers->document);
+    EXPECT_EQ(first, preview->document);
+    ASSERT_EQ(0, first->AddDrawLayer());
+    PumpMessages();
+    EXPECT_EQ(2, layers->list->GetCount());
+
+    DocumentWindow* second = New();
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(second, layers->document);
+    EXPECT_EQ(second, preview->document);
+    EXPECT_EQ(1, layers->list->GetCount());
+
+    // Back to the first: both follow, the panel with its two rows.
+    SendMessageW(main->control, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first->handle), 0);
+    PumpMessages();
+    EXPECT_EQ(first, main->GetActiveDocumentWindow());
+    EXPECT_EQ(first, layers->document);
+    EXPECT_EQ(first, preview->document);
+    EXPECT_EQ(2, layers->list->GetCount());
+    // The first document was changed: it closes without saving.
+    boxes.answer = IDNO;
 }
 
 TEST_F(MainWindowTest, PlacementLowersTheZoomOfLargeCanvasesAndKeepsAMinimumSize)
