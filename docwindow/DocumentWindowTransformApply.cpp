@@ -75,6 +75,7 @@ namespace {
 void UnitStep(const TQVector2Dbl& from, const TQVector2Dbl& to, int32_t& sx, int32_t& sy)
 {
     sx = sy = 0;
+    if (from.x == to.x && from.y == to.y) return;
     if (from.y == to.y) {
         sx = to.x < from.x ? -1 : 1;
     } else if (from.x == to.x) {
@@ -157,8 +158,8 @@ bool DocumentWindow::GetExactTransformMapping(TQMatrix3Int& pixels, TQMatrix4Dbl
     if (w == 1 && ax == 0 && ay == 0) {
         // One column: corners 0 and 1 coincide; the step is the one
         // perpendicular to b that keeps the orientation.
-        ax = -by;
-        ay = bx;
+        ax = by;
+        ay = -bx;
     }
     if (h == 1 && bx == 0 && by == 0) {
         bx = -ay;
