@@ -319,12 +319,15 @@ bool DocumentWindow::FloatSelection(bool redraw)
                 built = false;
             }
         });
-        if (built) {
-            CommandDocumentHistoryProc* deselect = new (std::nothrow) CommandDocumentHistoryProc(this, kCmdDeselect, 0, 0);
-            if (!deselect || step->redoProcs.Add(deselect) < 0) {
-                delete deselect;
-                built = false;
-            }
+    }
+    // The selection goes with the lift. Every visible layer is lifted whole
+    // whatever is selected: its redo drops the selection before the erases,
+    // which then take the whole layers too.
+    if (built && selectionCount > 0) {
+        CommandDocumentHistoryProc* deselect = new (std::nothrow) CommandDocumentHistoryProc(this, kCmdDeselect, 0, 0);
+        if (!deselect || (selected ? step->redoProcs.Add(deselect) : step->redoProcs.InsertAt(0, deselect)) < 0) {
+            delete deselect;
+            built = false;
         }
         if (built && RecordSelectionUndo(step, false) > 0) built = false;
     }

@@ -341,6 +341,69 @@ TEST_F(DocumentTransform, LinkedLayersKeepTheirOwnPixels)
     EXPECT_EQ(bottom, LayerPixels(1));
 }
 
+TEST_F(DocumentTransform, EveryVisibleLayerLiftsWholeAndRedoesSo)
+{
+    LayerObjectDraw* lower = AddLayer();
+    PaintPattern(Raster(0), VMRect(10, 8, 16, 12));
+    ASSERT_TRUE(Paint(lower, VMRect(20, 8, 30, 20), 0xFF00FF00u));
+    shell.transformOptions.visibleLayers = true;
+    // A selection comes first: its pixels on the current layer.
+    for (int32_t y = 8; y < 10; ++y) memset(doc().selectionMask + y * 64 + 10, 255, 4);
+    doc().RecountSelection(true);
+    doc().BeginTransform();
+    EXPECT_EQ(8, T().targetKind);
+    doc().CancelTransform(false);
+    doc().ClearSelectionMask(false);
+    const Pixels top = LayerPixels(0), bottom = LayerPixels(1);
+    doc().BeginTransform();
+    ASSERT_EQ(3, T().targetKind);
+    Move(20, 20);
+    ASSERT_TRUE(doc().CommitTransform());
+    EXPECT_EQ(Pattern(15, 11), At(0, 35, 31));
+    EXPECT_EQ(0u, At(0, 15, 11) >> 48);
+    EXPECT_EQ(Bits(Argb32ToColor64(0xFF00FF00u)), At(1, 49, 39));
+    const Pixels movedTop = LayerPixels(0), movedBottom = LayerPixels(1);
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(top, LayerPixels(0));
+    EXPECT_EQ(bottom, LayerPixels(1));
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_EQ(movedTop, LayerPixels(0));
+    EXPECT_EQ(movedBottom, LayerPixels(1));
+}
+
+TEST_F(DocumentTransform, TurnedRegionsAreResampled)
+{
+    PaintPattern(Raster(0), VMRect(16, 12, 40, 32));
+    std::vector<Pixels> results;
+    for (bool quality : {false, true}) {
+        shell.transformOptions.antialias = quality;
+        shell.transformOptions.bilinear = quality;
+        doc().BeginTransform();
+        doc().RotateTransform(45.0);
+        ASSERT_TRUE(doc().IsTransformFloating());
+        // The preview samples once per pixel whatever the options: the
+        // pixel at the centre is one of the source's own.
+        const TQColor64 centre = doc().workBuffer[22 * 64 + 28];
+        bool found = false;
+        for (int32_t y = 12; y < 32 && !found; ++y)
+            for (int32_t x = 16; x < 40 && !found; ++x) found = Bits(centre) == Pattern(x, y);
+        EXPECT_TRUE(found);
+        ASSERT_TRUE(doc().CommitTransform());
+        results.push_back(LayerPixels(0));
+        ASSERT_TRUE(doc().Undo());
+    }
+    EXPECT_NE(results[0], results[1]) << "3 x 3 bilinear samples at commit";
+
+    // Two corners dragged across each other: a bow tie still renders.
+    doc().BeginTransform();
+    ASSERT_TRUE(doc().FloatSelection(false));
+    std::swap(T().corners[1], T().corners[2]);
+    doc().UpdateTransformBounds();
+    EXPECT_TRUE(doc().ApplyTransform(false));
+    ASSERT_TRUE(doc().CommitTransform());
+    ASSERT_TRUE(doc().Undo());
+}
+
 TEST_F(DocumentTransform, EscapeRestoresTheStateBeforeTheTransform)
 {
     PaintPattern(Raster(0), VMRect(0, 0, 30, 20));
