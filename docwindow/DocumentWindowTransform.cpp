@@ -30,7 +30,7 @@ using namespace transformdetail;
 
 namespace transformdetail {
 
-void ClearWorkArea(DocumentWindow& d, const VMRect& r)
+void ClearWorkRect(DocumentWindow& d, const VMRect& r)
 {
     if (!d.workBuffer) return;
     const VMRect c = ClampToCanvas(d, r);

@@ -207,7 +207,7 @@ bool DocumentWindow::CommitTransformToLayer(VMRect& area, int32_t layer, int32_t
 
     // The member's own lifted pixels, masked as they were lifted, into the
     // scratch buffer at their place in the lifted block.
-    ClearWorkArea(*this, lift->rect);
+    transformdetail::ClearWorkRect(*this, lift->rect);
     if (lift->pixels && !HasNoArea(lift->rect)) {
         const bool masked = selectionCount > 0;
         const int32_t rw = lift->rect.right - lift->rect.left;
@@ -259,7 +259,7 @@ bool DocumentWindow::ApplyTransform(bool commit)
         if (t.previousBounds.right > area.right) area.right = t.previousBounds.right;
         if (t.previousBounds.bottom > area.bottom) area.bottom = t.previousBounds.bottom;
     }
-    ClearWorkArea(*this, area);
+    transformdetail::ClearWorkRect(*this, area);
 
     const VMRect& blockRect = t.liftedBlock->GetRect();
     const int32_t bw = blockRect.right - blockRect.left;

@@ -383,6 +383,10 @@ int32_t DocumentWindow::GetTransformCursor(const VMPoint& point, int32_t code)
 void DocumentWindow::PickTransformSnapCorner(const TabletStatus& event)
 {
     TransformState& t = transform;
+    // Every drag start runs this right after saving the corners: the pivot
+    // of the drag's start is saved here with them.
+    t.dragStartHasPivot = t.hasPivot;
+    t.dragStartPivot = t.pivot;
     t.snapCorner = -1;
     t.snapOffsetX = t.snapOffsetY = 0;
     if (t.handleState != 2) return;

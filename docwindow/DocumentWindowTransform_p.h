@@ -115,7 +115,7 @@ inline VMRect ClampToCanvas(const DocumentWindow& d, const VMRect& r)
 }
 
 // Clears the work buffer over the exclusive rectangle (clipped).
-void ClearWorkArea(DocumentWindow& d, const VMRect& r);
+void ClearWorkRect(DocumentWindow& d, const VMRect& r);
 
 // Merges the work buffer into the member over r (clipped to the canvas) as
 // one edit of the pending step: the pixels before it go first into the
