@@ -260,6 +260,9 @@ void DocumentWindow::BeginTransform()
 bool DocumentWindow::FloatSelection(bool redraw)
 {
     TransformState& t = transform;
+    // A move of the selection may lift before the tool switch set the
+    // transform up.
+    if (t.handleState == 0) BeginTransform();
     if (t.handleState == 0) return false;
     // Incomplete: path content is never set up yet (see the top).
     if (t.pathContent && !t.rasterContent) return true;

@@ -626,6 +626,38 @@ TEST_F(DocumentTransform, RotateDragOfAQuarterIsExact)
     EXPECT_EQ(Pattern(49, 29), At(0, 20, 39));
 }
 
+TEST_F(DocumentTransform, DragsThroughTheToolDispatch)
+{
+    PaintPattern(Raster(0), VMRect(10, 10, 30, 20));
+    const Pixels before = LayerPixels(0);
+    doc().BeginTransform();
+    auto drag = [&](double x0, double y0, double x1, double y1) {
+        TabletStatus press = Event(x0, y0), move = Event((x0 + x1) / 2, (y0 + y1) / 2), release = Event(x1, y1);
+        doc().BeginTool(press, 1, kToolTransform, false);
+        doc().DragTool(move);
+        doc().EndTool(release);
+    };
+    // Inside: a move by (5, 7).
+    drag(20, 15, 25, 22);
+    EXPECT_EQ(1, T().handleState);
+    EXPECT_EQ(15, T().corners[0].x);
+    EXPECT_EQ(17, T().corners[0].y);
+    // The right edge pushed out by 10: the region is 30 wide.
+    drag(34, 20, 44, 20);
+    EXPECT_EQ(15, T().corners[0].x);
+    EXPECT_EQ(44, T().corners[1].x);
+    ASSERT_TRUE(doc().CommitTransform());
+    EXPECT_EQ(Pattern(10, 10), At(0, 15, 17));
+    EXPECT_NE(0u, At(0, 44, 26) >> 48);
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(before, LayerPixels(0));
+    // Escape after a drag puts everything back.
+    doc().BeginTransform();
+    drag(20, 15, 40, 35);
+    doc().CancelTransform(false);
+    EXPECT_EQ(before, LayerPixels(0));
+}
+
 TEST_F(DocumentTransform, MoveDragWithShiftAndCtrl)
 {
     PaintPattern(Raster(0), VMRect(10, 10, 20, 20));
