@@ -840,12 +840,20 @@ public:
     bool LoadFromClipboard();
 
     // ==== DocumentWindowTransform.cpp: transform set-up and floating (Incomplete)
+    // Raster layers, sub-layers, layer and sub-layer groups and every
+    // visible layer are built; path content and the text placement refuse
+    // (no frame).
     void BeginTransform();
     bool FloatSelection(bool redraw);
     void SnapshotTransformPaths();
     void UpdateTransformBounds();
 
-    // ==== DocumentWindowTransformFrame.cpp: frame, handles and dragging (Incomplete)
+    // ==== DocumentWindowTransformFrame.cpp: frame, handles and dragging ======
+    // The arrow keys' clock (milliseconds) and keyboard (true while a
+    // virtual key is down); null puts back the system's.
+    typedef uint32_t (*TransformTickClock)();
+    typedef bool (*TransformKeyDown)(int32_t virtualKey);
+    static void SetTransformInput(TransformTickClock clock, TransformKeyDown keyDown);
     void DrawTransformFrame(bool eraseOnly, bool invalidate);
     void ToggleTransformFrame();
     void UpdateTransformGeometry();

@@ -1,34 +1,381 @@
 // DocumentWindow: applying the transform.
 //
-// Incomplete: refusing stubs (-1, false, null, nothing), so that the class
-// links and its callers build and run; the real methods replace this file.
+// The lifted pixels are drawn for the current corners into the work buffer,
+// which the compositor shows on the current layer as its pending stroke
+// (the preview) or which is merged into the layers (the commit). A move, a
+// mirror or a quarter turn of the lifted rectangle takes the exact path:
+// every target pixel takes one source pixel through an integer matrix, so
+// the pixels come out unchanged. Any other shape is resampled onto the
+// quadrilateral of the corners.
+//
+// Incomplete: path points (ApplyTransformToPaths) and text placements come
+// with the vector paths and the text transform; targets with path content
+// and text members are never set up yet. The quadrilateral is resampled in
+// canvas units straight from the corners, as the warp kernel takes them; the
+// classes of crossed and concave quadrilaterals are left to the kernel.
+#include <math.h>
+#include <string.h>
+
+#include <new>
+
+#include "docwindow/DocumentHistoryProc.h"
 #include "docwindow/DocumentWindow.h"
+#include "docwindow/DocumentWindowTransform_p.h"
+#include "docwindow/ShellServices.h"
+#include "document/ImageBlock.h"
+#include "document/LayerObjectDraw.h"
+#include "raster/geometry/TQMatrix.h"
+#include "raster/pixels/TQBlend.h"
+#include "raster/pixels/TQPixelKernels.h"
 
-bool DocumentWindow::ApplyTransform(bool)
+using namespace transformdetail;
+
+namespace transformdetail {
+
+bool MergeWorkIntoMember(DocumentWindow& d, int32_t layer, int32_t subLayer, const VMRect& r, bool pathFlag)
 {
-    return false;
+    TQHistoryData* step = d.transform.pendingStep;
+    LayerObject* member = MemberObject(d, layer, subLayer);
+    const VMRect area = ClampToCanvas(d, r);
+    if (!step || !member || HasNoArea(area)) return true;
+    SetImageDocumentHistoryProc* before = d.CreateSetImageProc(area, layer, subLayer, pathFlag);
+    if (!before) {
+        d.shell->ShowErrorMessage(2);
+        return false;
+    }
+    if (!member->DrawFromBuffer(d.workBuffer, d.width, d.height, area, false, nullptr, nullptr, false)) {
+        d.RestoreLayerPixels(before->pixels, before->rect, layer, subLayer, false);
+        delete before;
+        d.shell->ShowErrorMessage(2);
+        return false;
+    }
+    SetImageDocumentHistoryProc* after = d.CreateSetImageProc(area, layer, subLayer, pathFlag);
+    bool kept = after != nullptr && step->redoProcs.Add(after) >= 0;
+    if (kept && step->AddUndoProc(before, 0) < 0) {
+        step->redoProcs.RemoveAt(step->redoProcs.GetCount() - 1);
+        kept = false;
+    }
+    if (!kept) {
+        // The member goes back to what it was: the step holds no half edit.
+        d.RestoreLayerPixels(before->pixels, before->rect, layer, subLayer, false);
+        delete before;
+        delete after;
+        d.shell->ShowErrorMessage(2);
+        return false;
+    }
+    return true;
 }
 
-bool DocumentWindow::GetExactTransformMapping(TQMatrix3Int&, TQMatrix4Dbl&, const VMRect&, const VMRect&, const VMRect&,
-                                              const TQVector2Dbl*)
+} // namespace transformdetail
+
+namespace {
+
+// The unit step between two corners that lie on one row or one column, or
+// (0, 0) when they do not.
+void UnitStep(const TQVector2Dbl& from, const TQVector2Dbl& to, int32_t& sx, int32_t& sy)
 {
-    return false;
+    sx = sy = 0;
+    if (from.x == to.x && from.y == to.y) return;
+    if (from.y == to.y) {
+        sx = to.x < from.x ? -1 : 1;
+    } else if (from.x == to.x) {
+        sy = to.y < from.y ? -1 : 1;
+    }
 }
 
-bool DocumentWindow::CommitTransformToLayer(VMRect&, int32_t, int32_t, int32_t, const TQMatrix3Int&,
-                                            const TQMatrix4Dbl&, int32_t, int32_t, const VMRect&, bool, bool)
+// The pending step's lift record of the member (the last pixel record of
+// its undo list for that layer and sub-layer), or null.
+SetImageDocumentHistoryProc* LiftRecordOf(TQHistoryData* step, int32_t layer, int32_t subLayer)
 {
-    return false;
+    if (!step) return nullptr;
+    for (int32_t i = step->undoProcs.GetCount(); i-- > 0;) {
+        SetImageDocumentHistoryProc* record = dynamic_cast<SetImageDocumentHistoryProc*>(step->undoProcs[i]);
+        if (record && record->layerIndex == layer && record->subLayerIndex == subLayer) return record;
+    }
+    return nullptr;
+}
+
+// The selection the step's undo list puts back, with its mask, or null.
+RestoreSelectDocumentHistoryProc* LiftedSelectionOf(TQHistoryData* step)
+{
+    if (!step) return nullptr;
+    for (int32_t i = 0; i < step->undoProcs.GetCount(); ++i) {
+        RestoreSelectDocumentHistoryProc* record = dynamic_cast<RestoreSelectDocumentHistoryProc*>(step->undoProcs[i]);
+        if (record && record->mask) return record;
+    }
+    return nullptr;
+}
+
+// Draws source (sourceWidth x sourceHeight, the lifted rectangle at
+// sourceRect inside it) into the work buffer for the current corners.
+void DrawTransformed(DocumentWindow& d, const TQColor64* source, int32_t sourceWidth, int32_t sourceHeight,
+                     const VMRect& sourceRect, bool exact, const TQMatrix3Int& pixels, bool commit)
+{
+    const TransformState& t = d.transform;
+    if (exact) {
+        RemapPixelRect(d.workBuffer, d.width, d.height, t.bounds.left, t.bounds.top, source, sourceWidth,
+                       sourceHeight, pixels, t.bounds.right - t.bounds.left, t.bounds.bottom - t.bounds.top,
+                       &sourceRect);
+        return;
+    }
+    TransformOptions options;
+    d.shell->GetTransformOptions(options);
+    const double corners[8] = {t.corners[0].x, t.corners[0].y, t.corners[1].x, t.corners[1].y,
+                               t.corners[2].x, t.corners[2].y, t.corners[3].x, t.corners[3].y};
+    const double texCoords[8] = {0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0};
+    WarpPixelsToQuad(d.workBuffer, d.width, d.height, source, sourceWidth, sourceHeight, corners, texCoords, 0,
+                     commit && options.antialias ? 1 : 0, commit && options.bilinear, &sourceRect, 1,
+                     options.boundaryAlpha, &sourceRect);
+}
+
+} // namespace
+
+bool DocumentWindow::GetExactTransformMapping(TQMatrix3Int& pixels, TQMatrix4Dbl& vectors, const VMRect& sourceRect,
+                                              const VMRect& sizeRect, const VMRect&, const TQVector2Dbl* corners)
+{
+    if (!corners) return false;
+    const TQVector2Dbl& c0 = corners[0];
+    const TQVector2Dbl& c1 = corners[1];
+    const TQVector2Dbl& c2 = corners[2];
+    const TQVector2Dbl& c3 = corners[3];
+    const double w = static_cast<double>(sizeRect.right) - sizeRect.left;
+    const double h = static_cast<double>(sizeRect.bottom) - sizeRect.top;
+    const bool axisAligned = c0.x == c3.x && c0.y == c1.y && c1.x == c2.x && c3.y == c2.y &&
+                             fabs(trunc(c1.x - c0.x)) + 1 == w && fabs(trunc(c3.y - c0.y)) + 1 == h;
+    const bool quarterTurn = c0.x == c1.x && c0.y == c3.y && c1.y == c2.y && c3.x == c2.x &&
+                             fabs(trunc(c3.x - c0.x)) + 1 == h && fabs(trunc(c1.y - c0.y)) + 1 == w;
+    if (!axisAligned && !quarterTurn) return false;
+    // Whole pixels only: a corner off the pixel grid is resampled.
+    if (c0.x != floor(c0.x) || c0.y != floor(c0.y)) return false;
+    if (fabs(c0.x) > 1e8 || fabs(c0.y) > 1e8) return false;
+
+    // Source pixel (u, v) of the lifted rectangle lands on c0 + u a + v b,
+    // a and b the unit steps towards corners 1 and 3; a target pixel t maps
+    // back to u = (t - c0) . a, v = (t - c0) . b.
+    int32_t ax = 0, ay = 0, bx = 0, by = 0;
+    UnitStep(c0, c1, ax, ay);
+    UnitStep(c0, c3, bx, by);
+    if (w == 1 && ax == 0 && ay == 0) {
+        // One column: corners 0 and 1 coincide; the step is the one
+        // perpendicular to b that keeps the orientation.
+        ax = by;
+        ay = -bx;
+    }
+    if (h == 1 && bx == 0 && by == 0) {
+        bx = -ay;
+        by = ax;
+    }
+    if (ax * by - ay * bx == 0) return false;
+    const int32_t x0 = static_cast<int32_t>(c0.x), y0 = static_cast<int32_t>(c0.y);
+    const int32_t u0 = sizeRect.left - sourceRect.left, v0 = sizeRect.top - sourceRect.top;
+    memset(&pixels, 0, sizeof(pixels));
+    pixels.m[0][0] = ax;
+    pixels.m[1][0] = ay;
+    pixels.m[2][0] = u0 - x0 * ax - y0 * ay;
+    pixels.m[0][1] = bx;
+    pixels.m[1][1] = by;
+    pixels.m[2][1] = v0 - x0 * bx - y0 * by;
+    pixels.m[2][2] = 1;
+
+    // Points (x, y, 0, 1) from the lifted rectangle to the target, rows.
+    vectors.SetIdentity();
+    vectors.m[0][0] = ax;
+    vectors.m[0][1] = ay;
+    vectors.m[1][0] = bx;
+    vectors.m[1][1] = by;
+    vectors.m[3][0] = c0.x - sizeRect.left * ax - sizeRect.top * bx;
+    vectors.m[3][1] = c0.y - sizeRect.left * ay - sizeRect.top * by;
+    return true;
+}
+
+bool DocumentWindow::CommitTransformToLayer(VMRect& area, int32_t layer, int32_t subLayer, int32_t group,
+                                            const TQMatrix3Int& pixels, const TQMatrix4Dbl&, int32_t sourceWidth,
+                                            int32_t sourceHeight, const VMRect& sourceRect, bool exact,
+                                            bool pathFlag)
+{
+    LayerObject* member = MemberObject(*this, layer, subLayer);
+    if (!member || member->IsPathObject(false)) return true;
+    if (group >= 0 && member->GetGroupId() != group && transform.targetKind != kKindPathLayer) return true;
+    // Incomplete: an editable text member keeps its text through its
+    // placement, which comes with the text transform; its pixels are
+    // transformed like any raster member's meanwhile.
+    SetImageDocumentHistoryProc* lift = LiftRecordOf(transform.pendingStep, layer, subLayer);
+    if (!lift) return true;
+    const size_t sourceCount = static_cast<size_t>(sourceWidth) * sourceHeight;
+    if (sourceWidth <= 0 || sourceHeight <= 0 || sourceCount * sizeof(TQColor64) > static_cast<size_t>(width) * height * 8)
+        return true;
+
+    // The member's own lifted pixels, masked as they were lifted, into the
+    // scratch buffer at their place in the lifted block.
+    transformdetail::ClearWorkRect(*this, lift->rect);
+    if (lift->pixels && !HasNoArea(lift->rect)) {
+        const bool masked = selectionCount > 0;
+        const int32_t rw = lift->rect.right - lift->rect.left;
+        const int32_t rh = lift->rect.bottom - lift->rect.top;
+        ImageBlock saved(lift->rect);
+        if (!saved.HasPixels()) {
+            shell->ShowErrorMessage(2);
+            return false;
+        }
+        memcpy(saved.GetPixels(), lift->pixels, static_cast<size_t>(rw) * rh * sizeof(TQColor64));
+        saved.CompositeTo(workBuffer, width, height, &lift->rect, 0, 100, nullptr, false,
+                          masked ? selectionMask : nullptr, masked ? &selectionBounds : nullptr, nullptr, 0, 0);
+    }
+    TQColor64* scratch = reinterpret_cast<TQColor64*>(scratchBuffer);
+    memset(scratch, 0, sourceCount * sizeof(TQColor64));
+    const VMRect& block = transform.liftedBlock->GetRect();
+    for (int32_t y = lift->rect.top; y < lift->rect.bottom; ++y) {
+        const int32_t sy = y - block.top;
+        if (sy < 0 || sy >= sourceHeight) continue;
+        for (int32_t x = lift->rect.left; x < lift->rect.right; ++x) {
+            const int32_t sx = x - block.left;
+            if (sx < 0 || sx >= sourceWidth) continue;
+            scratch[static_cast<size_t>(sy) * sourceWidth + sx] = workBuffer[static_cast<size_t>(y) * width + x];
+        }
+    }
+    memset(workBuffer, 0, static_cast<size_t>(width) * height * sizeof(TQColor64));
+    DrawTransformed(*this, scratch, sourceWidth, sourceHeight, sourceRect, exact, pixels, true);
+    const VMRect r = ClampToCanvas(*this, transform.bounds);
+    if (HasNoArea(r)) return true;
+    area = HasNoArea(area) ? r : area;
+    if (area.left > r.left) area.left = r.left;
+    if (area.top > r.top) area.top = r.top;
+    if (area.right < r.right) area.right = r.right;
+    if (area.bottom < r.bottom) area.bottom = r.bottom;
+    return MergeWorkIntoMember(*this, layer, subLayer, r, pathFlag);
+}
+
+bool DocumentWindow::ApplyTransform(bool commit)
+{
+    TransformState& t = transform;
+    // Incomplete: path content is not transformed yet (see the top).
+    if (t.pathContent) return false;
+    if (!t.liftedBlock || !t.liftedBlock->HasPixels() || !workBuffer) return false;
+
+    VMRect area = t.bounds;
+    if (!t.previousBounds.IsEmpty() && !HasNoArea(t.previousBounds)) {
+        if (t.previousBounds.left < area.left) area.left = t.previousBounds.left;
+        if (t.previousBounds.top < area.top) area.top = t.previousBounds.top;
+        if (t.previousBounds.right > area.right) area.right = t.previousBounds.right;
+        if (t.previousBounds.bottom > area.bottom) area.bottom = t.previousBounds.bottom;
+    }
+    transformdetail::ClearWorkRect(*this, area);
+
+    const VMRect& blockRect = t.liftedBlock->GetRect();
+    const int32_t bw = blockRect.right - blockRect.left;
+    const int32_t bh = blockRect.bottom - blockRect.top;
+    const VMRect sourceRect(t.floatedRect.left - blockRect.left, t.floatedRect.top - blockRect.top,
+                            t.floatedRect.right - blockRect.left, t.floatedRect.bottom - blockRect.top);
+    TQMatrix3Int pixels;
+    TQMatrix4Dbl vectors;
+    const bool exact = GetExactTransformMapping(pixels, vectors, blockRect, t.floatedRect, t.bounds, t.corners);
+    float pivot[2] = {static_cast<float>(t.pivot.x), static_cast<float>(t.pivot.y)};
+
+    if (!commit || IsSingleTarget(t)) {
+        DrawTransformed(*this, t.liftedBlock->GetPixels(), bw, bh, sourceRect, exact, pixels, commit);
+        RedrawTransform(true, true, nullptr);
+        if (commit) {
+            const int32_t sub = FocusSubLayer(*this);
+            LayerObject* current = MemberObject(*this, currentLayer, -1);
+            const bool pathFlag = current && current->IsPathLayer(false) && t.targetKind != kKindSubLayer;
+            if (!MergeWorkIntoMember(*this, currentLayer, sub, t.bounds, pathFlag)) return false;
+            if (!background) shell->RefreshPreview(this, nullptr, true, false);
+            if (t.pivotChanged && t.pivotApplies)
+                SetLayerPivot(currentLayer, sub, t.hasPivot != 0, pivot, false, t.pendingStep, false);
+        }
+    } else {
+        // Each member from its own lifted pixels, masked by the selection
+        // it was lifted with.
+        RestoreSelectDocumentHistoryProc* lifted = LiftedSelectionOf(t.pendingStep);
+        if (lifted) SetSelectionMask(lifted->mask, lifted->rect, false);
+        bool ok = true;
+        VMRect changed(0, 0, 0, 0);
+        const int32_t group = t.layerGroup > 0 ? t.layerGroup : (t.subLayerGroup > 0 ? t.subLayerGroup : -1);
+        ForEachTransformMember(*this, [&](int32_t layer, int32_t sub) {
+            if (!ok) return;
+            LayerObject* current = MemberObject(*this, layer, -1);
+            const bool pathFlag = current && current->IsPathLayer(false);
+            ok = CommitTransformToLayer(changed, layer, sub, group, pixels, vectors, bw, bh, sourceRect, exact,
+                                        pathFlag);
+            if (ok && t.pivotChanged && t.pivotApplies)
+                SetLayerPivot(layer, sub, t.hasPivot != 0, pivot, false, t.pendingStep, false);
+        });
+        if (lifted) ClearSelectionMask(false);
+        if (!ok) return false;
+        memset(workBuffer, 0, static_cast<size_t>(width) * height * sizeof(TQColor64));
+        RedrawTransform(true, false, &changed);
+        if (!background) shell->RefreshPreview(this, nullptr, true, false);
+    }
+    t.previousBounds = t.bounds;
+    return true;
 }
 
 bool DocumentWindow::ApplyTransformToPaths(bool)
 {
+    // Incomplete: path points come with the vector paths.
     return false;
 }
 
-TQVector2Dbl DocumentWindow::MapPointToTransform(const TQVector2Dbl& point)
+TQVector2Dbl DocumentWindow::MapPointToTransform(const TQVector2Dbl& p)
 {
-    return point;
+    const TransformState& t = transform;
+    const VMRect& source = t.pathContent ? t.initialBounds : t.floatedRect;
+    if (source.IsEmpty() || HasNoArea(source)) return p;
+    const double w = static_cast<double>(source.right) - source.left - 1;
+    const double h = static_cast<double>(source.bottom) - source.top - 1;
+    const double f = w < 1e-6 ? 0.0 : (p.x - source.left) / w;
+    const double g = h < 1e-6 ? 0.0 : (p.y - source.top) / h;
+    const TQVector2Dbl* c = t.corners;
+    const TQVector2Dbl A(c[0].x + (c[1].x - c[0].x) * f, c[0].y + (c[1].y - c[0].y) * f);
+    const TQVector2Dbl B(c[3].x + (c[2].x - c[3].x) * f, c[3].y + (c[2].y - c[3].y) * f);
+    const TQVector2Dbl C(c[0].x + (c[3].x - c[0].x) * g, c[0].y + (c[3].y - c[0].y) * g);
+    const TQVector2Dbl D(c[1].x + (c[2].x - c[1].x) * g, c[1].y + (c[2].y - c[1].y) * g);
+    // A + s (B - A) = C + r (D - C).
+    const double ex = B.x - A.x, ey = B.y - A.y, fx = D.x - C.x, fy = D.y - C.y;
+    const double det = ex * fy - ey * fx;
+    if (det > -1e-6 && det < 1e-6) return p;
+    const double s = ((C.x - A.x) * fy - (C.y - A.y) * fx) / det;
+    return TQVector2Dbl(A.x + ex * s, A.y + ey * s);
 }
 
-void DocumentWindow::RedrawTransform(bool, bool, const VMRect*) {}
+void DocumentWindow::RedrawTransform(bool recomposite, bool previewOnCurrent, const VMRect* extra)
+{
+    TransformState& t = transform;
+    const VMRect oldFrame = t.frameRect;
+    DrawTransformFrame(true, false);
+    VMRect view;
+    if (recomposite && compositeBuffer) {
+        VMRect area = t.bounds;
+        if (!t.previousBounds.IsEmpty() && !HasNoArea(t.previousBounds)) {
+            if (HasNoArea(area)) area = t.previousBounds;
+            if (t.previousBounds.left < area.left) area.left = t.previousBounds.left;
+            if (t.previousBounds.top < area.top) area.top = t.previousBounds.top;
+            if (t.previousBounds.right > area.right) area.right = t.previousBounds.right;
+            if (t.previousBounds.bottom > area.bottom) area.bottom = t.previousBounds.bottom;
+        }
+        if (extra && !extra->IsEmpty() && !HasNoArea(*extra)) {
+            if (HasNoArea(area)) area = *extra;
+            if (extra->left < area.left) area.left = extra->left;
+            if (extra->top < area.top) area.top = extra->top;
+            if (extra->right > area.right) area.right = extra->right;
+            if (extra->bottom > area.bottom) area.bottom = extra->bottom;
+        }
+        if (zoomPercent > 0 && zoomPercent < 100) {
+            // Reduced views average several canvas pixels into one.
+            const int32_t grow = 199 / zoomPercent;
+            area = VMRect(area.left - grow, area.top - grow, area.right + grow, area.bottom + grow);
+        }
+        area = ClampToCanvas(*this, area);
+        if (!HasNoArea(area) && CompositeLayers(area, previewOnCurrent, false, false) <= 0 && frameBuffer)
+            RenderView(&view, area, false, true, false, true, false);
+    }
+    DrawTransformFrame(false, false);
+    if (!frameBuffer || !handle) return;
+    VMRect dirty = view;
+    if (!oldFrame.IsEmpty()) dirty.Union(oldFrame);
+    if (!t.frameRect.IsEmpty()) dirty.Union(t.frameRect);
+    if (!dirty.IsEmpty() && !HasNoArea(dirty)) {
+        const RECT r = {dirty.left, dirty.top, dirty.right, dirty.bottom};
+        InvalidateFrame(&r);
+    }
+}

@@ -230,3 +230,8 @@ bool ShellServices::GetTextVertical()
 void ShellServices::SetTextVertical(bool) {}
 
 void ShellServices::ReleaseUnusedFonts() {}
+
+void ShellServices::GetTransformOptions(TransformOptions& out)
+{
+    out = TransformOptions();
+}

@@ -37,6 +37,25 @@ struct GridSettings {
     GridSettings() : on(false), width(16), height(16), color(0x3FFF0000u) {}
 };
 
+// The transform page of the mode tool bar: bilinear sampling ("バイリニア")
+// and 3 x 3 samples ("AA") at commit, boundary alpha ("境界A"), path brushes
+// scaled with the transform ("ブラシサイズ"), every visible layer
+// ("表示レイヤー") and moves snapped to the grid ("グリッド").
+struct TransformOptions {
+    bool bilinear;
+    bool antialias;
+    bool boundaryAlpha;
+    bool scaleBrushes;
+    bool visibleLayers;
+    bool gridSnap;
+
+    TransformOptions()
+        : bilinear(false), antialias(false), boundaryAlpha(false), scaleBrushes(false), visibleLayers(false),
+          gridSnap(false)
+    {
+    }
+};
+
 // Command ids a document enables and disables on the frame's tool bar.
 enum : int32_t {
     kCommandSave = 32808,
@@ -216,6 +235,10 @@ public:
     virtual void SetTextVertical(bool vertical);
     // The font cache releases the cached fonts that nothing else holds.
     virtual void ReleaseUnusedFonts();
+
+    // Mode tool bar, transform page: the options read when they are used
+    // (the base class: every one off).
+    virtual void GetTransformOptions(TransformOptions& out);
 };
 
 // The shell of the program: the main window once it is built, the base

@@ -56,6 +56,8 @@ public:
     uint32_t TakeStrokeSeed() override { return ::TakeStrokeSeed(random); }
     void SetRandomState(uint32_t state) override { random = state; }
     int32_t GetCurrentTool() override { return tool; }
+    void SetCurrentTool(int32_t id, bool) override { toolsSet.push_back(id); }
+    void GetTransformOptions(TransformOptions& out) override { out = transformOptions; }
     void GetColors(uint32_t& active, uint32_t& other) override
     {
         active = activeColor;
@@ -105,6 +107,8 @@ public:
     ProcessThread* worker = nullptr;
     uint32_t random = 0x13572468u;
     int32_t tool = 0;
+    std::vector<int32_t> toolsSet;
+    TransformOptions transformOptions;
     uint32_t activeColor = 0xFF000000u;
     uint32_t otherColor = 0xFFFFFFFFu;
     BrushTip* brushTip = nullptr;

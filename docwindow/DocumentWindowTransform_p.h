@@ -1,0 +1,127 @@
+// Shared helpers of the free transform's files (DocumentWindowTransform*.cpp).
+//
+// The members of a transform without path content are the raster layers
+// and sub-layers that are lifted together and committed together: the
+// layers of a layer group, the sub-layers of the current layer carrying a
+// sub-layer group, every visible layer for kind 3, or the one focus.
+#pragma once
+
+#include <stdint.h>
+
+#include "docwindow/DocumentWindow.h"
+#include "document/LayerObject.h"
+
+namespace transformdetail {
+
+// Target kinds.
+const int32_t kKindPathPoints = 1;
+const int32_t kKindLinkedSubLayers = 2;
+const int32_t kKindVisibleLayers = 3;
+const int32_t kKindPathObject = 4;
+const int32_t kKindPathLayer = 5;
+const int32_t kKindTextPlacement = 6;
+const int32_t kKindSubLayer = 7;
+const int32_t kKindLayer = 8;
+
+// The layer or sub-layer (sub-layer -1: the layer itself), or null.
+inline LayerObject* MemberObject(DocumentWindow& d, int32_t layer, int32_t subLayer)
+{
+    if (layer < 0 || layer >= d.layers.GetCount() || !d.layers[layer]) return nullptr;
+    LayerObject* object = d.layers[layer];
+    if (subLayer < 0) return object;
+    if (subLayer >= object->GetSubLayerCount()) return nullptr;
+    return object->GetSubLayer(subLayer);
+}
+
+// The focus of kinds 6 and 7: the current sub-layer when the current layer
+// holds sub-layers and has one current, else the current layer itself.
+inline int32_t FocusSubLayer(DocumentWindow& d)
+{
+    const int32_t kind = d.transform.targetKind;
+    if (kind != kKindSubLayer && kind != kKindTextPlacement) return -1;
+    LayerObject* current = MemberObject(d, d.currentLayer, -1);
+    if (!current || !current->HoldsSubLayers(false)) return -1;
+    const int32_t sub = current->GetCurrentSubLayer();
+    return sub >= 0 && sub < current->GetSubLayerCount() ? sub : -1;
+}
+
+// Calls visit(layer, subLayer) for every member, from the last index to the
+// first (bottom to top). Path objects are never members.
+template <typename Visit>
+void ForEachTransformMember(DocumentWindow& d, Visit visit)
+{
+    const TransformState& t = d.transform;
+    const int32_t count = d.layers.GetCount();
+    if (t.targetKind == kKindVisibleLayers) {
+        for (int32_t i = count - 1; i >= 0; --i) {
+            LayerObject* layer = d.layers[i];
+            if (layer && layer->visible && !layer->IsPathLayer(false) && layer->IsRaster(false)) visit(i, -1);
+        }
+        return;
+    }
+    if (t.layerGroup > 0) {
+        for (int32_t i = count - 1; i >= 0; --i) {
+            LayerObject* layer = d.layers[i];
+            if (layer && layer->GetGroupId() == t.layerGroup && layer->IsRaster(false)) visit(i, -1);
+        }
+        return;
+    }
+    if (t.subLayerGroup > 0) {
+        LayerObject* current = MemberObject(d, d.currentLayer, -1);
+        if (!current) return;
+        for (int32_t s = current->GetSubLayerCount() - 1; s >= 0; --s) {
+            LayerObject* sub = current->GetSubLayer(s);
+            if (sub && sub->GetGroupId() == t.subLayerGroup && !sub->IsPathObject(false) && sub->IsRaster(false))
+                visit(d.currentLayer, s);
+        }
+        return;
+    }
+    const int32_t sub = FocusSubLayer(d);
+    LayerObject* focus = MemberObject(d, d.currentLayer, sub);
+    if (focus && focus->IsRaster(false)) visit(d.currentLayer, sub);
+}
+
+// A transform of one layer or sub-layer (no group, not every visible layer).
+inline bool IsSingleTarget(const TransformState& t)
+{
+    return t.targetKind != kKindVisibleLayers && t.layerGroup <= 0 && t.subLayerGroup <= 0;
+}
+
+// Inclusive pixel corners of the exclusive rectangle, clockwise from the
+// top-left.
+inline void SetRectCorners(TQVector2Dbl corners[4], const VMRect& r)
+{
+    corners[0] = TQVector2Dbl(r.left, r.top);
+    corners[1] = TQVector2Dbl(r.right - 1, r.top);
+    corners[2] = TQVector2Dbl(r.right - 1, r.bottom - 1);
+    corners[3] = TQVector2Dbl(r.left, r.bottom - 1);
+}
+
+// An exclusive rectangle without area.
+inline bool HasNoArea(const VMRect& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+// The exclusive rectangle clipped to the canvas (possibly without area).
+inline VMRect ClampToCanvas(const DocumentWindow& d, const VMRect& r)
+{
+    VMRect c = r;
+    if (c.left < 0) c.left = 0;
+    if (c.top < 0) c.top = 0;
+    if (c.right > d.width) c.right = d.width;
+    if (c.bottom > d.height) c.bottom = d.height;
+    return c;
+}
+
+// Clears the work buffer over the exclusive rectangle (clipped).
+void ClearWorkRect(DocumentWindow& d, const VMRect& r);
+
+// Merges the work buffer into the member over r (clipped to the canvas) as
+// one edit of the pending step: the pixels before it go first into the
+// step's undo list, the pixels after it last into its redo list. False when
+// memory runs out (the out-of-working-memory message is shown); the member
+// is then as it was and the step unchanged.
+bool MergeWorkIntoMember(DocumentWindow& d, int32_t layer, int32_t subLayer, const VMRect& r, bool pathFlag);
+
+} // namespace transformdetail
