@@ -1,5 +1,6 @@
-// The tool, view, window and filter-command families (HelpProcess, which
-// opens pages through the shell, is in ToolProcessWin32.cpp).
+// The tool, view, window and filter-command families: names and clones
+// (their Execute is in ToolProcessWin32.cpp; HelpProcess, which opens pages
+// through the shell, is in FileProcessWin32.cpp).
 #include "app/processes/ToolProcess.h"
 
 #include <new>
@@ -64,11 +65,6 @@ void ToolProcess::GetName(TQString& name)
     name = LookupCommandName(kToolNames, commandId);
 }
 
-int32_t ToolProcess::Execute(DocumentWindow* /*document*/)
-{
-    // Incomplete: tool and palette switches need the tool windows.
-    return kCommandDone;
-}
 
 CommandProcess* ViewProcess::Clone()
 {
@@ -80,12 +76,6 @@ void ViewProcess::GetName(TQString& name)
     name = LookupCommandName(kViewNames, commandId);
 }
 
-int32_t ViewProcess::Execute(DocumentWindow* /*document*/)
-{
-    // Incomplete: palette toggles, zoom, grid and path display come with the
-    // View commands.
-    return kCommandDone;
-}
 
 CommandProcess* WindowProcess::Clone()
 {
@@ -112,8 +102,19 @@ void FilterCommandProcess::GetName(TQString& name)
     name = LookupCommandName(kFilterCommandNames, commandId);
 }
 
-int32_t FilterCommandProcess::Execute(DocumentWindow* /*document*/)
+#ifndef _WIN32
+// The native build (the tables' tests) has no windows: the commands refuse
+// there.
+int32_t ToolProcess::Execute(DocumentWindow* /*document*/)
 {
-    // Incomplete: repeating a filter needs the filter runner.
     return kCommandDone;
 }
+int32_t ViewProcess::Execute(DocumentWindow* /*document*/)
+{
+    return kCommandDone;
+}
+int32_t FilterCommandProcess::Execute(DocumentWindow* /*document*/)
+{
+    return kCommandDone;
+}
+#endif

@@ -4,10 +4,10 @@
 // (Help menu) and FilterCommandProcess (repeating the last filter). None
 // takes settings or takes part in batch runs.
 //
-// WindowProcess and HelpProcess are complete. Incomplete: ToolProcess,
-// ViewProcess and FilterCommandProcess are least forms with their names
-// and categories whose Execute refuses (-1); they need the tool windows,
-// the view commands of the document window and the process runners.
+// Incomplete: the colour, brush and panel switches of ToolProcess (126,
+// 127, 128, 151, 152) need the tool windows' own operations, and
+// FilterCommandProcess needs the filter runner that remembers the last
+// filter; until they come these commands do nothing (-1).
 #pragma once
 
 #include "app/CommandProcess.h"
