@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "app/KeyAssignDialogWin32.h"
 #include "app/MainWindow.h"
 #include "app/OpenWebPageWin32.h"
 #include "app/processes/ToolProcess.h"
@@ -82,7 +83,7 @@ void KeyAssignFileProcess::GetName(TQString& name)
 
 int32_t KeyAssignFileProcess::Execute(DocumentWindow* /*document*/)
 {
-    // Incomplete: the key assignment dialog comes with the keyboard settings.
+    RunKeyAssignDialog();
     return kCommandDone;
 }
 
