@@ -3,9 +3,8 @@
 
 #include <new>
 
-#include <commdlg.h>
-
 #include "resources/menu_dialogs.h"
+#include "win32/TQWin32ColorChoice.h"
 #include "win32/TQWin32DialogItemButton.h"
 #include "win32/TQWin32DialogItemColor.h"
 #include "win32/TQWin32DialogItemList.h"
@@ -17,15 +16,6 @@ namespace {
 
 MenuDialogRunner gRunner = nullptr;
 void* gRunnerContext = nullptr;
-MenuColorChooser gChooser = nullptr;
-void* gChooserContext = nullptr;
-
-// Incomplete: the shell's colour buttons are to share one table of custom
-// colours for the run; the File menu's dialogs keep that table, and these
-// dialogs take it over when both are in one build. Until then the menus
-// keep theirs, with the same starting colours.
-COLORREF gCustomColors[16] = {0x000000, 0xFF0000, 0x0000FF, 0xFF00FF, 0x00FF00, 0xFFFF00, 0x00FFFF, 0xFFFFFF,
-                              0x808080, 0x800000, 0x000080, 0x800080, 0x008000, 0x808000, 0x008080, 0x808080};
 
 // Ends a dialog with the OK or the cancel result.
 int32_t CloseWith(TQWin32DialogWindow* dialog, int32_t id)
@@ -68,29 +58,6 @@ void SetMenuDialogRunner(MenuDialogRunner runner, void* context)
 {
     gRunner = runner;
     gRunnerContext = context;
-}
-
-bool ChooseMenuColor(HWND owner, uint32_t* argb)
-{
-    if (!argb) return false;
-    if (gChooser) return gChooser(gChooserContext, owner, argb);
-    CHOOSECOLORA choice = {};
-    choice.lStructSize = sizeof(choice);
-    choice.hwndOwner = owner;
-    choice.rgbResult = RGB((*argb >> 16) & 0xFF, (*argb >> 8) & 0xFF, *argb & 0xFF);
-    choice.lpCustColors = gCustomColors;
-    choice.Flags = CC_FULLOPEN | CC_RGBINIT;
-    if (!ChooseColorA(&choice)) return false;
-    const COLORREF c = choice.rgbResult;
-    *argb = 0xFF000000u | static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 |
-            GetBValue(c);
-    return true;
-}
-
-void SetMenuColorChooser(MenuColorChooser chooser, void* context)
-{
-    gChooser = chooser;
-    gChooserContext = context;
 }
 
 // ---- fill --------------------------------------------------------------------
@@ -153,7 +120,7 @@ int32_t SetCanvasColorEditProcessDialog::OnItemEvent(HWND dialog, int32_t contro
 {
     if (controlId == IDC_CANVAS_COLOR_BUTTON && kind == 0) {
         uint32_t chosen = color;
-        if (ChooseMenuColor(handle, &chosen)) {
+        if (TQWin32ChooseColor(handle, &chosen)) {
             color = chosen | 0xFF000000u;
             if (auto* button = dynamic_cast<TQWin32DialogItemColorButton*>(FindItem(IDC_CANVAS_COLOR_BUTTON))) {
                 button->color = color;

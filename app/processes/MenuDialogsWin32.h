@@ -23,13 +23,6 @@ int32_t RunMenuDialog(TQWin32DialogWindow* dialog, TQWin32DialogWindowCreateInfo
 typedef int32_t (*MenuDialogRunner)(void* context, TQWin32DialogWindow* dialog, TQWin32DialogWindowCreateInfo* info);
 void SetMenuDialogRunner(MenuDialogRunner runner, void* context);
 
-// The colour choice of the colour buttons: the system's colour dialog
-// (full open) over owner, started on argb; true with *argb = the chosen
-// colour, alpha 0xFF. A test may replace it.
-typedef bool (*MenuColorChooser)(void* context, HWND owner, uint32_t* argb);
-bool ChooseMenuColor(HWND owner, uint32_t* argb);
-void SetMenuColorChooser(MenuColorChooser chooser, void* context);
-
 // Fill kinds, in the order of the combo box.
 extern const char* const kFillKindNames[4];
 

@@ -17,6 +17,7 @@
 #include "app/MainWindow.h"
 #include "app/processes/EditProcess.h"
 #include "app/processes/MenuDialogsWin32.h"
+#include "app/processes/NameEditDialogWin32.h"
 #include "app/processes/SelectProcess.h"
 #include "docwindow/DocumentWindow.h"
 #include "document/LayerObjectDraw.h"
@@ -25,6 +26,8 @@
 #include "resources/menu_dialogs.h"
 #include "resources/resource.h"
 #include "tests/win32/TQWin32TestSupport.h"
+#include "docwindow/EditGridDialogWin32.h"
+#include "win32/TQWin32ColorChoice.h"
 #include "win32/TQWin32MessageBox.h"
 #include "win32/TQWin32Tablet.h"
 #include "win32/TQWin32ToolBar.h"
@@ -698,6 +701,169 @@ TEST_F(MenuCommandsTest, KeyAssignmentListsOtherCategoriesAndRemovesOnlyTheFirst
     EXPECT_EQ(L"未使用", current());
     dialog.Close(true);
     PumpMessages();
+}
+
+// The frame of the dialog with the caption, and its dialog page.
+HWND FindDialogPage(const wchar_t* caption)
+{
+    HWND frame = FindWindowW(nullptr, caption);
+    return frame ? FindWindowExW(frame, nullptr, nullptr, nullptr) : nullptr;
+}
+
+void ClickButton(HWND page, int32_t id)
+{
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+TEST_F(MenuCommandsTest, GridSettingsApplyPerDocumentOrStayTheProgramsOwn)
+{
+    ASSERT_TRUE(created);
+    DocumentWindow* d = New(32, 32);
+    ASSERT_NE(nullptr, d);
+    main->grid.on = true;
+    main->grid.width = 24;
+    main->grid.height = 12;
+    main->grid.color = 0x800000FFu;
+    d->ownGrid = false;
+    d->gridWidth = 16;
+    d->gridHeight = 16;
+    d->gridColor = 0x3FFF0000u;
+    d->gridOn = false;
+
+    // Run the real dialog: check what it shows, act, close.
+    struct Seen {
+        bool spinsEnabled = true;
+        std::wstring width;
+    } seen;
+    auto drive = [&](std::function<void(HWND)> act) {
+        TimerScript script([&](int32_t) {
+            HWND page = FindDialogPage(L"グリッド設定");
+            if (!page || !GetDlgItem(page, IDC_GRID_WIDTH_EDIT)) return false;
+            seen.spinsEnabled = IsWindowEnabled(GetDlgItem(page, IDC_GRID_WIDTH_SPIN)) != 0;
+            wchar_t text[32] = {};
+            GetDlgItemTextW(page, IDC_GRID_WIDTH_EDIT, text, 32);
+            seen.width = text;
+            act(page);
+            return true;
+        });
+        tqwin32test::Watchdog watchdog;
+        Command(33089);
+        EXPECT_FALSE(watchdog.fired());
+    };
+
+    // Without its own grid the dialog shows the program's values, greyed.
+    drive([](HWND page) { ClickButton(page, IDCANCEL); });
+    EXPECT_FALSE(seen.spinsEnabled);
+    EXPECT_EQ(L"24", seen.width);
+
+    // Ticking the box, nothing else: the program's grid is copied, visible
+    // as the program's is; the document colour keeps its alpha.
+    drive([](HWND page) {
+        SendDlgItemMessageW(page, IDC_GRID_OWN, BM_SETCHECK, BST_CHECKED, 0);
+        ClickButton(page, IDC_GRID_OWN);
+        ClickButton(page, IDOK);
+    });
+    EXPECT_TRUE(d->ownGrid);
+    EXPECT_TRUE(d->gridOn);
+    EXPECT_EQ(24, d->gridWidth);
+    EXPECT_EQ(12, d->gridHeight);
+    EXPECT_EQ(0x3F0000FFu, d->gridColor);
+    EXPECT_EQ(0x800000FFu, main->grid.color);
+
+    // Own values now: typed spacing, a colour chosen; enabled spins. Values
+    // beyond the spin's range stop at 5120.
+    struct Chooser {
+        static bool Pick(void*, HWND, uint32_t* argb)
+        {
+            *argb = 0xFF00FF00u;
+            return true;
+        }
+    };
+    SetTQWin32ColorChooser(Chooser::Pick, nullptr);
+    drive([](HWND page) {
+        SetDlgItemTextW(page, IDC_GRID_WIDTH_EDIT, L"40");
+        SetDlgItemTextW(page, IDC_GRID_HEIGHT_EDIT, L"9999");
+        ClickButton(page, IDC_GRID_COLOR);
+        ClickButton(page, IDOK);
+    });
+    SetTQWin32ColorChooser(nullptr, nullptr);
+    EXPECT_TRUE(seen.spinsEnabled);
+    EXPECT_EQ(40, d->gridWidth);
+    EXPECT_EQ(5120, d->gridHeight);
+    EXPECT_EQ(0x3F00FF00u, d->gridColor);
+    EXPECT_EQ(24, main->grid.width);
+
+    // Clearing the box keeps the document's values stored but unused.
+    drive([](HWND page) {
+        SendDlgItemMessageW(page, IDC_GRID_OWN, BM_SETCHECK, BST_UNCHECKED, 0);
+        ClickButton(page, IDC_GRID_OWN);
+        ClickButton(page, IDOK);
+    });
+    EXPECT_FALSE(d->ownGrid);
+    EXPECT_EQ(40, d->gridWidth);
+    EXPECT_EQ(0x3F00FF00u, d->gridColor);
+}
+
+TEST(NameEditMessageTest, LimitsAreToldInFullWidthCharacters)
+{
+    struct Case {
+        int32_t minimum, maximum;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 60, "名前を全角1～30文字以内で入力してください。"},
+        {1, 12, "名前を全角1～6文字以内で入力してください。"},
+        {3, -1, "名前を全角2文字以上で入力してください。"},
+        {-1, 32, "名前を全角16文字以下で入力してください。"},
+        {-1, -1, "名前を入力してください。"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(c.text, NameLengthMessage(c.minimum, c.maximum).GetData()) << c.minimum << " " << c.maximum;
+    }
+    EXPECT_STREQ("名前を入力してください", kDefaultNameCaption);
+}
+
+TEST_F(MenuCommandsTest, NameDialogRefusesNamesOutsideItsLimits)
+{
+    ASSERT_TRUE(created);
+    SetMenuDialogRunner(nullptr, nullptr);
+    const std::string tooLong(61, 'a');
+    std::wstring caption;
+    TimerScript script([&](int32_t step) {
+        HWND frame = FindWindowW(nullptr, L"名前を入力してください");
+        HWND page = frame ? FindWindowExW(frame, nullptr, nullptr, nullptr) : nullptr;
+        if (!page || !GetDlgItem(page, IDC_NAME_EDIT)) return false;
+        wchar_t text[64] = {};
+        GetWindowTextW(frame, text, 64);
+        caption = text;
+        if (step < 100) {
+            SetDlgItemTextA(page, IDC_NAME_EDIT, tooLong.c_str());
+            ClickButton(page, IDOK);
+            SetDlgItemTextA(page, IDC_NAME_EDIT, "");
+            ClickButton(page, IDOK);
+            SetDlgItemTextW(page, IDC_NAME_EDIT, L"下書き");
+            ClickButton(page, IDOK);
+        }
+        return true;
+    });
+    tqwin32test::Watchdog watchdog;
+    const TQString name = ShowNameEditDialog(nullptr, "レイヤー1", nullptr, 1, 60);
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ(L"名前を入力してください", caption);
+    ASSERT_EQ(2u, boxes.texts.size());
+    EXPECT_EQ("名前を全角1～30文字以内で入力してください。", boxes.texts[0]);
+    EXPECT_EQ(boxes.texts[0], boxes.texts[1]);
+    EXPECT_STREQ("下書き", name.GetData());
+
+    // Cancelled: an empty name; a title of the caller's.
+    TimerScript cancel([&](int32_t) {
+        HWND page = FindDialogPage(L"ブラシ名");
+        if (!page) return false;
+        ClickButton(page, IDCANCEL);
+        return true;
+    });
+    EXPECT_TRUE(ShowNameEditDialog(nullptr, "x", "ブラシ名", 1, 12).IsEmpty());
+    EXPECT_FALSE(watchdog.fired());
 }
 
 } // namespace
