@@ -338,12 +338,21 @@ TEST_F(MenuCommandsTest, FillAndCanvasColourAskWithTheirRememberedValues)
         return TQ_DIALOG_RESULT_OK;
     };
     main->fillMode = 0;
+    const int32_t steps = d->history.steps.GetCount();
     Command(32882);
+    EXPECT_EQ(steps + 1, d->history.steps.GetCount());
+    EXPECT_TRUE(d->modified);
     EXPECT_EQ(IDD_FILL_EDIT, dialogs.templates.back());
     EXPECT_EQ(0, shownKind);
     EXPECT_EQ(1, main->fillMode);
     Command(32882);
     EXPECT_EQ(1, shownKind);  // opens on the kind chosen last from the menu
+    // Erase the filled layer inside a selection: one more step.
+    Command(32814);
+    const int32_t beforeErase = d->history.steps.GetCount();
+    Command(32881);
+    EXPECT_EQ(beforeErase + 1, d->history.steps.GetCount());
+    EXPECT_TRUE(boxes.texts.empty());
 
     // A batch's choice stays in its process; the menu's kind is kept.
     FillEditProcess batch(32882);
