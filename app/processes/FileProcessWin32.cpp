@@ -4,9 +4,10 @@
 
 #include <new>
 
-#include "app/KeyAssignDialogWin32.h"
 #include "app/MainWindow.h"
 #include "app/OpenWebPageWin32.h"
+// The keyboard command's dialog.
+#include "app/KeyAssignDialogWin32.h"
 #include "app/processes/ToolProcess.h"
 #include "docwindow/DocumentWindow.h"
 #include "palettes/ModeToolBar.h"
