@@ -1,6 +1,7 @@
 // The tool, view, window and filter-command families: names and clones
-// (their Execute is in ToolProcessWin32.cpp; HelpProcess, which opens pages
-// through the shell, is in FileProcessWin32.cpp).
+// (their Execute is in ToolProcessWin32.cpp, ToolProcess's native one in
+// ToolProcessNative.cpp; HelpProcess, which opens pages through the shell,
+// is in FileProcessWin32.cpp).
 #include "app/processes/ToolProcess.h"
 
 #include <new>
@@ -105,10 +106,6 @@ void FilterCommandProcess::GetName(TQString& name)
 #ifndef _WIN32
 // The native build (the tables' tests) has no windows: the commands refuse
 // there.
-int32_t ToolProcess::Execute(DocumentWindow* /*document*/)
-{
-    return kCommandDone;
-}
 int32_t ViewProcess::Execute(DocumentWindow* /*document*/)
 {
     return kCommandDone;

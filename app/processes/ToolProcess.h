@@ -61,3 +61,8 @@ public:
     int32_t GetCategory() override { return kCategoryFilter; }
     int32_t Execute(DocumentWindow* document) override;
 };
+
+// The layer keys of ToolProcess: 147..150 make another layer current, 153..156
+// another sub-layer of the current layer (within the list, never the one
+// that is current). False for any other id.
+bool RunLayerSwitchKey(int32_t commandId, DocumentWindow* document);

@@ -101,6 +101,19 @@ void MoveCurrentSubLayer(DocumentWindow* document, int32_t id)
 
 } // namespace
 
+bool RunLayerSwitchKey(int32_t commandId, DocumentWindow* document)
+{
+    if (commandId >= 147 && commandId <= 150) {
+        if (document) MoveCurrentLayer(document, commandId);
+        return true;
+    }
+    if (commandId >= 153 && commandId <= 156) {
+        if (document) MoveCurrentSubLayer(document, commandId);
+        return true;
+    }
+    return false;
+}
+
 int32_t ToolProcess::Execute(DocumentWindow* document)
 {
     MainWindow* main = GetMainWindow();
@@ -109,14 +122,7 @@ int32_t ToolProcess::Execute(DocumentWindow* document)
         if (bar) bar->SetTool(commandId - 500, true, document);
         return kCommandDone;
     }
-    if (commandId >= 147 && commandId <= 150) {
-        if (document) MoveCurrentLayer(document, commandId);
-        return kCommandDone;
-    }
-    if (commandId >= 153 && commandId <= 156) {
-        if (document) MoveCurrentSubLayer(document, commandId);
-        return kCommandDone;
-    }
+    if (RunLayerSwitchKey(commandId, document)) return kCommandDone;
     // Incomplete: 126 (swap the colours), 127 and 128 (swap brush slots),
     // 151 (the panel's sub-layer display) and 152 (the mode bar's current
     // path option) need the tool windows' operations.
