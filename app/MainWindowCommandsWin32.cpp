@@ -6,6 +6,7 @@
 
 #include <shellapi.h>
 
+#include "app/AcceleratorFileWin32.h"
 #include "app/CommandProcess.h"
 #include "app/ProgramServicesWin32.h"
 #include "core/TQLog.h"
@@ -409,9 +410,10 @@ void MainWindow::BuildAccelerators()
         return;
     }
     if (CreateAccelerators(working.GetData(), count)) {
-        // Incomplete: the shortcut texts of the menu items are written with
-        // the keyboard settings.
-        if (handle) DrawMenuBar(handle);
+        // Both menus carry the texts, so that they are right whichever the
+        // frame shows.
+        const bool changed = UpdateMenuShortcuts(accelerators, frameMenu) | UpdateMenuShortcuts(accelerators, documentMenu);
+        if (changed && handle) DrawMenuBar(handle);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <shellapi.h>
 
 #include "app/CommandTableBuilderWin32.h"
+#include "app/AcceleratorFileWin32.h"
 #include "app/DefaultAcceleratorsWin32.h"
 #include "app/FileFormats.h"
 #include "app/MainHeapWin32.h"
@@ -296,10 +297,7 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
     SetTimer(handle, kTimerId, 100, nullptr);
 
     acceleratorPath = TQString::ConcatText(settingsFolder, "Accelerator.dat");
-    // Incomplete: Accelerator.dat is read with the keyboard settings; the
-    // default table stands until then.
-    accelerators.SetSize(0);
-    accelerators.InsertRangeAt(0, GetDefaultAccelerators(), kDefaultAcceleratorCount);
+    LoadAcceleratorTable(accelerators, acceleratorPath.GetData());
     BuildAccelerators();
 
     EnableMDISysAccel(false);

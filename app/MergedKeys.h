@@ -12,8 +12,10 @@
 
 #include "core/containers/TQArray.h"
 
-// First id of the merged keys.
+// First id of the merged keys, and the number of groups whose ids fit in
+// 16 bits.
 const int32_t kMergedKeyBase = 0xC000;
+const int32_t kMaxMergedGroups = 0x10000 - kMergedKeyBase;
 
 class MergedKeyTable {
 public:
@@ -51,6 +53,9 @@ int32_t MergedKeyTable::Build(Entry* entries, int32_t count)
         for (int32_t k = count - 1; k > i; --k) {
             if (entries[k].key != entries[i].key || entries[k].fVirt != entries[i].fVirt) continue;
             if (group < 0) {
+                // Ids run out at 0xFFFF: a key beyond the last group stays
+                // unmerged (its first command answers it).
+                if (GetGroupCount() >= kMaxMergedGroups) break;
                 group = OpenGroup();
                 if (group < 0 || !Append(entries[i].cmd)) return -1;
                 entries[i].cmd = static_cast<uint16_t>(kMergedKeyBase + group);

@@ -1,4 +1,4 @@
-// Least forms of the Edit menu's command families (see EditProcess.h).
+// The Edit menu's command families: names and clones (see EditProcess.h).
 #include "app/processes/EditProcess.h"
 
 #include <new>
@@ -22,12 +22,42 @@ void EditProcess::GetName(TQString& name)
     name = LookupCommandName(kEditNames, commandId);
 }
 
+bool FillEditProcess::BatchDispose()
+{
+    batchPrepared = false;
+    return true;
+}
+
+bool SetCanvasColorEditProcess::BatchDispose()
+{
+    batchPrepared = false;
+    return true;
+}
+
+#ifndef _WIN32
+// The native build (the tables' tests) has no document window and no
+// dialogs: the commands refuse there.
 int32_t EditProcess::Execute(DocumentWindow* /*document*/)
 {
-    // Incomplete: the Edit commands act on the document window's history,
-    // clipboard and pixels, which come with their own processes.
     return kCommandDone;
 }
+int32_t FillEditProcess::Execute(DocumentWindow* /*document*/)
+{
+    return kCommandDone;
+}
+int32_t SetCanvasColorEditProcess::Execute(DocumentWindow* /*document*/)
+{
+    return kCommandDone;
+}
+int32_t FillEditProcess::BatchPrepare(TQWin32Window* /*owner*/)
+{
+    return -1;
+}
+int32_t SetCanvasColorEditProcess::BatchPrepare(TQWin32Window* /*owner*/)
+{
+    return -1;
+}
+#endif
 
 CommandProcess* FillEditProcess::Clone()
 {

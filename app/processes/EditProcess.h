@@ -2,10 +2,13 @@
 // copy, paste, erase, grid settings), FillEditProcess (fill) and
 // SetCanvasColorEditProcess (canvas colour).
 //
-// Incomplete: these are the least forms that keep the command table in its
-// order: names and category are the families' own, Execute refuses (-1)
-// and none of them takes part in batch runs yet. The Edit menu processes
-// replace them.
+// The two families with settings take part in batch runs: BatchPrepare
+// asks once and keeps the answer in the process (a clone of the table's
+// object), Execute then uses it without asking. The table's own objects
+// are never prepared, so the menu always asks.
+//
+// Names, categories and clones are portable (EditProcess.cpp); Execute and
+// the dialogs are the Windows side (EditProcessWin32.cpp).
 #pragma once
 
 #include "app/CommandProcess.h"
@@ -24,6 +27,12 @@ public:
     explicit FillEditProcess(int32_t id) : EditProcess(id) {}
     CommandProcess* Clone() override;
     void GetName(TQString& name) override;
+    bool IsBatchEnabled() override { return true; }
+    int32_t BatchPrepare(TQWin32Window* owner) override;
+    bool BatchDispose() override;
+    int32_t Execute(DocumentWindow* document) override;
+
+    int32_t fillKind = 0;  // 0 drawing colour, 1 background colour, 2 and 3 their tiles
 };
 
 class SetCanvasColorEditProcess : public EditProcess {
@@ -31,4 +40,11 @@ public:
     explicit SetCanvasColorEditProcess(int32_t id) : EditProcess(id) {}
     CommandProcess* Clone() override;
     void GetName(TQString& name) override;
+    bool IsBatchEnabled() override { return true; }
+    int32_t BatchPrepare(TQWin32Window* owner) override;
+    bool BatchDispose() override;
+    int32_t Execute(DocumentWindow* document) override;
+
+    uint32_t color = 0xFFFFFFFFu;  // 0xFFRRGGBB
+    bool transparent = true;
 };

@@ -7,6 +7,8 @@
 #include "app/FileFormats.h"
 #include "app/MainWindow.h"
 #include "app/OpenWebPageWin32.h"
+// The keyboard command's dialog.
+#include "app/KeyAssignDialogWin32.h"
 #include "app/processes/ToolProcess.h"
 #include "core/text/TQStringUtil.h"
 #include "docwindow/DocumentClipboard.h"
@@ -167,7 +169,7 @@ void KeyAssignFileProcess::GetName(TQString& name)
 
 int32_t KeyAssignFileProcess::Execute(DocumentWindow* /*document*/)
 {
-    // Incomplete: the key assignment dialog comes with the keyboard settings.
+    RunKeyAssignDialog();
     return kCommandDone;
 }
 
@@ -226,8 +228,9 @@ int32_t ToolProcess::Execute(DocumentWindow* document)
         break;
     }
     default:
-        // Incomplete: the layer and sub-layer switches come with the layer
-        // panel.
+        // The layer and sub-layer switches (147 .. 150, 153 .. 156).
+        // Incomplete: 151, the panel's sub-layer display, does nothing yet.
+        RunLayerSwitchKey(commandId, document);
         break;
     }
     return kCommandDone;

@@ -1,9 +1,10 @@
-// The Select menu's commands.
+// The Select menu's commands: the selection commands of the document, three
+// of them after a slider dialog (blur diameter, shrink and expand amount,
+// remembered by the main window), and the two resets of the floating
+// transform region, which need no commit first (they act on it).
 //
-// Incomplete: this is the least form that keeps the command table in its
-// order: names, category and the commit rule are the family's own (the two
-// commands that act on the pending transform, 33060 and 33058, need no
-// commit first); Execute refuses (-1) until the selection commands come.
+// Names and the commit rule are portable (SelectProcess.cpp); Execute is
+// the Windows side (SelectProcessWin32.cpp).
 #pragma once
 
 #include "app/CommandProcess.h"
@@ -17,3 +18,7 @@ public:
     bool NeedsCommit() override;
     int32_t Execute(DocumentWindow* document) override;
 };
+
+// The largest shrink or expand amount on a canvas: half its longer side,
+// at most 20 and at least 1.
+int32_t SelectZoomMaximum(int32_t width, int32_t height);

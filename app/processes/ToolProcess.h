@@ -4,13 +4,12 @@
 // (Help menu) and FilterCommandProcess (repeating the last filter). None
 // takes settings or takes part in batch runs.
 //
-// WindowProcess and HelpProcess are complete; ToolProcess carries out the
-// tool switches (500 .. 519), the colour swap (126), the slot switches
-// (127, 128) and the current-path-only toggle (152). Incomplete: its layer
-// and sub-layer switches (147 .. 151, 153 .. 156), ViewProcess and
-// FilterCommandProcess answer -1 without doing anything; they need the
-// layer panel, the view commands of the document window and the process
-// runners.
+// ToolProcess carries out the tool switches (500 .. 519), the colour swap
+// (126), the slot switches (127, 128), the current-path-only toggle (152)
+// and the layer and sub-layer switches (147 .. 150, 153 .. 156).
+// Incomplete: the panel's sub-layer display switch (151) and
+// FilterCommandProcess, which needs the filter runner that remembers the
+// last filter; until they come these commands do nothing (-1).
 #pragma once
 
 #include "app/CommandProcess.h"
@@ -64,3 +63,8 @@ public:
     int32_t GetCategory() override { return kCategoryFilter; }
     int32_t Execute(DocumentWindow* document) override;
 };
+
+// The layer keys of ToolProcess: 147..150 make another layer current, 153..156
+// another sub-layer of the current layer (within the list, never the one
+// that is current). False for any other id.
+bool RunLayerSwitchKey(int32_t commandId, DocumentWindow* document);

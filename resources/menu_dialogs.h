@@ -1,0 +1,37 @@
+// Dialog templates and control ids of the Edit and Select menus, the
+// keyboard assignment, the grid settings and the name entry.
+#pragma once
+
+#define IDD_NAME_EDIT 148
+#define IDD_SELECT_GRADATION 194
+#define IDD_FILL_EDIT 195
+#define IDD_KEY_ASSIGN 203
+#define IDD_CANVAS_COLOR 212
+#define IDD_SELECT_ZOOM 216
+#define IDD_EDIT_GRID 220
+
+#define IDC_NAME_EDIT 1202
+#define IDC_FILL_KIND 1215
+#define IDC_GRADATION_SLIDER 1219
+#define IDC_GRADATION_EDIT 1220
+#define IDC_GRADATION_SPIN 1221
+#define IDC_GRID_COLOR 1261
+#define IDC_CANVAS_TRANSPARENT 1262
+#define IDC_GRID_WIDTH_EDIT 1267
+#define IDC_GRID_WIDTH_SPIN 1269
+#define IDC_GRID_HEIGHT_EDIT 1271
+#define IDC_CANVAS_COLOR_BUTTON 1272
+#define IDC_GRID_HEIGHT_SPIN 1274
+#define IDC_KEY_CATEGORY 1275
+#define IDC_KEY_CTRL 1278
+#define IDC_KEY_SHIFT 1280
+#define IDC_KEY_ALT 1281
+#define IDC_KEY_KEY 1282
+#define IDC_KEY_CURRENT 1283
+#define IDC_KEY_CHANGE 1284
+#define IDC_KEY_COMMAND 1312
+#define IDC_ZOOM_SLIDER 1334
+#define IDC_ZOOM_EDIT 1335
+#define IDC_ZOOM_SPIN 1336
+#define IDC_GRID_OWN 1349
+#define IDC_ZOOM_LABEL 0xFFFF
