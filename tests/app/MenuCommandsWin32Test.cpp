@@ -531,7 +531,7 @@ TEST_F(MenuCommandsTest, ToolKeysMoveTheCurrentLayerWithinTheList)
     EXPECT_EQ(1, d->currentLayer);
     // The tool-mode keys pick the tool of the mode bar.
     Command(517);
-    EXPECT_EQ(17, main->GetModeToolBar()->currentTool);
+    EXPECT_EQ(17, main->GetModeToolBar()->GetCurrentTool());
 }
 
 TEST_F(MenuCommandsTest, ShortcutTextsStandBehindTheMenuItems)
