@@ -25,6 +25,10 @@
 //   idle MS                          until the frame's thread waits for
 //                                    input with nothing pending
 //   processes                        the executables this server runs
+//   time-start CLASS EXE [ARG...]    starts EXE and times it until a window
+//                                    of the class of that process is shown:
+//                                    "milliseconds pid" (the process keeps
+//                                    running)
 //   has-process NAME                 0 when an executable of the name runs
 #include <stdio.h>
 #include <stdlib.h>
@@ -331,6 +335,67 @@ int32_t HasProcess(const wchar_t* name)
     return 1;
 }
 
+// The time from just before the process is created to its first visible
+// top-level window of the class, polled every millisecond.
+struct ProcessWindowSearch {
+    DWORD processId;
+    const wchar_t* className;
+    bool found;
+};
+
+BOOL CALLBACK FindProcessWindow(HWND window, LPARAM context)
+{
+    ProcessWindowSearch* search = reinterpret_cast<ProcessWindowSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && IsWindowVisible(window) && ClassOf(window) == search->className) {
+        search->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int32_t TimeStart(const wchar_t* className, int32_t argc, wchar_t** argv, int32_t first)
+{
+    std::wstring line;
+    for (int32_t i = first; i < argc; ++i) {
+        if (!line.empty()) line += L' ';
+        line += L'"';
+        line += argv[i];
+        line += L'"';
+    }
+    LARGE_INTEGER frequency = {}, start = {}, now = {};
+    QueryPerformanceFrequency(&frequency);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    QueryPerformanceCounter(&start);
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        fprintf(stderr, "journey_probe: the process did not start\n");
+        return 1;
+    }
+    ProcessWindowSearch search = {process.dwProcessId, className, false};
+    const DWORD began = GetTickCount();
+    for (;;) {
+        EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found) break;
+        if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0 || GetTickCount() - began > 120000) {
+            CloseHandle(process.hProcess);
+            CloseHandle(process.hThread);
+            return 1;
+        }
+    }
+    QueryPerformanceCounter(&now);
+    const double ms = 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) /
+                      static_cast<double>(frequency.QuadPart);
+    char text[64];
+    snprintf(text, sizeof(text), "%.1f %u", ms, static_cast<uint32_t>(process.dwProcessId));
+    Print(text);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -353,5 +418,6 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"idle" && argc == 3) return Idle(ms(2));
     if (command == L"processes" && argc == 2) return ListProcesses();
     if (command == L"has-process" && argc == 3) return HasProcess(argv[2]);
+    if (command == L"time-start" && argc >= 4) return TimeStart(argv[2], argc, argv, 3);
     return Usage();
 }
