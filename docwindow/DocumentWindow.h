@@ -70,6 +70,7 @@ class ImageBuffer;                // the canvas buffers (document/ImageBuffer.h)
 class ImageProcess;               // whole-image process (app)
 class InternalExLayerProcess;     // an extended layer's own tool (render3d)
 class LayerObject;                // layer base (document/LayerObject.h)
+class LayerObjectText;            // text layer (document/LayerObjectText.h)
 class LayerProcess;               // per-layer process (app)
 class PathBrushObject;            // shared brush of paths (paths)
 class PathFillSegment;            // piece of a fill region's graph (paths/PathFill.h)
@@ -851,7 +852,9 @@ public:
     int32_t SetLayerPivot(int32_t layer, int32_t subLayer, bool hasPivot, const float pivot[2], bool replay,
                           TQHistoryData* step, bool finish);
 
-    // ==== DocumentWindowSelection.cpp: selection mask and commands (Incomplete)
+    // ==== DocumentWindowSelection.cpp: selection mask and commands ==========
+    // Combine modes: 0 replace, 1 add, 2 subtract, 3 area only (the region
+    // stays in the area mask, plane 1). Selection-only steps never modify.
     int32_t SelectAll(bool replay);
     int32_t InvertSelection(bool replay);
     int32_t Deselect(bool replay);
@@ -871,7 +874,9 @@ public:
     bool CanCopy();
     TQBitmap* GetSelectionBitmap();
 
-    // ==== DocumentWindowSelectionTools.cpp: selection tools, colour selection (Incomplete)
+    // ==== DocumentWindowSelectionTools.cpp: selection tools, colour selection
+    // The tools run at the release (and in their replay) with the release's
+    // combine mode: Shift adds, Alt takes away, else replace.
     int32_t SelectRectangle(const TabletStatus& release, bool replay);
     int32_t SelectLasso(const TabletStatus& release, TQHeapArray<POINT>* trail, bool replay);
     int32_t SelectMagicWand(int32_t layer, int32_t subLayer, const TabletStatus& release, bool replay);
@@ -884,38 +889,109 @@ public:
     void GrowAreaBounds(int32_t x, int32_t y);
     void ClearAreaMask(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
-    // ==== DocumentWindowPolygon.cpp: polygon scan conversion (Incomplete) ====
+    // ==== DocumentWindowPolygon.cpp: polygon scan conversion ================
+    // ScanConvertPolygons: 0, or 2 when memory ran out; out stays empty when
+    // nothing was converted.
     int32_t SelectPolygon(int32_t count, const VMPoint* points, bool smooth, int32_t feather, int32_t mode,
                           TQHistoryData* step);
     int32_t ScanConvertPolygons(int32_t count, const VMPoint* chain, int32_t referenceCount,
                                 const VMPoint* references, VMRect& out, const VMRect* clip);
 
-    // ==== DocumentWindowSelectionDistance.cpp: shrinking and expanding (Incomplete)
+    // ==== DocumentWindowSelectionDistance.cpp: shrinking and expanding ======
     int32_t ComputeShrunkSelection(int32_t radius);
     int32_t ComputeExpandedSelection(int32_t radius);
     // The distance map's sentinel, sqrt(209715200) (beyond any canvas).
     static const double kDistanceSentinel;
 
-    // ==== DocumentWindowText.cpp: text layers and editing (Incomplete) ======
+    // ==== DocumentWindowText.cpp: text layers and editing ===================
+    // The in-place editor's notifications (kImeNotify codes of TQWin32Ime.h).
     intptr_t OnImeNotify(int32_t code, intptr_t a, intptr_t b, intptr_t c, intptr_t d) override;
+    // The text the text tool edits at a click on the canvas: the topmost
+    // visible, unlocked, editable text under the point (its layer made
+    // current; outSubLayer the text sub-layer or -1), else, when no text
+    // edit was open, the current empty text or a new text layer placed at
+    // the point; null when the click only ended a text edit or a new text
+    // could not be made (its error shown).
     TextImeData* PickTextLayerAt(const VMPoint& canvasPoint, int32_t& outSubLayer);
+    // The text tool's press on picked text. On the text being edited the
+    // caret moves to the point and the answer is true: a drag starts whose
+    // moves extend the selection (DragTextSelection). Otherwise the edit of
+    // the text starts (its undo snapshot, the editor's data and focus) and
+    // the answer is false: no drag. False too when nothing could start.
+    bool BeginTextEdit(TextImeData* data, int32_t subLayer, const VMPoint& canvasPoint);
+    // The text tool's drag and release: the selection end to the point.
+    void DragTextSelection(const VMPoint& canvasPoint);
+    // Ends the text edit (fromEditor: Escape in the editor): an unchanged
+    // text leaves no undo step, a changed one becomes one step; false when
+    // no text edit was open.
     bool EndTextEdit(bool fromEditor);
     void SetTextVertical(bool vertical);
     void DrawTextCaret(bool invalidate, bool force);
-    void DrawTextData(TextImeData* data, bool clear, bool draw);
+    // Lays the text out and draws it through its region into the work
+    // buffer (cleared first); the region's source rectangle follows the
+    // layout. A document without a window draws through an editor of its
+    // own that takes no input. False when no editor can draw (nothing
+    // drawn, the work buffer untouched).
+    bool DrawTextData(TextImeData* data, bool clear, bool draw);
     int32_t AddTextLayer(int32_t index);
+    // The text being edited in place, or null.
+    TextImeData* GetEditedText() const;
 
-    // ==== DocumentWindowTextCommands.cpp: text-layer commands (Incomplete) ===
+private:
+    // An editor that can lay out and draw: the window's own (made with the
+    // window), or for a document without a window one bound for drawing
+    // only. False when there is none (a window whose editor could not be
+    // made, no canvas).
+    bool EnsureTextRenderer();
+    // The editor's current data as a text layer's data (null: none or the
+    // editor's own).
+    TextImeData* EditorText() const;
+    // Notification 0: the live text through its region into the work
+    // buffer; composited and shown while it is the text being edited.
+    intptr_t PresentText(bool quality);
+    // The work buffer's area written by the text code since it was cleared.
+    void NoteTextWork(const VMRect& rect);
+    void ClearTextWork();
+    void ClearWorkBuffer();
+    // The layer holding the text data (layer index and sub-layer index, -1
+    // for the layer itself), or null.
+    LayerObjectText* FindTextLayer(const TextImeData* data, int32_t& layer, int32_t& subLayer);
+    // The refreshes after a text layer's pixels changed over dirty (whole:
+    // the whole canvas).
+    void RefreshAfterText(int32_t layer, int32_t subLayer, const VMRect& dirty, bool whole);
+
+    TextImeData* editedText = nullptr;  // the text being edited in place (the editor's data), or null
+    bool textDrawDetached = false;      // DrawTextData draws a text other than the edited one
+    bool textPresented = false;         // notification 0 came during DrawTextData
+    VMRect textWorkArea;                // written into the work buffer by the text code, not yet cleared
+    VMPoint caretLine[2];               // the caret line as drawn in the frame buffer (window points)
+
+public:
+    // ==== DocumentWindowTextCommands.cpp: text-layer commands ===============
+    // Re-renders the text layer's pixels from its text (a converted text:
+    // only the panel): 0, -1 no such layer, 11 not a text, 2 when the
+    // pixels cannot be taken or no editor can draw (the pixels are then
+    // unchanged).
     int32_t RenderTextLayer(int32_t layer, int32_t subLayer);
     int32_t ConvertTextToDraw(int32_t layer, int32_t subLayer);
     int32_t RevertToTextLayer(int32_t layer, int32_t subLayer, bool replay);
+    // -1 when the region is not transformed (nothing to revert).
     int32_t RevertTextTransform(int32_t layer, int32_t subLayer, bool replay);
+    // -1 when no character has a position offset.
     int32_t RevertTextPositions(int32_t layer, int32_t subLayer, bool replay);
-    // Above 0 when the text cannot be rendered (no editor): the record then
-    // fails its step.
+    // Above 0 when the text cannot be rendered (no editor can draw): the
+    // text stays as it was and the record then fails its step.
     int32_t SetTextImeData(int32_t layer, int32_t subLayer, TextImeData* data);
     int32_t SetTextRegion(int32_t layer, int32_t subLayer, TransformRegion* region, bool render);
     int32_t SetTextConverted(int32_t layer, int32_t subLayer, bool value, bool render);
+
+private:
+    // The text layer a text command addresses (the conventions at the top;
+    // layer < 0: the current layer with its current sub-layer), the indexes
+    // made explicit; null with code -1 (no such layer) or 11 (not a text).
+    LayerObjectText* ResolveTextTarget(int32_t& layer, int32_t& subLayer, int32_t& code);
+
+public:
 
     // ==== DocumentWindowGrid.cpp: grid settings dialog (Incomplete) ===========
     void EditGrid();

@@ -40,8 +40,9 @@ int32_t DocumentWindow::CompositeLayers(const VMRect& rect, bool withStroke, boo
     if (withStroke && workBuffer) {
         job.stroke = workBuffer;
         job.strokeErases = strokeErases;
-        // Without a selection the stroke is not masked.
-        if (selectionCount > 0 && selectionMask) {
+        // Without a selection the stroke is not masked; nor is text edited
+        // in place, which is stored whole whatever is selected.
+        if (selectionCount > 0 && selectionMask && !editingText) {
             job.strokeMask = selectionMask;
             job.strokeMaskBounds = &selectionBounds;
         }

@@ -1,8 +1,6 @@
-// Edge record of the polygon scan converter of the lasso selection.
-//
-// Incomplete: this is the least form that the edge arrays need (the record
-// and its plain copy); the document window completes it with the scan
-// converter that builds the per-line edge lists.
+// Edge record of the polygon scan converters (docwindow/pixels/PolygonScan.h):
+// one run of an outline on a scan line, held by value in the per-line edge
+// arrays.
 #pragma once
 
 #include <stdint.h>

@@ -176,3 +176,22 @@ int32_t ShellServices::PeekClipboardKind()
 {
     return PeekDocumentClipboardKind(nullptr);
 }
+
+TQWin32FontObject* ShellServices::GetTextFont()
+{
+    return nullptr;
+}
+
+bool ShellServices::IsTextColorOther()
+{
+    return false;
+}
+
+bool ShellServices::GetTextVertical()
+{
+    return false;
+}
+
+void ShellServices::SetTextVertical(bool) {}
+
+void ShellServices::ReleaseUnusedFonts() {}

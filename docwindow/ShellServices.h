@@ -24,6 +24,7 @@ class BrushObject;
 class BrushTip;
 class DocumentWindow;
 class ProcessThread;
+class TQWin32FontObject;
 
 // The grid of the program or of one document: shown (and snapping),
 // spacing in canvas pixels, colour 0xAARRGGBB.
@@ -153,6 +154,20 @@ public:
     // The kind of the private block on the clipboard (1..6), 7 when only a
     // device-independent bitmap is there, 0 otherwise.
     virtual int32_t PeekClipboardKind();
+
+    // ---- the text tool and the fonts ------------------------------------------
+    // The tool-option bar's text font object for new characters (null: none,
+    // the editor then takes the default font).
+    virtual TQWin32FontObject* GetTextFont();
+    // Whether new characters take the colour window's other colour (the
+    // bar's "背景色" choice) instead of the active one ("描画色").
+    virtual bool IsTextColorOther();
+    // The bar's "縦書き" check box: read for a new text, set from a text
+    // whose editing starts.
+    virtual bool GetTextVertical();
+    virtual void SetTextVertical(bool vertical);
+    // The font cache releases the cached fonts that nothing else holds.
+    virtual void ReleaseUnusedFonts();
 };
 
 // The shell of the program: the main window once it is built, the base

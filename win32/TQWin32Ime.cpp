@@ -117,6 +117,23 @@ bool TQWin32Ime::Initialize(TQWin32Window* ownerWindow, TQWin32DIB* drawTarget)
     return true;
 }
 
+bool TQWin32Ime::InitializeForDrawing(TQWin32Window* ownerWindow, TQWin32DIB* drawTarget)
+{
+    if (owner) {
+        owner->RemoveHook(ImeHookProcedure, this);
+        owner = nullptr;
+    }
+    if (!ownerWindow) return false;
+    target = drawTarget;
+    owner = ownerWindow;
+    if (currentData) {
+        currentData->pendingArea = VMRect();
+        currentData->position = VMPoint(0, 0);
+    }
+    Layout();
+    return true;
+}
+
 void TQWin32Ime::Release()
 {
     ownData.Clear();
@@ -189,7 +206,8 @@ VMRect TQWin32Ime::ClippedBounds() const
 
 void TQWin32Ime::OnSetFocus()
 {
-    if (!owner || !currentData || active) return;
+    // An editor bound for drawing only (no window) never takes the keys.
+    if (!owner || !owner->handle || !currentData || active) return;
     HIMC context = input->GetContext(owner->handle);
     if (context) {
         input->CancelComposition(context);

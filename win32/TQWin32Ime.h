@@ -130,6 +130,12 @@ public:
     // nothing bound, without a usable owner window. Binding again first
     // leaves the previous owner.
     bool Initialize(TQWin32Window* ownerWindow, TQWin32DIB* drawTarget);
+    // Binds the editor to an owner that has no window (a document of a batch
+    // run, a document never shown) for layout and drawing only: no hook is
+    // registered, so the editor takes no messages, and it never takes the
+    // focus; it measures on the screen's device context and still tells the
+    // owner everything it draws. False without an owner.
+    bool InitializeForDrawing(TQWin32Window* ownerWindow, TQWin32DIB* drawTarget);
     // Clears the own data and the composition, removes the hook; the editor
     // is unbound afterwards.
     void Release();

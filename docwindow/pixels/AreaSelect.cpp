@@ -1,0 +1,534 @@
+// Colour and flood selection into the area mask, and its edge smoothing.
+#include "docwindow/pixels/AreaSelect.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+void ZeroRect(AreaMask& mask, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (right <= left || bottom <= top) return;
+    for (int32_t y = top; y < bottom; ++y) {
+        memset(mask.plane + static_cast<size_t>(y) * mask.width + left, 0, static_cast<size_t>(right - left));
+    }
+}
+
+inline void Grow(AreaMask& mask, int32_t x, int32_t y)
+{
+    VMRect& b = mask.bounds;
+    if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return;
+    GrowAreaBounds(mask, x, y);
+}
+
+// The pending seeds of the flood, growing as needed. The newest is taken
+// first: the flood then stays near where it just was, which keeps a large
+// region's reads in the cache. The region, its marks and its bounds do not
+// depend on the order.
+class SeedStack {
+public:
+    ~SeedStack() { free(items_); }
+    bool Push(int32_t x, int32_t y)
+    {
+        if (count_ == capacity_ && !Grow()) return false;
+        items_[2 * count_] = x;
+        items_[2 * count_ + 1] = y;
+        ++count_;
+        return true;
+    }
+    bool Empty() const { return count_ == 0; }
+    bool Pop(int32_t& x, int32_t& y)
+    {
+        if (count_ == 0) return false;
+        --count_;
+        x = items_[2 * count_];
+        y = items_[2 * count_ + 1];
+        return true;
+    }
+
+private:
+    bool Grow()
+    {
+        const size_t grown = capacity_ ? static_cast<size_t>(capacity_) * 2 : 1024;
+        if (grown > static_cast<size_t>(INT32_MAX / 2)) return false;
+        int32_t* items = static_cast<int32_t*>(realloc(items_, grown * 2 * sizeof(int32_t)));
+        if (!items) return false;
+        items_ = items;
+        capacity_ = static_cast<int32_t>(grown);
+        return true;
+    }
+
+    int32_t* items_ = nullptr;
+    int32_t capacity_ = 0;
+    int32_t count_ = 0;
+};
+
+} // namespace
+
+void GrowAreaBounds(AreaMask& mask, int32_t x, int32_t y)
+{
+    if (mask.width <= 0 || mask.height <= 0) return;
+    if (x < 0) x = 0;
+    if (x > mask.width - 1) x = mask.width - 1;
+    if (y < 0) y = 0;
+    if (y > mask.height - 1) y = mask.height - 1;
+    VMRect& b = mask.bounds;
+    if (b.right <= b.left || b.bottom <= b.top) {
+        b = VMRect(x, y, x + 1, y + 1);
+        mask.plane[static_cast<size_t>(y) * mask.width + x] = 0;
+        return;
+    }
+    if (x < b.left) {
+        ZeroRect(mask, x, b.top, b.left, b.bottom);
+        b.left = x;
+    }
+    if (x >= b.right) {
+        ZeroRect(mask, b.right, b.top, x + 1, b.bottom);
+        b.right = x + 1;
+    }
+    if (y < b.top) {
+        ZeroRect(mask, b.left, y, b.right, b.top);
+        b.top = y;
+    }
+    if (y >= b.bottom) {
+        ZeroRect(mask, b.left, b.bottom, b.right, y + 1);
+        b.bottom = y + 1;
+    }
+}
+
+void ClearAreaMask(AreaMask& mask, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (right < 0 || right > mask.width) right = mask.width;
+    if (bottom < 0 || bottom > mask.height) bottom = mask.height;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    ZeroRect(mask, left, top, right, bottom);
+}
+
+// ---------------------------------------------------------------------------
+// The colour test
+
+SimilarColor::SimilarColor(const TQColor64& seed, int32_t tolerance) : seed_(seed), tolerance_(tolerance)
+{
+    r_ = static_cast<int32_t>(static_cast<uint32_t>(seed.r) * seed.a / 65280);
+    g_ = static_cast<int32_t>(static_cast<uint32_t>(seed.g) * seed.a / 65280);
+    b_ = static_cast<int32_t>(static_cast<uint32_t>(seed.b) * seed.a / 65280);
+    raw_ = r_ < 512 && g_ < 512 && b_ < 512 && seed.a >= 512;
+}
+
+// ---------------------------------------------------------------------------
+// Colour and flood selection
+
+void SelectSimilarPixels(AreaMask& mask, const TQColor64* source, const VMRect& rect, const SimilarColor& test,
+                         const SelectionLimit* limit)
+{
+    VMRect r = rect;
+    if (r.left < 0) r.left = 0;
+    if (r.top < 0) r.top = 0;
+    if (r.right > mask.width) r.right = mask.width;
+    if (r.bottom > mask.height) r.bottom = mask.height;
+    mask.bounds = r;
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    const int32_t w = mask.width;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        uint8_t* row = mask.plane + static_cast<size_t>(y) * w;
+        const TQColor64* pixels = source + static_cast<size_t>(y) * w;
+        for (int32_t x = r.left; x < r.right; ++x) {
+            const bool marked = test.Matches(pixels[x]) && (!limit || limit->Allows(w, x, y));
+            row[x] = marked ? 255 : 0;
+        }
+    }
+}
+
+namespace {
+
+inline int32_t LowestBit(uint64_t v)
+{
+    return __builtin_ctzll(v);
+}
+
+inline int32_t HighestBit(uint64_t v)
+{
+    return 63 - __builtin_clzll(v);
+}
+
+// Bits 0..n of a word.
+inline uint64_t BitsUpTo(int32_t n)
+{
+    return n >= 63 ? ~uint64_t(0) : (uint64_t(1) << (n + 1)) - 1;
+}
+
+// One bit a pixel, row after row (pixel i at bit i), zeroed, with the word
+// operations of the dense flood.
+class PixelBits {
+public:
+    explicit PixelBits(size_t pixels)
+        : count_((pixels + 63) / 64), words_(static_cast<uint64_t*>(calloc(count_ + 1, sizeof(uint64_t))))
+    {
+    }
+    ~PixelBits() { free(words_); }
+    PixelBits(const PixelBits&) = delete;
+    PixelBits& operator=(const PixelBits&) = delete;
+
+    bool Valid() const { return words_ != nullptr; }
+    uint64_t* Words() { return words_; }
+    bool Get(size_t i) const { return (words_[i >> 6] >> (i & 63)) & 1u; }
+    void Set(size_t i) { words_[i >> 6] |= uint64_t(1) << (i & 63); }
+    void Clear(size_t i) { words_[i >> 6] &= ~(uint64_t(1) << (i & 63)); }
+
+    // Sets or clears the bits from .. to (both included).
+    void SetRange(size_t from, size_t to, bool value)
+    {
+        for (size_t k = from >> 6; k <= to >> 6; ++k) {
+            const int32_t lo = k == (from >> 6) ? static_cast<int32_t>(from & 63) : 0;
+            const int32_t hi = k == (to >> 6) ? static_cast<int32_t>(to & 63) : 63;
+            const uint64_t m = BitsUpTo(hi) & ~(lo > 0 ? BitsUpTo(lo - 1) : 0);
+            if (value) {
+                words_[k] |= m;
+            } else {
+                words_[k] &= ~m;
+            }
+        }
+    }
+    // The first bit of the run of set bits that holds bit i (set), not
+    // below floor.
+    size_t RunStart(size_t i, size_t floor) const
+    {
+        size_t j = i;
+        for (;;) {
+            const size_t k = j >> 6;
+            const uint64_t zeros = ~words_[k] & BitsUpTo(static_cast<int32_t>(j & 63));
+            if (zeros) {
+                const size_t start = (k << 6) + static_cast<size_t>(HighestBit(zeros)) + 1;
+                return start < floor ? floor : start;
+            }
+            if ((k << 6) <= floor) return floor;
+            j = (k << 6) - 1;
+        }
+    }
+    // The last bit of that run, not beyond ceiling.
+    size_t RunEnd(size_t i, size_t ceiling) const
+    {
+        size_t j = i;
+        for (;;) {
+            const size_t k = j >> 6;
+            const uint64_t zeros = ~words_[k] & ~(j & 63 ? BitsUpTo(static_cast<int32_t>(j & 63) - 1) : 0);
+            if (zeros) {
+                const size_t end = (k << 6) + static_cast<size_t>(LowestBit(zeros)) - 1;
+                return end > ceiling ? ceiling : end;
+            }
+            if ((k << 6) + 63 >= ceiling) return ceiling;
+            j = (k << 6) + 64;
+        }
+    }
+    // Calls visit (answering false to stop) with the first bit of each run
+    // of set bits within from .. to; false when visit stopped.
+    template <typename Visit>
+    bool ForEachRunStart(size_t from, size_t to, Visit visit) const
+    {
+        uint64_t previous = 0;
+        for (size_t k = from >> 6; k <= to >> 6; ++k) {
+            const int32_t lo = k == (from >> 6) ? static_cast<int32_t>(from & 63) : 0;
+            const int32_t hi = k == (to >> 6) ? static_cast<int32_t>(to & 63) : 63;
+            const uint64_t v = words_[k] & BitsUpTo(hi) & ~(lo > 0 ? BitsUpTo(lo - 1) : 0);
+            uint64_t starts = v & ~((v << 1) | (previous >> 63));
+            while (starts) {
+                if (!visit((k << 6) + static_cast<size_t>(LowestBit(starts)))) return false;
+                starts &= starts - 1;
+            }
+            previous = v;
+        }
+        return true;
+    }
+
+private:
+    size_t count_;
+    uint64_t* words_;  // count_ + 1 words: a zero word past the last
+};
+
+} // namespace
+
+namespace {
+
+// The flood as the selection describes it: each pixel it looks at is
+// tested for its colour, and the mask is cleared where the bounds grow.
+// Answers false when the seeds' memory runs out; stops (true, with
+// pending seeds left) once it has looked at more than budget pixels.
+bool FloodByPixels(AreaMask& mask, const TQColor64* source, const SimilarColor& test, const SelectionLimit* limit,
+                   SeedStack& seeds, int64_t budget)
+{
+    const int32_t w = mask.width, h = mask.height;
+    auto qualifies = [&](int32_t px, int32_t py) {
+        const size_t i = static_cast<size_t>(py) * w + px;
+        return mask.plane[i] == 0 && test.Matches(source[i]) && (!limit || limit->Allows(w, px, py));
+    };
+    int64_t looked = 0;
+    int32_t sx, sy;
+    while (looked <= budget && seeds.Pop(sx, sy)) {
+        Grow(mask, sx, sy);
+        ++looked;
+        if (!qualifies(sx, sy)) continue;
+        uint8_t* row = mask.plane + static_cast<size_t>(sy) * w;
+        row[sx] = 255;
+        int32_t left = sx, right = sx;
+        while (left > 0) {
+            Grow(mask, left - 1, sy);
+            if (!qualifies(left - 1, sy)) break;
+            row[--left] = 255;
+        }
+        while (right < w - 1) {
+            Grow(mask, right + 1, sy);
+            if (!qualifies(right + 1, sy)) break;
+            row[++right] = 255;
+        }
+        looked += right - left + 2;
+        for (int32_t ny = sy - 1; ny <= sy + 1; ny += 2) {
+            if (ny < 0 || ny >= h) continue;
+            Grow(mask, left, ny);
+            bool previous = false;
+            for (int32_t px = left; px <= right; ++px) {
+                const bool q = qualifies(px, ny);
+                if (q && !previous && !seeds.Push(px, ny)) return false;
+                previous = q;
+            }
+            looked += right - left + 1;
+        }
+    }
+    return true;
+}
+
+// The rest of a large flood over bits: the pixels that may join (one bit
+// a pixel, found a row at a time when the flood first reaches the row) are
+// flooded a run at a time with word operations, and the mask is written
+// over the bounds at the end. It reads a bit a pixel instead of eight
+// bytes and a mask byte, which keeps a large region fast wherever it
+// winds. False when memory runs out (before anything changed).
+bool FloodByBits(AreaMask& mask, const TQColor64* source, const SimilarColor& test, const SelectionLimit* limit,
+                 SeedStack& seeds, bool& outOfSeeds)
+{
+    const int32_t w = mask.width, h = mask.height;
+    const size_t pixels = static_cast<size_t>(w) * h;
+    PixelBits joinable(pixels), marked(pixels);
+    uint8_t* rowsDone = static_cast<uint8_t*>(calloc(static_cast<size_t>(h), 1));
+    if (!joinable.Valid() || !marked.Valid() || !rowsDone) {
+        free(rowsDone);
+        return false;
+    }
+    uint64_t* words = joinable.Words();
+    uint64_t seedValue, otherValue;
+    memcpy(&seedValue, &test.Seed(), sizeof(seedValue));
+    memcpy(&otherValue, source, sizeof(otherValue));
+    uint64_t otherMatch = test.Matches(source[0]) ? 1 : 0;
+    // The mask is valid within these bounds: what the pixel flood marked.
+    const VMRect before = mask.bounds;
+
+    // The seed's colour matches; another colour keeps the answer of the
+    // last other colour tested until the colour changes.
+    auto bitOf = [&](const TQColor64& pixel, int32_t px, int32_t py) -> uint64_t {
+        uint64_t value;
+        memcpy(&value, &pixel, sizeof(value));
+        if (value != seedValue && value != otherValue) {
+            otherValue = value;
+            otherMatch = test.Matches(pixel) ? 1 : 0;
+        }
+        uint64_t bit = value == seedValue ? 1 : otherMatch;
+        if (limit && bit && !limit->Allows(w, px, py)) bit = 0;
+        return bit;
+    };
+    auto computeRow = [&](int32_t py) {
+        if (py < 0 || py >= h || rowsDone[py]) return;
+        rowsDone[py] = 1;
+        const TQColor64* row = source + static_cast<size_t>(py) * w;
+        size_t i = static_cast<size_t>(py) * w;
+        uint64_t word = 0;
+        int32_t px = 0;
+        // The words this row shares with its neighbours take its bits by OR.
+        auto put = [&](size_t last) {
+            words[last >> 6] |= word;
+            word = 0;
+        };
+#if defined(__SSE2__)
+        // A word of 64 pixels at a time, two pixels a step, while both are
+        // the seed's colour or the other colour (a line drawing: most of
+        // the canvas).
+        if (!limit) {
+            const __m128i seedPair = _mm_set1_epi64x(static_cast<int64_t>(seedValue));
+            __m128i otherPair = _mm_set1_epi64x(static_cast<int64_t>(otherValue));
+            for (; px < w && (i & 63) != 0; ++px, ++i) {
+                word |= bitOf(row[px], px, py) << (i & 63);
+                if ((i & 63) == 63) put(i);
+            }
+            for (; px + 64 <= w; px += 64, i += 64) {
+                uint64_t chunk = 0;
+                for (int32_t k = 0; k < 64; k += 2) {
+                    const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + px + k));
+                    __m128i s32 = _mm_cmpeq_epi32(pair, seedPair), o32 = _mm_cmpeq_epi32(pair, otherPair);
+                    s32 = _mm_and_si128(s32, _mm_shuffle_epi32(s32, _MM_SHUFFLE(2, 3, 0, 1)));
+                    o32 = _mm_and_si128(o32, _mm_shuffle_epi32(o32, _MM_SHUFFLE(2, 3, 0, 1)));
+                    const int32_t isSeed = _mm_movemask_pd(_mm_castsi128_pd(s32));
+                    const int32_t isOther = _mm_movemask_pd(_mm_castsi128_pd(o32));
+                    uint64_t bits;
+                    if ((isSeed | isOther) == 3) {
+                        bits = static_cast<uint64_t>(isSeed) | (otherMatch ? static_cast<uint64_t>(isOther) : 0);
+                    } else {
+                        bits = bitOf(row[px + k], px + k, py) | (bitOf(row[px + k + 1], px + k + 1, py) << 1);
+                        otherPair = _mm_set1_epi64x(static_cast<int64_t>(otherValue));
+                    }
+                    chunk |= bits << k;
+                }
+                words[i >> 6] |= chunk;
+            }
+        }
+#endif
+        for (; px < w; ++px, ++i) {
+            word |= bitOf(row[px], px, py) << (i & 63);
+            if ((i & 63) == 63) put(i);
+        }
+        if (i & 63) put(i - 1);
+        // What the pixel flood marked moves over.
+        if (py >= before.top && py < before.bottom) {
+            const uint8_t* plane = mask.plane + static_cast<size_t>(py) * w;
+            const size_t base = static_cast<size_t>(py) * w;
+            for (int32_t x = before.left; x < before.right; ++x) {
+                if (plane[x] == 255) marked.Set(base + x);
+                if (plane[x] != 0) joinable.Clear(base + x);
+            }
+        }
+    };
+
+    VMRect& b = mask.bounds;
+    auto look = [&b](int32_t px, int32_t py) {
+        if (px < b.left) b.left = px;
+        if (px >= b.right) b.right = px + 1;
+        if (py < b.top) b.top = py;
+        if (py >= b.bottom) b.bottom = py + 1;
+    };
+    int32_t sx, sy;
+    outOfSeeds = false;
+    while (!outOfSeeds && seeds.Pop(sx, sy)) {
+        look(sx, sy);
+        computeRow(sy);
+        const size_t base = static_cast<size_t>(sy) * w;
+        if (!joinable.Get(base + sx)) continue;
+        const int32_t left = static_cast<int32_t>(joinable.RunStart(base + sx, base) - base);
+        const int32_t right = static_cast<int32_t>(joinable.RunEnd(base + sx, base + w - 1) - base);
+        joinable.SetRange(base + left, base + right, false);
+        marked.SetRange(base + left, base + right, true);
+        look(left > 0 ? left - 1 : left, sy);
+        look(right < w - 1 ? right + 1 : right, sy);
+        for (int32_t ny = sy - 1; ny <= sy + 1 && !outOfSeeds; ny += 2) {
+            if (ny < 0 || ny >= h) continue;
+            computeRow(ny);
+            look(left, ny);
+            look(right, ny);
+            const size_t rowBase = static_cast<size_t>(ny) * w;
+            outOfSeeds = !joinable.ForEachRunStart(rowBase + left, rowBase + right, [&](size_t j) {
+                return seeds.Push(static_cast<int32_t>(j - rowBase), ny);
+            });
+        }
+    }
+    // The region into the mask over its bounds (what could have joined but
+    // was not reached is not part of it).
+    // A row the bits never reached keeps what the pixel flood left, and
+    // what the bounds grew by beside it is clear.
+    const uint64_t* bits = marked.Words();
+    for (int32_t py = b.top; py < b.bottom; ++py) {
+        uint8_t* row = mask.plane + static_cast<size_t>(py) * w;
+        if (!rowsDone[py]) {
+            memset(row + b.left, 0, static_cast<size_t>(before.left - b.left));
+            memset(row + before.right, 0, static_cast<size_t>(b.right - before.right));
+            continue;
+        }
+        const size_t base = static_cast<size_t>(py) * w;
+        int32_t px = b.left;
+        while (px < b.right) {
+            const size_t i = base + px;
+            if ((i & 63) == 0 && px + 64 <= b.right) {
+                const uint64_t v = bits[i >> 6];
+                if (v == 0 || v == ~uint64_t(0)) {
+                    memset(row + px, v ? 255 : 0, 64);
+                } else {
+                    for (int32_t k = 0; k < 64; ++k) row[px + k] = (v >> k) & 1 ? 255 : 0;
+                }
+                px += 64;
+            } else {
+                row[px] = (bits[i >> 6] >> (i & 63)) & 1 ? 255 : 0;
+                ++px;
+            }
+        }
+    }
+    free(rowsDone);
+    return true;
+}
+
+} // namespace
+
+bool FloodSimilarPixels(AreaMask& mask, const TQColor64* source, int32_t x, int32_t y, const SimilarColor& test,
+                        const SelectionLimit* limit)
+{
+    const int32_t w = mask.width, h = mask.height;
+    if (x < 0 || y < 0 || x >= w || y >= h) return true;
+    mask.bounds = VMRect(x, y, x + 1, y + 1);
+    mask.plane[static_cast<size_t>(y) * w + x] = 0;
+    SeedStack seeds;
+    if (!seeds.Push(x, y)) return false;
+    // A small flood stays with the pixels; one that has looked at more
+    // than 64 rows' worth of pixels goes on over bits (or, without the
+    // memory for them, with the pixels).
+    const int64_t budget = static_cast<int64_t>(w) * 64;
+    if (!FloodByPixels(mask, source, test, limit, seeds, budget)) return false;
+    if (seeds.Empty()) return true;
+    bool outOfSeeds = false;
+    if (FloodByBits(mask, source, test, limit, seeds, outOfSeeds)) return !outOfSeeds;
+    return FloodByPixels(mask, source, test, limit, seeds, INT64_MAX);
+}
+
+// ---------------------------------------------------------------------------
+// Smoothing
+
+void SmoothAreaMask(AreaMask& mask, const VMRect& rect)
+{
+    VMRect r = rect;
+    if (r.left < 0) r.left = 0;
+    if (r.top < 0) r.top = 0;
+    if (r.right > mask.width) r.right = mask.width;
+    if (r.bottom > mask.height) r.bottom = mask.height;
+    const int32_t w = mask.width;
+    // The four orientations (a, b): (down, right), (right, up), (up, left),
+    // (left, down).
+    static const int32_t kOrientations[4][4] = {{0, 1, 1, 0}, {1, 0, 0, -1}, {0, -1, -1, 0}, {-1, 0, 0, 1}};
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        for (int32_t x = r.left; x < r.right; ++x) {
+            uint8_t& pixel = mask.plane[static_cast<size_t>(y) * w + x];
+            if (pixel == 255) continue;
+            auto full = [&](int32_t dx, int32_t dy) {
+                const int32_t nx = x + dx, ny = y + dy;
+                if (nx < r.left || nx >= r.right || ny < r.top || ny >= r.bottom) return false;
+                return mask.plane[static_cast<size_t>(ny) * w + nx] == 255;
+            };
+            int32_t best = 0;
+            for (const int32_t* o : kOrientations) {
+                const int32_t ax = o[0], ay = o[1], bx = o[2], by = o[3];
+                const bool p = full(-bx, -by), q = full(-ax, -ay);
+                int32_t score = 0;
+                if (p && q) {
+                    const bool sharp = (full(ax - bx, ay - by) && !full(2 * ax, 2 * ay)) ||
+                                       (full(bx - ax, by - ay) && !full(2 * bx, 2 * by));
+                    score = sharp ? 75 : 50;
+                } else if (p) {
+                    if (full(-ax - bx, -ay - by) && full(-2 * ax, -2 * ay)) score = full(ax, ay) ? 50 : 25;
+                } else if (q) {
+                    if (full(-ax - bx, -ay - by) && full(-2 * bx, -2 * by)) score = full(bx, by) ? 50 : 25;
+                }
+                if (score > best) best = score;
+            }
+            if (best > 0) pixel = static_cast<uint8_t>(best * 255 / 100);
+        }
+    }
+}

@@ -1,0 +1,505 @@
+// Shrinking and expanding the selection.
+#include "docwindow/pixels/SelectionDistance.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <new>
+
+namespace {
+
+// Pixel classes, kept in the area plane while the map is built.
+enum : uint8_t { kOutside = 0, kEdge = 1, kInside = 2 };
+
+struct Region {
+    int32_t left, top, right, bottom;  // inclusive
+    int32_t Width() const { return right - left + 1; }
+};
+
+// One window offset with its squared length.
+struct Offset {
+    int32_t dx;
+    int32_t dy;
+    int32_t d2;
+    ptrdiff_t index;  // dy x width + dx
+    int32_t weight;   // the distance weight times 2a + 1
+    double ring;      // the distance weight: 1, or ((a + 1)^2 - d2) / (2a + 1) beyond a
+};
+
+class OffsetList {
+public:
+    ~OffsetList() { delete[] items; }
+    // The offsets of [-a, a]^2 with minD2 < d2 < (a + 1)^2 in a plane of
+    // the width.
+    bool Build(int32_t a, int64_t minD2Times4, int32_t width)
+    {
+        const int32_t limit = (a + 1) * (a + 1);
+        const size_t side = 2 * static_cast<size_t>(a) + 1;
+        items = new (std::nothrow) Offset[side * side];
+        if (!items) return false;
+        count = 0;
+        for (int32_t dy = -a; dy <= a; ++dy) {
+            for (int32_t dx = -a; dx <= a; ++dx) {
+                const int32_t d2 = dx * dx + dy * dy;
+                if (d2 >= limit || 4 * static_cast<int64_t>(d2) <= minD2Times4) continue;
+                Offset& o = items[count++];
+                o.dx = dx;
+                o.dy = dy;
+                o.d2 = d2;
+                o.index = static_cast<ptrdiff_t>(dy) * width + dx;
+                o.weight = d2 > a * a ? limit - d2 : 2 * a + 1;
+                o.ring = d2 <= a * a ? 1.0 : (static_cast<double>(limit) - d2) / (2.0 * a + 1.0);
+            }
+        }
+        return true;
+    }
+    Offset* items = nullptr;
+    int32_t count = 0;
+};
+
+double* MapOf(const SelectionDistanceJob& job)
+{
+    return static_cast<double*>(job.scratch);
+}
+
+int32_t* WorkOf(const SelectionDistanceJob& job)
+{
+    return reinterpret_cast<int32_t*>(static_cast<uint8_t*>(job.scratch) +
+                                      static_cast<size_t>(job.width) * job.height * sizeof(double));
+}
+
+// The classes of the region's pixels into the area plane.
+void Classify(const SelectionDistanceJob& job, const Region& r)
+{
+    const int32_t w = job.width;
+    const VMRect& b = job.bounds;
+    const uint8_t* s = job.selection;
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        uint8_t* cls = job.area + static_cast<size_t>(y) * w;
+        memset(cls + r.left, kOutside, static_cast<size_t>(r.Width()));
+        if (y < b.top || y > b.bottom) continue;
+        const uint8_t* row = s + static_cast<size_t>(y) * w;
+        const uint8_t* up = y > b.top ? row - w : nullptr;
+        const uint8_t* down = y < b.bottom ? row + w : nullptr;
+        for (int32_t x = b.left; x <= b.right; ++x) {
+            if (!row[x]) continue;
+            const bool edge = !up || !down || x == b.left || x == b.right || !row[x - 1] || !row[x + 1] || !up[x] ||
+                              !down[x];
+            cls[x] = edge ? kEdge : kInside;
+        }
+    }
+}
+
+// True when every byte within the bounds is 0 or 255.
+bool IsHard(const SelectionDistanceJob& job)
+{
+    const VMRect& b = job.bounds;
+    for (int32_t y = b.top; y <= b.bottom; ++y) {
+        const uint8_t* row = job.selection + static_cast<size_t>(y) * job.width;
+        for (int32_t x = b.left; x <= b.right; ++x) {
+            if (static_cast<uint8_t>(row[x] + 1) > 1) return false;
+        }
+    }
+    return true;
+}
+
+// A hard selection (bytes 0 and 255 only): every qualifying cell is fully
+// selected, so a pixel's new value is 255 or 0 by its distance alone, and
+// only whether an edge pixel lies within the radius matters. Per column
+// the vertical distance g to the nearest edge pixel (capped beyond the
+// radius), then per row whether some column x' reaches the pixel:
+// (x - x')^2 + g(x')^2 within the radius, found from both sides with the
+// reach of each g from a table. Exact, in integers, one pass whatever the
+// radius. Shrink keeps the inside pixels with no edge pixel at a squared
+// distance <= (a - 1)^2; expand takes every selected pixel and every pixel
+// with an edge pixel at a squared distance < (a + 1)^2.
+bool ResizeHard(const SelectionDistanceJob& job, const Region& r, bool expand)
+{
+    const int32_t a = job.radius;
+    const int32_t w = job.width;
+    const int32_t rw = r.Width();
+    // Reach of a column with vertical distance g <= gMax.
+    const int64_t limit = expand ? static_cast<int64_t>(a + 1) * (a + 1) - 1 : static_cast<int64_t>(a - 1) * (a - 1);
+    const int32_t gMax = expand ? a : a - 1;
+    if (gMax >= 65535) return false;
+    int32_t local[64];
+    int32_t* reachOf = gMax < 64 ? local : new (std::nothrow) int32_t[static_cast<size_t>(gMax) + 1];
+    if (!reachOf) return false;
+    for (int32_t g = 0; g <= gMax; ++g) {
+        const int64_t rest = limit - static_cast<int64_t>(g) * g;
+        int32_t k = static_cast<int32_t>(sqrt(static_cast<double>(rest)));
+        while (static_cast<int64_t>(k) * k > rest) --k;
+        while (static_cast<int64_t>(k + 1) * (k + 1) <= rest) ++k;
+        reachOf[g] = k;
+    }
+    Classify(job, r);
+    const uint16_t beyond = static_cast<uint16_t>(gMax + 1);
+    uint16_t* g = static_cast<uint16_t*>(job.scratch);
+    uint16_t* running = reinterpret_cast<uint16_t*>(WorkOf(job));
+    uint8_t* fromLeft = reinterpret_cast<uint8_t*>(running + rw);
+    // Columns: down, then up.
+    for (int32_t x = 0; x < rw; ++x) running[x] = beyond;
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
+        uint16_t* gr = g + static_cast<size_t>(y) * w + r.left;
+        for (int32_t x = 0; x < rw; ++x) {
+            uint16_t v = running[x];
+            v = cls[x] == kEdge ? 0 : (v < beyond ? static_cast<uint16_t>(v + 1) : beyond);
+            running[x] = v;
+            gr[x] = v;
+        }
+    }
+    for (int32_t x = 0; x < rw; ++x) running[x] = beyond;
+    for (int32_t y = r.bottom; y >= r.top; --y) {
+        const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
+        uint16_t* gr = g + static_cast<size_t>(y) * w + r.left;
+        for (int32_t x = 0; x < rw; ++x) {
+            uint16_t v = running[x];
+            v = cls[x] == kEdge ? 0 : (v < beyond ? static_cast<uint16_t>(v + 1) : beyond);
+            running[x] = v;
+            if (v < gr[x]) gr[x] = v;
+        }
+    }
+    // Rows: reached from the left (the furthest x' + reach so far), then
+    // from the right (the nearest x' - reach so far).
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        uint8_t* row = job.area + static_cast<size_t>(y) * w + r.left;
+        const uint16_t* gr = g + static_cast<size_t>(y) * w + r.left;
+        int32_t furthest = -1;
+        for (int32_t x = 0; x < rw; ++x) {
+            if (gr[x] < beyond && x + reachOf[gr[x]] > furthest) furthest = x + reachOf[gr[x]];
+            fromLeft[x] = furthest >= x;
+        }
+        int32_t nearest = INT32_MAX;
+        for (int32_t x = rw - 1; x >= 0; --x) {
+            if (gr[x] < beyond && x - reachOf[gr[x]] < nearest) nearest = x - reachOf[gr[x]];
+            const bool reached = fromLeft[x] || nearest <= x;
+            const uint8_t cls = row[x];
+            const bool selected = expand ? (cls != kOutside || reached) : (cls == kInside && !reached);
+            row[x] = selected ? 255 : 0;
+        }
+    }
+    if (reachOf != local) delete[] reachOf;
+    return true;
+}
+
+// Classes into the area plane and the exact squared distances to the
+// nearest edge pixel, turned into map values by finish(class, best).
+template <typename Finish>
+void BuildMap(const SelectionDistanceJob& job, const Region& r, double* map, int32_t* work, Finish finish)
+{
+    const int32_t w = job.width;
+    Classify(job, r);
+    // Column distances g: down the rows, then up. They are kept as int32
+    // in the first half of each row's map bytes, which the row's doubles
+    // replace once the row has been read.
+    const int32_t rw = r.Width();
+    const int32_t infinity = rw + (r.bottom - r.top + 1) + 2;
+    int32_t* column = work;
+    auto gRow = [&](int32_t y) { return reinterpret_cast<int32_t*>(map + static_cast<size_t>(y) * w) + r.left; };
+    for (int32_t x = 0; x < rw; ++x) column[x] = infinity;
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
+        int32_t* g = gRow(y);
+        for (int32_t x = 0; x < rw; ++x) {
+            int32_t v = column[x];
+            v = cls[x] == kEdge ? 0 : (v != infinity ? v + 1 : infinity);
+            column[x] = v;
+            g[x] = v;
+        }
+    }
+    for (int32_t x = 0; x < rw; ++x) column[x] = infinity;
+    for (int32_t y = r.bottom; y >= r.top; --y) {
+        const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
+        int32_t* g = gRow(y);
+        for (int32_t x = 0; x < rw; ++x) {
+            int32_t v = column[x];
+            v = cls[x] == kEdge ? 0 : (v != infinity ? v + 1 : infinity);
+            column[x] = v;
+            if (v < g[x]) g[x] = v;
+        }
+    }
+    // Rows: the lower envelope of the parabolas (x - i)^2 + g(i)^2. Every
+    // term fits in int32: g <= infinity < 2 x 5200 + 2.
+    int32_t* squares = work;
+    int32_t* starts = work + rw;
+    int32_t* from = work + 2 * static_cast<size_t>(rw);
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        double* m = map + static_cast<size_t>(y) * w + r.left;
+        const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
+        // Read as bytes: the doubles written below take the same memory.
+        memcpy(squares, gRow(y), static_cast<size_t>(rw) * sizeof(int32_t));
+        for (int32_t x = 0; x < rw; ++x) squares[x] *= squares[x];
+        auto f = [&](int32_t x, int32_t i) { return (x - i) * (x - i) + squares[i]; };
+        int32_t q = 0;
+        starts[0] = 0;
+        from[0] = 0;
+        for (int32_t u = 1; u < rw; ++u) {
+            const int32_t su = squares[u];
+            while (q >= 0) {
+                const int32_t t = from[q], i = starts[q];
+                if ((t - i) * (t - i) + squares[i] <= (t - u) * (t - u) + su) break;
+                --q;
+            }
+            if (q < 0) {
+                q = 0;
+                starts[0] = u;
+            } else {
+                const int32_t i = starts[q];
+                // floor(numerator / denominator) through a double quotient
+                // (cheaper than an integer division): below 2^31 over below
+                // 2^15, a quotient that is not an integer lies at least
+                // 2^-15 from one, far beyond the rounding, so truncating it
+                // and stepping down once for a negative one is exact.
+                const int32_t numerator = u * u - i * i + su - squares[i];
+                const int32_t denominator = 2 * (u - i);
+                int32_t sep = static_cast<int32_t>(static_cast<double>(numerator) / denominator);
+                if (sep * denominator > numerator) --sep;  // truncated toward zero below 0
+                const int32_t next = 1 + sep;
+                if (next < rw) {
+                    ++q;
+                    starts[q] = u;
+                    from[q] = next;
+                }
+            }
+        }
+        for (int32_t u = rw - 1; u >= 0; --u) {
+            m[u] = finish(cls[u], f(u, starts[q]));
+            if (u == from[q]) --q;
+        }
+    }
+}
+
+bool PrepareJob(const SelectionDistanceJob& job, Region& r, bool expand)
+{
+    const VMRect& b = job.bounds;
+    if (!job.selection || !job.area || job.width <= 0 || job.height <= 0 || job.radius < 1 || b.IsEmpty())
+        return false;
+    if (b.left < 0 || b.top < 0 || b.right >= job.width || b.bottom >= job.height) return false;
+    if (!job.scratch || job.scratchBytes < DistanceScratchBytes(job.width, job.height)) return false;
+    const int32_t a = job.radius;
+    r = Region{b.left, b.top, b.right, b.bottom};
+    if (expand) {
+        const int64_t left = static_cast<int64_t>(b.left) - a, top = static_cast<int64_t>(b.top) - a;
+        const int64_t right = static_cast<int64_t>(b.right) + a, bottom = static_cast<int64_t>(b.bottom) + a;
+        r.left = left < 0 ? 0 : static_cast<int32_t>(left);
+        r.top = top < 0 ? 0 : static_cast<int32_t>(top);
+        r.right = right > job.width - 1 ? job.width - 1 : static_cast<int32_t>(right);
+        r.bottom = bottom > job.height - 1 ? job.height - 1 : static_cast<int32_t>(bottom);
+    }
+    return true;
+}
+
+// Running counts of partly selected bytes over the window [x - a, x + a] x
+// [y - a, y + a] within the region, row by row from the top.
+class SoftWindow {
+public:
+    SoftWindow(const SelectionDistanceJob& job, const Region& r, int32_t* columns)
+        : job_(job), r_(r), columns_(columns), a_(job.radius)
+    {
+        memset(columns_, 0, static_cast<size_t>(r.Width()) * sizeof(int32_t));
+        for (int32_t y = r.top; y < r.top + a_ && y <= r.bottom; ++y) AddRow(y, 1);
+    }
+    // Moves the window to row y (called for each row in order).
+    void Row(int32_t y)
+    {
+        if (y + a_ <= r_.bottom) AddRow(y + a_, 1);
+        if (y - a_ - 1 >= r_.top) AddRow(y - a_ - 1, -1);
+        // The horizontal sums start over the first window of the row.
+        sum_ = 0;
+        for (int32_t x = r_.left; x <= r_.left + a_ && x <= r_.right; ++x) sum_ += columns_[x - r_.left];
+        at_ = r_.left;
+    }
+    // The count of the window at column x (called for each x in order).
+    int32_t At(int32_t x)
+    {
+        while (at_ < x) {
+            ++at_;
+            if (at_ + a_ <= r_.right) sum_ += columns_[at_ + a_ - r_.left];
+            if (at_ - a_ - 1 >= r_.left) sum_ -= columns_[at_ - a_ - 1 - r_.left];
+        }
+        return sum_;
+    }
+
+private:
+    void AddRow(int32_t y, int32_t delta)
+    {
+        const uint8_t* row = job_.selection + static_cast<size_t>(y) * job_.width;
+        for (int32_t x = r_.left; x <= r_.right; ++x) {
+            const uint8_t v = row[x];
+            if (v != 0 && v != 255) columns_[x - r_.left] += delta;
+        }
+    }
+
+    const SelectionDistanceJob& job_;
+    Region r_;
+    int32_t* columns_;
+    int32_t a_;
+    int32_t sum_ = 0;
+    int32_t at_ = 0;
+};
+
+} // namespace
+
+size_t DistanceScratchBytes(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0) return 0;
+    return static_cast<size_t>(width) * height * sizeof(double) + static_cast<size_t>(width) * 16;
+}
+
+double DistanceSentinel()
+{
+    static const double big = sqrt(209715200.0);
+    return big;
+}
+
+bool BuildDistanceMap(const SelectionDistanceJob& job, bool expand, VMRect& region)
+{
+    Region r;
+    region = VMRect();
+    if (!PrepareJob(job, r, expand)) return false;
+    const double big = DistanceSentinel();
+    const int32_t a = job.radius;
+    const double edge = expand ? a + 1.0 : a - 1.0;
+    const int64_t reach = static_cast<int64_t>(a + 1) * (a + 1);
+    BuildMap(job, r, MapOf(job), WorkOf(job), [&](uint8_t cls, int64_t best) -> double {
+        if (cls == kEdge) return edge;
+        if (cls == kInside) return sqrt(static_cast<double>(best)) + edge;
+        // Outside: the spread of the edge (expand only).
+        if (expand && best < reach) return (a + 1.0) - sqrt(static_cast<double>(best));
+        return -big;
+    });
+    region = VMRect(r.left, r.top, r.right + 1, r.bottom + 1);
+    return true;
+}
+
+bool ShrinkSelectionArea(const SelectionDistanceJob& job, VMRect& region)
+{
+    Region hard;
+    region = VMRect();
+    if (!PrepareJob(job, hard, false)) return false;
+    if (IsHard(job) && ResizeHard(job, hard, false)) {
+        region = VMRect(hard.left, hard.top, hard.right + 1, hard.bottom + 1);
+        return true;
+    }
+    if (!BuildDistanceMap(job, false, region)) return false;
+    const Region r{region.left, region.top, region.right - 1, region.bottom - 1};
+    const int32_t a = job.radius;
+    const int32_t w = job.width;
+    const double* map = MapOf(job);
+    // Only cells farther than a - 1 can qualify (the distance changes by no
+    // more than the step); the annulus keeps half a pixel's margin.
+    OffsetList annulus;
+    const int64_t inner = a >= 2 ? static_cast<int64_t>(2 * a - 3) * (2 * a - 3) : -1;
+    const bool listed = annulus.Build(a, inner, w);
+    const double limit = 2.0 * a - 2.0;
+    SoftWindow soft(job, r, WorkOf(job));
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        soft.Row(y);
+        const double* m = map + static_cast<size_t>(y) * w;
+        uint8_t* out = job.area + static_cast<size_t>(y) * w;
+        for (int32_t x = r.left; x <= r.right; ++x) {
+            const double u = m[x];
+            // Unselected and edge pixels, and pixels within a - 1 of the
+            // edge, find no qualifying cell.
+            const bool keeps = u > limit;
+            const int32_t softCount = soft.At(x);
+            if (!keeps) {
+                out[x] = 0;
+                continue;
+            }
+            if (softCount == 0 || !listed) {
+                out[x] = 255;
+                continue;
+            }
+            const double lo = u - a - 0.5;
+            const double hi = lo + 1.5;
+            int64_t total = 0, weights = 0;
+            const size_t at = static_cast<size_t>(y) * w + x;
+            const bool inside = x - a >= r.left && x + a <= r.right && y - a >= r.top && y + a <= r.bottom;
+            for (int32_t k = 0; k < annulus.count; ++k) {
+                const Offset& o = annulus.items[k];
+                if (!inside) {
+                    const int32_t qx = x + o.dx, qy = y + o.dy;
+                    if (qx < r.left || qx > r.right || qy < r.top || qy > r.bottom) continue;
+                }
+                const size_t qi = at + o.index;
+                const double v = map[qi];
+                if (v < lo || v >= hi) continue;
+                total += static_cast<int64_t>(job.selection[qi]) * o.weight;
+                weights += o.weight;
+            }
+            out[x] = weights > 0 ? static_cast<uint8_t>(total / weights) : 0;
+        }
+    }
+    return true;
+}
+
+bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
+{
+    Region hard;
+    region = VMRect();
+    if (!PrepareJob(job, hard, true)) return false;
+    if (IsHard(job) && ResizeHard(job, hard, true)) {
+        region = VMRect(hard.left, hard.top, hard.right + 1, hard.bottom + 1);
+        return true;
+    }
+    if (!BuildDistanceMap(job, true, region)) return false;
+    const Region r{region.left, region.top, region.right - 1, region.bottom - 1};
+    const int32_t a = job.radius;
+    const int32_t w = job.width;
+    const double* map = MapOf(job);
+    OffsetList disc;
+    const bool listed = disc.Build(a, -1, w);
+    SoftWindow soft(job, r, WorkOf(job));
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        soft.Row(y);
+        const double* m = map + static_cast<size_t>(y) * w;
+        uint8_t* out = job.area + static_cast<size_t>(y) * w;
+        for (int32_t x = r.left; x <= r.right; ++x) {
+            const double d = m[x];
+            const int32_t softCount = soft.At(x);
+            if (d < 1e-6) {
+                out[x] = 0;
+                continue;
+            }
+            // A selected pixel qualifies itself, an outside one its nearest
+            // edge pixel: with no partly selected byte near, 255.
+            if (softCount == 0 || !listed) {
+                out[x] = 255;
+                continue;
+            }
+            double total = 0.0, weights = 0.0;
+            const double top = d + a + 1.0, full = d + a;
+            const size_t at = static_cast<size_t>(y) * w + x;
+            const bool inside = x - a >= r.left && x + a <= r.right && y - a >= r.top && y + a <= r.bottom;
+            for (int32_t k = 0; k < disc.count; ++k) {
+                const Offset& o = disc.items[k];
+                if (!inside) {
+                    const int32_t qx = x + o.dx, qy = y + o.dy;
+                    if (qx < r.left || qx > r.right || qy < r.top || qy > r.bottom) continue;
+                }
+                const size_t qi = at + o.index;
+                const double v = map[qi];
+                if (v < a + 1.0 || v >= top) continue;
+                double f = 1.0;
+                if (v < full) {
+                    const double t = (v - a) / d;
+                    f = t * t;
+                }
+                const double weight = o.d2 <= a * a ? f : o.ring * f;
+                total += job.selection[qi] * weight;
+                weights += weight;
+            }
+            if (weights > 1e-6) {
+                // The quotient of an exactly uniform average may land a hair
+                // below its integer: it is read with that hair allowed.
+                const double value = total / weights + 1e-9;
+                out[x] = static_cast<uint8_t>(value >= 255.0 ? 255 : static_cast<int32_t>(value));
+            } else {
+                out[x] = 0;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,395 @@
+// Shrinking and expanding the selection: the geometry of bands and
+// rectangles, the canvas border, and the kernels against the method as the
+// design states it step by step (column records, distances searched
+// column by column, the edge spread cell by cell, every window summed), on
+// hard and soft selections: the map bit for bit, the result byte for byte.
+#include "docwindow/pixels/SelectionDistance.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdint.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Canvas {
+    Canvas(int32_t w, int32_t h)
+        : width(w), height(h), selection(static_cast<size_t>(w) * h, 0), area(static_cast<size_t>(w) * h, 77),
+          scratch(DistanceScratchBytes(w, h))
+    {
+    }
+    void Fill(int32_t l, int32_t t, int32_t r, int32_t b, uint8_t v)  // inclusive
+    {
+        for (int32_t y = t; y <= b; ++y)
+            for (int32_t x = l; x <= r; ++x) selection[static_cast<size_t>(y) * width + x] = v;
+    }
+    VMRect Bounds() const
+    {
+        VMRect b;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                if (!selection[static_cast<size_t>(y) * width + x]) continue;
+                if (b.IsEmpty()) b = VMRect(x, y, x, y);
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y);
+            }
+        return b;
+    }
+    SelectionDistanceJob Job(int32_t radius)
+    {
+        SelectionDistanceJob job;
+        job.selection = selection.data();
+        job.area = area.data();
+        job.width = width;
+        job.height = height;
+        job.bounds = Bounds();
+        job.radius = radius;
+        job.scratch = scratch.data();
+        job.scratchBytes = scratch.size();
+        return job;
+    }
+    uint8_t Area(int32_t x, int32_t y) const { return area[static_cast<size_t>(y) * width + x]; }
+    const double* Map() const { return reinterpret_cast<const double*>(scratch.data()); }
+
+    int32_t width, height;
+    std::vector<uint8_t> selection;
+    std::vector<uint8_t> area;
+    std::vector<uint8_t> scratch;
+};
+
+// ---------------------------------------------------------------------------
+// The method step by step.
+
+struct Literal {
+    Literal(const Canvas& c, int32_t radius, bool grow) : canvas(c), a(radius), expand(grow)
+    {
+        big = sqrt(209715200.0);
+        const VMRect b = c.Bounds();
+        bl = b.left, bt = b.top, br = b.right, bb = b.bottom;
+        l = bl, t = bt, r = br, bo = bb;
+        if (expand) {
+            l = std::max(0, bl - a);
+            t = std::max(0, bt - a);
+            r = std::min(c.width - 1, br + a);
+            bo = std::min(c.height - 1, bb + a);
+        }
+        map.assign(static_cast<size_t>(c.width) * c.height, 0.0);
+        out.assign(static_cast<size_t>(c.width) * c.height, 0);
+        edge = expand ? a + 1.0 : a - 1.0;
+        Build();
+    }
+    uint8_t S(int32_t x, int32_t y) const { return canvas.selection[static_cast<size_t>(y) * canvas.width + x]; }
+    double& M(int32_t x, int32_t y) { return map[static_cast<size_t>(y) * canvas.width + x]; }
+
+    void Build()
+    {
+        // Step 3: the map.
+        for (int32_t y = t; y <= bo; ++y)
+            for (int32_t x = l; x <= r; ++x) {
+                double v = -big;
+                if (x >= bl && x <= br && y >= bt && y <= bb && S(x, y)) {
+                    const bool border = x == bl || x == br || y == bt || y == bb;
+                    const bool open = border || !S(x - 1, y) || !S(x + 1, y) || !S(x, y - 1) || !S(x, y + 1);
+                    v = open ? edge : big;
+                }
+                M(x, y) = v;
+            }
+        // Step 4: records and distances row by row (expand: the spread).
+        const int32_t w = r - l + 1;
+        std::vector<int32_t> left(w), up(w), right(w), down(w);
+        for (int32_t y = t; y <= bo; ++y) {
+            for (int32_t x = l; x <= r; ++x) {
+                const int32_t i = x - l;
+                if (M(x, y) != big) {
+                    left[i] = up[i] = right[i] = down[i] = 0;
+                    if (expand && M(x, y) == a + 1.0) Spread(x, y);
+                    continue;
+                }
+                if (x > l && left[i - 1] > 0) {
+                    left[i] = left[i - 1] + 1;
+                    right[i] = right[i - 1] - 1;
+                } else {
+                    int32_t c = x - 1;
+                    while (c >= l && M(c, y) != edge) --c;
+                    left[i] = x - c;
+                    c = x + 1;
+                    while (c <= r && M(c, y) != edge) ++c;
+                    right[i] = c - x;
+                }
+                if (y > t && up[i] > 0) {
+                    up[i] = up[i] + 1;
+                    down[i] = down[i] - 1;
+                } else {
+                    int32_t c = y - 1;
+                    while (c >= t && M(x, c) != edge) --c;
+                    up[i] = y - c;
+                    c = y + 1;
+                    while (c <= bo && M(x, c) != edge) ++c;
+                    down[i] = c - y;
+                }
+            }
+            for (int32_t x = l; x <= r; ++x) {
+                const int32_t i = x - l;
+                if (M(x, y) != big) continue;
+                const int32_t m = std::min(std::min(left[i], right[i]), std::min(up[i], down[i]));
+                int64_t best = static_cast<int64_t>(m) * m;
+                for (int32_t dx = 1 - m; dx <= m - 1; ++dx) {
+                    const int64_t v = std::min(up[i + dx], down[i + dx]);
+                    best = std::min(best, static_cast<int64_t>(dx) * dx + v * v);
+                }
+                M(x, y) = std::min(M(x, y), sqrt(static_cast<double>(best)) + edge);
+            }
+        }
+    }
+    void Spread(int32_t x, int32_t y)
+    {
+        for (int32_t j = y - a; j <= y + a; ++j)
+            for (int32_t i = x - a; i <= x + a; ++i) {
+                if (i < l || i > r || j < t || j > bo) continue;
+                const int32_t d2 = (i - x) * (i - x) + (j - y) * (j - y);
+                if (M(i, j) >= a + 1.0 || d2 >= (a + 1) * (a + 1)) continue;
+                M(i, j) = std::max(M(i, j), (a + 1) - sqrt(static_cast<double>(d2)));
+            }
+    }
+    // Step 5.
+    void Shrink()
+    {
+        for (int32_t y = t; y <= bo; ++y)
+            for (int32_t x = l; x <= r; ++x) {
+                const double u = M(x, y);
+                out[static_cast<size_t>(y) * canvas.width + x] = 0;
+                if (!(u > a - 1.0) || u == edge) continue;  // interior pixels only
+                const double lo = u - a - 0.5, hi = lo + 1.5;
+                int64_t total = 0, weights = 0;
+                for (int32_t j = y - a; j <= y + a; ++j)
+                    for (int32_t i = x - a; i <= x + a; ++i) {
+                        if (i < l || i > r || j < t || j > bo) continue;
+                        const int32_t d2 = (i - x) * (i - x) + (j - y) * (j - y);
+                        const double v = M(i, j);
+                        if (d2 >= (a + 1) * (a + 1) || v < lo || v >= hi) continue;
+                        // The weights times 2a + 1.
+                        const int32_t wgt = d2 > a * a ? (a + 1) * (a + 1) - d2 : 2 * a + 1;
+                        total += S(i, j) * wgt;
+                        weights += wgt;
+                    }
+                if (weights > 0) out[static_cast<size_t>(y) * canvas.width + x] = static_cast<uint8_t>(total / weights);
+            }
+    }
+    void Expand()
+    {
+        for (int32_t y = t; y <= bo; ++y)
+            for (int32_t x = l; x <= r; ++x) {
+                const double d = M(x, y);
+                out[static_cast<size_t>(y) * canvas.width + x] = 0;
+                if (d < 1e-6) continue;
+                double total = 0, weights = 0;
+                for (int32_t j = y - a; j <= y + a; ++j)
+                    for (int32_t i = x - a; i <= x + a; ++i) {
+                        if (i < l || i > r || j < t || j > bo) continue;
+                        const int32_t d2 = (i - x) * (i - x) + (j - y) * (j - y);
+                        const double v = M(i, j);
+                        if (d2 >= (a + 1) * (a + 1) || v < a + 1.0 || v >= d + a + 1.0) continue;
+                        const double f = v >= d + a ? 1.0 : ((v - a) / d) * ((v - a) / d);
+                        const double wgt = d2 <= a * a ? f : ((a + 1.0) * (a + 1) - d2) / (2.0 * a + 1) * f;
+                        total += S(i, j) * wgt;
+                        weights += wgt;
+                    }
+                if (weights > 1e-6) {
+                    const double v = total / weights + 1e-9;
+                    out[static_cast<size_t>(y) * canvas.width + x] = static_cast<uint8_t>(v >= 255 ? 255 : v);
+                }
+            }
+    }
+
+    const Canvas& canvas;
+    int32_t a;
+    bool expand;
+    double big, edge;
+    int32_t bl, bt, br, bb, l, t, r, bo;
+    std::vector<double> map;
+    std::vector<uint8_t> out;
+};
+
+// Random blobs, hard or with soft values, on a canvas with room around.
+Canvas MakeSelection(uint32_t seed, int32_t kind)
+{
+    Canvas c(46, 38);
+    uint32_t random = seed;
+    auto next = [&](int32_t n) {
+        random = random * 1664525u + 1013904223u;
+        return static_cast<int32_t>((random >> 8) % static_cast<uint32_t>(n));
+    };
+    const int32_t blobs = 1 + next(4);
+    for (int32_t k = 0; k < blobs; ++k) {
+        const int32_t cx = 8 + next(30), cy = 8 + next(22), rad = 2 + next(9);
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                const int32_t d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                if (d2 > rad * rad) continue;
+                uint8_t v = 255;
+                if (kind == 1 && d2 > (rad - 2) * (rad - 2)) v = static_cast<uint8_t>(40 + next(200));
+                if (kind == 2) v = static_cast<uint8_t>(1 + next(255));
+                c.selection[static_cast<size_t>(y) * c.width + x] = v;
+            }
+    }
+    // A few holes and specks.
+    for (int32_t k = 0; k < 6; ++k) c.selection[static_cast<size_t>(2 + next(34)) * c.width + 2 + next(42)] ^= 255;
+    return c;
+}
+
+TEST(SelectionDistance, KernelsFollowTheMethodOnHardAndSoftSelections)
+{
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        for (int32_t kind = 0; kind < 3; ++kind) {
+            for (int32_t radius : {1, 2, 3, 5}) {
+                for (bool expand : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "seed " << seed << " kind " << kind << " radius " << radius
+                                                      << (expand ? " expand" : " shrink"));
+                    Canvas c = MakeSelection(seed, kind);
+                    if (c.Bounds().IsEmpty()) continue;
+                    Literal literal(c, radius, expand);
+                    SelectionDistanceJob job = c.Job(radius);
+                    VMRect region;
+                    ASSERT_TRUE(BuildDistanceMap(job, expand, region));
+                    EXPECT_EQ(region.left, literal.l);
+                    EXPECT_EQ(region.top, literal.t);
+                    EXPECT_EQ(region.right, literal.r + 1);
+                    EXPECT_EQ(region.bottom, literal.bo + 1);
+                    int32_t mapDiffs = 0;
+                    for (int32_t y = region.top; y < region.bottom; ++y)
+                        for (int32_t x = region.left; x < region.right; ++x)
+                            if (c.Map()[static_cast<size_t>(y) * c.width + x] != literal.M(x, y)) ++mapDiffs;
+                    EXPECT_EQ(mapDiffs, 0);
+                    if (expand) {
+                        ASSERT_TRUE(ExpandSelectionArea(job, region));
+                        literal.Expand();
+                    } else {
+                        ASSERT_TRUE(ShrinkSelectionArea(job, region));
+                        literal.Shrink();
+                    }
+                    int32_t diffs = 0;
+                    for (int32_t y = region.top; y < region.bottom; ++y)
+                        for (int32_t x = region.left; x < region.right; ++x)
+                            if (c.Area(x, y) != literal.out[static_cast<size_t>(y) * c.width + x]) {
+                                if (diffs++ < 3)
+                                    ADD_FAILURE() << "at " << x << "," << y << ": " << int(c.Area(x, y)) << " vs "
+                                                  << int(literal.out[static_cast<size_t>(y) * c.width + x]);
+                            }
+                    EXPECT_EQ(diffs, 0);
+                    // Outside the region the area mask is not touched.
+                    EXPECT_EQ(c.Area(0, 0) == 77, region.left > 0 || region.top > 0);
+                }
+            }
+        }
+    }
+}
+
+// Counts the selected columns of a row of the area.
+int32_t SelectedInRow(const Canvas& c, int32_t y)
+{
+    int32_t n = 0;
+    for (int32_t x = 0; x < c.width; ++x) n += c.Area(x, y) == 255;
+    return n;
+}
+
+TEST(SelectionDistance, ShrinkingABandKeepsItsMiddleColumns)
+{
+    for (int32_t a = 1; a <= 4; ++a) {
+        for (int32_t w = 1; w <= 12; ++w) {
+            SCOPED_TRACE(::testing::Message() << "width " << w << " radius " << a);
+            Canvas c(30, 40);
+            c.Fill(5, 2, 5 + w - 1, 37, 255);
+            SelectionDistanceJob job = c.Job(a);
+            VMRect region;
+            ASSERT_TRUE(ShrinkSelectionArea(job, region));
+            // A row far from the band's ends.
+            EXPECT_EQ(SelectedInRow(c, 20), std::max(0, w - 2 * a));
+            if (w > 2 * a) {
+                EXPECT_EQ(c.Area(5 + a - 1, 20), 0);
+                EXPECT_EQ(c.Area(5 + a, 20), 255);
+                EXPECT_EQ(c.Area(5 + w - 1 - a, 20), 255);
+            }
+        }
+    }
+}
+
+TEST(SelectionDistance, ExpandingARectangleRoundsItsCornersAndStopsAtTheBorder)
+{
+    for (int32_t a = 1; a <= 6; ++a) {
+        SCOPED_TRACE(a);
+        Canvas c(40, 30);
+        // A rectangle touching the left border.
+        c.Fill(0, 10, 14, 17, 255);
+        SelectionDistanceJob job = c.Job(a);
+        VMRect region;
+        ASSERT_TRUE(ExpandSelectionArea(job, region));
+        EXPECT_EQ(region.left, 0);
+        EXPECT_EQ(region.top, 10 - a);
+        EXPECT_EQ(region.right, 15 + a);
+        EXPECT_EQ(region.bottom, 18 + a);
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                // Distance from the rectangle.
+                const int32_t dx = x > 14 ? x - 14 : 0;
+                const int32_t dy = y < 10 ? 10 - y : (y > 17 ? y - 17 : 0);
+                const bool close = dx * dx + dy * dy < (a + 1) * (a + 1);
+                const bool inRegion = x >= region.left && x < region.right && y >= region.top && y < region.bottom;
+                if (!inRegion) continue;
+                ASSERT_EQ(c.Area(x, y), close ? 255 : 0) << x << "," << y;
+            }
+        // a more on every free side, and the corner rounded.
+        EXPECT_EQ(c.Area(14 + a, 13), 255);
+        EXPECT_EQ(c.Area(5, 10 - a), 255);
+        EXPECT_EQ(c.Area(14 + a, 10 - a), 2 * a * a < (a + 1) * (a + 1) ? 255 : 0);
+    }
+}
+
+TEST(SelectionDistance, NothingForAnEmptySelectionOrARadiusBelowOne)
+{
+    Canvas c(10, 10);
+    VMRect region;
+    SelectionDistanceJob job = c.Job(2);
+    EXPECT_FALSE(ShrinkSelectionArea(job, region));
+    EXPECT_FALSE(ExpandSelectionArea(job, region));
+    c.Fill(2, 2, 6, 6, 255);
+    job = c.Job(0);
+    EXPECT_FALSE(ShrinkSelectionArea(job, region));
+    EXPECT_FALSE(ExpandSelectionArea(job, region));
+    EXPECT_EQ(c.Area(4, 4), 77);
+    job = c.Job(1);
+    job.scratchBytes = 16;
+    EXPECT_FALSE(ShrinkSelectionArea(job, region));
+}
+
+TEST(SelectionDistance, ASoftEdgeMovesInwardWithItsSoftness)
+{
+    // A ramp across a band: 0 | 64 128 192 | 255 ... 255 | 192 128 64 | 0.
+    Canvas c(40, 20);
+    const uint8_t ramp[] = {64, 128, 192};
+    for (int32_t y = 2; y <= 17; ++y) {
+        for (int32_t i = 0; i < 3; ++i) {
+            c.selection[static_cast<size_t>(y) * 40 + 5 + i] = ramp[i];
+            c.selection[static_cast<size_t>(y) * 40 + 34 - i] = ramp[i];
+        }
+        for (int32_t x = 8; x <= 31; ++x) c.selection[static_cast<size_t>(y) * 40 + x] = 255;
+    }
+    SelectionDistanceJob job = c.Job(3);
+    VMRect region;
+    ASSERT_TRUE(ShrinkSelectionArea(job, region));
+    // The edge pixels' values reappear three columns further in, in order.
+    std::vector<int32_t> row;
+    for (int32_t x = 5; x <= 14; ++x) row.push_back(c.Area(x, 10));
+    EXPECT_EQ(row[0], 0);
+    EXPECT_EQ(row[2], 0);
+    EXPECT_GT(row[3], 0);
+    EXPECT_LT(row[3], row[4]);
+    EXPECT_LE(row[4], row[5]);
+    EXPECT_EQ(row[9], 255);
+}
+
+} // namespace
