@@ -91,8 +91,15 @@ j_step_done() { j_probe idle 10000 >/dev/null 2>&1 || true; j_shot "$1"; }
 # Real input on the journey's display.
 j_key() { xdotool key --delay 60 "$@"; }
 j_type() { xdotool type --delay 40 -- "$1"; }
-j_click() { xdotool mousemove --sync "$1" "$2" && sleep 0.1 && xdotool click 1; }
-j_move() { xdotool mousemove --sync "$1" "$2"; }
+# xdotool's --sync waits for the pointer to move: asked for the point it is
+# at, it would wait for its own time-out (15 s).
+j_move() {
+  local X Y
+  eval "$(xdotool getmouselocation --shell 2>/dev/null | grep -E '^[XY]=[0-9]+$')"
+  if [ "${X:-}" = "$1" ] && [ "${Y:-}" = "$2" ]; then return 0; fi
+  xdotool mousemove --sync "$1" "$2"
+}
+j_click() { j_move "$1" "$2" && sleep 0.1 && xdotool click 1; }
 # Clicks the middle of the window the probe found ("hwnd x y w h").
 j_click_found() {
   local line=$1 h x y w hh
@@ -185,5 +192,70 @@ j_wait_program_exit() {
 # The frame "てくお２" shown: prints the probe's line for it.
 j_wait_frame() { j_probe wait-window "tequo2 class" - $((J_WAIT * 1000)); }
 
+# Polls the command every 0.2 s until it succeeds; false after J_WAIT.
+j_until() {
+  local i
+  for i in $(seq 1 $((J_WAIT * 5))); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# True when the frame is shown and takes input (no modal window over it).
+j_frame_takes_input() { j_probe wait-window "tequo2 class" - 10000 >/dev/null; }
+
 # True when no process of the executable runs on the journey's server.
 j_no_process() { ! j_probe has-process "$1"; }
+
+# A document made by the keys given (File > New through the menu or its
+# shortcut): waits until the frame holds COUNT documents, accepting with
+# Return the dialog that may come first (the new-image settings). Prints
+# the probe's line of the new, active document.
+j_new_document() { # count, keys...
+  local count=$1 i line rc
+  shift
+  j_key "$@"
+  for i in 1 2 3; do
+    line=$(j_probe wait-documents-or-dialog "$count" $((J_WAIT * 1000)))
+    rc=$?
+    if [ "$rc" -eq 0 ]; then
+      j_probe documents | head -1
+      return 0
+    fi
+    [ "$rc" -eq 3 ] || return 1
+    j_log "accepting $line"
+    j_shot dialog
+    j_key Return
+  done
+  return 1
+}
+
+# The image a document shows, from the framebuffer: the part of its client
+# area that is not the margin colour (the colour of the area's top-left
+# pixel) as "WxH+X+Y N" (the part's size and place in the client area, and
+# its number of colours). The pointer is moved off the documents first:
+# Xvfb draws it into the framebuffer.
+j_canvas_image() { # document hwnd
+  local x y w h
+  read -r x y w h <<<"$(j_probe canvas "$1")" || return 1
+  j_move 1279 1023
+  j_probe idle 10000 >/dev/null 2>&1 || true
+  sleep 0.3
+  local box
+  box=$(convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${w}x${h}+${x}+${y}" +repage -format '%@' info:) || return 1
+  local colours
+  colours=$(convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${w}x${h}+${x}+${y}" +repage -crop "$box" +repage \
+    -format '%k' info:) || return 1
+  echo "$box $colours"
+}
+
+# Clicks the close button of a window (the probe finds it).
+j_click_close_box() {
+  local at
+  at=$(j_probe close-box "$1") || return 1
+  j_click ${at% *} ${at#* }
+}
+
+# The number of documents the frame holds.
+j_document_count() { j_probe documents | grep -c .; }

@@ -17,11 +17,17 @@
 //   documents                        the frame's document windows, the
 //                                    active one first: "hwnd x y w h title"
 //   wait-documents N MS              until the frame holds N documents
+//   wait-documents-or-dialog N MS    the same, or until a modal window of
+//                                    the program shows first (the frame
+//                                    disabled): exit 3 and its line as in
+//                                    windows
 //   wait-title HWND TITLE MS         until the window's text is TITLE
 //   wait-modified HWND 1|0 MS        until the document's title does (1) or
 //                                    does not (0) end in the modified mark
 //   canvas HWND                      the document's client area, screen
 //                                    coordinates: "x y w h"
+//   close-box HWND                   the middle of the window's close button
+//                                    (where it answers HTCLOSE): "x y"
 //   idle MS                          until the frame's thread waits for
 //                                    input with nothing pending
 //   processes                        the executables this server runs
@@ -30,6 +36,7 @@
 //                                    "milliseconds pid" (the process keeps
 //                                    running)
 //   has-process NAME                 0 when an executable of the name runs
+//   count-process NAME               how many executables of the name run
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -188,12 +195,32 @@ int32_t Usage()
     return 2;
 }
 
+std::string WindowLine(HWND window)
+{
+    return Handle(window) + " " + Rect(window) + " [" + Utf8(ClassOf(window)) + "] \"" + Utf8(TextOf(window)) + "\"" +
+           (IsWindowEnabled(window) ? "" : " disabled");
+}
+
+// A window of the program that takes the input while the frame waits: a
+// visible, enabled top-level window of the frame's process while the frame
+// is disabled. Null when there is none.
+HWND ModalWindow()
+{
+    HWND frame = Frame();
+    if (!frame || IsWindowEnabled(frame)) return nullptr;
+    DWORD program = 0;
+    GetWindowThreadProcessId(frame, &program);
+    for (HWND window : FindTopLevel(L"-", L"-", true)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (window != frame && owner == program) return window;
+    }
+    return nullptr;
+}
+
 int32_t ListWindows()
 {
-    for (HWND window : FindTopLevel(L"-", L"-", false)) {
-        Print(Handle(window) + " " + Rect(window) + " [" + Utf8(ClassOf(window)) + "] \"" + Utf8(TextOf(window)) +
-              "\"" + (IsWindowEnabled(window) ? "" : " disabled"));
-    }
+    for (HWND window : FindTopLevel(L"-", L"-", false)) Print(WindowLine(window));
     for (HWND document : Documents()) {
         Print("  document " + Handle(document) + " " + Rect(document) + " \"" + Utf8(TextOf(document)) + "\"");
     }
@@ -233,8 +260,10 @@ int32_t Child(HWND parent, const wchar_t* className, const wchar_t* text)
 
 BOOL CALLBACK PrintText(HWND window, LPARAM)
 {
+    // An icon or bitmap control's text is its resource ordinal (0xFFFF and
+    // the id), not something a user reads.
     const std::wstring text = TextOf(window);
-    if (!text.empty()) Print(Utf8(text));
+    if (!text.empty() && text[0] != 0xFFFF) Print(Utf8(text));
     return TRUE;
 }
 
@@ -255,6 +284,25 @@ int32_t ListDocuments()
 int32_t WaitDocuments(int32_t count, DWORD milliseconds)
 {
     return WaitFor([&] { return static_cast<int32_t>(Documents().size()) == count; }, milliseconds) ? 0 : 1;
+}
+
+int32_t WaitDocumentsOrDialog(int32_t count, DWORD milliseconds)
+{
+    HWND modal = nullptr;
+    if (!WaitFor(
+            [&] {
+                modal = ModalWindow();
+                return modal != nullptr || static_cast<int32_t>(Documents().size()) == count;
+            },
+            milliseconds)) {
+        return 1;
+    }
+    if (!modal) {
+        Print("documents " + std::to_string(count));
+        return 0;
+    }
+    Print(WindowLine(modal));
+    return 3;
 }
 
 int32_t WaitTitle(HWND window, const wchar_t* title, DWORD milliseconds)
@@ -285,6 +333,35 @@ int32_t Canvas(HWND document)
     char text[96];
     snprintf(text, sizeof(text), "%d %d %d %d", static_cast<int32_t>(origin.x), static_cast<int32_t>(origin.y),
              static_cast<int32_t>(client.right), static_cast<int32_t>(client.bottom));
+    Print(text);
+    return 0;
+}
+
+// The window's own hit test finds the button, whatever the frame metrics
+// and the theme: the middle of the points that answer HTCLOSE in the top
+// rows of its rectangle (every other point: the buttons are over 10
+// pixels wide).
+int32_t CloseBox(HWND window)
+{
+    if (!IsWindow(window)) return 1;
+    RECT r = {};
+    GetWindowRect(window, &r);
+    int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+    for (int32_t y = r.top; y < r.top + 48 && y < r.bottom; y += 2) {
+        for (int32_t x = r.right - 1; x >= r.right - 96 && x >= r.left; x -= 2) {
+            DWORD_PTR hit = 0;
+            const LPARAM point = MAKELPARAM(static_cast<int16_t>(x), static_cast<int16_t>(y));
+            if (!SendMessageTimeoutW(window, WM_NCHITTEST, 0, point, SMTO_ABORTIFHUNG, 2000, &hit)) return 1;
+            if (hit != HTCLOSE) continue;
+            if (x < left) left = x;
+            if (x > right) right = x;
+            if (y < top) top = y;
+            if (y > bottom) bottom = y;
+        }
+    }
+    if (left > right) return 1;
+    char text[48];
+    snprintf(text, sizeof(text), "%d %d", (left + right) / 2, (top + bottom) / 2);
     Print(text);
     return 0;
 }
@@ -333,6 +410,16 @@ int32_t HasProcess(const wchar_t* name)
         if (_wcsicmp(running.c_str(), name) == 0) return 0;
     }
     return 1;
+}
+
+int32_t CountProcess(const wchar_t* name)
+{
+    int32_t count = 0;
+    for (const std::wstring& running : ProcessNames()) {
+        if (_wcsicmp(running.c_str(), name) == 0) ++count;
+    }
+    Print(std::to_string(count));
+    return 0;
 }
 
 // The time from just before the process is created to its first visible
@@ -412,9 +499,12 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"texts" && argc == 3) return Texts(ParseHandle(argv[2]));
     if (command == L"documents" && argc == 2) return ListDocuments();
     if (command == L"wait-documents" && argc == 4) return WaitDocuments(_wtoi(argv[2]), ms(3));
+    if (command == L"wait-documents-or-dialog" && argc == 4) return WaitDocumentsOrDialog(_wtoi(argv[2]), ms(3));
+    if (command == L"count-process" && argc == 3) return CountProcess(argv[2]);
     if (command == L"wait-title" && argc == 5) return WaitTitle(ParseHandle(argv[2]), argv[3], ms(4));
     if (command == L"wait-modified" && argc == 5) return WaitModified(ParseHandle(argv[2]), argv[3][0] == L'1', ms(4));
     if (command == L"canvas" && argc == 3) return Canvas(ParseHandle(argv[2]));
+    if (command == L"close-box" && argc == 3) return CloseBox(ParseHandle(argv[2]));
     if (command == L"idle" && argc == 3) return Idle(ms(2));
     if (command == L"processes" && argc == 2) return ListProcesses();
     if (command == L"has-process" && argc == 3) return HasProcess(argv[2]);
