@@ -37,7 +37,10 @@ ensure_built() {
 timed_start() { # class, executable...
   local class=$1; shift
   local line ms
-  line=$(j_probe time-start "$class" "$@") || { echo "no window of class $class" >&2; return 1; }
+  # Into a file, not a pipe: the started process keeps the probe's output
+  # open, and a pipe would not end while it runs.
+  j_probe time-start "$class" "$@" >"$J_OUT/time-start.txt" || { echo "no window of class $class" >&2; return 1; }
+  line=$(cat "$J_OUT/time-start.txt")
   ms=${line%% *}
   j_probe wait-window "$class" - 20000 >/dev/null || return 1
   j_probe idle 20000 >/dev/null || true

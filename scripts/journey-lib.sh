@@ -111,8 +111,11 @@ journey_begin() {
   mkdir -p "$J_OUT"
   trap journey_end EXIT
   # What an earlier run left: its prefix and screenshots.
+  # Its server is ended and waited for, so that nothing writes into the
+  # prefix while it is removed.
   if [ -d "$J_PREFIX" ]; then
     WINEPREFIX="$J_PREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX="$J_PREFIX" /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
   fi
   rm -rf "$J_PREFIX" "$J_SHOTS" "$J_FILES" "$J_OUT/fb" "$J_OUT/probe.err"
   mkdir -p "$J_SHOTS" "$J_FILES" "$J_OUT/fb"
