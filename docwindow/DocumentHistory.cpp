@@ -1,6 +1,8 @@
 // The document's undo list and the record base.
 #include "docwindow/DocumentHistory.h"
 
+#include <new>
+
 #include "core/TQLog.h"
 #include "docwindow/DocumentHistoryProc.h"
 #include "docwindow/DocumentWindow.h"
@@ -150,4 +152,20 @@ bool DocumentHistory::Redraw(HistoryApplyContext& context)
         if (position < 0) position = 0;
     }
     return true;
+}
+
+TQHistoryData* MakeHistoryStep(TQHistoryProc* undo, TQHistoryProc* redo)
+{
+    TQHistoryData* step = (undo && redo) ? new (std::nothrow) TQHistoryData(undo, redo) : nullptr;
+    if (!step) {
+        delete undo;
+        delete redo;
+        return nullptr;
+    }
+    // A step that could not take its records has deleted them.
+    if (step->undoProcs.GetCount() == 0 || step->redoProcs.GetCount() == 0) {
+        delete step;
+        return nullptr;
+    }
+    return step;
 }

@@ -56,6 +56,10 @@ public:
     DocumentWindow* owner;  // not owned
 };
 
+// A new step holding one undo and one redo record, or null (and both records
+// deleted) when either is missing or the step could not hold them.
+TQHistoryData* MakeHistoryStep(TQHistoryProc* undo, TQHistoryProc* redo);
+
 class DocumentHistory : public TQHistory {
 public:
     DocumentHistory() {}

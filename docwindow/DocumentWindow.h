@@ -430,7 +430,7 @@ private:
 
 public:
 
-    // ==== DocumentWindowTools.cpp: tool dispatch (Incomplete) ================
+    // ==== DocumentWindowTools.cpp: tool dispatch ===============================
     void BeginTool(TabletStatus& event, int32_t dragKind, int32_t tool, bool doubleClick);
     void DragTool(TabletStatus& event);
     void EndTool(TabletStatus& event);
@@ -442,6 +442,32 @@ public:
     void TrackLasso(TabletStatus& event, bool final);
     void ScrollByHand(TabletStatus& event, bool final);
     void UpdateToolMode(int32_t tool);
+    // The press's copies of the tool-option bar's options for the tool.
+    void TakeToolOptions(int32_t tool);
+    // The common stroke set-up of a drawing press (position, seed, the
+    // tip's copy, erase mode, pressure flags, colours); false when no tip
+    // could be made (nothing starts).
+    bool SetUpStroke(const TabletStatus& event, int32_t tool, int32_t dragKind, LayerObject* target);
+    // The release of a brush stroke: the rest of the points, the commit
+    // and the step; 0 or the commit's code.
+    int32_t EndBrushStroke(const TabletStatus& event);
+    // The common end of release and cancel; a result above 0 is shown.
+    void EndDrag(int32_t result);
+    // Ends a drag that runs while the document goes: the stroke worker is
+    // given back and what the drag holds is freed; nothing is drawn.
+    void AbandonDrag();
+    // Rubber bands: a figure (1 line, 2 rectangle, 3 polygon, 4 ellipse)
+    // from dragStart to the event drawn by XOR into the frame buffer, its
+    // window area answered; the tracking of one figure; the window point
+    // of a canvas point (the centre of a magnified pixel).
+    VMRect DrawRubberBand(int32_t figure, const TabletStatus& end, bool centreToggle);
+    void TrackFigure(int32_t figure, TabletStatus& event, bool final, bool centreToggle);
+    VMPoint RubberBandPoint(int32_t x, int32_t y);
+
+    bool rubberBandShown = false;  // a figure is drawn: the next call erases it
+    bool gridSnapOption = false;   // the press's grid snap (tool 15, the rectangle tools)
+    bool pathCloseOption = false;  // the press's path close option (tool 21)
+    bool pathSnapOption = false;   // the press's path snap option (tool 21)
 
     // ==== DocumentWindowViewGeometry.cpp: view geometry ======================
     // The arithmetic is in geometry/ViewMapping.h; these apply it with the
@@ -1019,7 +1045,7 @@ public:
     // document holds none.
     void ReleaseStrokeWorker();
 
-    // ==== DocumentWindowShapes.cpp: shape tools and region fill (Incomplete) ==
+    // ==== DocumentWindowShapes.cpp: shape tools and region fill ===============
     int32_t DrawLine(const TabletStatus& release, bool replay, TQHistoryData* step);
     int32_t DrawRectangle(const TabletStatus& release, bool replay, TQHistoryData* step);
     int32_t FillRectangle(const TabletStatus& release, bool replay, TQHistoryData* step);
@@ -1027,20 +1053,63 @@ public:
     int32_t FillPolygon(const TabletStatus& release, bool replay, TQHistoryData* step);
     int32_t DrawEllipse(const TabletStatus& release, bool replay, TQHistoryData* step);
     int32_t FillEllipse(const TabletStatus& release, bool replay, TQHistoryData* step);
-    void FillRegion(VMRect& area, uint32_t color, int32_t density, const VMRect* rectMask,
-                    const TQArray<VMPoint>* points, bool onlyLower, BrushTip* texture, const uint8_t* areaMask,
-                    int32_t blur, bool under, bool colorFromThird);
+    // Paints the area (clamped in place) of the work buffer: limited by a
+    // rectangle, by the row spans of points, or by the area mask (plane 1,
+    // valid within areaBounds) with a soft edge of the blur width; a tile
+    // tip's texture modulates it; under puts the colour behind; with
+    // colorFromThird each pixel's colour and density come from the third
+    // buffer.
+    void FillRegion(VMRect& area, uint32_t color, int32_t density, const VMRect* rectMask, const VMPoint* points,
+                    int32_t pointCount, bool onlyLower, BrushTip* texture, const uint8_t* areaMask, int32_t blur,
+                    bool under, bool colorFromThird);
+    // A new step with the drawing tool's replay record on its redo side
+    // (null when memory runs out).
+    TQHistoryData* NewDrawStep(const TabletStatus& release);
+    // Strokes points (canvas pixels) at full pressure: the first is where
+    // the stroke stands, one segment to each further one; turnWithOutline:
+    // a closed outline whose tip turns with the drawing direction.
+    void StrokeOutline(const TQVector2Dbl* points, int32_t count, BrushTip* tip, uint32_t colour,
+                       bool turnWithOutline);
+    // The commit sequence of an outline shape over the stroke's work area.
+    int32_t CommitShape(const TabletStatus& release, bool replay, TQHistoryData* step);
+    // The commits of a filled shape: the fill, then with an outline its
+    // stroke in the other colour into the same step.
+    int32_t FinishFilledShape(const TabletStatus& release, bool replay, TQHistoryData* step,
+                              const TQArray<TQVector2Dbl>* outline);
+    // The work area becomes area, cleared.
+    void ClearWorkArea(const VMRect& area);
 
-    // ==== DocumentWindowCommit.cpp: commit of the work buffer (Incomplete) ====
+    // ==== DocumentWindowCommit.cpp: commit of the work buffer ==================
+    // Merges rect of the work buffer into the layer (below 0 the current
+    // one) or its sub-layer, the old pixels recorded first in the step's
+    // pixel record (the newest one grown to the union with extendLast);
+    // recordConversion: painting turns a text or path layer into drawing,
+    // with its record, once the merge succeeded. 0, 2 (memory, failed
+    // merge) or the memory guard's code.
     int32_t CommitDrawing(const VMRect& rect, bool erase, int32_t layer, TQHistoryData* step, bool extendLast,
                           bool recordConversion, bool useSelection, bool protectOpacity, const VMRect* mergeRect,
                           int32_t subLayer, bool secondRecord, bool refreshOnly);
+    // The layer or sub-layer (-1: the layer itself) a commit addresses.
+    LayerObject* CommitTarget(int32_t layer, int32_t subLayer);
+    // Sets or clears the turned-into-drawing state that a commit's
+    // conversion records name (command 117 text, 137 path layer, 146 path
+    // object), without re-rendering; -1 or 11 when the target is not of
+    // that kind, else 0 or a code.
+    int32_t MarkConverted(int32_t command, int32_t layer, int32_t subLayer, bool converted);
+    // Grows a pixel record to the union with rect; false when memory runs
+    // out (the record is unchanged).
+    bool GrowPixelRecord(SetImageDocumentHistoryProc& record, const VMRect& rect);
 
-    // ==== DocumentWindowFills.cpp: fill bucket, gradient and filter tools (Incomplete)
+    // ==== DocumentWindowFills.cpp: fill bucket, gradient and filter tools =====
     int32_t BucketFill(const TabletStatus& release, bool replay, TQHistoryData* step);
     int32_t DrawGradient(const TabletStatus& release, bool replay, TQHistoryData* step);
     bool PrepareFilterDab(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     bool FilterDabPixel(int32_t x, int32_t y, TQColor64& pixel) override;
+    // The commit, redraw and step of the bucket and the gradient over the
+    // stroke's work area.
+    int32_t FinishFill(const TabletStatus& release, bool replay, TQHistoryData* step, bool erase);
+    // Cut, Copy and Paste enabled on the frame from the document's state.
+    void SendClipboardStates();
 
     // ==== DocumentWindowPathRender.cpp: path rendering, current path to clipboard (Incomplete)
     int32_t RenderPath(int32_t layer, int32_t subLayer, bool reflatten, const VMRect* extra, bool noRedraw);

@@ -15,6 +15,7 @@
 #include "core/TQMainHeap.h"
 #include "core/io/TQMemoryFile.h"
 #include "docwindow/DocumentClipboard.h"
+#include "docwindow/DocumentHistoryCommand.h"
 #include "docwindow/DocumentHistoryProc.h"
 #include "docwindow/exchange/ClipboardBlockData.h"
 #include "document/ImageBlock.h"
@@ -35,8 +36,8 @@ const int32_t kCommandCutPixels = 32832;
 const int32_t kCommandErase = 32881;
 const int32_t kCommandCanvasColor = 33090;
 const int32_t kCommandPasteLayer = 32836;
-// Undo-only ids that set a converted flag back.
-const int32_t kUndoTextConverted = 117;
+// Undo-only id that sets a path layer's converted flag back (a text's,
+// 117, is the command records').
 const int32_t kUndoPathConverted = 137;
 
 // Runs one of this file's commands again with the replay flag: the redo
@@ -93,8 +94,8 @@ public:
     LayerObject* object;  // one reference: the pasted layer
 };
 
-// The undo action of a converted flag set by a cut or an erase (117 text,
-// 137 path layer), and of a pasted layer (32836: the layer taken out again,
+// The undo action of a path layer's converted flag set by a cut or an
+// erase (137), and of a pasted layer (32836: the layer taken out again,
 // the old current index restored).
 class DocumentRestoreRecord : public DocumentHistoryProc {
 public:
@@ -108,15 +109,6 @@ public:
         if (!owner) return true;
         HistoryApplyContext& c = ContextOf(context);
         switch (command) {
-        case kUndoTextConverted: {
-            // The pixels come back with the step's pixel record; the text
-            // is editable again.
-            LayerObjectText* text = dynamic_cast<LayerObjectText*>(owner->ResolveLayer(a, b));
-            if (!text) return false;
-            text->turnedIntoDrawing = 0;
-            if (!owner->background) owner->shell->RefreshLayerPanel(owner, true);
-            return true;
-        }
         case kUndoPathConverted:
             // Incomplete: path layers come with the vector paths; until then
             // no step records this action.
@@ -139,28 +131,6 @@ public:
     int32_t a;  // layer index
     int32_t b;  // sub-layer index; the current index to restore (32836)
 };
-
-// A new step holding the two actions, or null (both deleted) when either is
-// missing or the step could not hold them.
-TQHistoryData* MakeStep(TQHistoryProc* undo, TQHistoryProc* redo)
-{
-    if (!undo || !redo) {
-        delete undo;
-        delete redo;
-        return nullptr;
-    }
-    TQHistoryData* step = new (std::nothrow) TQHistoryData(undo, redo);
-    if (!step) {
-        delete undo;
-        delete redo;
-        return nullptr;
-    }
-    if (step->undoProcs.GetCount() == 0 || step->redoProcs.GetCount() == 0) {
-        delete step;
-        return nullptr;
-    }
-    return step;
-}
 
 // The exclusive rectangle of inclusive bounds.
 VMRect ExclusiveOf(const VMRect& inclusive)
@@ -299,7 +269,10 @@ static void MarkTargetConverted(DocumentWindow& d, LayerObjectDraw* target, int3
         if (!text) return;
         text->turnedIntoDrawing = 1;
         if (step) {
-            DocumentRestoreRecord* undo = new (std::nothrow) DocumentRestoreRecord(&d, kUndoTextConverted, layer, subLayer);
+            // Undo clears the flag without re-rendering: the pixels come
+            // back with the step's pixel record.
+            RestoreCommandDocumentHistoryProc* undo =
+                new (std::nothrow) RestoreCommandDocumentHistoryProc(&d, kCmdTextConverted, layer, subLayer, 0);
             if (undo && step->AddUndoProc(undo, -1) < 0) delete undo;
         }
     } else if (target->IsPathLayer(false)) {
@@ -382,8 +355,8 @@ int32_t DocumentWindow::CutOrCopy(int32_t layerIndex, int32_t subLayerIndex, boo
 
     TQHistoryData* step = nullptr;
     if (!replay) {
-        step = MakeStep(CreateSetImageProc(rect, layer, subLayer, target->IsPathLayer(false)),
-                        new (std::nothrow) DocumentCommandRecord(this, kCommandCutPixels, layer, subLayer, 0));
+        step = MakeHistoryStep(CreateSetImageProc(rect, layer, subLayer, target->IsPathLayer(false)),
+                               new (std::nothrow) DocumentCommandRecord(this, kCommandCutPixels, layer, subLayer, 0));
         // The pixels are on the clipboard already; the layer is untouched.
         if (!step) return 2;
     }
@@ -418,7 +391,7 @@ int32_t DocumentWindow::SetCanvasColor(uint32_t color, bool transparent, bool re
     const uint32_t old = canvasColor;
     const uint32_t fresh = (color & 0x00FFFFFFu) | (transparent ? 0u : 0xFF000000u);
     if (!replay && !background) {
-        TQHistoryData* step = MakeStep(
+        TQHistoryData* step = MakeHistoryStep(
             new (std::nothrow) DocumentCommandRecord(this, kCommandCanvasColor, static_cast<int32_t>(old | 0xFF000000u),
                                                      0, (old >> 24) == 0 ? 1 : 0),
             new (std::nothrow) DocumentCommandRecord(this, kCommandCanvasColor, static_cast<int32_t>(fresh), 0,
@@ -519,8 +492,8 @@ int32_t DocumentWindow::EraseSelection(int32_t layerIndex, int32_t subLayerIndex
     if (IsEmptyArea(rect)) return -1;
     TQHistoryData* step = nullptr;
     if (!replay) {
-        step = MakeStep(CreateSetImageProc(rect, layer, subLayer, target->IsPathLayer(false)),
-                        new (std::nothrow) DocumentCommandRecord(this, kCommandErase, layer, subLayer, 1));
+        step = MakeHistoryStep(CreateSetImageProc(rect, layer, subLayer, target->IsPathLayer(false)),
+                               new (std::nothrow) DocumentCommandRecord(this, kCommandErase, layer, subLayer, 1));
         if (!step) return 2;
     }
     if (markConverted) MarkTargetConverted(*this, target, layer, subLayer, step);
@@ -572,8 +545,8 @@ static int32_t PasteLayerObject(DocumentWindow& d, const ClipboardBlockView& vie
         // pasted path layer misses come with the vector paths (until then
         // no pasted layer carries path brushes).
         TQHistoryData* step =
-            MakeStep(new (std::nothrow) DocumentRestoreRecord(&d, kCommandPasteLayer, index, previousCurrent),
-                     new (std::nothrow) DocumentCommandRecord(&d, kCommandPasteLayer, index, 0, 0, object));
+            MakeHistoryStep(new (std::nothrow) DocumentRestoreRecord(&d, kCommandPasteLayer, index, previousCurrent),
+                            new (std::nothrow) DocumentCommandRecord(&d, kCommandPasteLayer, index, 0, 0, object));
         if (step) {
             d.PushHistory(step, true);
         } else {

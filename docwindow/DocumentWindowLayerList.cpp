@@ -19,23 +19,6 @@
 
 namespace {
 
-// A step of one undo and one redo record; null (and both records deleted)
-// when any part cannot be had.
-TQHistoryData* MakeStep(TQHistoryProc* undo, TQHistoryProc* redo)
-{
-    TQHistoryData* step = (undo && redo) ? new (std::nothrow) TQHistoryData(undo, redo) : nullptr;
-    if (!step) {
-        delete undo;
-        delete redo;
-        return nullptr;
-    }
-    if (step->undoProcs.GetCount() == 0 || step->redoProcs.GetCount() == 0) {
-        delete step;
-        return nullptr;
-    }
-    return step;
-}
-
 // Releases an object nobody took a reference on yet.
 void DropUnheld(LayerObject* layer)
 {
@@ -109,7 +92,7 @@ int32_t DocumentWindow::AddDrawLayer()
     if (redo) redo->SetLayer(layer);
     RestoreCommandDocumentHistoryProc* undo =
         new (std::nothrow) RestoreCommandDocumentHistoryProc(this, kCmdAddDrawLayer, at, at);
-    TQHistoryData* step = MakeStep(undo, redo);
+    TQHistoryData* step = MakeHistoryStep(undo, redo);
     if (!step) {
         // The redo record may have held the layer: it went with it.
         if (!redo) DropUnheld(layer);
@@ -157,7 +140,7 @@ int32_t DocumentWindow::DeleteLayer(int32_t index, bool replay, int32_t newCurre
         RestoreCommandDocumentHistoryProc* undo =
             new (std::nothrow) RestoreCommandDocumentHistoryProc(this, kCmdDeleteLayer, at);
         if (undo) undo->SetLayer(layer);
-        step = MakeStep(undo, redo);
+        step = MakeHistoryStep(undo, redo);
         if (!step) return 2;
         // The layer comes back current; when another layer was current, that
         // one becomes current again after it.
@@ -208,7 +191,7 @@ int32_t DocumentWindow::DuplicateLayer(int32_t index)
     if (redo) redo->SetLayer(copy);
     RestoreCommandDocumentHistoryProc* undo =
         new (std::nothrow) RestoreCommandDocumentHistoryProc(this, kCmdDuplicateLayer, at, previous);
-    TQHistoryData* step = MakeStep(undo, redo);
+    TQHistoryData* step = MakeHistoryStep(undo, redo);
     if (!step) {
         if (!redo) DropUnheld(copy);
         return 2;
@@ -231,8 +214,8 @@ int32_t DocumentWindow::MoveLayer(int32_t to, int32_t from, bool replay)
     if (!replay && !FinishPendingEdits()) return -1;
     TQHistoryData* step = nullptr;
     if (!replay) {
-        step = MakeStep(new (std::nothrow) CommandDocumentHistoryProc(this, kCmdMoveLayer, source, to),
-                        new (std::nothrow) CommandDocumentHistoryProc(this, kCmdMoveLayer, to, source));
+        step = MakeHistoryStep(new (std::nothrow) CommandDocumentHistoryProc(this, kCmdMoveLayer, source, to),
+                               new (std::nothrow) CommandDocumentHistoryProc(this, kCmdMoveLayer, to, source));
         if (!step) return 2;
     }
     // In place: the layers between the two places shift by one.
@@ -277,7 +260,7 @@ int32_t DocumentWindow::RenameLayer(int32_t index, const char* name, bool replay
             delete redo;
             return 2;
         }
-        TQHistoryData* step = MakeStep(undo, redo);
+        TQHistoryData* step = MakeHistoryStep(undo, redo);
         if (!step) return 2;
         layer->SetNameText(name);
         PushLayerStep(step);
@@ -447,7 +430,7 @@ int32_t DocumentWindow::ToggleOtherLayersVisible(int32_t index, TQArrayObject<in
             return -1;
         }
         undo->list.Share(redo->list);
-        TQHistoryData* step = MakeStep(undo, redo);
+        TQHistoryData* step = MakeHistoryStep(undo, redo);
         if (!step) return 2;
         for (int32_t k = 0; k < redo->list.GetCount(); ++k) layers[redo->list[k]]->visible = state;
         PushLayerStep(step);
@@ -511,14 +494,14 @@ int32_t DocumentWindow::ToggleLayerGroup(int32_t index, int32_t subLayer, int32_
     }
     if (!replay) {
         TQHistoryData* first =
-            MakeStep(new (std::nothrow) CommandDocumentHistoryProc(this, kCmdToggleLayerGroup, at, sub, t->groupId),
-                     new (std::nothrow) CommandDocumentHistoryProc(this, kCmdToggleLayerGroup, at, sub, value));
+            MakeHistoryStep(new (std::nothrow) CommandDocumentHistoryProc(this, kCmdToggleLayerGroup, at, sub, t->groupId),
+                            new (std::nothrow) CommandDocumentHistoryProc(this, kCmdToggleLayerGroup, at, sub, value));
         if (!first) return 2;
         TQHistoryData* second = nullptr;
         if (partnerJoins) {
             // The partner's record addresses the partner where it lives: the
             // current layer, or its current sub-layer.
-            second = MakeStep(new (std::nothrow) CommandDocumentHistoryProc(this, kCmdToggleLayerGroup, currentLayer,
+            second = MakeHistoryStep(new (std::nothrow) CommandDocumentHistoryProc(this, kCmdToggleLayerGroup, currentLayer,
                                                                            partnerSub, p->groupId),
                               new (std::nothrow) CommandDocumentHistoryProc(this, kCmdToggleLayerGroup, currentLayer,
                                                                            partnerSub, value));

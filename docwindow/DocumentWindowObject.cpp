@@ -134,6 +134,9 @@ DocumentWindow::DocumentWindow(HINSTANCE instance, ShellServices* shellServices)
 
 DocumentWindow::~DocumentWindow()
 {
+    // A drag still running (the window went while a button or the pen was
+    // down) ends first: the stroke worker lets go of this document.
+    AbandonDrag();
     ClearDocument();
     delete textEditor;
     textEditor = nullptr;

@@ -35,6 +35,7 @@ int32_t DocumentWindow::ReplayStroke(const TQHeapArray<TabletStatus>* events, TQ
 {
     if (!events || events->GetCount() == 0 || !workBuffer) return 0;
     BindStrokeState();
+    stroke.filter = stroke.tool >= kToolFilterFirst && stroke.tool <= kToolFilterLast ? this : nullptr;
     // The same segments as the live stroke: the worker's share and the
     // release's rest are one run of events to the midpoints, the last one a
     // single dab when nothing was drawn yet.

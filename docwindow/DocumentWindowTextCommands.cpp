@@ -35,23 +35,6 @@ void UniteArea(VMRect& a, const VMRect& b)
     if (b.bottom > a.bottom) a.bottom = b.bottom;
 }
 
-// A step of one undo and one redo record; null (both deleted) when either
-// is missing or the step cannot hold them.
-TQHistoryData* MakeTextStep(TQHistoryProc* undo, TQHistoryProc* redo)
-{
-    TQHistoryData* step = undo && redo ? new (std::nothrow) TQHistoryData(undo, redo) : nullptr;
-    if (!step) {
-        delete undo;
-        delete redo;
-        return nullptr;
-    }
-    if (step->undoProcs.GetCount() == 0 || step->redoProcs.GetCount() == 0) {
-        delete step;
-        return nullptr;
-    }
-    return step;
-}
-
 } // namespace
 
 LayerObjectText* DocumentWindow::ResolveTextTarget(int32_t& layer, int32_t& subLayer, int32_t& code)
@@ -117,8 +100,8 @@ int32_t DocumentWindow::ConvertTextToDraw(int32_t layer, int32_t subLayer)
     if (!text) return code;
     if (text->turnedIntoDrawing) return 11;
     TQHistoryData* step =
-        MakeTextStep(new (std::nothrow) CommandDocumentHistoryProc(this, kCmdConvertTextToDraw, layer, subLayer, 0),
-                     new (std::nothrow) CommandDocumentHistoryProc(this, kCmdConvertTextToDraw, layer, subLayer, 1));
+        MakeHistoryStep(new (std::nothrow) CommandDocumentHistoryProc(this, kCmdConvertTextToDraw, layer, subLayer, 0),
+                        new (std::nothrow) CommandDocumentHistoryProc(this, kCmdConvertTextToDraw, layer, subLayer, 1));
     if (!step) return 2;
     text->turnedIntoDrawing = 1;
     if (!background) shell->RefreshLayerPanel(this, true);
@@ -210,7 +193,7 @@ int32_t DocumentWindow::RevertTextTransform(int32_t layer, int32_t subLayer, boo
                 undo = nullptr;
             }
         }
-        step = MakeTextStep(
+        step = MakeHistoryStep(
             undo, new (std::nothrow) CommandDocumentHistoryProc(this, kCmdRevertTextTransform, layer, subLayer));
         if (!step) return 2;
     }
@@ -259,7 +242,7 @@ int32_t DocumentWindow::RevertTextPositions(int32_t layer, int32_t subLayer, boo
                 undo = nullptr;
             }
         }
-        step = MakeTextStep(
+        step = MakeHistoryStep(
             undo, new (std::nothrow) CommandDocumentHistoryProc(this, kCmdRevertTextPositions, layer, subLayer));
         if (!step) return 2;
     }

@@ -155,6 +155,41 @@ int32_t ShellServices::GetBrushSize()
     return 0;
 }
 
+void ShellServices::GetToolOptions(int32_t, int32_t, ToolBarOptions& out)
+{
+    out = ToolBarOptions();
+}
+
+int32_t ShellServices::GetToolBarMode()
+{
+    return 0;
+}
+
+void ShellServices::SetToolBarMode(int32_t) {}
+
+int32_t ShellServices::GetLastToolOfMode(int32_t)
+{
+    return 0;
+}
+
+HWND ShellServices::GetToolBarWindow()
+{
+    return nullptr;
+}
+
+int32_t ShellServices::GetBrushMode()
+{
+    return 0;
+}
+
+bool ShellServices::GetPressureOptions(bool& size, bool& density)
+{
+    size = density = true;
+    return false;
+}
+
+void ShellServices::ResetTabletOffset() {}
+
 void ShellServices::RefreshLayerPanel(DocumentWindow*, bool) {}
 
 void ShellServices::ShowDocumentInPanels(DocumentWindow*) {}

@@ -48,6 +48,38 @@ enum : int32_t {
     kCommandRedraw = 33019,
 };
 
+// The values a press copies from the tool-option bar for its tool (the
+// bar keeps one set per tool; the base class answers the bar's defaults).
+struct ToolBarOptions {
+    bool fromCentre;            // 2-7, 23-28
+    bool outlineOn;             // 3, 5, 7: outline with the brush in the other colour
+    int32_t outlineOffsetPercent;
+    bool smoothEdge;            // 3, 5, 7: antialiased fill edge
+    int32_t polygonCorners;     // 4, 5, 25, 26; 0 when the bar offers none
+    int32_t filterStrength;     // 8-11, percent
+    bool useMergedImage;        // 8-11, 12, 17: read the composite of all layers
+    bool antialias;             // 12, 16, 17
+    int32_t blur;               // 12, 15, 16, 17 (the selections' feather)
+    bool nonContiguous;         // 12, 17
+    int32_t tolerance;          // 12, 17, percent
+    int32_t gradientKind;       // 13, 30, 32 (per bar mode)
+    int32_t gradientOpacityA;   // percent
+    bool gradientUseBackColor;
+    int32_t gradientOpacityB;   // percent
+    bool gradientReverse;
+    bool gridSnap;              // 15 and the rectangle tools snap to the grid
+    bool pathClose;             // 21
+    bool pathSnap;              // 21-28
+
+    ToolBarOptions()
+        : fromCentre(false), outlineOn(false), outlineOffsetPercent(0), smoothEdge(false), polygonCorners(5),
+          filterStrength(100), useMergedImage(false), antialias(false), blur(0), nonContiguous(false),
+          tolerance(0), gradientKind(0), gradientOpacityA(100), gradientUseBackColor(false), gradientOpacityB(100),
+          gradientReverse(false), gridSnap(false), pathClose(false), pathSnap(false)
+    {
+    }
+};
+
 class ShellServices {
 public:
     virtual ~ShellServices();
@@ -127,6 +159,22 @@ public:
     virtual BrushTip* GetTipForBrush(const BrushObject& brush);
     virtual BrushTip* GetOutlineTip();
     virtual int32_t GetBrushSize();
+    // The tool-option bar: its options for a tool (per bar mode); its mode
+    // (0 normal, 1 path layer, 2 a layer with its own tools), kept by the
+    // bar; its last tool of mode 0 and of mode 1; its window (null: none,
+    // whose tool buttons 500..519 a document enables with WM_USER + 1).
+    virtual void GetToolOptions(int32_t tool, int32_t barMode, ToolBarOptions& out);
+    virtual int32_t GetToolBarMode();
+    virtual void SetToolBarMode(int32_t mode);
+    virtual int32_t GetLastToolOfMode(int32_t mode);
+    virtual HWND GetToolBarWindow();
+    // The brush settings window: its brush mode (2 and 3 erase) and its two
+    // pressure check boxes (size, density); false without the window.
+    virtual int32_t GetBrushMode();
+    virtual bool GetPressureOptions(bool& size, bool& density);
+    // The pen tablet: drops the position offset the path tools set while
+    // they snap a pen stroke.
+    virtual void ResetTabletOffset();
     // The layer panel: refresh its rows (and with controls its controls)
     // when it shows this document.
     virtual void RefreshLayerPanel(DocumentWindow* document, bool controls);

@@ -182,18 +182,16 @@ public:
     void Set(size_t i) { words_[i >> 6] |= uint64_t(1) << (i & 63); }
     void Clear(size_t i) { words_[i >> 6] &= ~(uint64_t(1) << (i & 63)); }
 
-    // Sets or clears the bits from .. to (both included).
-    void SetRange(size_t from, size_t to, bool value)
+    // Moves the bits from .. to (both included, all set here) over to
+    // other: cleared here, set there.
+    void MoveRange(size_t from, size_t to, PixelBits& other)
     {
         for (size_t k = from >> 6; k <= to >> 6; ++k) {
             const int32_t lo = k == (from >> 6) ? static_cast<int32_t>(from & 63) : 0;
             const int32_t hi = k == (to >> 6) ? static_cast<int32_t>(to & 63) : 63;
             const uint64_t m = BitsUpTo(hi) & ~(lo > 0 ? BitsUpTo(lo - 1) : 0);
-            if (value) {
-                words_[k] |= m;
-            } else {
-                words_[k] &= ~m;
-            }
+            words_[k] &= ~m;
+            other.words_[k] |= m;
         }
     }
     // The first bit of the run of set bits that holds bit i (set), not
@@ -412,21 +410,22 @@ bool FloodByBits(AreaMask& mask, const TQColor64* source, const SimilarColor& te
     int32_t sx, sy;
     outOfSeeds = false;
     while (!outOfSeeds && seeds.Pop(sx, sy)) {
-        look(sx, sy);
         computeRow(sy);
         const size_t base = static_cast<size_t>(sy) * w;
-        if (!joinable.Get(base + sx)) continue;
+        if (!joinable.Get(base + sx)) {
+            look(sx, sy);
+            continue;
+        }
         const int32_t left = static_cast<int32_t>(joinable.RunStart(base + sx, base) - base);
         const int32_t right = static_cast<int32_t>(joinable.RunEnd(base + sx, base + w - 1) - base);
-        joinable.SetRange(base + left, base + right, false);
-        marked.SetRange(base + left, base + right, true);
-        look(left > 0 ? left - 1 : left, sy);
-        look(right < w - 1 ? right + 1 : right, sy);
+        joinable.MoveRange(base + left, base + right, marked);
+        // What this run looked at: the run, the pixels that stopped it and
+        // the rows above and below it.
+        look(left > 0 ? left - 1 : left, sy > 0 ? sy - 1 : sy);
+        look(right < w - 1 ? right + 1 : right, sy < h - 1 ? sy + 1 : sy);
         for (int32_t ny = sy - 1; ny <= sy + 1 && !outOfSeeds; ny += 2) {
             if (ny < 0 || ny >= h) continue;
             computeRow(ny);
-            look(left, ny);
-            look(right, ny);
             const size_t rowBase = static_cast<size_t>(ny) * w;
             outOfSeeds = !joinable.ForEachRunStart(rowBase + left, rowBase + right, [&](size_t j) {
                 return seeds.Push(static_cast<int32_t>(j - rowBase), ny);

@@ -19,60 +19,19 @@
 #include <vector>
 
 #include "DocumentFixtureWin32.h"
+#include "MdiTestFrameWin32.h"
 #include "core/TQMainHeap.h"
 #include "docwindow/pixels/ViewRender.h"
 #include "raster/surface/TQWin32DIB.h"
 #include "win32/TQWin32MDIWindow.h"
 
 using docwindowtest::FakeShell;
+using docwindowtest::MakeMenu;
+using docwindowtest::Pump;
+using docwindowtest::PumpUntil;
+using docwindowtest::TestFrame;
 
 namespace {
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, int32_t milliseconds = 3000)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        Pump();
-        if (done()) return true;
-        if (static_cast<int32_t>(GetTickCount() - start) > milliseconds) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-HMENU MakeMenu()
-{
-    HMENU bar = CreateMenu();
-    HMENU window = CreatePopupMenu();
-    AppendMenuW(window, MF_STRING, 32783, L"重ねて表示");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), L"ウィンドウ(&W)");
-    return bar;
-}
-
-class TestFrame : public TQWin32MDIWindow {
-public:
-    TestFrame() : TQWin32MDIWindow(GetModuleHandleW(nullptr)) {}
-    ~TestFrame() override
-    {
-        if (control) CloseAllDocuments();
-        if (handle && IsWindow(handle) && FromHandle(handle) == this) DestroyWindow(handle);
-        if (frameMenu && IsMenu(frameMenu)) DestroyMenu(frameMenu);
-        if (documentMenu && IsMenu(documentMenu)) DestroyMenu(documentMenu);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        if (TQWin32MainWindow == this) TQWin32MainWindow = nullptr;
-    }
-};
 
 const int32_t kCanvasW = 200;
 const int32_t kCanvasH = 150;

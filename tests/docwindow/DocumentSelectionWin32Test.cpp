@@ -439,7 +439,9 @@ TEST_F(DocumentSelection, SmoothingNeverTouchesAFullPixel)
     ASSERT_EQ(0, Wand(30, 30, 0, false, false, false, false, true));
     int32_t partial = 0;
     for (size_t i = 0; i < hard.bytes.size(); ++i) {
-        if (hard.bytes[i] == 255) ASSERT_EQ(255, doc().selectionMask[i]);
+        if (hard.bytes[i] == 255) {
+            ASSERT_EQ(255, doc().selectionMask[i]);
+        }
         const uint8_t v = doc().selectionMask[i];
         if (v && v != 255) {
             ++partial;

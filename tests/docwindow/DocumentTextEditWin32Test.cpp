@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TextTestSupportWin32.h"
+#include "MdiTestFrameWin32.h"
 #include "docwindow/DocumentHistoryCommand.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "raster/surface/TQWin32DIB.h"
@@ -22,53 +23,13 @@
 
 using namespace doctexttest;
 
+using docwindowtest::Hold;
+using docwindowtest::MakeMenu;
+using docwindowtest::Pump;
+using docwindowtest::PumpUntil;
+using docwindowtest::TestFrame;
+
 namespace {
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-void Hold()
-{
-    const char* hold = getenv("TQ_TEST_HOLD_MS");
-    if (!hold) return;
-    const DWORD until = GetTickCount() + static_cast<DWORD>(atoi(hold));
-    while (static_cast<int32_t>(until - GetTickCount()) > 0) {
-        Pump();
-        Sleep(10);
-    }
-}
-
-HMENU MakeMenu()
-{
-    HMENU bar = CreateMenu();
-    HMENU window = CreatePopupMenu();
-    AppendMenuW(window, MF_STRING, 32783, L"重ねて表示");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), L"ウィンドウ(&W)");
-    return bar;
-}
-
-class TestFrame : public TQWin32MDIWindow {
-public:
-    TestFrame() : TQWin32MDIWindow(GetModuleHandleW(nullptr)) {}
-    ~TestFrame() override
-    {
-        if (control) CloseAllDocuments();
-        if (handle && IsWindow(handle) && FromHandle(handle) == this) DestroyWindow(handle);
-        if (frameMenu && IsMenu(frameMenu)) DestroyMenu(frameMenu);
-        if (documentMenu && IsMenu(documentMenu)) DestroyMenu(documentMenu);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        if (TQWin32MainWindow == this) TQWin32MainWindow = nullptr;
-    }
-};
 
 // The input method as the tests script it: a context that always exists,
 // a composition string with one attribute per unit, and a result string.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DocumentFixtureWin32.h"
+#include "MdiTestFrameWin32.h"
 #include "core/TQMainHeap.h"
 #include "document/ProcessThread.h"
 #include "document/StrokeRenderer.h"
@@ -22,66 +23,13 @@
 #include "win32/TQWin32MDIWindow.h"
 
 using docwindowtest::FakeShell;
+using docwindowtest::Hold;
+using docwindowtest::MakeMenu;
+using docwindowtest::Pump;
+using docwindowtest::PumpUntil;
+using docwindowtest::TestFrame;
 
 namespace {
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, int32_t milliseconds = 3000)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        Pump();
-        if (done()) return true;
-        if (static_cast<int32_t>(GetTickCount() - start) > milliseconds) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-void Hold()
-{
-    const char* hold = getenv("TQ_TEST_HOLD_MS");
-    if (!hold) return;
-    const DWORD until = GetTickCount() + static_cast<DWORD>(atoi(hold));
-    while (static_cast<int32_t>(until - GetTickCount()) > 0) {
-        Pump();
-        Sleep(10);
-    }
-}
-
-HMENU MakeMenu(const wchar_t* popup)
-{
-    HMENU bar = CreateMenu();
-    HMENU window = CreatePopupMenu();
-    AppendMenuW(window, MF_STRING, 32783, L"重ねて表示");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), popup);
-    return bar;
-}
-
-// The frame of the test; documents go before it.
-class TestFrame : public TQWin32MDIWindow {
-public:
-    TestFrame() : TQWin32MDIWindow(GetModuleHandleW(nullptr)) {}
-    ~TestFrame() override
-    {
-        if (control) CloseAllDocuments();
-        if (handle && IsWindow(handle) && FromHandle(handle) == this) DestroyWindow(handle);
-        if (frameMenu && IsMenu(frameMenu)) DestroyMenu(frameMenu);
-        if (documentMenu && IsMenu(documentMenu)) DestroyMenu(documentMenu);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        if (TQWin32MainWindow == this) TQWin32MainWindow = nullptr;
-    }
-};
 
 const int32_t kCanvasW = 160;
 const int32_t kCanvasH = 120;
