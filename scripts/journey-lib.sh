@@ -262,3 +262,35 @@ j_click_close_box() {
 
 # The number of documents the frame holds.
 j_document_count() { j_probe documents | grep -c .; }
+
+# The screen point of a document's image pixel (0, 0) at 100 %: its client
+# area's origin and the image's place in it (j_canvas_image).
+j_image_origin() { # document hwnd
+  local x y w h seen
+  read -r x y w h <<<"$(j_probe canvas "$1")" || return 1
+  seen=$(j_canvas_image "$1") || return 1
+  seen=${seen%% *}
+  local rest=${seen#*+}
+  echo "$((x + ${rest%%+*})) $((y + ${rest#*+}))"
+}
+
+# The colour of a screen pixel from the framebuffer: "r,g,b" (0..255).
+j_pixel() { # x y
+  convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "1x1+$1+$2" +repage -depth 8 -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
+}
+
+# A drag with the left button from one screen point to another in steps of
+# about 8 pixels, as a hand draws a stroke.
+j_drag() { # x0 y0 x1 y1
+  local x0=$1 y0=$2 x1=$3 y1=$4 i n
+  local dx=$((x1 - x0)) dy=$((y1 - y0))
+  n=$(( (${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-}) / 8 + 1 ))
+  j_move "$x0" "$y0"
+  sleep 0.1
+  xdotool mousedown 1
+  for i in $(seq 1 "$n"); do
+    xdotool mousemove --sync $((x0 + dx * i / n)) $((y0 + dy * i / n))
+  done
+  sleep 0.1
+  xdotool mouseup 1
+}

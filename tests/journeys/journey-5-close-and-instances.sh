@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Journey 5, the parts that need no unsaved document: a second start while
-# the program runs hands over to the running one and ends with exit code
-# 0; the frame's close button ends the program with an unmodified document
-# and exit code 0; the program leaves nothing behind that keeps a new
-# start from showing its frame.
+# Journey 5 without a file to hand over: a second start while the program
+# runs hands over to the running one and ends with exit code 0; the
+# frame's close button ends the program with an unmodified document and
+# exit code 0; nothing is left behind that keeps a new start from showing
+# its frame; closing with an unsaved document asks, "no" ends the program
+# with exit code 0 and no process left.
 source "$TQ_ROOT/scripts/journey-lib.sh"
 journey_begin
 
@@ -51,9 +52,23 @@ frame=$(j_wait_frame) || j_fail "the frame did not come on the second run"
 j_log "frame $frame"
 j_step_done started-again
 
-j_step "Alt+F4 on the frame without documents"
+j_step "a new document with a stroke: unsaved changes"
+document=$(j_new_document 1 ctrl+n) || j_fail "Ctrl+N made no document"
+doc=${document%% *}
+read -r ox oy <<<"$(j_image_origin "$doc")" || j_fail "the document shows no image"
+j_drag $((ox + 100)) $((oy + 200)) $((ox + 400)) $((oy + 260))
+j_check "the document is marked modified" j_probe wait-modified "$doc" 1 $((J_WAIT * 1000))
+j_step_done unsaved
+
+j_step "Alt+F4 on the frame: the save question"
 j_key alt+F4
+box=$(j_probe wait-window TQMsgBox '保存の確認' $((J_WAIT * 1000))) || j_fail "no save question"
+j_step_done save-question
+
+j_step "answer no: close without saving"
+button=$(j_probe child "${box%% *}" Button '保存しないで閉じる') || j_fail "the question has no 'no' button"
+j_click_found "$button"
 code=$(j_wait_program_exit)
 j_check "the program ended with exit code 0 (got $code)" test "$code" = 0
 j_check "no process of the program is left" j_no_process tequo2_free.exe
-j_step_done ended-again
+j_step_done ended-unsaved

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Journey 1, its first part: the program starts with the agreement
-# accepted, new documents come through the menu and the shortcut, the
-# Window menu arranges and switches them, the version box comes and goes,
-# the documents close by their close button and by Window > Close all, and
+# The document windows: the program starts with the agreement accepted, new
+# documents come through the menu and the shortcut, the Window menu
+# arranges and switches them, the version box comes and goes, the
+# documents close by their close button and by Window > Close all, and
 # File > Quit ends the program with exit code 0.
 source "$TQ_ROOT/scripts/journey-lib.sh"
 journey_begin
