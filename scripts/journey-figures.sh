@@ -82,7 +82,52 @@ startup() {
   } | tee "$figures/startup.txt"
 }
 
+# The README's first command (scripts/run.sh) in a fresh clone of this
+# repository's current commit, on no display of its own (it starts its
+# session), from the command to the agreement shown, and on to the frame
+# shown once the agreement is accepted. Nice'd, so that the machine's
+# other work keeps its share: on a loaded machine the figure is an upper
+# bound.
+fresh_clone() {
+  ensure_built
+  local out=$figures/fresh-clone
+  rm -rf "$out"
+  mkdir -p "$out"
+  git clone -q "$TQ_ROOT" "$out/repo"
+  export TQ_JOURNEY_OUT=$out
+  source "$TQ_ROOT/scripts/journey-lib.sh"
+  # The clone's own prefix and display, once its script has made them.
+  J_PREFIX=$out/repo/build/wine/prefix
+  local started now agreement frame
+  started=$(date +%s.%N)
+  (cd "$out/repo" && env -u DISPLAY nice -n 10 bash scripts/run.sh </dev/null >"$out/run.log" 2>&1) &
+  local run=$!
+  local i
+  for i in $(seq 1 6000); do
+    [ -f "$J_PREFIX/.tq-prefix-version" ] && [ -s "$out/repo/build/wine/display" ] && break
+    kill -0 "$run" 2>/dev/null || { tail -20 "$out/run.log"; echo "run.sh ended early" >&2; return 1; }
+    sleep 0.2
+  done
+  export DISPLAY=":$(tr -d '[:space:]' <"$out/repo/build/wine/display")"
+  local button
+  button=$(j_probe wait-button '同意する' 600000) || { echo "no agreement" >&2; return 1; }
+  agreement=$(echo "$(date +%s.%N) - $started" | bc)
+  j_click_found "$button"
+  j_probe wait-window "tequo2 class" - 120000 >/dev/null || { echo "no frame" >&2; return 1; }
+  frame=$(echo "$(date +%s.%N) - $started" | bc)
+  J_OUT=$out
+  convert "xwd:$out/repo/build/wine/fb/Xvfb_screen0" "$out/frame.png" 2>/dev/null || true
+  j_key alt+F4
+  wait "$run" || true
+  {
+    echo "fresh clone, bash scripts/run.sh to the window shown (s, nice 10, load $(cut -d' ' -f1 /proc/loadavg))"
+    printf '  agreement shown: %.1f s; frame shown after accepting it: %.1f s\n' "$agreement" "$frame"
+  } | tee "$figures/fresh-clone.txt"
+  rm -rf "$out/repo"
+}
+
 case "$what" in
   startup) startup "$@" ;;
+  fresh-clone) fresh_clone ;;
   *) echo "usage: $0 startup [RUNS] | roundtrip | fresh-clone" >&2; exit 2 ;;
 esac

@@ -12,6 +12,8 @@
 //                                    "hwnd x y w h" (screen coordinates)
 //   wait-gone CLASS TITLE MS         until no such window is visible
 //   child HWND CLASS TEXT            a visible descendant: "hwnd x y w h"
+//   wait-button TEXT MS              a visible button of the text in any
+//                                    visible top-level window: "hwnd x y w h"
 //   texts HWND                       the texts of the window and of its
 //                                    descendants, one a line
 //   documents                        the frame's document windows, the
@@ -258,6 +260,28 @@ int32_t Child(HWND parent, const wchar_t* className, const wchar_t* text)
     return 0;
 }
 
+int32_t WaitButton(const wchar_t* text, DWORD milliseconds)
+{
+    HWND found = nullptr;
+    if (!WaitFor(
+            [&] {
+                for (HWND window : FindTopLevel(L"-", L"-", true)) {
+                    Search search = {L"Button", text, false, {}};
+                    EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&search));
+                    if (!search.found.empty()) {
+                        found = search.found[0];
+                        return true;
+                    }
+                }
+                return false;
+            },
+            milliseconds)) {
+        return 1;
+    }
+    Print(Handle(found) + " " + Rect(found));
+    return 0;
+}
+
 BOOL CALLBACK PrintText(HWND window, LPARAM)
 {
     // An icon or bitmap control's text is its resource ordinal (0xFFFF and
@@ -496,6 +520,7 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"wait-window" && argc == 5) return WaitWindow(argv[2], argv[3], ms(4));
     if (command == L"wait-gone" && argc == 5) return WaitGone(argv[2], argv[3], ms(4));
     if (command == L"child" && argc == 5) return Child(ParseHandle(argv[2]), argv[3], argv[4]);
+    if (command == L"wait-button" && argc == 4) return WaitButton(argv[2], ms(3));
     if (command == L"texts" && argc == 3) return Texts(ParseHandle(argv[2]));
     if (command == L"documents" && argc == 2) return ListDocuments();
     if (command == L"wait-documents" && argc == 4) return WaitDocuments(_wtoi(argv[2]), ms(3));
