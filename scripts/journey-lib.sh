@@ -117,7 +117,7 @@ journey_begin() {
     WINEPREFIX="$J_PREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
     WINEPREFIX="$J_PREFIX" /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
   fi
-  rm -rf "$J_PREFIX" "$J_SHOTS" "$J_FILES" "$J_OUT/fb" "$J_OUT/probe.err"
+  rm -rf "$J_PREFIX" "$J_SHOTS" "$J_FILES" "$J_OUT/fb" "$J_OUT"/*.err "$J_OUT"/*.log "$J_OUT/program.out"
   mkdir -p "$J_SHOTS" "$J_FILES" "$J_OUT/fb"
   j_log "journey folder $J_OUT"
   bash "$TQ_ROOT/scripts/journey-prefix.sh" fresh "$J_PREFIX" || j_fail "no fresh Wine prefix"
@@ -176,20 +176,24 @@ j_start_program() {
   j_log "program started (pid $J_PROGRAM_PID)"
 }
 
-# Waits for the program's process to end; prints its exit code (255 when
-# it did not end in time).
+# Waits for the program's process to end and sets J_EXIT_CODE to its exit
+# code (255 when it did not end in time). Called in the journey's own shell,
+# never in a command substitution: only the shell that started the program
+# can wait for it and learn its exit code.
+J_EXIT_CODE=
 j_wait_program_exit() {
   local i
+  J_EXIT_CODE=255
   for i in $(seq 1 $((J_WAIT * 10))); do
     if ! kill -0 "$J_PROGRAM_PID" 2>/dev/null; then
       wait "$J_PROGRAM_PID"
-      echo $?
+      J_EXIT_CODE=$?
       J_PROGRAM_PID=
       return 0
     fi
     sleep 0.1
   done
-  echo 255
+  return 1
 }
 
 # The frame "てくお２" shown: prints the probe's line for it.
@@ -238,19 +242,41 @@ j_new_document() { # count, keys...
 # area that is not the margin colour (the colour of the area's top-left
 # pixel) as "WxH+X+Y N" (the part's size and place in the client area, and
 # its number of colours). The pointer is moved off the documents first:
-# Xvfb draws it into the framebuffer.
+# Xvfb draws it into the framebuffer. Wine copies a window's drawing to the
+# display a little later than the program paints it, so the answer is the
+# first one that two reads 0.3 s apart agree on.
 j_canvas_image() { # document hwnd
   local x y w h
   read -r x y w h <<<"$(j_probe canvas "$1")" || return 1
   j_move 1279 1023
   j_probe idle 10000 >/dev/null 2>&1 || true
-  sleep 0.3
-  local box
-  box=$(convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${w}x${h}+${x}+${y}" +repage -format '%@' info:) || return 1
-  local colours
-  colours=$(convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${w}x${h}+${x}+${y}" +repage -crop "$box" +repage \
-    -format '%k' info:) || return 1
-  echo "$box $colours"
+  local seen last= i box colours
+  for i in $(seq 1 $((J_WAIT * 3))); do
+    sleep 0.3
+    box=$(convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${w}x${h}+${x}+${y}" +repage -format '%@' info:) || return 1
+    colours=$(convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${w}x${h}+${x}+${y}" +repage -crop "$box" +repage \
+      -format '%k' info:) || return 1
+    seen="$box $colours"
+    [ "$seen" = "$last" ] && break
+    last=$seen
+  done
+  echo "$seen"
+}
+
+# The bytes of a screen rectangle from the framebuffer, as a checksum.
+j_area_sum() { # x y w h
+  convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${3}x${4}+${1}+${2}" +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1
+}
+
+# True when the screen pixel shows the colour ("r,g,b") within the wait:
+# the display may lag behind the program's painting.
+j_pixel_becomes() { # x y colour
+  local i
+  for i in $(seq 1 $((J_WAIT * 4))); do
+    [ "$(j_pixel "$1" "$2")" = "$3" ] && return 0
+    sleep 0.25
+  done
+  return 1
 }
 
 # Clicks the close button of a window (the probe finds it).

@@ -41,21 +41,19 @@ for stroke in "${strokes[@]}"; do
   j_step "paint stroke $n with the brush from ($x0, $y0) to ($x1, $y1)"
   j_drag $((ox + x0)) $((oy + y0)) $((ox + x1)) $((oy + y1))
   j_check "the document is marked modified" j_probe wait-modified "$doc" 1 $((J_WAIT * 1000))
-  j_step_done "stroke-$n"
   j_move 1279 1023
-  j_probe idle 10000 >/dev/null 2>&1 || true
-  sleep 0.3
-  j_check "stroke $n shows in the brush's colour at ($mx, $my)" test "$(j_pixel $((ox + mx)) $((oy + my)))" = "$ink"
+  j_check "stroke $n shows in the brush's colour at ($mx, $my)" j_pixel_becomes $((ox + mx)) $((oy + my)) "$ink"
   # Nine tenths of the way: the tip's soft edge lightens the very end.
   ex=$((x0 + (x1 - x0) * 9 / 10)) ey=$((y0 + (y1 - y0) * 9 / 10))
-  j_check "stroke $n shows near its end ($ex, $ey)" test "$(j_pixel $((ox + ex)) $((oy + ey)))" = "$ink"
+  j_check "stroke $n shows near its end ($ex, $ey)" j_pixel_becomes $((ox + ex)) $((oy + ey)) "$ink"
+  j_step_done "stroke-$n"
 done
 # Away from every stroke the canvas is as it was.
 for point in "300 40" "40 300" "470 200" "200 470" "300 250"; do
   read -r px py <<<"$point"
   j_check "($px, $py), away from the strokes, is unpainted" test "$(j_pixel $((ox + px)) $((oy + py)))" != "$ink"
 done
-before=$(convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "512x512+$ox+$oy" +repage -depth 8 rgb:- | md5sum)
+before=$(j_area_sum "$ox" "$oy" 512 512)
 j_check "the title shows the modified mark" j_probe wait-title "$doc" "無題*" 1000
 
 j_step "close the document with its close button: the save question"
@@ -75,10 +73,8 @@ j_check "the question is gone" j_probe wait-gone TQMsgBox '保存の確認' $((J
 j_check "the document is still open" test "$(j_document_count)" = 1
 j_check "the document is still marked modified" j_probe wait-title "$doc" "無題*" 1000
 j_move 1279 1023
-j_probe idle 10000 >/dev/null 2>&1 || true
-sleep 0.3
-after=$(convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "512x512+$ox+$oy" +repage -depth 8 rgb:- | md5sum)
-j_check "the document's image on screen is unchanged" test "$after" = "$before"
+image_as_before() { [ "$(j_area_sum "$ox" "$oy" 512 512)" = "$before" ]; }
+j_check "the document's image on screen is as before the question (where the box was too)" j_until image_as_before
 j_step_done kept
 
 j_step "close it again and answer: close without saving"
@@ -92,7 +88,8 @@ j_step_done closed
 
 j_step "File > Quit"
 j_key alt+f x
-code=$(j_wait_program_exit)
+j_wait_program_exit
+code=$J_EXIT_CODE
 j_check "the program ended with exit code 0 (got $code)" test "$code" = 0
 j_check "no process of the program is left" j_no_process tequo2_free.exe
 j_step_done ended

@@ -41,7 +41,8 @@ j_step_done second-start
 
 j_step "close the frame with its close button"
 j_click_close_box "$frame_hwnd" || j_fail "the frame has no close button"
-code=$(j_wait_program_exit)
+j_wait_program_exit
+code=$J_EXIT_CODE
 j_check "the program ended with exit code 0 (got $code)" test "$code" = 0
 j_check "no process of the program is left" j_no_process tequo2_free.exe
 j_step_done ended
@@ -68,7 +69,8 @@ j_step_done save-question
 j_step "answer no: close without saving"
 button=$(j_probe child "${box%% *}" Button '保存しないで閉じる') || j_fail "the question has no 'no' button"
 j_click_found "$button"
-code=$(j_wait_program_exit)
+j_wait_program_exit
+code=$J_EXIT_CODE
 j_check "the program ended with exit code 0 (got $code)" test "$code" = 0
 j_check "no process of the program is left" j_no_process tequo2_free.exe
 j_step_done ended-unsaved

@@ -105,7 +105,8 @@ j_step_done all-closed
 
 j_step "File > Quit"
 j_key alt+f x
-code=$(j_wait_program_exit)
+j_wait_program_exit
+code=$J_EXIT_CODE
 j_check "the program ended with exit code 0 (got $code)" test "$code" = 0
 j_check "no window of the program is left" j_probe wait-gone "tequo2 class" - 1000
 j_check "no process of the program is left" j_no_process tequo2_free.exe
