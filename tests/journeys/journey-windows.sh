@@ -81,7 +81,8 @@ j_log "the version box says:"$'\n'"$texts"
 j_check "the version box names the program and its version" \
   grep -q '^てくお２$' <<<"$texts"
 j_check "the version box gives a version number" grep -Eq '^Version [0-9]+(\.[0-9]+){3}$' <<<"$texts"
-j_check "the frame waits while the box shows" grep -q "^$frame_hwnd .* disabled$" <<<"$(j_probe windows)"
+frame_disabled() { j_probe windows | grep -q "^$frame_hwnd .* disabled$"; }
+j_check "the frame waits while the box shows" j_until frame_disabled
 j_step_done version-box
 j_key Return
 j_check "Return closes the version box" j_probe wait-gone '#32770' 'バージョン情報' $((J_WAIT * 1000))
