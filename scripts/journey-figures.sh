@@ -102,6 +102,8 @@ fresh_clone() {
   started=$(date +%s.%N)
   (cd "$out/repo" && env -u DISPLAY nice -n 10 bash scripts/run.sh </dev/null >"$out/run.log" 2>&1) &
   local run=$!
+  # Whatever happens, the clone's program and session end with this.
+  trap 'WINEPREFIX="$J_PREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1; wait' EXIT
   local i
   for i in $(seq 1 6000); do
     [ -f "$J_PREFIX/.tq-prefix-version" ] && [ -s "$out/repo/build/wine/display" ] && break
@@ -113,7 +115,17 @@ fresh_clone() {
   button=$(j_probe wait-button '同意する' 600000) || { echo "no agreement" >&2; return 1; }
   agreement=$(echo "$(date +%s.%N) - $started" | bc)
   j_click_found "$button"
-  j_probe wait-window "tequo2 class" - 120000 >/dev/null || { echo "no frame" >&2; return 1; }
+  # A fresh prefix starts with the tablet on, and Wine has no tablet
+  # library: the program says so in a box before its frame comes.
+  local boxes=0
+  for i in $(seq 1 120); do
+    j_probe wait-window "tequo2 class" - 1000 >/dev/null && break
+    if button=$(j_probe wait-button OK 200); then
+      boxes=$((boxes + 1))
+      j_click_found "$button"
+    fi
+  done
+  j_probe wait-window "tequo2 class" - 1000 >/dev/null || { echo "no frame" >&2; return 1; }
   frame=$(echo "$(date +%s.%N) - $started" | bc)
   J_OUT=$out
   convert "xwd:$out/repo/build/wine/fb/Xvfb_screen0" "$out/frame.png" 2>/dev/null || true
@@ -121,7 +133,8 @@ fresh_clone() {
   wait "$run" || true
   {
     echo "fresh clone, bash scripts/run.sh to the window shown (s, nice 10, load $(cut -d' ' -f1 /proc/loadavg))"
-    printf '  agreement shown: %.1f s; frame shown after accepting it: %.1f s\n' "$agreement" "$frame"
+    printf '  agreement shown: %.1f s; frame shown after accepting it and %d box(es): %.1f s\n' \
+      "$agreement" "$boxes" "$frame"
   } | tee "$figures/fresh-clone.txt"
   rm -rf "$out/repo"
 }
