@@ -50,7 +50,12 @@ void TQWin32DialogItemColorButton::DrawColor()
 
 TQWin32DialogItemColorSelector::TQWin32DialogItemColorSelector(int32_t id, uint32_t drawingColour,
                                                                uint32_t backgroundColour, int32_t flags)
-    : TQWin32DialogItemDIB(id, flags, false), colors{drawingColour, backgroundColour}, activeIndex(0), swatchSize(0)
+    : TQWin32DialogItemDIB(id, flags, true),
+      colors{drawingColour, backgroundColour},
+      activeIndex(0),
+      swatchSize(0),
+      pressPoint{0, 0},
+      pressing(false)
 {
     swatchOrigin[0] = POINT{0, 0};
     swatchOrigin[1] = POINT{0, 0};
@@ -99,12 +104,25 @@ int32_t TQWin32DialogItemColorSelector::HitSwatches(int32_t x, int32_t y) const
     return hits;
 }
 
+LRESULT TQWin32DialogItemColorSelector::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_LBUTTONDOWN) return TQWin32DialogItemDIB::SubclassProc(hwnd, message, wParam, lParam);
+    // The static control sends STN_CLICKED while it handles the press.
+    pressPoint = POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+    pressing = true;
+    const LRESULT result = TQWin32DialogItemDIB::SubclassProc(hwnd, message, wParam, lParam);
+    pressing = false;
+    return result;
+}
+
 int32_t TQWin32DialogItemColorSelector::OnCommand(int32_t id, int32_t code, LPARAM)
 {
     if (id != controlId || code != STN_CLICKED || swatchSize <= 0 || !controlHandle) return 1;
-    POINT cursor;
-    if (!GetCursorPos(&cursor)) return 1;
-    ScreenToClient(controlHandle, &cursor);
+    POINT cursor = pressPoint;
+    if (!pressing) {
+        if (!GetCursorPos(&cursor)) return 1;
+        ScreenToClient(controlHandle, &cursor);
+    }
     const int32_t hits = HitSwatches(cursor.x, cursor.y);
     int32_t active = activeIndex;
     if (hits == 1) {

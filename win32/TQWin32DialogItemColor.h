@@ -40,9 +40,13 @@ public:
 
     // Fails, with a log line, without a dialog window.
     bool OnInitDialog(TQWin32DialogWindow* window, HWND dialog, TQWin32Window* events) override;
-    // STN_CLICKED of its own id: the swatch under the cursor becomes the
-    // active one; a click where both overlap toggles. Always 1.
+    // STN_CLICKED of its own id: the swatch under the click becomes the
+    // active one; a click where both overlap toggles. Always 1. The point
+    // is the press that sent the notification (the cursor may have moved
+    // on since), or the cursor for a notification without a press.
     int32_t OnCommand(int32_t id, int32_t code, LPARAM lParam) override;
+    // Keeps the point of a press for the STN_CLICKED the press sends.
+    LRESULT SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     // Two squares of 4c (c = the smaller side / 6), swatch 0 top-left and
     // swatch 1 moved by (2c, 2c), overlapping in a 2c corner; the inactive
     // one first, the active one over it, then Redraw.
@@ -59,4 +63,6 @@ public:
     int32_t activeIndex;
     POINT swatchOrigin[2];
     int32_t swatchSize;
+    POINT pressPoint;  // client point of the press being handled
+    bool pressing;     // a press is being handled: pressPoint holds
 };

@@ -378,18 +378,9 @@ protected:
     DrawnDialog dialog;
 };
 
-// Presses at a client point of a control with the cursor there (the colour
-// pair reads the cursor position of its click).
+// A press and release at a client point of a control, sent straight to it.
 void PressAt(HWND control, int32_t x, int32_t y)
 {
-    POINT screen = {x, y};
-    ClientToScreen(control, &screen);
-    // Wine moves the cursor a little later: wait until it is there.
-    SetCursorPos(screen.x, screen.y);
-    EXPECT_TRUE(tqwin32test::PumpUntil([screen] {
-        POINT now;
-        return GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
-    }));
     const LPARAM point = MAKELPARAM(x, y);
     SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, point);
     SendMessageW(control, WM_LBUTTONUP, 0, point);
@@ -448,6 +439,9 @@ TEST_F(ColorDialogTest, ClicksOnTheColourPairSwitchTheActiveSwatch)
     SetClientSize(pair, 60, 60);
     HWND control = pair->controlHandle;
     ASSERT_EQ(pair->swatchSize, 40);
+    // The press decides, not where the cursor is by the time the
+    // notification comes: keep the cursor away from the control.
+    SetCursorPos(0, 0);
     // Swatch 0 covers 0..39, swatch 1 20..59; the overlap is 20..39.
     PressAt(control, 5, 5);    // already active: nothing
     PressAt(control, 30, 30);  // the overlap toggles
