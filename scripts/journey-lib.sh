@@ -244,8 +244,10 @@ j_new_document() { # count, keys...
 # its number of colours). The pointer is moved off the documents first:
 # Xvfb draws it into the framebuffer. Wine copies a window's drawing to the
 # display a little later than the program paints it, so the answer is the
-# first one that two reads 0.3 s apart agree on.
-j_canvas_image() { # document hwnd
+# first one that two reads 0.3 s apart agree on; with a size ("WxH") asked
+# for, the first of those whose part has that size.
+j_canvas_image() { # document hwnd [size]
+  local want=${2:-}
   local x y w h
   read -r x y w h <<<"$(j_probe canvas "$1")" || return 1
   j_move 1279 1023
@@ -257,7 +259,7 @@ j_canvas_image() { # document hwnd
     colours=$(convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${w}x${h}+${x}+${y}" +repage -crop "$box" +repage \
       -format '%k' info:) || return 1
     seen="$box $colours"
-    [ "$seen" = "$last" ] && break
+    if [ "$seen" = "$last" ] && { [ -z "$want" ] || [ "${box%%+*}" = "$want" ]; }; then break; fi
     last=$seen
   done
   echo "$seen"
@@ -290,11 +292,13 @@ j_click_close_box() {
 j_document_count() { j_probe documents | grep -c .; }
 
 # The screen point of a document's image pixel (0, 0) at 100 %: its client
-# area's origin and the image's place in it (j_canvas_image).
-j_image_origin() { # document hwnd
+# area's origin and the image's place in it (j_canvas_image), once the
+# image of the size shows.
+j_image_origin() { # document hwnd, image size ("WxH")
   local x y w h seen
   read -r x y w h <<<"$(j_probe canvas "$1")" || return 1
-  seen=$(j_canvas_image "$1") || return 1
+  seen=$(j_canvas_image "$1" "$2") || return 1
+  [ "${seen%%+*}" = "$2" ] || return 1
   seen=${seen%% *}
   local rest=${seen#*+}
   echo "$((x + ${rest%%+*})) $((y + ${rest#*+}))"

@@ -20,7 +20,8 @@ j_step "File > New"
 document=$(j_new_document 1 alt+f n) || j_fail "File > New made no document"
 doc=${document%% *}
 j_log "document $document"
-read -r ox oy <<<"$(j_image_origin "$doc")" || j_fail "the document shows no image"
+origin=$(j_image_origin "$doc" 512x512) || j_fail "the document shows no 512 x 512 image"
+read -r ox oy <<<"$origin"
 j_log "image pixel (0, 0) at screen ($ox, $oy)"
 # The transparency pattern's colours where the strokes will go.
 pattern=$(j_pixel $((ox + 250)) $((oy + 100)))

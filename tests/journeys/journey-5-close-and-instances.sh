@@ -56,7 +56,8 @@ j_step_done started-again
 j_step "a new document with a stroke: unsaved changes"
 document=$(j_new_document 1 ctrl+n) || j_fail "Ctrl+N made no document"
 doc=${document%% *}
-read -r ox oy <<<"$(j_image_origin "$doc")" || j_fail "the document shows no image"
+origin=$(j_image_origin "$doc" 512x512) || j_fail "the document shows no 512 x 512 image"
+read -r ox oy <<<"$origin"
 j_drag $((ox + 100)) $((oy + 200)) $((ox + 400)) $((oy + 260))
 j_check "the document is marked modified" j_probe wait-modified "$doc" 1 $((J_WAIT * 1000))
 j_step_done unsaved

@@ -14,7 +14,7 @@ new_size=512x512
 # transparency pattern.
 check_new_image() { # document hwnd, what
   local seen
-  seen=$(j_canvas_image "$1") || j_fail "no screenshot of the $2"
+  seen=$(j_canvas_image "$1" "$new_size") || j_fail "no screenshot of the $2"
   j_log "$2 shows $seen"
   j_check "the $2 shows its ${new_size} image in the transparency pattern" \
     test "${seen%%+*}" = "$new_size" -a "${seen##* }" = 2
