@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine64 fonts-wine xvfb xauth x11-utils fonts-ipafont-gothic
   imagemagick locales zlib1g-dev
+  xdotool  # the end-to-end journeys drive the program with it
   libmypaint-dev  # the dab benchmark's reference renderer only
 )
 

@@ -1,0 +1,326 @@
+# Sourced by the end-to-end journeys (tests/journeys/journey-*.sh) and by
+# scripts/journey-figures.sh: each journey drives the real program from
+# outside, with real mouse and keyboard events (xdotool), on a display and
+# a Wine prefix of its own:
+#
+#   - a fresh prefix, copied from a template the first journey makes
+#     (scripts/journey-prefix.sh): agreement accepted, tablet off;
+#   - a private Xvfb display with Wine's virtual desktop filling it, so that
+#     Wine places and activates windows itself (no window manager runs on
+#     Xvfb) and screen coordinates are the display's coordinates;
+#   - the probe (journey_probe.exe) reads window state through the same
+#     Wine server: which windows exist, where they are, what they say;
+#   - a screenshot of the display after each step, kept in the journey's
+#     build folder (never committed).
+#
+# Every wait is for a state (a window, a title, an idle program, a file),
+# with a generous bound for a loaded machine; fixed pauses only let a
+# repaint land before a screenshot.
+#
+# Needs: TQ_JOURNEY_EXE (the program), TQ_JOURNEY_PROBE (the probe),
+# TQ_JOURNEY_OUT (the journey's build folder). Exits 77 (CTest's skip) by
+# journey_skip.
+
+set -uo pipefail
+
+TQ_ROOT=${TQ_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+: "${TQ_JOURNEY_EXE:?path of the program}"
+: "${TQ_JOURNEY_PROBE:?path of the probe}"
+: "${TQ_JOURNEY_OUT:?build folder of the journey}"
+# Bound of one wait, in seconds (a loaded machine starts Wine slowly).
+J_WAIT=${TQ_JOURNEY_WAIT:-90}
+
+J_OUT=$TQ_JOURNEY_OUT
+J_PREFIX=$J_OUT/prefix
+J_SHOTS=$J_OUT/shots
+J_FILES=$J_OUT/files
+J_STEP=0
+J_XVFB_PID=
+J_PROGRAM_PID=
+J_FAILED=0
+J_STARTED=$(date +%s.%N)
+
+j_log() { printf '[%6.1fs] %s\n' "$(echo "$(date +%s.%N) - $J_STARTED" | bc)" "$*"; }
+
+# The Windows path of a file on the Unix side (Z: is /).
+j_winpath() { local p; p=$(readlink -m "$1"); printf 'Z:%s' "${p//\//\\}"; }
+
+j_wine() {
+  WINEPREFIX="$J_PREFIX" WINEARCH=win64 WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+    TQ_NO_TABLET=1 LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 /usr/lib/wine/wine64 "$@"
+}
+j_wineserver() { WINEPREFIX="$J_PREFIX" /usr/lib/wine/wineserver "$@"; }
+
+# The probe: prints what it found, fails when it did not find it in time.
+j_probe() { j_wine "$TQ_JOURNEY_PROBE" "$@" </dev/null 2>>"$J_OUT/probe.err"; }
+
+j_fail() {
+  J_FAILED=1
+  j_log "FAILED: $*"
+  j_shot "failure" || true
+  j_log "windows at the failure:"
+  j_probe windows 2>/dev/null | sed 's/^/    /' || true
+  exit 1
+}
+
+j_check() { # description, command...
+  local what=$1; shift
+  if "$@"; then j_log "ok: $what"; else j_fail "$what"; fi
+}
+
+journey_skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+# A screenshot of the whole display: shots/NN-label.png. The framebuffer is
+# read directly (a screen grab through X shows Wine's menus and dialogs as
+# black boxes).
+j_shot() {
+  local label=$1 file
+  file=$(printf '%s/%02d-%s.png' "$J_SHOTS" "$J_STEP" "$label")
+  sleep 0.3
+  convert "xwd:$J_OUT/fb/Xvfb_screen0" "$file" 2>/dev/null && j_log "screenshot $(basename "$file")"
+}
+
+# One step: a line in the log, and the screenshot after it (j_step_done).
+j_step() { J_STEP=$((J_STEP + 1)); j_log "step $J_STEP: $*"; }
+j_step_done() { j_probe idle 10000 >/dev/null 2>&1 || true; j_shot "$1"; }
+
+# Real input on the journey's display.
+j_key() { xdotool key --delay 60 "$@"; }
+j_type() { xdotool type --delay 40 -- "$1"; }
+# xdotool's --sync waits for the pointer to move: asked for the point it is
+# at, it would wait for its own time-out (15 s).
+j_move() {
+  local X Y
+  eval "$(xdotool getmouselocation --shell 2>/dev/null | grep -E '^[XY]=[0-9]+$')"
+  if [ "${X:-}" = "$1" ] && [ "${Y:-}" = "$2" ]; then return 0; fi
+  xdotool mousemove --sync "$1" "$2"
+}
+j_click() { j_move "$1" "$2" && sleep 0.1 && xdotool click 1; }
+# Clicks the middle of the window the probe found ("hwnd x y w h").
+j_click_found() {
+  local line=$1 h x y w hh
+  read -r h x y w hh <<<"$line"
+  j_click $((x + w / 2)) $((y + hh / 2))
+}
+
+journey_begin() {
+  mkdir -p "$J_OUT"
+  trap journey_end EXIT
+  # What an earlier run left: its prefix and screenshots.
+  # Its server is ended and waited for, so that nothing writes into the
+  # prefix while it is removed.
+  if [ -d "$J_PREFIX" ]; then
+    WINEPREFIX="$J_PREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX="$J_PREFIX" /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
+  fi
+  rm -rf "$J_PREFIX" "$J_SHOTS" "$J_FILES" "$J_OUT/fb" "$J_OUT"/*.err "$J_OUT"/*.log "$J_OUT/program.out"
+  mkdir -p "$J_SHOTS" "$J_FILES" "$J_OUT/fb"
+  j_log "journey folder $J_OUT"
+  bash "$TQ_ROOT/scripts/journey-prefix.sh" fresh "$J_PREFIX" || j_fail "no fresh Wine prefix"
+
+  local dfile="$J_OUT/display"
+  rm -f "$dfile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -fbdir "$J_OUT/fb" \
+    3>"$dfile" </dev/null >/dev/null 2>&1 &
+  J_XVFB_PID=$!
+  local i
+  for i in $(seq 1 300); do [ -s "$dfile" ] && break; sleep 0.1; done
+  [ -s "$dfile" ] || j_fail "Xvfb did not start"
+  export DISPLAY=":$(tr -d '[:space:]' <"$dfile")"
+  j_log "display $DISPLAY"
+
+  # The server and the virtual desktop, detached from CTest's pipes.
+  j_wineserver -p </dev/null >/dev/null 2>&1
+  j_wine wineboot </dev/null >/dev/null 2>&1
+  (j_wine explorer /desktop=Default,1280x1024 </dev/null >/dev/null 2>&1 &)
+  xdotool search --sync --limit 1 --name 'Wine desktop' >/dev/null 2>&1 &
+  local waiter=$!
+  for i in $(seq 1 $((J_WAIT * 10))); do
+    kill -0 "$waiter" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$waiter" 2>/dev/null; then kill "$waiter"; j_fail "no virtual desktop"; fi
+  j_probe wait-window Shell_TrayWnd - 0 >/dev/null 2>&1 || true
+  j_log "virtual desktop up"
+}
+
+journey_end() {
+  local rc=$?
+  trap - EXIT
+  if [ -n "$J_PROGRAM_PID" ] && kill -0 "$J_PROGRAM_PID" 2>/dev/null; then
+    j_log "the program still runs at the end"
+  fi
+  j_wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$J_PROGRAM_PID" ]; then wait "$J_PROGRAM_PID" 2>/dev/null || true; fi
+  if [ -n "$J_XVFB_PID" ]; then
+    kill "$J_XVFB_PID" 2>/dev/null || true
+    wait "$J_XVFB_PID" 2>/dev/null || true
+  fi
+  # The prefix holds hard links into the template and a few copies: drop
+  # it after a pass, keep it for a look after a failure.
+  if [ "$rc" -eq 0 ]; then rm -rf "$J_PREFIX"; fi
+  j_log "journey ended with $rc; screenshots in $J_SHOTS"
+  exit "$rc"
+}
+
+# Starts the program in the background (arguments go to it) with its debug
+# log in the journey folder.
+j_start_program() {
+  TQ_DEBUG_LOG="$(j_winpath "$J_OUT/debug.log")" j_wine "$TQ_JOURNEY_EXE" "$@" \
+    </dev/null >>"$J_OUT/program.out" 2>&1 &
+  J_PROGRAM_PID=$!
+  j_log "program started (pid $J_PROGRAM_PID)"
+}
+
+# Waits for the program's process to end and sets J_EXIT_CODE to its exit
+# code (255 when it did not end in time). Called in the journey's own shell,
+# never in a command substitution: only the shell that started the program
+# can wait for it and learn its exit code.
+J_EXIT_CODE=
+j_wait_program_exit() {
+  local i
+  J_EXIT_CODE=255
+  for i in $(seq 1 $((J_WAIT * 10))); do
+    if ! kill -0 "$J_PROGRAM_PID" 2>/dev/null; then
+      wait "$J_PROGRAM_PID"
+      J_EXIT_CODE=$?
+      J_PROGRAM_PID=
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# The frame "てくお２" shown: prints the probe's line for it.
+j_wait_frame() { j_probe wait-window "tequo2 class" - $((J_WAIT * 1000)); }
+
+# Polls the command every 0.2 s until it succeeds; false after J_WAIT.
+j_until() {
+  local i
+  for i in $(seq 1 $((J_WAIT * 5))); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# True when the frame is shown and takes input (no modal window over it).
+j_frame_takes_input() { j_probe wait-window "tequo2 class" - 10000 >/dev/null; }
+
+# True when no process of the executable runs on the journey's server.
+j_no_process() { ! j_probe has-process "$1"; }
+
+# A document made by the keys given (File > New through the menu or its
+# shortcut): waits until the frame holds COUNT documents, accepting with
+# Return the dialog that may come first (the new-image settings). Prints
+# the probe's line of the new, active document.
+j_new_document() { # count, keys...
+  local count=$1 i line rc
+  shift
+  j_key "$@"
+  for i in 1 2 3; do
+    line=$(j_probe wait-documents-or-dialog "$count" $((J_WAIT * 1000)))
+    rc=$?
+    if [ "$rc" -eq 0 ]; then
+      j_probe documents | head -1
+      return 0
+    fi
+    [ "$rc" -eq 3 ] || return 1
+    j_log "accepting $line"
+    j_shot dialog
+    j_key Return
+  done
+  return 1
+}
+
+# The image a document shows, from the framebuffer: the part of its client
+# area that is not the margin colour (the colour of the area's top-left
+# pixel) as "WxH+X+Y N" (the part's size and place in the client area, and
+# its number of colours). The pointer is moved off the documents first:
+# Xvfb draws it into the framebuffer. Wine copies a window's drawing to the
+# display a little later than the program paints it, so the answer is the
+# first one that two reads 0.3 s apart agree on; with a size ("WxH") asked
+# for, the first of those whose part has that size.
+j_canvas_image() { # document hwnd [size]
+  local want=${2:-}
+  local x y w h
+  read -r x y w h <<<"$(j_probe canvas "$1")" || return 1
+  j_move 1279 1023
+  j_probe idle 10000 >/dev/null 2>&1 || true
+  local seen last= i box colours
+  for i in $(seq 1 $((J_WAIT * 3))); do
+    sleep 0.3
+    box=$(convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${w}x${h}+${x}+${y}" +repage -format '%@' info:) || return 1
+    colours=$(convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${w}x${h}+${x}+${y}" +repage -crop "$box" +repage \
+      -format '%k' info:) || return 1
+    seen="$box $colours"
+    if [ "$seen" = "$last" ] && { [ -z "$want" ] || [ "${box%%+*}" = "$want" ]; }; then break; fi
+    last=$seen
+  done
+  echo "$seen"
+}
+
+# The bytes of a screen rectangle from the framebuffer, as a checksum.
+j_area_sum() { # x y w h
+  convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${3}x${4}+${1}+${2}" +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1
+}
+
+# True when the screen pixel shows the colour ("r,g,b") within the wait:
+# the display may lag behind the program's painting.
+j_pixel_becomes() { # x y colour
+  local i
+  for i in $(seq 1 $((J_WAIT * 4))); do
+    [ "$(j_pixel "$1" "$2")" = "$3" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+# Clicks the close button of a window (the probe finds it).
+j_click_close_box() {
+  local at
+  at=$(j_probe close-box "$1") || return 1
+  j_click ${at% *} ${at#* }
+}
+
+# The number of documents the frame holds.
+j_document_count() { j_probe documents | grep -c .; }
+
+# The screen point of a document's image pixel (0, 0) at 100 %: its client
+# area's origin and the image's place in it (j_canvas_image), once the
+# image of the size shows.
+j_image_origin() { # document hwnd, image size ("WxH")
+  local x y w h seen
+  read -r x y w h <<<"$(j_probe canvas "$1")" || return 1
+  seen=$(j_canvas_image "$1" "$2") || return 1
+  [ "${seen%%+*}" = "$2" ] || return 1
+  seen=${seen%% *}
+  local rest=${seen#*+}
+  echo "$((x + ${rest%%+*})) $((y + ${rest#*+}))"
+}
+
+# The colour of a screen pixel from the framebuffer: "r,g,b" (0..255).
+j_pixel() { # x y
+  convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "1x1+$1+$2" +repage -depth 8 -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
+}
+
+# A drag with the left button from one screen point to another in steps of
+# about 8 pixels, as a hand draws a stroke.
+j_drag() { # x0 y0 x1 y1
+  local x0=$1 y0=$2 x1=$3 y1=$4 i n
+  local dx=$((x1 - x0)) dy=$((y1 - y0))
+  n=$(( (${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-}) / 8 + 1 ))
+  j_move "$x0" "$y0"
+  sleep 0.1
+  xdotool mousedown 1
+  for i in $(seq 1 "$n"); do
+    xdotool mousemove --sync $((x0 + dx * i / n)) $((y0 + dy * i / n))
+  done
+  sleep 0.1
+  xdotool mouseup 1
+}

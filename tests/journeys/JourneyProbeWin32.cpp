@@ -1,0 +1,538 @@
+// The journeys' eyes: a console program run through the same Wine server
+// as the program under test, reading window state from outside (it never
+// sends input; the journeys type and click with xdotool). One command per
+// run; what it found goes to stdout as UTF-8 lines, and the exit code says
+// whether it was found (0) or not in time (1); 2 is a usage error.
+//
+//   windows                          every visible top-level window and the
+//                                    frame's documents, one line each
+//   wait-window CLASS TITLE MS       a visible, enabled top-level window of
+//                                    the class and title ("-" any; a title
+//                                    ending in '*' is a prefix):
+//                                    "hwnd x y w h" (screen coordinates)
+//   wait-gone CLASS TITLE MS         until no such window is visible
+//   child HWND CLASS TEXT            a visible descendant: "hwnd x y w h"
+//   wait-button TEXT MS              a visible button of the text in any
+//                                    visible top-level window: "hwnd x y w h"
+//   texts HWND                       the texts of the window and of its
+//                                    descendants, one a line
+//   documents                        the frame's document windows, the
+//                                    active one first: "hwnd x y w h title"
+//   wait-documents N MS              until the frame holds N documents
+//   wait-documents-or-dialog N MS    the same, or until a modal window of
+//                                    the program shows first (the frame
+//                                    disabled): exit 3 and its line as in
+//                                    windows
+//   wait-title HWND TITLE MS         until the window's text is TITLE
+//   wait-modified HWND 1|0 MS        until the document's title does (1) or
+//                                    does not (0) end in the modified mark
+//   canvas HWND                      the document's client area, screen
+//                                    coordinates: "x y w h"
+//   close-box HWND                   the middle of the window's close button
+//                                    (where it answers HTCLOSE): "x y"
+//   idle MS                          until the frame's thread waits for
+//                                    input with nothing pending
+//   processes                        the executables this server runs
+//   time-start CLASS EXE [ARG...]    starts EXE and times it until a window
+//                                    of the class of that process is shown:
+//                                    "milliseconds pid" (the process keeps
+//                                    running)
+//   has-process NAME                 0 when an executable of the name runs
+//   count-process NAME               how many executables of the name run
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <string>
+#include <vector>
+
+#include "core/TQPlatform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <tlhelp32.h>
+
+namespace {
+
+const wchar_t kFrameClass[] = L"tequo2 class";
+
+std::string Utf8(const std::wstring& text)
+{
+    if (text.empty()) return std::string();
+    const int32_t n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int32_t>(text.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int32_t>(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+void Print(const std::string& line)
+{
+    fwrite(line.data(), 1, line.size(), stdout);
+    fputc('\n', stdout);
+    fflush(stdout);
+}
+
+std::wstring TextOf(HWND window)
+{
+    // WM_GETTEXT with a bound, so a hung program cannot hang the probe.
+    wchar_t text[1024] = {};
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                             &result)) {
+        return std::wstring();
+    }
+    text[1023] = 0;
+    return text;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+bool Matches(const std::wstring& value, const wchar_t* pattern)
+{
+    if (wcscmp(pattern, L"-") == 0) return true;
+    const size_t n = wcslen(pattern);
+    if (n > 0 && pattern[n - 1] == L'*') return value.compare(0, n - 1, pattern, n - 1) == 0;
+    return value == pattern;
+}
+
+std::string Rect(HWND window)
+{
+    RECT r = {};
+    GetWindowRect(window, &r);
+    char text[96];
+    snprintf(text, sizeof(text), "%d %d %d %d", static_cast<int32_t>(r.left), static_cast<int32_t>(r.top),
+             static_cast<int32_t>(r.right - r.left), static_cast<int32_t>(r.bottom - r.top));
+    return text;
+}
+
+std::string Handle(HWND window)
+{
+    return std::to_string(static_cast<uint64_t>(reinterpret_cast<UINT_PTR>(window)));
+}
+
+HWND ParseHandle(const wchar_t* text)
+{
+    return reinterpret_cast<HWND>(static_cast<UINT_PTR>(wcstoull(text, nullptr, 10)));
+}
+
+struct Search {
+    const wchar_t* className;
+    const wchar_t* title;
+    bool wantEnabled;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTopLevel(HWND window, LPARAM context)
+{
+    Search* search = reinterpret_cast<Search*>(context);
+    if (!IsWindowVisible(window)) return TRUE;
+    if (search->wantEnabled && !IsWindowEnabled(window)) return TRUE;
+    if (!Matches(ClassOf(window), search->className)) return TRUE;
+    if (!Matches(TextOf(window), search->title)) return TRUE;
+    search->found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> FindTopLevel(const wchar_t* className, const wchar_t* title, bool wantEnabled)
+{
+    Search search = {className, title, wantEnabled, {}};
+    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM context)
+{
+    Search* search = reinterpret_cast<Search*>(context);
+    if (IsWindowVisible(window) && Matches(ClassOf(window), search->className) &&
+        Matches(TextOf(window), search->title)) {
+        search->found.push_back(window);
+    }
+    return TRUE;
+}
+
+// Polls every 50 ms until the condition holds or the time is over.
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD milliseconds)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount() - start >= milliseconds) return false;
+        Sleep(50);
+    }
+}
+
+HWND Frame()
+{
+    std::vector<HWND> frames = FindTopLevel(kFrameClass, L"-", false);
+    return frames.empty() ? nullptr : frames[0];
+}
+
+// The frame's document windows, the active one first.
+std::vector<HWND> Documents()
+{
+    std::vector<HWND> out;
+    HWND frame = Frame();
+    HWND client = frame ? FindWindowExW(frame, nullptr, L"MDIClient", nullptr) : nullptr;
+    if (!client) return out;
+    DWORD_PTR active = 0;
+    SendMessageTimeoutW(client, WM_MDIGETACTIVE, 0, 0, SMTO_ABORTIFHUNG, 2000, &active);
+    if (active) out.push_back(reinterpret_cast<HWND>(active));
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (child != reinterpret_cast<HWND>(active) && IsWindowVisible(child)) out.push_back(child);
+    }
+    return out;
+}
+
+int32_t Usage()
+{
+    fprintf(stderr, "journey_probe: unknown command or arguments\n");
+    return 2;
+}
+
+std::string WindowLine(HWND window)
+{
+    return Handle(window) + " " + Rect(window) + " [" + Utf8(ClassOf(window)) + "] \"" + Utf8(TextOf(window)) + "\"" +
+           (IsWindowEnabled(window) ? "" : " disabled");
+}
+
+// A window of the program that takes the input while the frame waits: a
+// visible, enabled top-level window of the frame's process while the frame
+// is disabled. Null when there is none.
+HWND ModalWindow()
+{
+    HWND frame = Frame();
+    if (!frame || IsWindowEnabled(frame)) return nullptr;
+    DWORD program = 0;
+    GetWindowThreadProcessId(frame, &program);
+    for (HWND window : FindTopLevel(L"-", L"-", true)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (window != frame && owner == program) return window;
+    }
+    return nullptr;
+}
+
+int32_t ListWindows()
+{
+    for (HWND window : FindTopLevel(L"-", L"-", false)) Print(WindowLine(window));
+    for (HWND document : Documents()) {
+        Print("  document " + Handle(document) + " " + Rect(document) + " \"" + Utf8(TextOf(document)) + "\"");
+    }
+    return 0;
+}
+
+int32_t WaitWindow(const wchar_t* className, const wchar_t* title, DWORD milliseconds)
+{
+    HWND found = nullptr;
+    if (!WaitFor(
+            [&] {
+                std::vector<HWND> windows = FindTopLevel(className, title, true);
+                found = windows.empty() ? nullptr : windows[0];
+                return found != nullptr;
+            },
+            milliseconds)) {
+        return 1;
+    }
+    Print(Handle(found) + " " + Rect(found));
+    return 0;
+}
+
+int32_t WaitGone(const wchar_t* className, const wchar_t* title, DWORD milliseconds)
+{
+    return WaitFor([&] { return FindTopLevel(className, title, false).empty(); }, milliseconds) ? 0 : 1;
+}
+
+int32_t Child(HWND parent, const wchar_t* className, const wchar_t* text)
+{
+    if (!IsWindow(parent)) return 1;
+    Search search = {className, text, false, {}};
+    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&search));
+    if (search.found.empty()) return 1;
+    Print(Handle(search.found[0]) + " " + Rect(search.found[0]));
+    return 0;
+}
+
+int32_t WaitButton(const wchar_t* text, DWORD milliseconds)
+{
+    HWND found = nullptr;
+    if (!WaitFor(
+            [&] {
+                for (HWND window : FindTopLevel(L"-", L"-", true)) {
+                    Search search = {L"Button", text, false, {}};
+                    EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&search));
+                    if (!search.found.empty()) {
+                        found = search.found[0];
+                        return true;
+                    }
+                }
+                return false;
+            },
+            milliseconds)) {
+        return 1;
+    }
+    Print(Handle(found) + " " + Rect(found));
+    return 0;
+}
+
+BOOL CALLBACK PrintText(HWND window, LPARAM)
+{
+    // An icon or bitmap control's text is its resource ordinal (0xFFFF and
+    // the id), not something a user reads.
+    const std::wstring text = TextOf(window);
+    if (!text.empty() && text[0] != 0xFFFF) Print(Utf8(text));
+    return TRUE;
+}
+
+int32_t Texts(HWND window)
+{
+    if (!IsWindow(window)) return 1;
+    PrintText(window, 0);
+    EnumChildWindows(window, PrintText, 0);
+    return 0;
+}
+
+int32_t ListDocuments()
+{
+    for (HWND document : Documents()) Print(Handle(document) + " " + Rect(document) + " " + Utf8(TextOf(document)));
+    return 0;
+}
+
+int32_t WaitDocuments(int32_t count, DWORD milliseconds)
+{
+    return WaitFor([&] { return static_cast<int32_t>(Documents().size()) == count; }, milliseconds) ? 0 : 1;
+}
+
+int32_t WaitDocumentsOrDialog(int32_t count, DWORD milliseconds)
+{
+    HWND modal = nullptr;
+    if (!WaitFor(
+            [&] {
+                modal = ModalWindow();
+                return modal != nullptr || static_cast<int32_t>(Documents().size()) == count;
+            },
+            milliseconds)) {
+        return 1;
+    }
+    if (!modal) {
+        Print("documents " + std::to_string(count));
+        return 0;
+    }
+    Print(WindowLine(modal));
+    return 3;
+}
+
+int32_t WaitTitle(HWND window, const wchar_t* title, DWORD milliseconds)
+{
+    return WaitFor([&] { return IsWindow(window) && Matches(TextOf(window), title); }, milliseconds) ? 0 : 1;
+}
+
+int32_t WaitModified(HWND document, bool modified, DWORD milliseconds)
+{
+    return WaitFor(
+               [&] {
+                   if (!IsWindow(document)) return false;
+                   const std::wstring title = TextOf(document);
+                   return !title.empty() && (title.back() == L'*') == modified;
+               },
+               milliseconds)
+               ? 0
+               : 1;
+}
+
+int32_t Canvas(HWND document)
+{
+    if (!IsWindow(document)) return 1;
+    RECT client = {};
+    GetClientRect(document, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(document, &origin);
+    char text[96];
+    snprintf(text, sizeof(text), "%d %d %d %d", static_cast<int32_t>(origin.x), static_cast<int32_t>(origin.y),
+             static_cast<int32_t>(client.right), static_cast<int32_t>(client.bottom));
+    Print(text);
+    return 0;
+}
+
+// The window's own hit test finds the button, whatever the frame metrics
+// and the theme: the middle of the points that answer HTCLOSE in the top
+// rows of its rectangle (every other point: the buttons are over 10
+// pixels wide).
+int32_t CloseBox(HWND window)
+{
+    if (!IsWindow(window)) return 1;
+    RECT r = {};
+    GetWindowRect(window, &r);
+    int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+    for (int32_t y = r.top; y < r.top + 48 && y < r.bottom; y += 2) {
+        for (int32_t x = r.right - 1; x >= r.right - 96 && x >= r.left; x -= 2) {
+            DWORD_PTR hit = 0;
+            const LPARAM point = MAKELPARAM(static_cast<int16_t>(x), static_cast<int16_t>(y));
+            if (!SendMessageTimeoutW(window, WM_NCHITTEST, 0, point, SMTO_ABORTIFHUNG, 2000, &hit)) return 1;
+            if (hit != HTCLOSE) continue;
+            if (x < left) left = x;
+            if (x > right) right = x;
+            if (y < top) top = y;
+            if (y > bottom) bottom = y;
+        }
+    }
+    if (left > right) return 1;
+    char text[48];
+    snprintf(text, sizeof(text), "%d %d", (left + right) / 2, (top + bottom) / 2);
+    Print(text);
+    return 0;
+}
+
+int32_t Idle(DWORD milliseconds)
+{
+    HWND frame = Frame();
+    if (!frame) return 1;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(frame, &processId);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+    if (!process) return 1;
+    // A round trip through the thread's queue first, then the wait for its
+    // idle state: input that X delivered before this call is taken by then.
+    DWORD_PTR result = 0;
+    const bool answered =
+        SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, milliseconds, &result) != 0;
+    const DWORD waited = WaitForInputIdle(process, milliseconds);
+    CloseHandle(process);
+    return answered && waited == 0 ? 0 : 1;
+}
+
+std::vector<std::wstring> ProcessNames()
+{
+    std::vector<std::wstring> names;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return names;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        names.push_back(entry.szExeFile);
+    }
+    CloseHandle(snapshot);
+    return names;
+}
+
+int32_t ListProcesses()
+{
+    for (const std::wstring& name : ProcessNames()) Print(Utf8(name));
+    return 0;
+}
+
+int32_t HasProcess(const wchar_t* name)
+{
+    for (const std::wstring& running : ProcessNames()) {
+        if (_wcsicmp(running.c_str(), name) == 0) return 0;
+    }
+    return 1;
+}
+
+int32_t CountProcess(const wchar_t* name)
+{
+    int32_t count = 0;
+    for (const std::wstring& running : ProcessNames()) {
+        if (_wcsicmp(running.c_str(), name) == 0) ++count;
+    }
+    Print(std::to_string(count));
+    return 0;
+}
+
+// The time from just before the process is created to its first visible
+// top-level window of the class, polled every millisecond.
+struct ProcessWindowSearch {
+    DWORD processId;
+    const wchar_t* className;
+    bool found;
+};
+
+BOOL CALLBACK FindProcessWindow(HWND window, LPARAM context)
+{
+    ProcessWindowSearch* search = reinterpret_cast<ProcessWindowSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && IsWindowVisible(window) && ClassOf(window) == search->className) {
+        search->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int32_t TimeStart(const wchar_t* className, int32_t argc, wchar_t** argv, int32_t first)
+{
+    std::wstring line;
+    for (int32_t i = first; i < argc; ++i) {
+        if (!line.empty()) line += L' ';
+        line += L'"';
+        line += argv[i];
+        line += L'"';
+    }
+    LARGE_INTEGER frequency = {}, start = {}, now = {};
+    QueryPerformanceFrequency(&frequency);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    QueryPerformanceCounter(&start);
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        fprintf(stderr, "journey_probe: the process did not start\n");
+        return 1;
+    }
+    ProcessWindowSearch search = {process.dwProcessId, className, false};
+    const DWORD began = GetTickCount();
+    for (;;) {
+        EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found) break;
+        if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0 || GetTickCount() - began > 120000) {
+            CloseHandle(process.hProcess);
+            CloseHandle(process.hThread);
+            return 1;
+        }
+    }
+    QueryPerformanceCounter(&now);
+    const double ms = 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) /
+                      static_cast<double>(frequency.QuadPart);
+    char text[64];
+    snprintf(text, sizeof(text), "%.1f %u", ms, static_cast<uint32_t>(process.dwProcessId));
+    Print(text);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    // Plain LF lines for the shell that reads them.
+    _setmode(_fileno(stdout), _O_BINARY);
+    if (argc < 2) return Usage();
+    const std::wstring command = argv[1];
+    auto ms = [&](int32_t index) { return static_cast<DWORD>(wcstoul(argv[index], nullptr, 10)); };
+    if (command == L"windows" && argc == 2) return ListWindows();
+    if (command == L"wait-window" && argc == 5) return WaitWindow(argv[2], argv[3], ms(4));
+    if (command == L"wait-gone" && argc == 5) return WaitGone(argv[2], argv[3], ms(4));
+    if (command == L"child" && argc == 5) return Child(ParseHandle(argv[2]), argv[3], argv[4]);
+    if (command == L"wait-button" && argc == 4) return WaitButton(argv[2], ms(3));
+    if (command == L"texts" && argc == 3) return Texts(ParseHandle(argv[2]));
+    if (command == L"documents" && argc == 2) return ListDocuments();
+    if (command == L"wait-documents" && argc == 4) return WaitDocuments(_wtoi(argv[2]), ms(3));
+    if (command == L"wait-documents-or-dialog" && argc == 4) return WaitDocumentsOrDialog(_wtoi(argv[2]), ms(3));
+    if (command == L"count-process" && argc == 3) return CountProcess(argv[2]);
+    if (command == L"wait-title" && argc == 5) return WaitTitle(ParseHandle(argv[2]), argv[3], ms(4));
+    if (command == L"wait-modified" && argc == 5) return WaitModified(ParseHandle(argv[2]), argv[3][0] == L'1', ms(4));
+    if (command == L"canvas" && argc == 3) return Canvas(ParseHandle(argv[2]));
+    if (command == L"close-box" && argc == 3) return CloseBox(ParseHandle(argv[2]));
+    if (command == L"idle" && argc == 3) return Idle(ms(2));
+    if (command == L"processes" && argc == 2) return ListProcesses();
+    if (command == L"has-process" && argc == 3) return HasProcess(argv[2]);
+    if (command == L"time-start" && argc >= 4) return TimeStart(argv[2], argc, argv, 3);
+    return Usage();
+}
