@@ -5,6 +5,7 @@
 #include "app/MainHeapWin32.h"
 #include "app/MemoryLimits.h"
 #include "app/StatusTextsWin32.h"
+#include "app/processes/NameEditDialogWin32.h"
 #include "docwindow/DocumentWindow.h"
 #include "palettes/BrushParamDialog.h"
 #include "palettes/ColorDialog.h"
@@ -281,9 +282,9 @@ void MainWindow::RefreshPreview(DocumentWindow* document, const VMRect* rect, bo
 // ---- what the panels ask (the settings folder and the remembered
 // rectangles are in MainWindowPalettesWin32.cpp) ---------------------------------
 
-TQString MainWindow::AskName(TQWin32Window*, const char*, const char*, int32_t, int32_t)
+TQString MainWindow::AskName(TQWin32Window* centreOn, const char* initial, const char* title, int32_t minimum,
+                            int32_t maximum)
 {
-    // Incomplete: the name-entry dialog comes with the shell's small
-    // dialogs; until then every name entry is cancelled (nothing renamed).
-    return TQString();
+    // The name-entry dialog; an empty text when it is cancelled.
+    return ShowNameEditDialog(centreOn, initial, title, minimum, maximum);
 }

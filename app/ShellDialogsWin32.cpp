@@ -3,6 +3,7 @@
 #include "app/ShellDialogsWin32.h"
 
 #include "core/io/TQWin32FileDialog.h"
+#include "win32/TQWin32ColorChoice.h"
 #include "win32/TQWin32DialogWindow.h"
 
 namespace {
@@ -18,16 +19,6 @@ BOOL ChooseColorSystem(CHOOSECOLORA* choice)
 }
 
 ShellDialogCalls current = SystemShellDialogCalls();
-
-// The custom colours the dialogs start with: black, blue, red, magenta,
-// green, cyan, yellow, white, grey, navy, maroon, purple, dark green, teal,
-// olive, grey (as RGB).
-COLORREF customColors[16] = {
-    RGB(0x00, 0x00, 0x00), RGB(0x00, 0x00, 0xFF), RGB(0xFF, 0x00, 0x00), RGB(0xFF, 0x00, 0xFF),
-    RGB(0x00, 0xFF, 0x00), RGB(0x00, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0x00), RGB(0xFF, 0xFF, 0xFF),
-    RGB(0x80, 0x80, 0x80), RGB(0x00, 0x00, 0x80), RGB(0x80, 0x00, 0x00), RGB(0x80, 0x00, 0x80),
-    RGB(0x00, 0x80, 0x00), RGB(0x00, 0x80, 0x80), RGB(0x80, 0x80, 0x00), RGB(0x80, 0x80, 0x80),
-};
 
 } // namespace
 
@@ -75,7 +66,8 @@ int32_t RunShellDialog(TQWin32DialogWindow* dialog, TQWin32DialogWindowCreateInf
 
 COLORREF* GetSharedCustomColors()
 {
-    return customColors;
+    // One table for the run, shared with the dialogs' colour buttons.
+    return TQWin32SharedCustomColors();
 }
 
 bool ChooseShellColor(HWND owner, uint32_t* argb)
@@ -86,7 +78,7 @@ bool ChooseShellColor(HWND owner, uint32_t* argb)
     choice.hwndOwner = owner;
     // 0xAARRGGBB to 0x00BBGGRR and back.
     choice.rgbResult = RGB((*argb >> 16) & 0xFF, (*argb >> 8) & 0xFF, *argb & 0xFF);
-    choice.lpCustColors = customColors;
+    choice.lpCustColors = TQWin32SharedCustomColors();
     choice.Flags = CC_FULLOPEN | CC_RGBINIT;
     if (!current.chooseColor(&choice)) return false;
     const COLORREF c = choice.rgbResult;

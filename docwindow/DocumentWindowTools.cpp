@@ -1090,8 +1090,10 @@ void DocumentWindow::UpdateToolMode(int32_t tool)
         mode = 2;
     }
 
+    // Another tool ends a transform: a floating region is merged, a frame
+    // that lifted nothing goes (an unchanged frame is only cancelled).
     if (active && mode != shell->GetToolBarMode()) {
-        if (IsTransformFloating()) CommitTransform();
+        if (IsTransformFloating() || IsTransformShown()) CommitTransform();
         HWND bar = shell->GetToolBarWindow();
         if (bar) {
             for (int32_t id = kFirstToolButton; id <= kLastToolButton; ++id) {
@@ -1105,7 +1107,7 @@ void DocumentWindow::UpdateToolMode(int32_t tool)
     }
 
     if (tool != kToolTransform && tool != kToolTransformAlt) {
-        if (IsTransformFloating()) CommitTransform();
+        if (IsTransformFloating() || IsTransformShown()) CommitTransform();
     } else if (active && !IsTransformShown()) {
         BeginTransform();
     }

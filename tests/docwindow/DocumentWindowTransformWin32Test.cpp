@@ -437,6 +437,20 @@ TEST_F(DocumentTransform, UnchangedCommitPushesNothing)
     EXPECT_EQ(before, LayerPixels(0));
 }
 
+TEST_F(DocumentTransform, AnotherToolEndsAFrameThatLiftedNothing)
+{
+    PaintPattern(Raster(0), VMRect(10, 8, 16, 12));
+    const Pixels before = LayerPixels(0);
+    const int32_t steps = Steps();
+    doc().BeginTransform();
+    ASSERT_TRUE(doc().IsTransformShown());
+    ASSERT_FALSE(doc().IsTransformFloating());
+    doc().UpdateToolMode(kToolBrush);
+    EXPECT_FALSE(doc().IsTransformShown());
+    EXPECT_EQ(steps, Steps());
+    EXPECT_EQ(before, LayerPixels(0));
+}
+
 TEST_F(DocumentTransform, FailedCommitKeepsEveryLiftedPixel)
 {
     PaintPattern(Raster(0), VMRect(10, 8, 16, 12));
