@@ -326,6 +326,9 @@ void MainWindow::AfterShow()
             colors->CreatePalette(this, GetToolWindowRect(kToolColor), toolPlacements[kToolColor].visible);
         }
     }
+    // Showing a tool window activates it; the keyboard belongs to the frame
+    // (its shortcuts must work right after the start).
+    if (handle && IsWindowVisible(handle)) SetActiveWindow(handle);
     char argument[260];
     if (GetCommandLineArgument(argument)) OpenFileAndReport(argument);
 }

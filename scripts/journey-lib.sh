@@ -222,6 +222,10 @@ j_no_process() { ! j_probe has-process "$1"; }
 j_new_document() { # count, keys...
   local count=$1 i line rc
   shift
+  # The keys go to the active window: make it the frame (a click on its
+  # caption, left of where the tool windows stand).
+  j_click 300 8
+  sleep 0.3
   j_key "$@"
   for i in 1 2 3; do
     line=$(j_probe wait-documents-or-dialog "$count" $((J_WAIT * 1000)))
