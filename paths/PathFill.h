@@ -14,6 +14,7 @@
 #include "core/containers/TQArray.h"
 #include "core/containers/TQArrayObject.h"
 #include "core/vm/VMIntSeq.h"
+#include "raster/geometry/TQArraySortedPlace.h"
 #include "raster/geometry/TQVector.h"
 
 // One piece of one Bezier segment of a path (or of the canvas frame)
@@ -113,8 +114,40 @@ public:
 // Segment arrays sort in place by selection: descending by distance, equal
 // distances ascending by layer, then sub-layer, then control-point index; a
 // complete tie keeps the earlier segment.
+namespace pathfill {
+
+// True when e sorts before b: a greater distance, then a smaller layer,
+// sub-layer and control-point index.
+inline bool SortsBefore(const PathFillSegment& e, const PathFillSegment& b)
+{
+    if (e.distance > b.distance) return true;
+    if (b.distance > e.distance) return false;
+    if (e.layerIndex != b.layerIndex) return e.layerIndex < b.layerIndex;
+    if (e.subLayerIndex != b.subLayerIndex) return e.subLayerIndex < b.subLayerIndex;
+    return e.pointIndex < b.pointIndex;
+}
+
+} // namespace pathfill
+
 template <>
-void TQArrayBase<PathFillSegment>::Sort();
+inline void TQArrayBase<PathFillSegment>::Sort()
+{
+    const int32_t count = GetCount();
+    if (count < 2) return;
+    PathFillSegment* data = storage->data;
+    for (int32_t p = 0; p < count - 1; ++p) {
+        int32_t best = p;
+        for (int32_t e = p + 1; e < count; ++e) {
+            if (pathfill::SortsBefore(data[e], data[best])) best = e;
+        }
+        if (best != p) {
+            PathFillSegment temporary;
+            temporary.Assign(data[best], true);
+            data[best].Assign(data[p], true);
+            data[p].Assign(temporary, true);
+        }
+    }
+}
 
 // Where the test ray meets a face's outline: positions from .. to along the
 // ray (equal for a crossing point), onRay for a piece lying along the ray,
@@ -130,7 +163,30 @@ struct PathFillRegionEdge {
 // entries whose from is less than or equal to its own; its index, or -1
 // when the array cannot grow.
 template <>
-int32_t TQArrayBase<PathFillRegionEdge>::InsertSorted(const PathFillRegionEdge& value);
+inline int32_t TQArrayBase<PathFillRegionEdge>::InsertSorted(const PathFillRegionEdge& value)
+{
+    const int32_t count = GetCount();
+    const double key = value.from;
+    if (count == 0) return Add(value);
+    const PathFillRegionEdge* data = storage->data;
+    const double firstKey = data[0].from;
+    const double lastKey = data[count - 1].from;
+    if (key < firstKey) return InsertAt(0, value);
+    if (count == 1 || key >= lastKey) return Add(value);
+    if (count == 2) return InsertAt(1, value);
+
+    double range = lastKey - firstKey + 1.0;
+    if (!(range > 1e-6)) range = 1.0;
+    const double estimate = (key - firstKey) * count / range;
+    // Clamped before it becomes an integer (an unordered key stays in range).
+    int32_t guess = 1;
+    if (estimate >= count - 1)
+        guess = count - 1;
+    else if (estimate >= 1.0)
+        guess = static_cast<int32_t>(estimate);
+    auto keyAt = [data](int32_t i) { return data[i].from; };
+    return InsertAt(tqsorted::WalkToPlace(keyAt, key, count, guess), value);
+}
 
 // A face found by the fill: its segments in tracing order (shared storage),
 // their bounds, the path object made for it (a counted reference, null

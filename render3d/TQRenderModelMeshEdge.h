@@ -23,4 +23,16 @@ struct TQRenderModelMeshEdge {
 // equal to value (both indexes) when value's first index is below its
 // second; any other value is always appended.
 template <>
-int32_t TQArrayBase<TQRenderModelMeshEdge>::AddUnique(const TQRenderModelMeshEdge& value);
+inline int32_t TQArrayBase<TQRenderModelMeshEdge>::AddUnique(const TQRenderModelMeshEdge& value)
+{
+    // Only ordered keys are looked up: a key whose first index is not below
+    // its second never matches.
+    if (value.vertex0 < value.vertex1) {
+        const int32_t count = GetCount();
+        for (int32_t i = 0; i < count; ++i) {
+            const TQRenderModelMeshEdge& edge = storage->data[i];
+            if (edge.vertex0 == value.vertex0 && edge.vertex1 == value.vertex1) return i;
+        }
+    }
+    return Add(value);
+}
