@@ -3,6 +3,7 @@
 // tool windows.
 #include "app/MainWindow.h"
 
+#include "app/processes/NameEditDialogWin32.h"
 #include "docwindow/DocumentWindow.h"
 #include "palettes/BrushListDialog.h"
 #include "palettes/BrushParamDialog.h"
@@ -68,12 +69,14 @@ TQBitmapObject* MainWindow::FindFirstTexturePattern()
     return textures ? textures->FindFirstPattern() : nullptr;
 }
 
-// Incomplete: the name dialog of the shell (title "ブラシの登録名を入力して
-// ください", 1 to 12 bytes, centred on the palette) is not built yet; until
-// it is, no name is asked and the palette registers nothing.
-TQString MainWindow::AskBrushName(TQWin32Window* /*centreOn*/, const TQString& /*proposed*/)
+// The registered name of a brush: 1 to 12 bytes (six full-width
+// characters), the proposed name first; empty when cancelled.
+TQString MainWindow::AskBrushName(TQWin32Window* centreOn, const TQString& proposed)
 {
-    return TQString();
+    TQString initial(proposed);
+    initial.NullTerminate();
+    return ShowNameEditDialog(centreOn ? centreOn : this, initial.GetData() ? initial.GetData() : "",
+                              "ブラシの登録名を入力してください", 1, 12);
 }
 
 bool MainWindow::AddBrushToList(const BrushObject& brush, const TQString& name)

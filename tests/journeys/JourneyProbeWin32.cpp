@@ -229,6 +229,20 @@ int32_t ListWindows()
     return 0;
 }
 
+// The visible top-level windows from the top of the stacking order down,
+// each with its owner and styles: "hwnd owner style exstyle [class] "title"".
+int32_t ListStack()
+{
+    for (HWND window : FindTopLevel(L"-", L"-", false)) {
+        char styles[64];
+        snprintf(styles, sizeof(styles), " %08x %08x ", static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE)),
+                 static_cast<uint32_t>(GetWindowLongW(window, GWL_EXSTYLE)));
+        Print(Handle(window) + " " + Handle(GetWindow(window, GW_OWNER)) + styles + "[" + Utf8(ClassOf(window)) +
+              "] \"" + Utf8(TextOf(window)) + "\"");
+    }
+    return 0;
+}
+
 int32_t WaitWindow(const wchar_t* className, const wchar_t* title, DWORD milliseconds)
 {
     HWND found = nullptr;
@@ -517,6 +531,7 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring command = argv[1];
     auto ms = [&](int32_t index) { return static_cast<DWORD>(wcstoul(argv[index], nullptr, 10)); };
     if (command == L"windows" && argc == 2) return ListWindows();
+    if (command == L"stack" && argc == 2) return ListStack();
     if (command == L"wait-window" && argc == 5) return WaitWindow(argv[2], argv[3], ms(4));
     if (command == L"wait-gone" && argc == 5) return WaitGone(argv[2], argv[3], ms(4));
     if (command == L"child" && argc == 5) return Child(ParseHandle(argv[2]), argv[3], argv[4]);
