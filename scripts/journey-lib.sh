@@ -235,8 +235,9 @@ j_new_document() { # count, keys...
       return 0
     fi
     [ "$rc" -eq 3 ] || return 1
-    j_log "accepting $line"
-    j_shot dialog
+    # Its log lines go to stderr: the caller reads the document's line.
+    j_log "accepting $line" >&2
+    j_shot dialog >&2
     j_key Return
   done
   return 1
@@ -290,6 +291,12 @@ j_click_close_box() {
   local at
   at=$(j_probe close-box "$1") || return 1
   j_click ${at% *} ${at#* }
+}
+
+# The left edge of the shown tool windows (the frame's owned windows of
+# its "_Child" classes), the display's width when none shows.
+j_tool_windows_left() {
+  j_probe windows | awk -v left=1280 '/^[0-9]+ .*\[tequo2 class_Child[0-9]+\]/ { if ($2 < left) left = $2 } END { print left }'
 }
 
 # The number of documents the frame holds.
