@@ -270,6 +270,17 @@ j_canvas_image() { # document hwnd [size]
   echo "$seen"
 }
 
+# A screen rectangle from the framebuffer into a PNG file.
+j_area_save() { # x y w h file
+  convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${3}x${4}+${1}+${2}" +repage "$5"
+}
+
+# The number of pixels in which two images differ by more than the fuzz
+# (a percentage of the channel range; 0: any difference).
+j_image_differences() { # file file fuzz
+  compare -metric AE -fuzz "$3%" "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+
 # The bytes of a screen rectangle from the framebuffer, as a checksum.
 j_area_sum() { # x y w h
   convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${3}x${4}+${1}+${2}" +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1
@@ -297,6 +308,57 @@ j_click_close_box() {
 # its "_Child" classes), the display's width when none shows.
 j_tool_windows_left() {
   j_probe windows | awk -v left=1280 '/^[0-9]+ .*\[tequo2 class_Child[0-9]+\]/ { if ($2 < left) left = $2 } END { print left }'
+}
+
+# The probe's line ("hwnd x y w h") of the shown tool window whose title
+# starts with the text.
+j_tool_window() { # title
+  j_probe wait-window '-' "$1*" $((J_WAIT * 1000))
+}
+
+# Chooses a tool with its button on the mode bar "編集モード" (the buttons'
+# order: 0 the brush, 12 the bucket, ...).
+j_choose_tool() { # button index
+  local bar at
+  bar=$(j_tool_window 編集モード) || return 1
+  at=$(j_probe toolbar-button "${bar%% *}" "$1") || return 1
+  j_click ${at% *} ${at#* }
+  j_activate_frame
+}
+
+# Picks a colour in the colour palette's picker, at a point given from the
+# palette's top left; prints the drawing colour its swatch then shows.
+j_pick_colour() { # dx dy
+  local palette x y
+  palette=$(j_tool_window カラー) || return 1
+  read -r _ x y _ _ <<<"$palette"
+  j_click $((x + $1)) $((y + $2)) || return 1
+  j_move 1279 1023
+  j_probe idle 10000 >/dev/null 2>&1 || true
+  sleep 0.5
+  j_pixel $((x + 24)) $((y + 43))
+  j_activate_frame
+}
+
+# Gives the input back to the frame after a tool window took it (a click on
+# its caption, left of where the tool windows stand): a document's first
+# click while another window is active only activates it.
+j_activate_frame() {
+  j_click 300 8
+  sleep 0.3
+}
+
+# A file dialog of the title: types the file's Windows path into its name
+# box and accepts; waits until the dialog is gone.
+j_file_dialog() { # title, unix path
+  local dialog
+  dialog=$(j_probe wait-window '#32770' "$1" $((J_WAIT * 1000))) || return 1
+  j_shot file-dialog >&2
+  sleep 0.5
+  j_type "$(j_winpath "$2")"
+  sleep 0.3
+  j_key Return
+  j_probe wait-gone '#32770' "$1" $((J_WAIT * 1000))
 }
 
 # The number of documents the frame holds.

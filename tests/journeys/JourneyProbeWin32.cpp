@@ -39,6 +39,12 @@
 //                                    running)
 //   has-process NAME                 0 when an executable of the name runs
 //   count-process NAME               how many executables of the name run
+//   stack                            the visible top-level windows from the
+//                                    top of the stacking order down:
+//                                    "hwnd owner style exstyle [class] "title""
+//   toolbar-button HWND INDEX        the middle of a button of a tool bar
+//                                    (the child of class ToolbarWindow32 of
+//                                    the window): "x y"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -51,6 +57,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <commctrl.h>
 #include <tlhelp32.h>
 
 namespace {
@@ -240,6 +247,34 @@ int32_t ListStack()
         Print(Handle(window) + " " + Handle(GetWindow(window, GW_OWNER)) + styles + "[" + Utf8(ClassOf(window)) +
               "] \"" + Utf8(TextOf(window)) + "\"");
     }
+    return 0;
+}
+
+// The tool bar's item rectangle is read through a buffer in the program's
+// own memory (the message answers into the caller's address space).
+int32_t ToolBarButton(HWND window, int32_t index)
+{
+    HWND bar = FindWindowExW(window, nullptr, L"ToolbarWindow32", nullptr);
+    if (!bar) return 1;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(bar, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return 1;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+    RECT item = {};
+    DWORD_PTR answered = 0;
+    SIZE_T read = 0;
+    const bool found = remote &&
+                       SendMessageTimeoutW(bar, TB_GETITEMRECT, static_cast<WPARAM>(index),
+                                           reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 2000, &answered) &&
+                       answered && ReadProcessMemory(process, remote, &item, sizeof(item), &read) &&
+                       read == sizeof(item);
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!found) return 1;
+    POINT middle = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    ClientToScreen(bar, &middle);
+    Print(std::to_string(middle.x) + " " + std::to_string(middle.y));
     return 0;
 }
 
@@ -532,6 +567,7 @@ int wmain(int argc, wchar_t** argv)
     auto ms = [&](int32_t index) { return static_cast<DWORD>(wcstoul(argv[index], nullptr, 10)); };
     if (command == L"windows" && argc == 2) return ListWindows();
     if (command == L"stack" && argc == 2) return ListStack();
+    if (command == L"toolbar-button" && argc == 4) return ToolBarButton(ParseHandle(argv[2]), _wtoi(argv[3]));
     if (command == L"wait-window" && argc == 5) return WaitWindow(argv[2], argv[3], ms(4));
     if (command == L"wait-gone" && argc == 5) return WaitGone(argv[2], argv[3], ms(4));
     if (command == L"child" && argc == 5) return Child(ParseHandle(argv[2]), argv[3], argv[4]);
