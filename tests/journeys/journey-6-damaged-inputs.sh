@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
 # Journey 6: damaged files opened through the open dialog are refused with
 # an error box; the program keeps running and the open document stays as
-# it was. The files: a native document cut off in the middle, a zero-byte
-# file, and a BMP whose header claims more than the file holds (the
-# program reads the native format itself; the BMP goes through the same
-# refusal path).
+# it was. The files: a native document the program saved, cut off in the
+# middle; a zero-byte file; a BMP whose header claims more than the file
+# holds (the open dialog offers the native format only, so the BMP reaches
+# the native reader and is refused there).
 source "$TQ_ROOT/scripts/journey-lib.sh"
 journey_begin
 
-# The damaged files, made from the native fixture of the document tests.
-fixture=$TQ_ROOT/tests/document/data/tq2-v14.bin
-[ -s "$fixture" ] || j_fail "no native fixture at $fixture"
-size=$(stat -c %s "$fixture")
-head -c $((size / 2)) "$fixture" >"$J_FILES/truncated.tq2"
+# The damaged files (the cut-off document is made from one the program
+# saves below).
 : >"$J_FILES/empty.tq2"
 # "BM", a file size and a pixel offset far past the end, a 4000 x 4000
 # 24-bit header, and no pixels.
@@ -37,8 +34,21 @@ sleep 0.3
 j_move 1279 1023
 j_probe idle 10000 >/dev/null 2>&1 || true
 sleep 0.5
-before=$(j_area_sum "$ox" "$oy" 512 512)
 j_step_done document
+
+j_step "Save As, and a copy of the saved file cut off in the middle"
+j_activate_frame
+j_key alt+f a
+j_file_dialog '画像を保存' "$J_FILES/good.tq2" || j_fail "the save dialog did not take the name"
+j_check "the document is titled by its file" j_probe wait-title "$doc" "good.tq2" $((J_WAIT * 1000))
+size=$(stat -c %s "$J_FILES/good.tq2")
+j_check "the saved file is not empty" test "$size" -gt 0
+head -c $((size / 2)) "$J_FILES/good.tq2" >"$J_FILES/truncated.tq2"
+j_move 1279 1023
+j_probe idle 10000 >/dev/null 2>&1 || true
+sleep 0.5
+before=$(j_area_sum "$ox" "$oy" 512 512)
+j_step_done saved
 
 for name in truncated.tq2 empty.tq2 lying.bmp; do
   j_step "File > Open $name"
@@ -52,18 +62,15 @@ for name in truncated.tq2 empty.tq2 lying.bmp; do
   j_check "the box for $name is gone" j_probe wait-gone TQMsgBox - $((J_WAIT * 1000))
   j_check "the program still runs after $name" j_frame_takes_input
   j_check "one document is open after $name" test "$(j_document_count)" = 1
-  j_check "the document is unchanged after $name" j_probe wait-title "$doc" "無題*" 1000
+  j_check "the document is unchanged after $name" j_probe wait-title "$doc" "good.tq2" 1000
   j_move 1279 1023
   image_as_before() { [ "$(j_area_sum "$ox" "$oy" 512 512)" = "$before" ]; }
   j_check "its image is as before after $name" j_until image_as_before
 done
 
-j_step "close without saving and quit"
+j_step "quit (the saved document asks nothing)"
 j_activate_frame
 j_key alt+F4
-box=$(j_probe wait-window TQMsgBox '保存の確認' $((J_WAIT * 1000))) || j_fail "no save question"
-button=$(j_probe child "${box%% *}" Button '保存しないで閉じる') || j_fail "the question has no 'no' button"
-j_click_found "$button"
 j_wait_program_exit
 code=$J_EXIT_CODE
 j_check "the program ended with exit code 0 (got $code)" test "$code" = 0
