@@ -161,6 +161,10 @@ public:
     // pending (the command then does not run over it).
     virtual bool FinishPendingEditsOf(DocumentWindow* document);
 
+    // The windows of the tool-option bar, the brush settings and the colour
+    // palette, once the frame is shown (AfterShow's first step); the frame
+    // keeps the keyboard.
+    void ShowToolWindows();
     // The tool window of an index, null outside 0..7.
     TQWin32Window* GetToolWindow(int32_t index);
     // Raises the shown tool windows over the frame again when the frame, the

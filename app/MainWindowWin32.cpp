@@ -308,6 +308,13 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
 void MainWindow::AfterShow()
 {
     TQWin32MDIWindow::AfterShow();
+    ShowToolWindows();
+    char argument[260];
+    if (GetCommandLineArgument(argument)) OpenFileAndReport(argument);
+}
+
+void MainWindow::ShowToolWindows()
+{
     // The tool windows' own windows come up once the frame is shown, so
     // that they lie above it: owned windows made before their owner is
     // shown can end up under it where no window manager restacks them.
@@ -330,8 +337,6 @@ void MainWindow::AfterShow()
     // (its shortcuts must work right after the start).
     if (handle && IsWindowVisible(handle)) SetActiveWindow(handle);
     KeepToolWindowsAbove();
-    char argument[260];
-    if (GetCommandLineArgument(argument)) OpenFileAndReport(argument);
 }
 
 LRESULT MainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -117,10 +117,19 @@ journey_begin() {
     WINEPREFIX="$J_PREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
     WINEPREFIX="$J_PREFIX" /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
   fi
-  rm -rf "$J_PREFIX" "$J_SHOTS" "$J_FILES" "$J_OUT/fb" "$J_OUT"/*.err "$J_OUT"/*.log "$J_OUT/program.out"
+  rm -rf "$J_PREFIX" "$J_SHOTS" "$J_FILES" "$J_OUT/fb" "$J_OUT"/*.err "$J_OUT"/*.log "$J_OUT"/*.png "$J_OUT/program.out"
   mkdir -p "$J_SHOTS" "$J_FILES" "$J_OUT/fb"
   j_log "journey folder $J_OUT"
   bash "$TQ_ROOT/scripts/journey-prefix.sh" fresh "$J_PREFIX" || j_fail "no fresh Wine prefix"
+  # The program keeps its settings files beside its executable: each
+  # journey runs a copy of its own (a hard link where it can), so that
+  # nothing one journey or a developer's run changed reaches another.
+  local program_dir="$J_OUT/program"
+  rm -rf "$program_dir"
+  mkdir -p "$program_dir"
+  ln "$TQ_JOURNEY_EXE" "$program_dir/" 2>/dev/null || cp "$TQ_JOURNEY_EXE" "$program_dir/" ||
+    j_fail "the program could not be copied"
+  TQ_JOURNEY_EXE="$program_dir/$(basename "$TQ_JOURNEY_EXE")"
 
   local dfile="$J_OUT/display"
   rm -f "$dfile"
@@ -162,7 +171,7 @@ journey_end() {
   fi
   # The prefix holds hard links into the template and a few copies: drop
   # it after a pass, keep it for a look after a failure.
-  if [ "$rc" -eq 0 ]; then rm -rf "$J_PREFIX"; fi
+  if [ "$rc" -eq 0 ]; then rm -rf "$J_PREFIX" "$J_OUT/program"; fi
   j_log "journey ended with $rc; screenshots in $J_SHOTS"
   exit "$rc"
 }

@@ -42,6 +42,8 @@
 //   stack                            the visible top-level windows from the
 //                                    top of the stacking order down:
 //                                    "hwnd owner style exstyle [class] "title""
+//   status-text PART                 the text of a part of the frame's
+//                                    status bar
 //   toolbar-button HWND INDEX        the middle of a button of a tool bar
 //                                    (the child of class ToolbarWindow32 of
 //                                    the window): "x y"
@@ -275,6 +277,34 @@ int32_t ToolBarButton(HWND window, int32_t index)
     POINT middle = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
     ClientToScreen(bar, &middle);
     Print(std::to_string(middle.x) + " " + std::to_string(middle.y));
+    return 0;
+}
+
+int32_t StatusText(int32_t part)
+{
+    HWND frame = Frame();
+    HWND bar = frame ? FindWindowExW(frame, nullptr, L"msctls_statusbar32", nullptr) : nullptr;
+    if (!bar) return 1;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(bar, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return 1;
+    wchar_t text[512] = {};
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(text), MEM_COMMIT, PAGE_READWRITE);
+    DWORD_PTR answered = 0;
+    SIZE_T read = 0;
+    const bool found = remote &&
+                       SendMessageTimeoutW(bar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0, SMTO_ABORTIFHUNG,
+                                           2000, &answered) &&
+                       LOWORD(answered) < 511 &&
+                       SendMessageTimeoutW(bar, SB_GETTEXTW, static_cast<WPARAM>(part),
+                                           reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 2000, &answered) &&
+                       ReadProcessMemory(process, remote, text, sizeof(text), &read);
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!found) return 1;
+    text[511] = 0;
+    Print(Utf8(text));
     return 0;
 }
 
@@ -567,6 +597,7 @@ int wmain(int argc, wchar_t** argv)
     auto ms = [&](int32_t index) { return static_cast<DWORD>(wcstoul(argv[index], nullptr, 10)); };
     if (command == L"windows" && argc == 2) return ListWindows();
     if (command == L"stack" && argc == 2) return ListStack();
+    if (command == L"status-text" && argc == 3) return StatusText(_wtoi(argv[2]));
     if (command == L"toolbar-button" && argc == 4) return ToolBarButton(ParseHandle(argv[2]), _wtoi(argv[3]));
     if (command == L"wait-window" && argc == 5) return WaitWindow(argv[2], argv[3], ms(4));
     if (command == L"wait-gone" && argc == 5) return WaitGone(argv[2], argv[3], ms(4));
