@@ -42,6 +42,7 @@ TQBitmapObject* MakeBrushPreview(const BrushTip* tip, const TQString& name, uint
     }
     object->bitmap = grey;
     object->checksum = 0;
+    object->Acquire();
     return object;
 }
 

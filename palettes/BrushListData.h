@@ -39,8 +39,8 @@ typedef ListTab<BrushObject> BrushTab;
 
 // The preview of a brush: a 50 x 50 picture cleared to background (ARGB)
 // with the tip in black at its centre (a scaled tip at half its size, any
-// other 1:1, clipped), as a grey TQBitmapObject named name with id 0; null
-// for no tip or when memory runs out.
+// other 1:1, clipped), as a grey TQBitmapObject named name with id 0 and
+// one reference for the caller; null for no tip or when memory runs out.
 TQBitmapObject* MakeBrushPreview(const BrushTip* tip, const TQString& name, uint32_t background);
 
 // One tab record into tab (name and brushes; the tab is the caller's);

@@ -34,6 +34,7 @@ TQBitmapObject* ReadImageObject(TQFile* file, const TQString& name)
         return nullptr;
     }
     object->bitmap = bitmap;
+    object->Acquire();
     return object;
 }
 
@@ -147,6 +148,7 @@ TQBitmapObject* MakeTextureObject(TQBitmap* image, const TQString& name)
     }
     object->bitmap = grey;
     object->checksum = grey->GetCrc32();
+    object->Acquire();
     return object;
 }
 
@@ -224,6 +226,7 @@ int32_t TextureListData::AddTexture(int32_t tab, const TQString& name, TQBitmapO
     }
     preview->bitmap = previewBitmap;
     preview->checksum = 0;
+    preview->Acquire();
     bitmap->Compress();
     RegisterTexture entry;
     entry.name = name;

@@ -102,6 +102,6 @@ public:
 };
 
 // A new grey texture object for a 32-bit image (the selection or a loaded
-// layer): the grey copy, named name, its id the CRC-32 of the grey pixels;
-// null for a palettised or empty image or no memory.
+// layer): the grey copy, named name, its id the CRC-32 of the grey pixels,
+// with one reference for the caller; null for a palettised or empty image or no memory.
 TQBitmapObject* MakeTextureObject(TQBitmap* image, const TQString& name);
