@@ -11,6 +11,8 @@
 
 #include "core/io/TQMemoryFile.h"
 #include "palettes/BrushListDialog.h"
+#include "palettes/BrushParamDialog.h"
+#include "palettes/ColorDialog.h"
 #include "palettes/PaletteDialog.h"
 #include "palettes/TextureListDialog.h"
 #include "raster/bitmap/TQBitmap.h"
@@ -42,9 +44,13 @@ public:
         errors.push_back(code);
         errorPaths.push_back(path ? path : "");
     }
+    BrushParamDialog* GetBrushParamDialog() override { return brushSettings; }
+    BrushListDialog* GetBrushListDialog() override { return brushList; }
     std::vector<std::string> asked;
     int32_t limits[2] = {0, 0};
     std::vector<std::string> errorPaths;
+    BrushParamDialog* brushSettings = nullptr;
+    BrushListDialog* brushList = nullptr;
 };
 
 // What the message boxes asked, answered with one id.
@@ -394,5 +400,102 @@ TEST_F(ListWindowTest, PaletteImportRefusesADamagedFileAndHoverShowsTheColour)
     SendMessageW(window.list->controlHandle, WM_MOUSEMOVE, 0, CellCentre(window, 0));
     PumpMessages();
     EXPECT_EQ("#FF0000", TextOf(GetDlgItem(window.dialogHandle, IDC_PALETTE_TEXT)));
+    Close(window);
+}
+
+TEST_F(ListWindowTest, PickingAnEntryReachesTheOtherToolWindows)
+{
+    UseFolder("lists_pick", "BrushParam.dat");
+    DeleteFileA((host.folder + "BrushList.dat").c_str());
+    DeleteFileA((host.folder + "Texture.dat").c_str());
+    DeleteFileA((host.folder + "Palette.dat").c_str());
+    DeleteFileA((host.folder + "Color.dat").c_str());
+    ColorDialog colours(Instance(), &host);
+    ASSERT_TRUE(colours.CreatePalette(&owner, RECT{720, 420, 900, 600}, true));
+    host.colors = &colours;
+    BrushParamDialog settings(Instance(), &host);
+    ASSERT_TRUE(settings.CreatePalette(&owner, RECT{720, 40, 900, 400}, true));
+    host.brushSettings = &settings;
+    PaletteDialog palette(Instance(), &host);
+    Open(palette);
+    BrushListDialog brushes(Instance(), &host);
+    Open(brushes);
+    host.brushList = &brushes;
+    TextureListDialog textures(Instance(), &host);
+    Open(textures);
+
+    // A click on a colour cell: the colour window's active colour.
+    auto click = [](TabbedListDialog& window, LPARAM at) {
+        SendMessageW(window.list->controlHandle, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(window.list->controlHandle, WM_LBUTTONUP, 0, at);
+        PumpMessages();
+    };
+    click(palette, CellCentre(palette, 2));
+    EXPECT_EQ(0xffff0000u, colours.GetColor());
+    EXPECT_EQ(2, palette.data.GetChosen(0));
+    // The add button: the colour window's colour under the name asked.
+    host.answerName = "赤";
+    SendMessageW(GetDlgItem(palette.dialogHandle, IDC_PALETTE_ADD_ACTIVE), BM_CLICK, 0, 0);
+    PumpMessages();
+    ASSERT_EQ(48, palette.data.GetEntryCount(0));
+    EXPECT_EQ(0xffff0000u, palette.data.GetEntry(0, 47)->colour);
+    EXPECT_EQ("名前を入力してください|", host.asked.back());
+    // Cancelled: nothing added.
+    host.answerName = "";
+    SendMessageW(GetDlgItem(palette.dialogHandle, IDC_PALETTE_ADD_OTHER), BM_CLICK, 0, 0);
+    PumpMessages();
+    EXPECT_EQ(48, palette.data.GetEntryCount(0));
+
+    // A click on a brush loads it into the brush settings.
+    click(brushes, CellCentre(brushes, 6));
+    EXPECT_EQ(6, brushes.data.GetChosen(0));
+    EXPECT_EQ(20, settings.GetBrushSize());
+
+    // A click on a texture makes it the brush settings' pattern.
+    host.answerName = "布";
+    TQBitmap image;
+    ASSERT_TRUE(image.Create(16, 16));
+    ASSERT_EQ(0, textures.RegisterImage(&image, nullptr));
+    click(textures, CellCentre(textures, 0));
+    TQBitmapObject* picked = textures.data.GetEntry(0, 0)->texture;
+    bool cached = false;
+    for (TQBitmapObject* pattern : settings.settings.cache) cached = cached || pattern == picked;
+    EXPECT_TRUE(cached);
+
+    Close(textures);
+    Close(brushes);
+    Close(palette);
+    Close(settings);
+    Close(colours);
+}
+
+TEST_F(ListWindowTest, AFailedExportSaysSoAndLeavesNoFile)
+{
+    UseFolder("lists_export", "Palette.dat");
+    PaletteDialog window(Instance(), &host);
+    Open(window);
+    static std::string target;
+    window.fileChooser = [](TabbedListDialog*, bool save, char* file) {
+        EXPECT_TRUE(save);
+        EXPECT_STREQ("標準.pld", file);  // the proposed name
+        strcpy(file, target.c_str());
+        return true;
+    };
+    target = host.folder + "no such folder\\x.pld";
+    BoxAnswers boxes(1);
+    menu.choose = IDM_PALETTE_TAB_EXPORT;
+    RightClickTab(window, 0);
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ("エラー|タブの保存に失敗しました。", boxes.texts[0]);
+    EXPECT_FALSE(FileExists(target));
+
+    target = host.folder + "out.pld";
+    DeleteFileA(target.c_str());
+    RightClickTab(window, 0);
+    menu.choose = 0;
+    EXPECT_EQ(1u, boxes.texts.size());
+    const Bytes text = ReadBytes(target);
+    ASSERT_GT(text.size(), 10u);
+    EXPECT_EQ("[標準]\n#000000\n", std::string(text.begin(), text.begin() + 15));
     Close(window);
 }
