@@ -23,6 +23,7 @@
 #include "docwindow/DocumentWindow.h"
 #include "document/LayerObjectDraw.h"
 #include "core/text/TQWideString.h"
+#include "palettes/LayerDialog.h"
 #include "palettes/ModeToolBar.h"
 #include "resources/menu_dialogs.h"
 #include "resources/resource.h"
@@ -31,6 +32,8 @@
 #include "tests/win32/TQWin32TestSupport.h"
 #include "docwindow/EditGridDialogWin32.h"
 #include "win32/TQWin32ColorChoice.h"
+#include "win32/TQWin32DialogItemButton.h"
+#include "win32/TQWin32DialogItemPictureList.h"
 #include "win32/TQWin32MessageBox.h"
 #include "win32/TQWin32Tablet.h"
 #include "win32/TQWin32ToolBar.h"
@@ -95,6 +98,30 @@ std::string Narrow(const std::wstring& text)
     WideCharToMultiByte(932, 0, text.c_str(), -1, buffer, sizeof(buffer), nullptr, nullptr);
     return buffer;
 }
+
+// A layer that holds sub-layers (as a path layer does), as far as the
+// layer panel's rows look at it.
+class SubLayerHolder : public LayerObjectDraw {
+public:
+    SubLayerHolder(LayerOwner* owner, int32_t w, int32_t h, int32_t count) : LayerObjectDraw(owner, "holder", w, h)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            LayerObjectDraw* sub = new LayerObjectDraw(owner, "sub", w, h);
+            sub->Acquire();
+            subLayers.Add(sub);
+        }
+    }
+    ~SubLayerHolder() override
+    {
+        for (int32_t i = 0; i < subLayers.GetCount(); ++i) subLayers[i]->Release();
+    }
+    bool HoldsSubLayers(bool) override { return true; }
+    int32_t GetSubLayerCount() override { return subLayers.GetCount(); }
+    LayerObject* GetSubLayer(int32_t i) override { return i >= 0 && i < subLayers.GetCount() ? subLayers[i] : nullptr; }
+    int32_t GetCurrentSubLayer() override { return 0; }
+
+    TQArray<LayerObject*> subLayers;
+};
 
 class MenuCommandsTest : public ::testing::Test {
 protected:
@@ -573,6 +600,40 @@ TEST_F(MenuCommandsTest, ToolKeysMoveTheCurrentLayerWithinTheList)
     for (const Key& k : keys) {
         Command(k.id);
         EXPECT_EQ(k.tool, bar->GetCurrentTool()) << k.id;
+    }
+}
+
+TEST_F(MenuCommandsTest, TheSubLayerKeySwitchesThePanelsSubLayerRows)
+{
+    ASSERT_TRUE(created);
+    DocumentWindow* d = New(16, 16);
+    ASSERT_NE(nullptr, d);
+    LayerObject* holder = new SubLayerHolder(d, d->width, d->height, 3);
+    holder->Acquire();
+    d->layers.Add(holder);
+    d->currentLayer = 1;
+    LayerDialog* panel = main->GetLayerDialog();
+    ASSERT_NE(nullptr, panel);
+    ASSERT_TRUE(panel->ready);
+    ASSERT_EQ(d, panel->document);
+    // A fresh settings folder: the rows start with the sub-layers shown.
+    ASSERT_TRUE(panel->showSubLayers);
+    panel->UpdateList();
+    ASSERT_EQ(5, panel->list->GetCount());
+    const HWND box = panel->subLayersCheck->controlHandle;
+    ASSERT_NE(nullptr, box);
+    // Each press of the key switches the rows and the box with them.
+    struct Step {
+        bool shown;
+        int32_t rows;
+    };
+    const Step steps[] = {{false, 2}, {true, 5}, {false, 2}};
+    for (const Step& s : steps) {
+        Command(151);
+        EXPECT_EQ(s.shown, panel->showSubLayers);
+        EXPECT_EQ(s.shown ? BST_CHECKED : BST_UNCHECKED, SendMessageW(box, BM_GETCHECK, 0, 0));
+        EXPECT_EQ(s.rows, panel->list->GetCount());
+        EXPECT_EQ(1, d->currentLayer);
     }
 }
 
