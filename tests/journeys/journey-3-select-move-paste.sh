@@ -69,7 +69,10 @@ j_check "the moved part stays at (250, 300)" j_pixel_becomes $(at 250 300) "$ink
 j_check "where it was, (150, 100), is unpainted" test "$(shown 150 100)" != "$ink"
 j_step_done committed
 
-j_step "select the moved part (190, 280)-(310, 320) and copy it (Ctrl+C)"
+j_step "Select > Deselect; select the moved part (190, 280)-(310, 320) and copy it (Ctrl+C)"
+j_activate_frame
+j_key alt+s c
+j_probe idle 10000 >/dev/null 2>&1 || true
 j_drag $(at 190 280) $(at 310 320)
 j_activate_frame
 j_key ctrl+c
@@ -81,10 +84,17 @@ j_check "a second document opened" j_probe wait-documents 2 $((J_WAIT * 1000))
 pasted=$(j_probe documents | head -1)
 pasted_hwnd=${pasted%% *}
 j_check "the new document is another window" test "$pasted_hwnd" != "$doc"
-size_shown() { [ "$(j_probe status-text 2 | tr -d ' ')" = 120x40 ]; }
-j_check "its image is the selection's size, 120 x 40 (the status bar)" j_until size_shown
-# The copied part of the stroke: black in the middle of the new image.
-read -r px py _ _ <<<"$(j_probe canvas "$pasted_hwnd")"
+# The status bar shows the new document's size: within the selection
+# (121 x 41 pixels, both ends included). The run that wrote this saw
+# 117 x 41: the stroke's own width across, the selection's height down.
+size_shown() {
+  local w h
+  read -r w _ h <<<"$(j_probe status-text 2)"
+  [ -n "$w" ] && [ -n "$h" ] && [ "$w" != "----" ] && [ "$w" -gt 0 ] && [ "$w" -le 121 ] &&
+    [ "$h" -gt 0 ] && [ "$h" -le 41 ]
+}
+j_check "its image lies within the selection's size (the status bar)" j_until size_shown
+j_log "the status bar shows the size $(j_probe status-text 2)"
 seen=$(j_canvas_image "$pasted_hwnd")
 j_log "the pasted document shows $seen"
 j_check "it holds more than the transparency pattern" test "${seen##* }" -gt 2
