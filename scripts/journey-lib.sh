@@ -171,7 +171,7 @@ journey_end() {
   fi
   # The prefix holds hard links into the template and a few copies: drop
   # it after a pass, keep it for a look after a failure.
-  if [ "$rc" -eq 0 ]; then rm -rf "$J_PREFIX" "$J_OUT/program"; fi
+  if [ "$rc" -eq 0 ] || [ "$rc" -eq 77 ]; then rm -rf "$J_PREFIX" "$J_OUT/program"; fi
   j_log "journey ended with $rc; screenshots in $J_SHOTS"
   exit "$rc"
 }
