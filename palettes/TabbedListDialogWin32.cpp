@@ -131,7 +131,7 @@ bool TabbedListDialog::PostCreate(TQWin32WindowCreateInfo* info)
         WriteLog("[TabbedListDialog::PostCreate]システムフォントを取得できません。\n");
         return false;
     }
-    font.lfHeight = -10;
+    font.lfHeight = -8;  // the names under the previews are small: 8 pixels
     font.lfWidth = 0;
     nameFont = CreateFontIndirectW(&font);
     if (!nameFont) return false;
