@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Journey 4, as far as the program goes today: the text tool chosen on the
 # mode bar, a click on the canvas makes a text layer, the current one in
-# the layer panel. Typing its text is left out: the first character typed
-# ends the program with a page fault (a call through a bad address), so
-# the journey stops there as skipped until that is mended; then it types a
-# short text, saves, opens the file again and finds the text layer.
+# the layer panel; typing into it leaves the program running (the first
+# character typed used to end it: a font the graphics library refused was
+# used after it had been freed). The typed text does not show under Wine
+# (the graphics library refuses the font made from the default face), so
+# the journey then stops as skipped; once it shows, the journey saves,
+# opens the file again and finds the text layer.
 source "$TQ_ROOT/scripts/journey-lib.sh"
 journey_begin
 
@@ -26,6 +28,15 @@ j_check "the layer panel shows the new text layer as the current one" \
   j_probe wait-window '-' 'レイヤー：テキストレイヤー1' $((J_WAIT * 1000))
 j_step_done text-layer
 
+j_step "type a short text"
+j_type "abc"
+j_probe idle 10000 >/dev/null 2>&1 || true
+sleep 1
+j_check "the program still runs" j_probe has-process tequo2_free.exe
+j_check "no crash box shows" test "$(j_probe windows | grep -c 'Exception')" = 0
+j_check "the text layer is still the current one" j_probe wait-window '-' 'レイヤー：テキストレイヤー1' 10000
+j_step_done typed
+
 j_step "close without saving and quit"
 j_move 1279 1023
 j_activate_frame
@@ -39,4 +50,4 @@ j_check "the program ended with exit code 0 (got $code)" test "$code" = 0
 j_check "no process of the program is left" j_no_process tequo2_free.exe
 j_step_done ended
 
-journey_skip "typing with the text tool ends the program with a page fault; the rest of journey 4 waits for the fix"
+journey_skip "the typed text does not show under Wine (the font made from the default face is refused); saving and reopening the text layer wait for it"
