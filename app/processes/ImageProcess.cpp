@@ -526,6 +526,7 @@ int32_t TrimImageProcess::RunPhase(int32_t phase, int32_t* width, int32_t* heigh
             trimRect = VMRect(0, 0, imageWidth - 1, imageHeight - 1);
         }
         if (!RunDialog()) return -2;
+        StoreDialogRect();
     }
     const int32_t w = trimRect.right - trimRect.left;
     const int32_t h = trimRect.bottom - trimRect.top;
@@ -678,8 +679,17 @@ int32_t TrimImageProcess::BatchPrepare(TQWin32Window*)
     imageHeight = kImageProcessMaxSide;
     trimRect = VMRect(0, 0, 511, 511);
     if (!RunDialog()) return -1;
+    StoreDialogRect();
     batchPrepared = true;
     return 1;
+}
+
+void TrimImageProcess::StoreDialogRect()
+{
+    // The dialog edits inclusive corners; the cut uses right and bottom
+    // exclusive.
+    trimRect.right += 1;
+    trimRect.bottom += 1;
 }
 
 bool TrimImageProcess::BatchDispose()
