@@ -331,10 +331,16 @@ bool ScaleImageProcess::ProcessLayer(int32_t, int32_t, int32_t, int32_t, TQColor
 {
     if (!sourceRect) return true;
     if (!vectorContent) {
-        const double w = newWidth - 1;
-        const double h = newHeight - 1;
-        const double corners[8] = {0.0, 0.0, w, 0.0, w, h, 0.0, h};
-        Warp(destination, newWidth, newHeight, source, imageWidth, imageHeight, corners, sourceRect, resample);
+        // The separable form of the warp onto the whole new canvas; the warp
+        // itself when its tables cannot be had.
+        if (!ScalePixelsToRect(destination, newWidth, newHeight, source, imageWidth, imageHeight,
+                               resample.antiAlias ? 1 : 0, resample.bilinear, sourceRect, resample.boundaryType,
+                               resample.boundaryAlpha)) {
+            const double w = newWidth - 1;
+            const double h = newHeight - 1;
+            const double corners[8] = {0.0, 0.0, w, 0.0, w, h, 0.0, h};
+            Warp(destination, newWidth, newHeight, source, imageWidth, imageHeight, corners, sourceRect, resample);
+        }
     }
     *destinationRect = VMRect(0, 0, newWidth, newHeight);
     return true;
