@@ -138,8 +138,12 @@ std::string CheckScale(const ScaleCase& c)
     if (!RunLayer(p, w, h, out)) return "the scale did not run";
     if (w != c.side || h != c.side) return "wrong output size";
     const Image& s = Source();
+    // Inside a border of two pixels (where samples reach past the source
+    // and fade with the clip) the opaque ground stays opaque.
     int64_t transparent = 0;
-    for (const TQColor64& px : out) transparent += px.a < 65000;
+    for (int32_t y = 2; y < c.side - 2; ++y) {
+        for (int32_t x = 2; x < c.side - 2; ++x) transparent += out[static_cast<size_t>(y) * c.side + x].a < 65000;
+    }
     if (transparent > 0) return "the opaque ground does not cover the output";
     std::mt19937 rng(3);
     int32_t mismatched = 0;

@@ -155,7 +155,8 @@ bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHei
         ok = cache != nullptr;
     }
     Sum4* acc = ok ? new (std::nothrow) Sum4[targetWidth] : nullptr;
-    ok = ok && acc;
+    Sum4* premultiplied = acc ? new (std::nothrow) Sum4[sourceWidth] : nullptr;
+    ok = ok && acc && premultiplied;
     if (ok) {
         for (int32_t s = 0; s < kSlots; ++s) tags[s] = -1;
         for (int32_t ty = 0; ty < targetHeight; ++ty) {
@@ -168,18 +169,23 @@ bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHei
                 const int32_t slot = sy % kSlots;
                 Sum4* filtered = cache + static_cast<size_t>(slot) * targetWidth;
                 if (tags[slot] != sy) {
+                    // The source row premultiplied once, then filtered.
                     const TQColor64* line = source + static_cast<size_t>(sy) * sourceWidth;
+                    for (int32_t x = 0; x < sourceWidth; ++x) {
+                        const TQColor64& p = line[x];
+                        const double a = p.a;
+                        premultiplied[x] = Sum4{a, p.r * a, p.g * a, p.b * a};
+                    }
                     for (int32_t tx = 0; tx < targetWidth; ++tx) {
                         const AxisTaps& column = columns[tx];
                         Sum4 f = {0.0, 0.0, 0.0, 0.0};
                         for (int32_t ct = column.first; ct < column.first + column.count; ++ct) {
-                            const TQColor64& p = line[columnTaps[ct].index];
-                            if (p.a == 0) continue;
-                            const double aw = p.a * columnTaps[ct].weight;
-                            f.a += aw;
-                            f.r += p.r * aw;
-                            f.g += p.g * aw;
-                            f.b += p.b * aw;
+                            const Sum4& p = premultiplied[columnTaps[ct].index];
+                            const double w = columnTaps[ct].weight;
+                            f.a += p.a * w;
+                            f.r += p.r * w;
+                            f.g += p.g * w;
+                            f.b += p.b * w;
                         }
                         filtered[tx] = f;
                     }
@@ -207,6 +213,7 @@ bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHei
             }
         }
     }
+    delete[] premultiplied;
     delete[] acc;
     delete[] cache;
     delete[] rowTaps;
