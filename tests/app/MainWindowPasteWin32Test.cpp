@@ -102,6 +102,12 @@ protected:
         SetMainWindow(nullptr);
         delete main;
         SetMessageBoxAnswer(nullptr, nullptr);
+        // The copy leaves the session's clipboard as it found it: other
+        // tests' enable rules read it.
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
     }
     void Command(int32_t id)
     {

@@ -50,6 +50,11 @@ protected:
         Pump();
         frame.CloseAllDocuments();
         Pump();
+        // The session's clipboard as the test found it.
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
     }
 
     // A document whose layer is plain, or carries the two-coloured area
