@@ -53,6 +53,8 @@ protected:
     }
 };
 
+} // namespace
+
 // A file larger than the canvas: its two layers come in above layer 1 in
 // their order, named after the file, each keeping only its pixels inside
 // the canvas; one step undoes them both and restores the current layer,
