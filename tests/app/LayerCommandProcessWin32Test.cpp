@@ -54,6 +54,12 @@ public:
         optionsText = options ? options : "(null)";
         return prepareResult;
     }
+    bool Logged(const std::string& line) const
+    {
+        for (const std::string& l : log)
+            if (l == line) return true;
+        return false;
+    }
     int32_t prepareResult = 1;
     std::string preparedPath;
     std::vector<int32_t> preset;
@@ -112,6 +118,7 @@ public:
     std::string answerName;
     std::vector<std::string> asked;
     bool openAnswer = true;
+    std::vector<std::string> openFolders;
     std::vector<std::string> chosen;
     int32_t chosenLoader = -1;
     std::map<std::string, FileImageLoader*> loaders;
