@@ -68,6 +68,7 @@ class FilterProcess;              // filter of a plug-in (app)
 class ImageBlock;                 // rectangle of pixels (document/ImageBlock.h)
 class ImageBuffer;                // the canvas buffers (document/ImageBuffer.h)
 class ImageProcess;               // whole-image process (app)
+class ImageProcessOperations;     // what the document calls on an image process (ImageProcessOperations.h)
 class InternalExLayerProcess;     // an extended layer's own tool (render3d)
 class LayerObject;                // layer base (document/LayerObject.h)
 class LayerObjectText;            // text layer (document/LayerObjectText.h)
@@ -87,7 +88,7 @@ class TQWin32DIB;                 // DIB section (raster/surface/TQWin32DIB.h)
 class TQWin32DIB32;
 class TQWin32Ime;                 // in-place text editor (win32)
 class TransformRegion;            // source rectangle and four corners (document/TransformRegion.h)
-struct ImageProcessAdjustContext; // the callback context of a process's point mapping (app)
+struct ImageProcessAdjustContext; // the callback context of a process's point mapping (ImageProcessOperations.h)
 struct PathCPCommandHist;         // control-point snapshots (paths)
 struct PathCPDataHist;
 struct PathCPIndexHist;
@@ -706,9 +707,10 @@ public:
     int32_t SetPathObjectConverted(int32_t index, int32_t subLayer, bool converted, bool rerender);
     int32_t SelectPathObjectPoints(int32_t index, int32_t pathIndex, int32_t mode);
 
-    // ==== DocumentWindowProcess.cpp: image process application (Incomplete) ==
+    // ==== DocumentWindowProcess.cpp: image process application ==============
     // 0, -1 cancelled (rolled back, never counted as applied), 2, 9, 15.
-    int32_t ApplyImageProcess(ImageProcess* process);
+    // Each call first rolls back the previous call's pending step.
+    int32_t ApplyImageProcess(ImageProcessOperations* process);
     void FinishImageProcess(int32_t dialogResult);
     static bool AdjustPointsByImageProcess(ImageProcessAdjustContext* context, int32_t operation, double* a,
                                            double* b);

@@ -1,10 +1,11 @@
 // DocumentWindow: image process application.
 //
-// Incomplete: refusing stubs (-1, false, null, nothing), so that the class
-// links and its callers build and run; the real methods replace this file.
+// Incomplete: refusing stubs (-1, false, nothing) until the application
+// lands in this file.
 #include "docwindow/DocumentWindow.h"
+#include "docwindow/ImageProcessOperations.h"
 
-int32_t DocumentWindow::ApplyImageProcess(ImageProcess*)
+int32_t DocumentWindow::ApplyImageProcess(ImageProcessOperations*)
 {
     return -1;
 }

@@ -9,11 +9,43 @@
 #pragma once
 
 #include "app/CommandProcess.h"
+#include "app/processes/ProcessCallbacks.h"
 
 class LayerProcess : public CommandProcess {
 public:
     int32_t GetCategory() override { return kCategoryLayer; }
     int32_t Execute(DocumentWindow* document) override;
+
+    // The operations the runner calls (ProcessRunner.h), in calling order.
+    // Prepare stores the canvas size and layer count and answers 1; the
+    // last two arguments are the filters' stored settings (the layer
+    // runner passes -1 and null).
+    virtual int32_t Prepare(int32_t width, int32_t height, int32_t count, int32_t settingsLength,
+                            const void* settings)
+    {
+        (void)settingsLength;
+        (void)settings;
+        imageWidth = width;
+        imageHeight = height;
+        layerCount = count;
+        return 1;
+    }
+    // Unless batch-prepared, asks for the options (cancelled: -1); then
+    // apply once: 1 when it answered true, else 0. store is the filters'
+    // settings callback (null for the layer processes).
+    // Incomplete: the layer processes' dialogs and applies come with them;
+    // until then the base refuses (-1) without calling apply.
+    virtual int32_t ShowDialog(ProcessApplyCallback apply, ProcessSettingsCallback store)
+    {
+        (void)apply;
+        (void)store;
+        return -1;
+    }
+    virtual bool Dispose() { return true; }
+
+    int32_t imageWidth = 0;
+    int32_t imageHeight = 0;
+    int32_t layerCount = 0;
 
 protected:
     explicit LayerProcess(int32_t id) : CommandProcess(id) {}
