@@ -5,10 +5,15 @@
 // rolls the previous one back and builds the pending step anew, and
 // FinishLayerProcess keeps or discards that step when the dialog closes.
 //
-// Incomplete: text, path and extended targets are left as they are (the
+// A text target is processed as its pixels and turned into drawing (its
+// text stays with it, so it can be turned back); undo brings the text
+// layer back as it was.
+//
+// Incomplete: path and extended targets are left as they are (the
 // application answers 0 without change) until their vector content can be
-// moved with the process; the sub-layer placements go through the
-// sub-layer operations, which refuse until the vector paths exist.
+// moved with the process, and a text layer whose frame could follow the
+// process is not yet kept editable; the sub-layer placements go through
+// the sub-layer operations, which refuse until the vector paths exist.
 #include "docwindow/DocumentWindow.h"
 
 #include <new>
@@ -21,6 +26,7 @@
 #include "document/ImageAccess.h"
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
+#include "document/LayerObjectText.h"
 #include "document/ImageBlock.h"
 #include "raster/pixels/TQPixelKernels.h"
 
@@ -170,9 +176,10 @@ int32_t DocumentWindow::ApplyLayerProcess(LayerProcessOperations* process)
     const int32_t oldCurrent = currentLayer;
 
     int32_t result = 0;
-    // Incomplete: the vector content of text, path and extended targets is
-    // not moved yet; those targets stay as they are.
-    const bool supported = !target->IsTextOrPath(true) && !target->IsExtended(false);
+    // Incomplete: the vector content of path and extended targets is not
+    // moved yet; those targets stay as they are.
+    const bool supported =
+        !target->IsPathLayer(true) && !target->IsPathObject(true) && !target->IsExtended(false);
     // 3. The selection restricts a raster target's result.
     const bool useSelection = supported && selectionCount > 0 && selectionMask && !background;
 
@@ -327,6 +334,8 @@ int32_t DocumentWindow::ApplyLayerProcessPixels(LayerProcessOperations* /*proces
         result = new (std::nothrow) LayerObjectDraw(this, name.IsEmpty() ? "" : name.data, width, height);
     } else {
         result = target->CloneResized(useSelection, true, false, width, height);
+        // The text's pixels take the result: the copy is drawing now.
+        if (LayerObjectText* text = dynamic_cast<LayerObjectText*>(result)) text->turnedIntoDrawing = 1;
     }
     LayerObjectDraw* raster = dynamic_cast<LayerObjectDraw*>(result);
     if (!raster) {

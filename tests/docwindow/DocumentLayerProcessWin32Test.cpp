@@ -9,6 +9,7 @@
 
 #include "docwindow/DocumentWindow.h"
 #include "docwindow/LayerProcessOperations.h"
+#include "document/LayerObjectText.h"
 #include "tests/docwindow/ExchangeTestSupport.h"
 #include "tests/docwindow/LayerTestSupportWin32.h"
 
@@ -294,4 +295,43 @@ TEST_F(DocumentLayerProcess, AdjustPointsCallsTheProcess)
     EXPECT_TRUE(DocumentWindow::AdjustPointsByLayerProcess(&process, 1, &a, &b));
     EXPECT_FALSE(DocumentWindow::AdjustPointsByLayerProcess(&process, 2, &a, &b));
     EXPECT_FALSE(DocumentWindow::AdjustPointsByLayerProcess(nullptr, 0, &a, &b));
+}
+
+// A text target takes the result as drawing: the new layer is the text
+// turned into drawing with the processed pixels; undo brings the editable
+// text layer back. A path layer target is left as it is.
+TEST_F(DocumentLayerProcess, TextTargetTurnsIntoDrawing)
+{
+    LayerObjectText* text = new LayerObjectText(document.get(), "text", 16, 12);
+    text->Acquire();
+    doc().layers.InsertAt(0, text);
+    Paint(text, VMRect(0, 0, 4, 4), 0xFF00FF00u);
+    doc().currentLayer = 0;
+    Recomposite();
+    const DocumentState before = Capture(doc());
+
+    ScriptedLayerProcess process;
+    process.rect = VMRect(0, 0, 8, 8);
+    ASSERT_EQ(0, Run(process));
+    EXPECT_FALSE(process.sawVector);
+    LayerObjectText* result = dynamic_cast<LayerObjectText*>(doc().layers[0]);
+    ASSERT_NE(nullptr, result);
+    EXPECT_NE(text, result);
+    EXPECT_EQ(1, result->turnedIntoDrawing);
+    EXPECT_EQ(0, text->turnedIntoDrawing);
+    EXPECT_EQ(0xFF0000FFu, PixelOf(0, 6, 6));
+    EXPECT_EQ("text", NameOf(doc().layers[0]));
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(text, doc().layers[0]);
+    EXPECT_EQ("", Difference(before, Capture(doc()), true));
+
+    FakePathLayer* path = new FakePathLayer(document.get(), "paths", 16, 12);
+    path->Acquire();
+    doc().layers.InsertAt(0, path);
+    doc().currentLayer = 0;
+    const DocumentState withPath = Capture(doc());
+    ScriptedLayerProcess other;
+    EXPECT_EQ(0, Run(other));
+    EXPECT_EQ(0, other.calls);
+    EXPECT_EQ("", Difference(withPath, Capture(doc()), true));
 }
