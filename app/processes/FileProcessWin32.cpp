@@ -227,9 +227,11 @@ int32_t ToolProcess::Execute(DocumentWindow* document)
         if (bar) bar->ToggleShowCurrentPathOnly(document);
         break;
     }
+    case 151:
+        ToggleLayerPanelSubLayers(main->GetLayerDialog());
+        break;
     default:
         // The layer and sub-layer switches (147 .. 150, 153 .. 156).
-        // Incomplete: 151, the panel's sub-layer display, does nothing yet.
         RunLayerSwitchKey(commandId, document);
         break;
     }

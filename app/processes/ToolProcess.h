@@ -6,13 +6,15 @@
 //
 // ToolProcess carries out the tool switches (500 .. 519), the colour swap
 // (126), the slot switches (127, 128), the current-path-only toggle (152)
-// and the layer and sub-layer switches (147 .. 150, 153 .. 156).
-// Incomplete: the panel's sub-layer display switch (151) and
-// FilterCommandProcess, which needs the filter runner that remembers the
-// last filter; until they come these commands do nothing (-1).
+// the layer and sub-layer switches (147 .. 150, 153 .. 156) and the layer
+// panel's sub-layer display switch (151).
+// Incomplete: FilterCommandProcess, which needs the filter runner that
+// remembers the last filter; until it comes its commands do nothing (-1).
 #pragma once
 
 #include "app/CommandProcess.h"
+
+class LayerDialog;
 
 class ToolProcess : public CommandProcess {
 public:
@@ -68,3 +70,8 @@ public:
 // another sub-layer of the current layer (within the list, never the one
 // that is current). False for any other id.
 bool RunLayerSwitchKey(int32_t commandId, DocumentWindow* document);
+
+// The key 151: switches the layer panel's sub-layer rows on or off, as its
+// "サブレイヤー" box does, and sets the box to match. False without a
+// complete panel.
+bool ToggleLayerPanelSubLayers(LayerDialog* panel);

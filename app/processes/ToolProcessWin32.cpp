@@ -5,7 +5,9 @@
 #include "app/MainWindow.h"
 #include "docwindow/DocumentWindow.h"
 #include "document/LayerObject.h"
+#include "palettes/LayerDialog.h"
 #include "palettes/ModeToolBar.h"
+#include "win32/TQWin32DialogItemButton.h"
 
 namespace {
 
@@ -112,6 +114,28 @@ bool RunLayerSwitchKey(int32_t commandId, DocumentWindow* document)
         return true;
     }
     return false;
+}
+
+bool ToggleLayerPanelSubLayers(LayerDialog* panel)
+{
+    if (!panel || !panel->ready) return false;
+    // The same as a click on the panel's "サブレイヤー" box, which then shows
+    // the new state: the path tools of the bound document read the flag, so
+    // its pending edits are finished and its tool mode follows.
+    panel->showSubLayers = !panel->showSubLayers;
+    if (TQWin32DialogItemCheckBox* check = panel->subLayersCheck) {
+        check->checked = panel->showSubLayers;
+        if (check->controlHandle) {
+            SendMessageW(check->controlHandle, BM_SETCHECK, panel->showSubLayers ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+    }
+    panel->UpdateList();
+    panel->UpdateControls();
+    if (DocumentWindow* bound = panel->document) {
+        bound->FinishPendingEdits();
+        bound->UpdateToolMode(-1);
+    }
+    return true;
 }
 
 int32_t ViewProcess::Execute(DocumentWindow* document)

@@ -721,12 +721,23 @@ TEST_F(MainWindowFilesTest, OpenCommandUsesTheChosenTypeOrTheExtension)
     EXPECT_EQ(1, loader);
 }
 
-// Disabled: its expected list was written against the Edit and Layer
-// menus' least forms; the built menus add batch-capable commands (fill,
-// canvas colour, erase, merge, duplicate), and the table must be checked
-// against the batch rules before it is updated.
-TEST_F(MainWindowFilesTest, DISABLED_BatchListsHoldTheBatchCapableCommandsAndSavers)
+TEST_F(MainWindowFilesTest, BatchListsHoldTheBatchCapableCommandsAndSavers)
 {
+    // Of the built commands only fill and the canvas colour may be steps of
+    // a batch: the other Edit commands (erase among them) and the Layer
+    // menu's commands (merge, duplicate, ...) may not.
+    TQArray<TQString> lines;
+    TQArray<int32_t> ids;
+    main->BuildBatchCommandList(&lines, &ids);
+    EXPECT_EQ((std::vector<std::string>{"■編集", "　塗りつぶし", "　キャンバス色の設定"}), Texts(lines));
+    ASSERT_EQ(3, ids.GetCount());
+    EXPECT_EQ(0, ids[0]);
+    EXPECT_EQ(32882, ids[1]);
+    EXPECT_EQ(33090, ids[2]);
+
+    // Batch-capable processes of two categories appended to the table: each
+    // category under its heading in category order, a blank line between
+    // two, the processes in table order; headings and blank lines have id 0.
     class BatchProcess : public CommandProcess {
     public:
         BatchProcess(int32_t id, int32_t category, const char* name)
@@ -743,18 +754,19 @@ TEST_F(MainWindowFilesTest, DISABLED_BatchListsHoldTheBatchCapableCommandsAndSav
         int32_t category_;
         const char* name_;
     };
-    main->commands.Append(new BatchProcess(60001, kCategoryLayer, "結合"));
-    main->commands.Append(new BatchProcess(60002, kCategoryEdit, "消去"));
-    main->commands.Append(new BatchProcess(60003, kCategoryLayer, "複製"));
-    TQArray<TQString> lines;
-    TQArray<int32_t> ids;
+    main->commands.Append(new BatchProcess(60001, kCategoryLayer, "一括Ａ"));
+    main->commands.Append(new BatchProcess(60002, kCategoryEdit, "一括Ｂ"));
+    main->commands.Append(new BatchProcess(60003, kCategoryLayer, "一括Ｃ"));
+    lines.SetSize(0);
+    ids.SetSize(0);
     main->BuildBatchCommandList(&lines, &ids);
-    EXPECT_EQ((std::vector<std::string>{"■編集", "　消去", "", "■レイヤー", "　結合", "　複製"}), Texts(lines));
-    ASSERT_EQ(6, ids.GetCount());
-    EXPECT_EQ(0, ids[0]);
-    EXPECT_EQ(60002, ids[1]);
-    EXPECT_EQ(0, ids[2]);
-    EXPECT_EQ(60003, ids[5]);
+    EXPECT_EQ((std::vector<std::string>{"■編集", "　塗りつぶし", "　キャンバス色の設定", "　一括Ｂ", "", "■レイヤー",
+                                        "　一括Ａ", "　一括Ｃ"}),
+              Texts(lines));
+    const std::vector<int32_t> expectedIds = {0, 32882, 33090, 60002, 0, 0, 60001, 60003};
+    ASSERT_EQ(static_cast<int32_t>(expectedIds.size()), ids.GetCount());
+    for (int32_t i = 0; i < ids.GetCount(); ++i) EXPECT_EQ(expectedIds[i], ids[i]) << i;
+
     TQArray<int32_t> savers;
     main->BuildBatchSaverList(&lines, &savers);
     EXPECT_EQ(std::vector<std::string>{"てくお２ファイル(*.tq2)"}, Texts(lines));

@@ -22,6 +22,7 @@
 #include "palettes/PreviewWindow.h"
 #include "render3d/InternalExLayerProcess.h"
 #include "resources/resource.h"
+#include "tests/app/MainWindowTestSupportWin32.h"
 #include "tests/app/ShellDialogScriptWin32.h"
 #include "tests/support/TestSupport.h"
 #include "tests/win32/TQWin32TestSupport.h"
@@ -695,6 +696,55 @@ TEST_F(MainWindowTest, StatusTextsAndViewButtons)
     EXPECT_EQ(L"----%", StatusText(3));
     EXPECT_FALSE(ButtonEnabled(32807));
     EXPECT_EQ(3, GetMenuItemCount(GetMenu(main->handle)));
+}
+
+TEST_F(MainWindowTest, TheStatusBarShowsTheActiveDocumentsZoomAndSize)
+{
+    ASSERT_TRUE(created);
+    // A new document shows its zoom and size at once, before any change of
+    // the view.
+    main->newWidth = 64;
+    main->newHeight = 48;
+    DocumentWindow* first = New();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(L" 100%", StatusText(3));
+    EXPECT_EQ(L"  64 x   48", StatusText(2));
+    main->newWidth = 30;
+    main->newHeight = 20;
+    DocumentWindow* second = New();
+    ASSERT_NE(nullptr, second);
+    ASSERT_NE(first, second);
+    second->SetZoom(second->zoomStep + 1);
+    EXPECT_EQ(L" 200%", StatusText(3));
+    EXPECT_EQ(L"  30 x   20", StatusText(2));
+    // Switching documents shows the other one's.
+    SendMessageW(main->control, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first->handle), 0);
+    PumpMessages();
+    ASSERT_EQ(first, main->GetActiveDocumentWindow());
+    EXPECT_EQ(L" 100%", StatusText(3));
+    EXPECT_EQ(L"  64 x   48", StatusText(2));
+    SendMessageW(main->control, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(second->handle), 0);
+    PumpMessages();
+    EXPECT_EQ(L" 200%", StatusText(3));
+    EXPECT_EQ(L"  30 x   20", StatusText(2));
+    // An opened file too, as the program opens one given at the start.
+    const std::string path = tqtest::TempFolder("status_open") + "\\opened.tq2";
+    ASSERT_TRUE(tqapptest::WriteNativeDocument(path, 40, 30, 0xFF336699u));
+    main->OpenFileAndReport(path.c_str());
+    PumpMessages();
+    DocumentWindow* opened = main->GetActiveDocumentWindow();
+    ASSERT_NE(nullptr, opened);
+    ASSERT_NE(second, opened);
+    EXPECT_EQ(L"  40 x   30", StatusText(2));
+    EXPECT_EQ(L" 100%", StatusText(3));
+    // Closing the active document shows the one that becomes active.
+    opened->modified = false;
+    SendMessageW(opened->handle, WM_CLOSE, 0, 0);
+    PumpMessages();
+    DocumentWindow* left = main->GetActiveDocumentWindow();
+    ASSERT_TRUE(left == first || left == second);
+    EXPECT_EQ(left == second ? L" 200%" : L" 100%", StatusText(3));
+    EXPECT_EQ(left == second ? L"  30 x   20" : L"  64 x   48", StatusText(2));
 }
 
 // The save question: cancel keeps the document, "保存しないで閉じる" lets it

@@ -13,6 +13,7 @@
 #include "app/AcceleratorFileWin32.h"
 #include "app/CommandProcess.h"
 #include "app/DefaultAcceleratorsWin32.h"
+#include "app/FileCreateDialogWin32.h"
 #include "app/KeyAssignDialogWin32.h"
 #include "app/MainWindow.h"
 #include "app/processes/EditProcess.h"
@@ -22,13 +23,17 @@
 #include "docwindow/DocumentWindow.h"
 #include "document/LayerObjectDraw.h"
 #include "core/text/TQWideString.h"
+#include "palettes/LayerDialog.h"
 #include "palettes/ModeToolBar.h"
 #include "resources/menu_dialogs.h"
 #include "resources/resource.h"
 #include "tests/app/ShellDialogScriptWin32.h"
+#include "tests/support/TestSupport.h"
 #include "tests/win32/TQWin32TestSupport.h"
 #include "docwindow/EditGridDialogWin32.h"
 #include "win32/TQWin32ColorChoice.h"
+#include "win32/TQWin32DialogItemButton.h"
+#include "win32/TQWin32DialogItemPictureList.h"
 #include "win32/TQWin32MessageBox.h"
 #include "win32/TQWin32Tablet.h"
 #include "win32/TQWin32ToolBar.h"
@@ -94,6 +99,30 @@ std::string Narrow(const std::wstring& text)
     return buffer;
 }
 
+// A layer that holds sub-layers (as a path layer does), as far as the
+// layer panel's rows look at it.
+class SubLayerHolder : public LayerObjectDraw {
+public:
+    SubLayerHolder(LayerOwner* owner, int32_t w, int32_t h, int32_t count) : LayerObjectDraw(owner, "holder", w, h)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            LayerObjectDraw* sub = new LayerObjectDraw(owner, "sub", w, h);
+            sub->Acquire();
+            subLayers.Add(sub);
+        }
+    }
+    ~SubLayerHolder() override
+    {
+        for (int32_t i = 0; i < subLayers.GetCount(); ++i) subLayers[i]->Release();
+    }
+    bool HoldsSubLayers(bool) override { return true; }
+    int32_t GetSubLayerCount() override { return subLayers.GetCount(); }
+    LayerObject* GetSubLayer(int32_t i) override { return i >= 0 && i < subLayers.GetCount() ? subLayers[i] : nullptr; }
+    int32_t GetCurrentSubLayer() override { return 0; }
+
+    TQArray<LayerObject*> subLayers;
+};
+
 class MenuCommandsTest : public ::testing::Test {
 protected:
     // The shell's own dialogs (File > New's new-image settings among them)
@@ -106,6 +135,10 @@ protected:
         SetMenuDialogRunner(DialogAnswers::Run, &dialogs);
         TQWin32Tablet::SetLoadingEnabled(false);
         main = new MenuMainWindow(GetModuleHandleW(nullptr));
+        // A fresh settings folder for each test: what one test leaves in
+        // Config.dat, Window.dat or Accelerator.dat (the grid shown, a new
+        // image's size, reassigned keys) must not reach the next.
+        main->settingsFolder = TQString((tqtest::TempFolder("menu_commands_settings") + "\\").c_str());
         SetMainWindow(main);
         TQWin32MainWindow = main;
         TQWin32MDIWindowCreateInfo info;
@@ -147,12 +180,26 @@ protected:
         PumpMessages();
     }
 
+    // File > New answered with the size typed into the new-image dialog;
+    // null unless the new active document has that size.
     DocumentWindow* New(int32_t width = 512, int32_t height = 512)
     {
-        main->newWidth = width;
-        main->newHeight = height;
+        int32_t asked = 0;
+        shellDialogs.modal = [&](TQWin32DialogWindow* dialog, TQWin32DialogWindowCreateInfo*) {
+            auto* create = dynamic_cast<FileCreateDialog*>(dialog);
+            if (!create) return TQ_DIALOG_RESULT_CANCEL;
+            ++asked;
+            create->values.width = width;
+            create->values.height = height;
+            return TQ_DIALOG_RESULT_OK;
+        };
+        DocumentWindow* before = main->GetActiveDocumentWindow();
         Command(32773);
-        return main->GetActiveDocumentWindow();
+        shellDialogs.modal = nullptr;
+        DocumentWindow* d = main->GetActiveDocumentWindow();
+        EXPECT_EQ(1, asked);
+        if (!d || d == before || d->width != width || d->height != height) return nullptr;
+        return d;
     }
 
     bool Enabled(DocumentWindow* d, int32_t category, int32_t id) { return main->IsCommandEnabled(d, category, id); }
@@ -236,10 +283,7 @@ TEST_F(MenuCommandsTest, SelectCommandsChangeTheSelectionAndFollowTheirEnableRul
     EXPECT_EQ(40 * 30, d->selectionCount);
 }
 
-// Disabled: written when File > New made a 512 x 512 document at once; it
-// now asks the new-image settings, and the fixture's scripted answer keeps
-// the remembered size, which these expectations do not allow for.
-TEST_F(MenuCommandsTest, DISABLED_AmountDialogsAreBoundByTheCanvasAndRememberConfirmedValues)
+TEST_F(MenuCommandsTest, AmountDialogsAreBoundByTheCanvasAndRememberConfirmedValues)
 {
     ASSERT_TRUE(created);
     DocumentWindow* d = New(30, 10);
@@ -442,10 +486,7 @@ TEST_F(MenuCommandsTest, PaletteTogglesAndTheAllWindowsSwitch)
     EXPECT_FALSE(GetMenuState(frameView, 32926, MF_BYCOMMAND) & MF_CHECKED);
 }
 
-// Disabled: written when File > New made a 512 x 512 document at once; it
-// now asks the new-image settings, and the fixture's scripted answer keeps
-// the remembered size, which these expectations do not allow for.
-TEST_F(MenuCommandsTest, DISABLED_ZoomGridAndPathDisplay)
+TEST_F(MenuCommandsTest, ZoomGridAndPathDisplay)
 {
     ASSERT_TRUE(created);
     DocumentWindow* d = New(64, 64);
@@ -517,10 +558,7 @@ TEST_F(MenuCommandsTest, WindowCommandsArrangeAndSwitchTheDocuments)
     EXPECT_TRUE(IntersectRect(&overlap, &a, &b));
 }
 
-// Disabled: since the tool-option bar became a real window, the tool key
-// 517 leaves the bar's current tool at 0 in this fixture (the layer keys
-// pass); to be looked at with the bar's SetTool rules.
-TEST_F(MenuCommandsTest, DISABLED_ToolKeysMoveTheCurrentLayerWithinTheList)
+TEST_F(MenuCommandsTest, ToolKeysMoveTheCurrentLayerWithinTheList)
 {
     ASSERT_TRUE(created);
     DocumentWindow* d = New(16, 16);
@@ -543,9 +581,60 @@ TEST_F(MenuCommandsTest, DISABLED_ToolKeysMoveTheCurrentLayerWithinTheList)
     // Sub-layer moves on a layer without sub-layers do nothing.
     Command(155);
     EXPECT_EQ(1, d->currentLayer);
-    // The tool-mode keys pick the tool of the mode bar.
+    // The tool-mode keys pick the tool of the mode bar, once the bar has its
+    // window and tool buttons (this fixture's frame opens without its tool
+    // windows): before that a key changes nothing.
+    ModeToolBar* bar = main->GetModeToolBar();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_FALSE(bar->HasToolButtons());
     Command(517);
-    EXPECT_EQ(17, main->GetModeToolBar()->GetCurrentTool());
+    EXPECT_EQ(0, bar->GetCurrentTool());
+    ASSERT_TRUE(bar->CreatePalette(main, main->GetToolWindowRect(kToolModeToolBar), false));
+    ASSERT_TRUE(bar->HasToolButtons());
+    struct Key {
+        int32_t id, tool;
+    };
+    // 517 and 515 on a raster layer (every tool allowed), 500 back to the
+    // first, 519 the last.
+    const Key keys[] = {{517, 17}, {515, 15}, {500, 0}, {519, 19}};
+    for (const Key& k : keys) {
+        Command(k.id);
+        EXPECT_EQ(k.tool, bar->GetCurrentTool()) << k.id;
+    }
+}
+
+TEST_F(MenuCommandsTest, TheSubLayerKeySwitchesThePanelsSubLayerRows)
+{
+    ASSERT_TRUE(created);
+    DocumentWindow* d = New(16, 16);
+    ASSERT_NE(nullptr, d);
+    LayerObject* holder = new SubLayerHolder(d, d->width, d->height, 3);
+    holder->Acquire();
+    d->layers.Add(holder);
+    d->currentLayer = 1;
+    LayerDialog* panel = main->GetLayerDialog();
+    ASSERT_NE(nullptr, panel);
+    ASSERT_TRUE(panel->ready);
+    ASSERT_EQ(d, panel->document);
+    // A fresh settings folder: the rows start with the sub-layers shown.
+    ASSERT_TRUE(panel->showSubLayers);
+    panel->UpdateList();
+    ASSERT_EQ(5, panel->list->GetCount());
+    const HWND box = panel->subLayersCheck->controlHandle;
+    ASSERT_NE(nullptr, box);
+    // Each press of the key switches the rows and the box with them.
+    struct Step {
+        bool shown;
+        int32_t rows;
+    };
+    const Step steps[] = {{false, 2}, {true, 5}, {false, 2}};
+    for (const Step& s : steps) {
+        Command(151);
+        EXPECT_EQ(s.shown, panel->showSubLayers);
+        EXPECT_EQ(s.shown ? BST_CHECKED : BST_UNCHECKED, SendMessageW(box, BM_GETCHECK, 0, 0));
+        EXPECT_EQ(s.rows, panel->list->GetCount());
+        EXPECT_EQ(1, d->currentLayer);
+    }
 }
 
 TEST_F(MenuCommandsTest, ShortcutTextsStandBehindTheMenuItems)

@@ -742,11 +742,7 @@ TEST_F(PictureListTest, ScrollBarsRespondToTheMouse)
     EXPECT_EQ(SendMessageW(control, WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)), HTCLIENT);
 }
 
-// Disabled: under load (the journeys' programs run beside this test) the
-// cursor did not reach the warped point within the wait twice in the full
-// run; the click path is covered by the message-driven tests above. To be
-// made robust (wait for a stable cursor, as the colour pair's test did).
-TEST_F(PictureListTest, DISABLED_AClickWithTheRealMouseSelects)
+TEST_F(PictureListTest, AClickWithTheRealMouseSelects)
 {
     ASSERT_TRUE(Make(0, TQ_PLN_SELECT, 7));
     SetForegroundWindow(dialog.handle);
@@ -755,18 +751,35 @@ TEST_F(PictureListTest, DISABLED_AClickWithTheRealMouseSelects)
     ASSERT_TRUE(list->GetCellRect(4, &r));
     POINT screen = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ClientToScreen(control, &screen);
-    SetCursorPos(screen.x, screen.y);
-    ASSERT_TRUE(PumpUntil([screen] {
-        POINT now;
-        return GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
-    }));
+    // Under load the display takes a while to report a warp and may still
+    // report an earlier one: warp again on every round until the cursor
+    // stands at the point on two readings with messages handled between.
+    bool seenOnce = false;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            POINT now;
+            const bool there = GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
+            if (there && seenOnce) return true;
+            seenOnce = there;
+            if (!there) SetCursorPos(screen.x, screen.y);
+            return false;
+        },
+        15000));
+    ASSERT_EQ(control, WindowFromPoint(screen));
+    // The press and the release carry the point themselves (absolute
+    // moves), so a late cursor report cannot put them elsewhere.
+    const int32_t sx = GetSystemMetrics(SM_CXSCREEN);
+    const int32_t sy = GetSystemMetrics(SM_CYSCREEN);
     INPUT inputs[2] = {};
-    inputs[0].type = INPUT_MOUSE;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[1].type = INPUT_MOUSE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    for (INPUT& in : inputs) {
+        in.type = INPUT_MOUSE;
+        in.mi.dx = static_cast<LONG>((screen.x * 65536 + sx - 1) / sx);
+        in.mi.dy = static_cast<LONG>((screen.y * 65536 + sy - 1) / sy);
+    }
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
     ASSERT_EQ(SendInput(2, inputs, sizeof(INPUT)), 2u);
-    EXPECT_TRUE(PumpUntil([this] { return !Events().empty(); }));
+    EXPECT_TRUE(PumpUntil([this] { return !Events().empty(); }, 15000));
     EXPECT_TRUE(SameEvents(Events(), {{kList, 0, 4, -1, 1}}));
     EXPECT_EQ(Selection(), (std::set<int32_t>{4}));
 }
