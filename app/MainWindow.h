@@ -66,6 +66,7 @@ class PaletteDialog;
 class PreviewWindow;
 class ProcessThread;
 class TextureListDialog;
+class TQBitmap;
 class TQWin32StatusBar;
 class TQWin32Tablet;
 class TQWin32ToolBar;
@@ -169,10 +170,10 @@ public:
     // The tool window of an index, null outside 0..7.
     TQWin32Window* GetToolWindow(int32_t index);
     ModeToolBar* GetModeToolBar();
-    BrushParamDialog* GetBrushParamDialog();
+    BrushParamDialog* GetBrushParamDialog() override;
     ColorDialog* GetColorDialog() override;
     PaletteDialog* GetPaletteDialog();
-    BrushListDialog* GetBrushListDialog();
+    BrushListDialog* GetBrushListDialog() override;
     TextureListDialog* GetTextureListDialog();
     LayerDialog* GetLayerDialog();
     PreviewWindow* GetPreviewWindow();
@@ -405,10 +406,14 @@ public:
     int32_t GetDocumentCount() override;
     DocumentWindow* GetDocument(int32_t index) override;
     TQBitmapObject* FindFirstTexturePattern() override;
-    // Incomplete: the name dialog comes with the shell's small dialogs;
-    // until then no name is entered (nothing is registered).
+    // The name dialog "ブラシの登録名を入力してください" (1 to 12 bytes).
     TQString AskBrushName(TQWin32Window* centreOn, const TQString& proposed) override;
     bool AddBrushToList(const BrushObject& brush, const TQString& name) override;
+    void ShowFileError(int32_t code, const char* path) override;
+    TQBitmap* LoadTextureImage(TQWin32Window* owner, TQString* title) override;
+    // The window of a list tool window (texture list, brush list, palette)
+    // at its placement, once the frame is shown.
+    void CreateListPalette(int32_t index);
     // The window rectangle and visibility a tool window opens with.
     RECT GetToolWindowRect(int32_t index);
 

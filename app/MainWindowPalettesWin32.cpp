@@ -3,12 +3,19 @@
 // tool windows.
 #include "app/MainWindow.h"
 
+#include "app/FileFormats.h"
+#include "core/TQLog.h"
+#include "core/text/TQStringUtil.h"
 #include "docwindow/DocumentWindow.h"
+#include "document/BrushObject.h"
 #include "palettes/BrushListDialog.h"
 #include "palettes/BrushParamDialog.h"
 #include "palettes/ColorDialog.h"
 #include "palettes/ModeToolBar.h"
+#include "palettes/PaletteDialog.h"
 #include "palettes/TextureListDialog.h"
+#include "raster/bitmap/TQBitmap.h"
+#include "win32/TQWin32MessageBox.h"
 
 namespace {
 
@@ -68,16 +75,69 @@ TQBitmapObject* MainWindow::FindFirstTexturePattern()
     return textures ? textures->FindFirstPattern() : nullptr;
 }
 
-// Incomplete: the name dialog of the shell (title "ブラシの登録名を入力して
-// ください", 1 to 12 bytes, centred on the palette) is not built yet; until
-// it is, no name is asked and the palette registers nothing.
-TQString MainWindow::AskBrushName(TQWin32Window* /*centreOn*/, const TQString& /*proposed*/)
+TQString MainWindow::AskBrushName(TQWin32Window* centreOn, const TQString& proposed)
 {
-    return TQString();
+    TQString initial(proposed);
+    initial.NullTerminate();
+    return AskName(centreOn, initial.GetData() ? initial.GetData() : "", "ブラシの登録名を入力してください", 1,
+                   kBrushNameLimit);
 }
 
 bool MainWindow::AddBrushToList(const BrushObject& brush, const TQString& name)
 {
     BrushListDialog* list = GetBrushListDialog();
     return list && list->AddBrush(brush, name);
+}
+
+void MainWindow::ShowFileError(int32_t code, const char* path)
+{
+    errors.SetDetail(TQString(path));
+    ShowErrorMessage(code);
+}
+
+TQBitmap* MainWindow::LoadTextureImage(TQWin32Window* owner, TQString* title)
+{
+    char path[kPathBufferBytes] = {0};
+    int32_t loader = -1;
+    if (!ChooseOpenFile(path, &loader, nullptr, owner)) return nullptr;
+    int32_t error = 0;
+    DocumentWindow* document = LoadDocument(&error, path, loader, true);
+    if (!document) {
+        if (error >= 1) ShowFileError(error, path);
+        return nullptr;
+    }
+    const int32_t merged = document->MergeLayers(false, 0, false);
+    if (merged >= 1) {
+        delete document;
+        ShowErrorMessage(merged);
+        return nullptr;
+    }
+    TQBitmap* bitmap = document->GetLayerBitmap();
+    delete document;
+    if (!bitmap) {
+        ShowMessageBox(owner, true, "テクスチャの登録に失敗しました", "エラー", -999, 0, nullptr, nullptr, 1);
+        return nullptr;
+    }
+    if (title) *title = GetPathTitle(TQString(path));
+    return bitmap;
+}
+
+void MainWindow::CreateListPalette(int32_t index)
+{
+    const RECT rect = GetToolWindowRect(index);
+    const bool visible = index >= 0 && index < kToolWindowCount && toolPlacements[index].visible;
+    bool made = true;
+    if (index == kToolTextureList) {
+        TextureListDialog* window = GetTextureListDialog();
+        if (window && !window->handle) made = window->CreatePalette(this, rect, visible);
+    } else if (index == kToolBrushList) {
+        BrushListDialog* window = GetBrushListDialog();
+        if (window && !window->handle) made = window->CreatePalette(this, rect, visible);
+    } else if (index == kToolPalette) {
+        PaletteDialog* window = GetPaletteDialog();
+        if (window && !window->handle) made = window->CreatePalette(this, rect, visible);
+    }
+    // A window that did not come up leaves its object: its lists are empty
+    // and its lookups find nothing.
+    if (!made) WriteLog("[MainWindow::CreateListPalette]ツールウィンドウ%dを作成できません。\n", static_cast<int>(index));
 }

@@ -233,7 +233,7 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
 
     CreateTextureListDialog();
     CreateBrushParamDialog();
-    toolWindows[kToolBrushList] = new (std::nothrow) BrushListDialog(instance);
+    toolWindows[kToolBrushList] = new (std::nothrow) BrushListDialog(instance, this);
     CreateColorDialog();
     CreatePaletteDialog();
     CreateLayerDialog();
@@ -319,16 +319,21 @@ void MainWindow::AfterShow()
             bar->CreatePalette(this, GetToolWindowRect(kToolModeToolBar), toolPlacements[kToolModeToolBar].visible);
         }
     }
+    // The texture list comes before the brush settings (their default
+    // pattern is its first texture).
+    CreateListPalette(kToolTextureList);
     if (BrushParamDialog* brushes = GetBrushParamDialog()) {
         if (!brushes->handle) {
             brushes->CreatePalette(this, GetToolWindowRect(kToolBrushParam), toolPlacements[kToolBrushParam].visible);
         }
     }
+    CreateListPalette(kToolBrushList);
     if (ColorDialog* colors = GetColorDialog()) {
         if (!colors->handle) {
             colors->CreatePalette(this, GetToolWindowRect(kToolColor), toolPlacements[kToolColor].visible);
         }
     }
+    CreateListPalette(kToolPalette);
     // Showing a tool window activates it; the keyboard belongs to the frame
     // (its shortcuts must work right after the start).
     if (handle && IsWindowVisible(handle)) SetActiveWindow(handle);
@@ -490,14 +495,14 @@ ColorDialog* MainWindow::CreateColorDialog()
 
 PaletteDialog* MainWindow::CreatePaletteDialog()
 {
-    PaletteDialog* window = new (std::nothrow) PaletteDialog(instance);
+    PaletteDialog* window = new (std::nothrow) PaletteDialog(instance, this);
     toolWindows[kToolPalette] = window;
     return window;
 }
 
 TextureListDialog* MainWindow::CreateTextureListDialog()
 {
-    TextureListDialog* window = new (std::nothrow) TextureListDialog(instance);
+    TextureListDialog* window = new (std::nothrow) TextureListDialog(instance, this);
     toolWindows[kToolTextureList] = window;
     return window;
 }

@@ -34,8 +34,9 @@ const int32_t kStrokeToolFilterLast = 11;
 
 // The random generator of strokes (and of the main window): a 32-bit state;
 // each draw sets state = (NOT state) x multiplier and yields the upper 16
-// bits. The sequence has period 2^31 from any seed.
-const uint32_t kStrokeRandomMultiplier = 1103515245u;
+// bits. The multiplier is the main window's, so that the seeds paths keep in
+// their files give the same jitter in every stroke drawn from them.
+const uint32_t kStrokeRandomMultiplier = 157433u;
 
 inline uint32_t NextStrokeRandom(uint32_t& state)
 {

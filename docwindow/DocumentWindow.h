@@ -84,6 +84,7 @@ class TextImeData;                // a text layer's text (document)
 template <typename T, typename A> class TQArrayObject;  // shared array (core/containers/TQArrayObject.h)
 class TQBitmap;                   // raster image (raster/bitmap/TQBitmap.h)
 class TQHistoryData;              // undo step (core/TQHistory.h)
+class TQHistoryProc;              // undo action (core/TQHistory.h)
 class TQWin32DIB;                 // DIB section (raster/surface/TQWin32DIB.h)
 class TQWin32DIB32;
 class TQWin32Ime;                 // in-place text editor (win32)
@@ -714,6 +715,22 @@ public:
     void FinishImageProcess(int32_t dialogResult);
     static bool AdjustPointsByImageProcess(ImageProcessAdjustContext* context, int32_t operation, double* a,
                                            double* b);
+
+private:
+    // One phase of the size the process asked for: the new canvas buffer
+    // with its records, the layer pass, the re-renders; 0 or a code.
+    int32_t RunImageProcessPhase(ImageProcessOperations* process, int32_t phase, int32_t newWidth,
+                                 int32_t newHeight, bool readOnly, bool useSelection);
+    // The vector geometry of result layer index (text corners).
+    int32_t AdjustImageProcessGeometry(ImageProcessOperations* process, int32_t phase, int32_t index,
+                                       LayerObject* layer, const VMRect& outRect, TQArray<int32_t>& changed);
+    // A restore record at the front and a redo record at the end of the
+    // pending step (both deleted without one); false when memory ran out.
+    bool AddImageProcessRecords(TQHistoryProc* restore, TQHistoryProc* redo);
+    // Rolls the pending step back (redrawn) and deletes it.
+    void RollBackImageProcessStep();
+
+public:
 
     // ==== DocumentWindowLayerProcess.cpp: layer process and filter application
     // The target (the current layer, or its current sub-layer) into the

@@ -1,23 +1,65 @@
-// The brush list window (tool window 4): the brushes and their patterns.
+// The brush list window "ブラシリスト" (tool window 4): the user's named
+// brushes in tabs (BrushListData), shown as preview cells in a picture
+// list. A click loads a brush into the brush settings palette; the brush
+// settings' register button adds one; tabs are renamed, moved, deleted,
+// added, imported from and exported to *.btd files. The list lives in
+// BrushList.dat in the settings folder, written through the safe save
+// when the window goes and something changed.
 //
-// Incomplete: this is the least form behind the main window's pointer: no
-// window and no brushes; no pattern is found. The tool windows replace it.
+// Documents and clipboard data find brush patterns by id here
+// (FindPattern), also before the window exists. User-interface thread
+// only.
 #pragma once
 
 #include <stdint.h>
 
-#include "win32/TQWin32Window.h"
+#include "palettes/BrushListData.h"
+#include "palettes/TabbedListDialog.h"
 
 class BrushObject;
+class PaletteHost;
 class TQBitmapObject;
 class TQString;
 
-class BrushListDialog : public TQWin32Window {
+class BrushListDialog : public TabbedListDialog {
 public:
-    explicit BrushListDialog(HINSTANCE instance) : TQWin32Window(instance) {}
+    explicit BrushListDialog(HINSTANCE instance, PaletteHost* host = nullptr);
+    ~BrushListDialog() override;
 
-    TQBitmapObject* FindPattern(int32_t /*id*/) { return nullptr; }
-    // Adds a brush under the name at the end of the current tab (the brush
-    // settings' register button); the least form adds nothing.
-    bool AddBrush(const BrushObject& /*brush*/, const TQString& /*name*/) { return false; }
+    // Builds the list item and the window from dialog 141: title
+    // "ブラシリスト", caption and sizing frame, tool-window style, owned by
+    // owner, at rect (screen; left 1, right -1: a default place), shown
+    // when visible.
+    bool CreatePalette(TQWin32Window* owner, const RECT& rect, bool visible);
+
+    // The pattern object with the id, or null.
+    TQBitmapObject* FindPattern(int32_t id) { return data.FindPattern(static_cast<uint32_t>(id)); }
+
+    // Adds a brush under the name at the end of tab (-1 the tab shown): a
+    // null brush takes the brush settings palette's current brush and tip,
+    // otherwise a tip is made from the brush. The index or -1.
+    int32_t AddBrush(const TQString& name, const BrushObject* brush, int32_t tab);
+    // The brush settings' register button: at the end of the tab shown.
+    bool AddBrush(const BrushObject& brush, const TQString& name) { return AddBrush(name, &brush, -1) >= 0; }
+    // Appends a copy as it is (its preview included); the index or -1.
+    int32_t AppendBrush(const BrushObject& brush, int32_t tab);
+    void DeleteBrush(int32_t index, int32_t tab) { DeleteEntry(index, tab, true); }
+    void MoveBrush(int32_t target, int32_t source) { MoveEntry(target, source); }
+    // -1 for the brush: the tab's chosen one.
+    BrushObject* GetBrushAt(int32_t index, int32_t tab);
+
+    void DrawEntry(TQWin32DIB32* frameBuffer, int32_t tab, int32_t index, bool selected, int32_t x, int32_t y,
+                   int32_t cellWidth, int32_t cellHeight) override;
+
+    BrushListData data;
+
+protected:
+    bool ReadSettingsBody(TQFile* file) override;
+    bool WriteSettingsBody(TQFile* file) override;
+    void AddDefaultTabs() override;
+    int32_t ImportTabFile(TQFile* file, int32_t position) override;
+    bool ExportTabFile(TQFile* file, int32_t tab) override;
+    void OnEntryChosen(int32_t tab, int32_t index) override;
+    TQString GetEntryName(int32_t tab, int32_t index) override;
+    bool SetEntryName(int32_t tab, int32_t index, const TQString& name) override;
 };

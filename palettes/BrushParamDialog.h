@@ -89,6 +89,8 @@ public:
     // of the first texture) and written through the safe save.
     bool ReadSettings();
     bool WriteSettings();
+    // The preview control from the current tip (made again when dirty).
+    void RedrawPreview();
 
     BrushSettings settings;
     PaletteSettingsFile settingsFile;
@@ -98,7 +100,6 @@ private:
     // Puts every control whose value or state differs from what it shows
     // (all with force) into the items.
     void PushControls(bool force);
-    void RedrawPreview();
     void RegisterBrush();
 
     PaletteHost* host_;

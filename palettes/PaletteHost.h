@@ -12,9 +12,12 @@
 #include "core/TQPlatform.h"
 #include "core/text/TQString.h"
 
+class BrushListDialog;
 class BrushObject;
+class BrushParamDialog;
 class ColorDialog;
 class DocumentWindow;
+class TQBitmap;
 class TQBitmapObject;
 class TQWin32Window;
 
@@ -50,4 +53,23 @@ public:
     // Adds the brush under the name at the end of the brush list's current
     // tab; false when it was not added.
     virtual bool AddBrushToList(const BrushObject& /*brush*/, const TQString& /*name*/) { return false; }
+    virtual BrushParamDialog* GetBrushParamDialog() { return nullptr; }
+    virtual BrushListDialog* GetBrushListDialog() { return nullptr; }
+
+    // ---- questions and messages of the list windows --------------------------
+    // The name entry: the title, the initial name (null: none), the length
+    // limits in bytes (-1: none), on a dialog centred on centreOn; the name
+    // entered, empty when cancelled.
+    virtual TQString AskName(TQWin32Window* /*centreOn*/, const char* /*initial*/, const char* /*title*/,
+                             int32_t /*minimum*/, int32_t /*maximum*/)
+    {
+        return TQString();
+    }
+    // The error box of a result code above 0 about the file at path.
+    virtual void ShowFileError(int32_t code, const char* /*path*/) { ShowErrorMessage(code); }
+    // Asks for an image file and reads it: its current layer (layers merged)
+    // over white as a new 32-bit bitmap the caller owns, *title the file's
+    // name up to its first '.'; null when cancelled or not read (the error
+    // was shown).
+    virtual TQBitmap* LoadTextureImage(TQWin32Window* /*owner*/, TQString* /*title*/) { return nullptr; }
 };

@@ -331,10 +331,16 @@ bool ScaleImageProcess::ProcessLayer(int32_t, int32_t, int32_t, int32_t, TQColor
 {
     if (!sourceRect) return true;
     if (!vectorContent) {
-        const double w = newWidth - 1;
-        const double h = newHeight - 1;
-        const double corners[8] = {0.0, 0.0, w, 0.0, w, h, 0.0, h};
-        Warp(destination, newWidth, newHeight, source, imageWidth, imageHeight, corners, sourceRect, resample);
+        // The separable form of the warp onto the whole new canvas; the warp
+        // itself when its tables cannot be had.
+        if (!ScalePixelsToRect(destination, newWidth, newHeight, source, imageWidth, imageHeight,
+                               resample.antiAlias ? 1 : 0, resample.bilinear, sourceRect, resample.boundaryType,
+                               resample.boundaryAlpha)) {
+            const double w = newWidth - 1;
+            const double h = newHeight - 1;
+            const double corners[8] = {0.0, 0.0, w, 0.0, w, h, 0.0, h};
+            Warp(destination, newWidth, newHeight, source, imageWidth, imageHeight, corners, sourceRect, resample);
+        }
     }
     *destinationRect = VMRect(0, 0, newWidth, newHeight);
     return true;
@@ -526,6 +532,7 @@ int32_t TrimImageProcess::RunPhase(int32_t phase, int32_t* width, int32_t* heigh
             trimRect = VMRect(0, 0, imageWidth - 1, imageHeight - 1);
         }
         if (!RunDialog()) return -2;
+        StoreDialogRect();
     }
     const int32_t w = trimRect.right - trimRect.left;
     const int32_t h = trimRect.bottom - trimRect.top;
@@ -678,8 +685,17 @@ int32_t TrimImageProcess::BatchPrepare(TQWin32Window*)
     imageHeight = kImageProcessMaxSide;
     trimRect = VMRect(0, 0, 511, 511);
     if (!RunDialog()) return -1;
+    StoreDialogRect();
     batchPrepared = true;
     return 1;
+}
+
+void TrimImageProcess::StoreDialogRect()
+{
+    // The dialog edits inclusive corners; the cut uses right and bottom
+    // exclusive.
+    trimRect.right += 1;
+    trimRect.bottom += 1;
 }
 
 bool TrimImageProcess::BatchDispose()

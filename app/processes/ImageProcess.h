@@ -226,8 +226,10 @@ public:
                       int32_t* maskWithBelow, char* name) override;
     bool AdjustLocate(int32_t phase, int32_t layer, int32_t subLayer, double* x, double* y) override;
     // The modal dialog over trimRect (inclusive corners); true on OK with
-    // right and bottom stored exclusive.
+    // the edited corners stored (still inclusive).
     bool RunDialog();
+    // After the dialog's OK: right and bottom become exclusive.
+    void StoreDialogRect();
 
     // Inclusive while collected and edited, exclusive after the dialog.
     VMRect trimRect;

@@ -432,11 +432,11 @@ TEST_F(StrokeFixture, AngleJitterTurnsADabFromTheSeedAfterTheSize)
     };
     int32_t angle = 0, swappedAngle = 0;
     const std::vector<TQColor64> expected = dab(first, second, &angle);
-    // Seed 0x2468ACE1 draws 0x81F5 (size 20 - 3.05) and 0x502C (angle
-    // 10 + 44 - 70).
-    EXPECT_EQ(first, 0x81F5u);
-    EXPECT_EQ(second, 0x502Cu);
-    EXPECT_EQ(angle, -16);
+    // Seed 0x2468ACE1 draws 0x8789 (size 20 - 3.18) and 0xAB3F (angle
+    // 10 + 94 - 70).
+    EXPECT_EQ(first, 0x8789u);
+    EXPECT_EQ(second, 0xAB3Fu);
+    EXPECT_EQ(angle, 34);
     EXPECT_TRUE(SameBuffer(work, expected));
     // The draws in the other order give another dab, and so does the angle
     // without jitter: the comparison above sees both.
