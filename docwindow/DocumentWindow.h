@@ -73,6 +73,7 @@ class InternalExLayerProcess;     // an extended layer's own tool (render3d)
 class LayerObject;                // layer base (document/LayerObject.h)
 class LayerObjectText;            // text layer (document/LayerObjectText.h)
 class LayerProcess;               // per-layer process (app)
+class LayerProcessOperations;     // what the document calls on a layer process (LayerProcessOperations.h)
 class PathBrushObject;            // shared brush of paths (paths)
 class PathFillSegment;            // piece of a fill region's graph (paths/PathFill.h)
 class PathObject;                 // path object sub-layer (paths)
@@ -731,12 +732,41 @@ private:
 
 public:
 
-    // ==== DocumentWindowLayerProcess.cpp: layer process and filter application (Incomplete)
+    // ==== DocumentWindowLayerProcess.cpp: layer process and filter application
+    // The target (the current layer, or its current sub-layer) into the
+    // work buffer and its pixel bounds noted; always 0.
     int32_t PrepareLayerProcess();
-    int32_t ApplyLayerProcess(LayerProcess* process);
-    int32_t ApplyFilterProcess(FilterProcess* process);
+    // One application, after rolling back the previous one's pending step:
+    // 0 (also when nothing was applied), 2, 15, or the code of the memory
+    // guard, the import or the load. The filters share it.
+    int32_t ApplyLayerProcess(LayerProcessOperations* process);
+    int32_t ApplyFilterProcess(LayerProcessOperations* process);
+    // Keeps the pending step as an undo step when the dialog's result is 1
+    // or more, else rolls it back.
     void FinishLayerProcess(int32_t dialogResult);
+    // context: the process (LayerProcessOperations*). Operation 0 moves the
+    // point (a, b), 1 asks the brush factors (a, b); others false.
     static bool AdjustPointsByLayerProcess(void* context, int32_t operation, double* a, double* b);
+
+private:
+    // The target of a layer process: the layer, and its sub-layer index or
+    // -1 (the layer itself).
+    LayerObject* FindLayerProcessTarget(int32_t& subLayer);
+    // The application's steps for a result in pixels (mode 0) and for an
+    // imported or new-document result.
+    int32_t ApplyLayerProcessPixels(LayerProcessOperations* process, LayerObject* target, int32_t subLayer,
+                                    bool useSelection, const VMRect& output, int32_t asNewLayer, int32_t index);
+    int32_t ApplyLayerProcessSource(LayerProcessOperations* process, int32_t subLayer, int32_t mode,
+                                    int32_t asNewLayer, int32_t index);
+    // The composite rebuilt from every visible layer (each paged in first):
+    // 0, or the memory guard's code.
+    int32_t RecompositeForLayerProcess();
+
+    // The target's opaque pixel bounds from PrepareLayerProcess (empty:
+    // none, or an extended target).
+    VMRect layerProcessSource = VMRect(0, 0, -1, -1);
+
+public:
 
     // ==== DocumentWindowSubLayers.cpp: sub-layer primitives and commands (Incomplete)
     // 2 when the list cannot grow.
