@@ -49,6 +49,12 @@ class ColorDialog;
 class CommandProcess;
 class DocumentWindow;
 class ExLayerProcess;
+class FilterProcess;
+class ImageProcess;
+class LayerProcess;
+class ProcessOptionStore;
+class ProcessRunner;
+class ProcessRunnerHost;
 struct EnvironmentSettings;  // the preferences dialog's values (EnvironmentDialogWin32.h)
 struct ProgramConfig;        // the settings as Config.dat keeps them (SettingsFiles.h)
 class FileImageLoader;
@@ -396,6 +402,7 @@ public:
     void ShowDocumentInPanels(DocumentWindow* document) override;
     void RefreshPreview(DocumentWindow* document, const VMRect* rect, bool present, bool refit) override;
     void GetToolOptions(int32_t tool, int32_t barMode, ToolBarOptions& out) override;
+    void GetTransformOptions(TransformOptions& out) override;
     int32_t GetToolBarMode() override;
     void SetToolBarMode(int32_t mode) override;
     int32_t GetLastToolOfMode(int32_t mode) override;
@@ -505,9 +512,24 @@ public:
     int32_t cascade;            // placement of the next new document window
     int32_t lastFilterId;       // the last filter run, -1 none (the process runners set it)
 
+    // ---- process runners (MainWindowProcessesWin32.cpp) ----------------------------------
+    ProcessRunner* processRunner;         // owned; registered while the frame exists
+    ProcessRunnerHost* processRunnerHost; // owned: the runner's view of the frame
+    ProcessOptionStore* processOptions;   // owned; the processes' options below the registry root
+
     // ---- random generator and path support ---------------------------------------------
     RandomGenerator random;
     BrushObject pathBrush;      // brush number -2 of the path code
+
+    // ==== MainWindowProcessesWin32.cpp: the process runners ==================
+    // The runs of ProcessRunner.h through the frame's runner (-1 without one).
+    int32_t RunImageProcess(DocumentWindow* document, ImageProcess* process);
+    int32_t RunLayerProcess(DocumentWindow* document, LayerProcess* process);
+    int32_t RunFilterProcess(DocumentWindow* document, FilterProcess* process, bool fresh);
+    // Made by the constructor before any process object (they read their
+    // options when made), released by the destructor after the table.
+    void CreateProcessRunner();
+    void DestroyProcessRunner();
 
 private:
     // The end of every way a new document window comes: placed, created,

@@ -9,6 +9,7 @@
 #include "app/AcceleratorFileWin32.h"
 #include "app/CommandProcess.h"
 #include "app/ProgramServicesWin32.h"
+#include "app/processes/ProcessRunner.h"
 #include "core/TQLog.h"
 #include "docwindow/DocumentWindow.h"
 #include "document/LayerObject.h"
@@ -312,7 +313,7 @@ bool MainWindow::IsCommandEnabled(DocumentWindow* d, int32_t category, int32_t i
         if (!d) return false;
         // Incomplete: the runners keep the last filter; until filters run,
         // none has run before.
-        if (id == 32942 || id == 33016) return !facts.extended && lastFilterId >= 0;
+        if (id == 32942 || id == 33016) return !facts.extended && processRunner && processRunner->GetLastFilterId() > 0;
         return true;
     case kCategoryPath:
         if (!d) return false;

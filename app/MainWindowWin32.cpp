@@ -108,8 +108,10 @@ MainWindow::MainWindow(HINSTANCE instance)
       worker(nullptr), heap(nullptr), memoryLimitMB(512), largestMemoryLimitMB(2048), undoBusy(0), undoSteps(30),
       showPaths(true), documentsMaximized(false), newWidth(512), newHeight(512), newCanvasColor(0xFFFFFFFFu),
       newTransparent(true), newLayerKind(0), fillMode(0), selectionBlur(1), selectionShrink(1), selectionExpand(1),
-      clipboardFormat(0), errors(ShowErrorBox, this), clipboardBlock(nullptr), cascade(0), lastFilterId(-1)
+      clipboardFormat(0), errors(ShowErrorBox, this), clipboardBlock(nullptr), cascade(0), lastFilterId(-1),
+      processRunner(nullptr), processRunnerHost(nullptr), processOptions(nullptr)
 {
+    CreateProcessRunner();
     programFolder = QueryPath(GetModuleDirectory);
     settingsFolder = programFolder;
     for (int32_t i = 0; i < kToolWindowCount; ++i) {
@@ -138,6 +140,7 @@ MainWindow::~MainWindow()
 {
     // What QueryDestroy did not release (a frame destroyed without asking).
     ReleaseOwned();
+    DestroyProcessRunner();
     if (GetShellServices() == this) SetShellServices(nullptr);
 }
 

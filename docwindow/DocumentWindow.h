@@ -68,10 +68,12 @@ class FilterProcess;              // filter of a plug-in (app)
 class ImageBlock;                 // rectangle of pixels (document/ImageBlock.h)
 class ImageBuffer;                // the canvas buffers (document/ImageBuffer.h)
 class ImageProcess;               // whole-image process (app)
+class ImageProcessOperations;     // what the document calls on an image process (ImageProcessOperations.h)
 class InternalExLayerProcess;     // an extended layer's own tool (render3d)
 class LayerObject;                // layer base (document/LayerObject.h)
 class LayerObjectText;            // text layer (document/LayerObjectText.h)
 class LayerProcess;               // per-layer process (app)
+class LayerProcessOperations;     // what the document calls on a layer process (LayerProcessOperations.h)
 class PathBrushObject;            // shared brush of paths (paths)
 class PathFillSegment;            // piece of a fill region's graph (paths/PathFill.h)
 class PathObject;                 // path object sub-layer (paths)
@@ -82,11 +84,12 @@ class TextImeData;                // a text layer's text (document)
 template <typename T, typename A> class TQArrayObject;  // shared array (core/containers/TQArrayObject.h)
 class TQBitmap;                   // raster image (raster/bitmap/TQBitmap.h)
 class TQHistoryData;              // undo step (core/TQHistory.h)
+class TQHistoryProc;              // undo action (core/TQHistory.h)
 class TQWin32DIB;                 // DIB section (raster/surface/TQWin32DIB.h)
 class TQWin32DIB32;
 class TQWin32Ime;                 // in-place text editor (win32)
 class TransformRegion;            // source rectangle and four corners (document/TransformRegion.h)
-struct ImageProcessAdjustContext; // the callback context of a process's point mapping (app)
+struct ImageProcessAdjustContext; // the callback context of a process's point mapping (ImageProcessOperations.h)
 struct PathCPCommandHist;         // control-point snapshots (paths)
 struct PathCPDataHist;
 struct PathCPIndexHist;
@@ -705,19 +708,65 @@ public:
     int32_t SetPathObjectConverted(int32_t index, int32_t subLayer, bool converted, bool rerender);
     int32_t SelectPathObjectPoints(int32_t index, int32_t pathIndex, int32_t mode);
 
-    // ==== DocumentWindowProcess.cpp: image process application (Incomplete) ==
+    // ==== DocumentWindowProcess.cpp: image process application ==============
     // 0, -1 cancelled (rolled back, never counted as applied), 2, 9, 15.
-    int32_t ApplyImageProcess(ImageProcess* process);
+    // Each call first rolls back the previous call's pending step.
+    int32_t ApplyImageProcess(ImageProcessOperations* process);
     void FinishImageProcess(int32_t dialogResult);
     static bool AdjustPointsByImageProcess(ImageProcessAdjustContext* context, int32_t operation, double* a,
                                            double* b);
 
-    // ==== DocumentWindowLayerProcess.cpp: layer process and filter application (Incomplete)
+private:
+    // One phase of the size the process asked for: the new canvas buffer
+    // with its records, the layer pass, the re-renders; 0 or a code.
+    int32_t RunImageProcessPhase(ImageProcessOperations* process, int32_t phase, int32_t newWidth,
+                                 int32_t newHeight, bool readOnly, bool useSelection);
+    // The vector geometry of result layer index (text corners).
+    int32_t AdjustImageProcessGeometry(ImageProcessOperations* process, int32_t phase, int32_t index,
+                                       LayerObject* layer, const VMRect& outRect, TQArray<int32_t>& changed);
+    // A restore record at the front and a redo record at the end of the
+    // pending step (both deleted without one); false when memory ran out.
+    bool AddImageProcessRecords(TQHistoryProc* restore, TQHistoryProc* redo);
+    // Rolls the pending step back (redrawn) and deletes it.
+    void RollBackImageProcessStep();
+
+public:
+
+    // ==== DocumentWindowLayerProcess.cpp: layer process and filter application
+    // The target (the current layer, or its current sub-layer) into the
+    // work buffer and its pixel bounds noted; always 0.
     int32_t PrepareLayerProcess();
-    int32_t ApplyLayerProcess(LayerProcess* process);
-    int32_t ApplyFilterProcess(FilterProcess* process);
+    // One application, after rolling back the previous one's pending step:
+    // 0 (also when nothing was applied), 2, 15, or the code of the memory
+    // guard, the import or the load. The filters share it.
+    int32_t ApplyLayerProcess(LayerProcessOperations* process);
+    int32_t ApplyFilterProcess(LayerProcessOperations* process);
+    // Keeps the pending step as an undo step when the dialog's result is 1
+    // or more, else rolls it back.
     void FinishLayerProcess(int32_t dialogResult);
+    // context: the process (LayerProcessOperations*). Operation 0 moves the
+    // point (a, b), 1 asks the brush factors (a, b); others false.
     static bool AdjustPointsByLayerProcess(void* context, int32_t operation, double* a, double* b);
+
+private:
+    // The target of a layer process: the layer, and its sub-layer index or
+    // -1 (the layer itself).
+    LayerObject* FindLayerProcessTarget(int32_t& subLayer);
+    // The application's steps for a result in pixels (mode 0) and for an
+    // imported or new-document result.
+    int32_t ApplyLayerProcessPixels(LayerProcessOperations* process, LayerObject* target, int32_t subLayer,
+                                    bool useSelection, const VMRect& output, int32_t asNewLayer, int32_t index);
+    int32_t ApplyLayerProcessSource(LayerProcessOperations* process, int32_t subLayer, int32_t mode,
+                                    int32_t asNewLayer, int32_t index);
+    // The composite rebuilt from every visible layer (each paged in first):
+    // 0, or the memory guard's code.
+    int32_t RecompositeForLayerProcess();
+
+    // The target's opaque pixel bounds from PrepareLayerProcess (empty:
+    // none, or an extended target).
+    VMRect layerProcessSource = VMRect(0, 0, -1, -1);
+
+public:
 
     // ==== DocumentWindowSubLayers.cpp: sub-layer primitives and commands (Incomplete)
     // 2 when the list cannot grow.

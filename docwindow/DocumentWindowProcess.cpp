@@ -1,17 +1,476 @@
 // DocumentWindow: image process application.
 //
-// Incomplete: refusing stubs (-1, false, null, nothing), so that the class
-// links and its callers build and run; the real methods replace this file.
+// ApplyImageProcess walks the phases of a process over every layer and
+// builds one pending undo step; each call first rolls the previous call's
+// step back, so the document always shows exactly one application with the
+// dialog's current settings. FinishImageProcess keeps the step (pushed into
+// the history) or rolls it back when the dialog closes.
+//
+// The step's records: the redo list in the order of the changes (deselect,
+// the new canvas buffer, then the layers' records), the restore list in the
+// reverse order (each record inserted at its front).
+//
+// Incomplete: extended layers are offered to the process without their own
+// point adjustment (their adjust hook comes with the 3D layers), and the
+// sub-layer pass of path layers handles raster sub-layers only: text and
+// path-object sub-layers keep the output pixels (their point mapping comes
+// with the vector paths).
 #include "docwindow/DocumentWindow.h"
 
-int32_t DocumentWindow::ApplyImageProcess(ImageProcess*)
+#include <string.h>
+
+#include <new>
+
+#include "core/TQHistory.h"
+#include "core/text/TQStringUtil.h"
+#include "docwindow/DocumentHistoryCommand.h"
+#include "docwindow/DocumentHistoryProc.h"
+#include "docwindow/ImageProcessOperations.h"
+#include "document/ImageBuffer.h"
+#include "document/LayerObject.h"
+#include "document/LayerObjectDraw.h"
+#include "document/LayerObjectText.h"
+#include "raster/pixels/TQPixelKernels.h"
+
+namespace {
+
+// A process may insert at most this many layers above one layer in a phase
+// (a channel split inserts three); one that keeps inserting fails with 15
+// instead of growing the list without end.
+const int32_t kMaxInsertsPerLayer = 64;
+const int32_t kNameBytes = 64;
+
+bool IsEmptyRect(const VMRect& r)
 {
-    return -1;
+    return r.right <= r.left || r.bottom <= r.top;
 }
 
-void DocumentWindow::FinishImageProcess(int32_t) {}
-
-bool DocumentWindow::AdjustPointsByImageProcess(ImageProcessAdjustContext*, int32_t, double*, double*)
+VMRect ClipRect(const VMRect& r, int32_t w, int32_t h)
 {
+    VMRect c = r;
+    if (c.left < 0) c.left = 0;
+    if (c.top < 0) c.top = 0;
+    if (c.right > w) c.right = w;
+    if (c.bottom > h) c.bottom = h;
+    return c;
+}
+
+void ClearPixels(TQColor64* pixels, int32_t w, int32_t h, const VMRect& rect)
+{
+    const VMRect c = ClipRect(rect, w, h);
+    if (!pixels || IsEmptyRect(c)) return;
+    for (int32_t y = c.top; y < c.bottom; ++y) {
+        memset(pixels + static_cast<size_t>(y) * w + c.left, 0, sizeof(TQColor64) * (c.right - c.left));
+    }
+}
+
+// The layer's values as the process sees them.
+struct LayerValues {
+    char name[kNameBytes];
+    int32_t action;
+    int32_t visible;
+    int32_t blendMode;
+    int32_t opacity;
+    int32_t maskWithBelow;
+
+    void From(LayerObject* layer)
+    {
+        memset(name, 0, sizeof name);
+        const TQString n = layer->GetName();
+        int32_t length = n.data ? n.length : 0;
+        if (length > kNameBytes - 1) length = kNameBytes - 1;
+        if (length > 0) memcpy(name, n.data, static_cast<size_t>(length));
+        action = kImageLayerReplace;
+        visible = layer->visible ? 1 : 0;
+        blendMode = layer->blendMode;
+        opacity = layer->opacity;
+        maskWithBelow = layer->maskWithBelow ? 1 : 0;
+    }
+    // Cuts the name to 60 bytes on a character boundary; false for values
+    // the document does not accept.
+    bool Check()
+    {
+        name[kNameBytes - 1] = '\0';
+        const int32_t length = ClampTextLength60(name, static_cast<int32_t>(strlen(name)));
+        name[length] = '\0';
+        if (length <= 0) return false;
+        if (action < 0 || action > kImageLayerInsert) return false;
+        if (blendMode < 0 || blendMode >= kLayerBlendModeCount) return false;
+        if (opacity < 0 || opacity > 100) return false;
+        return true;
+    }
+    bool SameAs(const LayerValues& other) const
+    {
+        return strcmp(name, other.name) == 0 && action == kImageLayerReplace && (visible != 0) == (other.visible != 0) &&
+               blendMode == other.blendMode && opacity == other.opacity &&
+               (maskWithBelow != 0) == (other.maskWithBelow != 0);
+    }
+    void ApplyTo(LayerObject* layer) const
+    {
+        layer->SetNameText(name);
+        layer->visible = visible ? 1 : 0;
+        layer->maskWithBelow = maskWithBelow ? 1 : 0;
+        layer->blendMode = blendMode;
+        layer->opacity = opacity;
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+bool DocumentWindow::AdjustPointsByImageProcess(ImageProcessAdjustContext* context, int32_t operation, double* a,
+                                                double* b)
+{
+    if (!context || !context->process || !a || !b) return false;
+    if (operation == 0) return context->process->AdjustLocate(context->phase, context->layer, context->subLayer, a, b);
+    if (operation == 1) {
+        context->process->AdjustScale(context->phase, context->layer, a, b);
+        return true;
+    }
     return false;
+}
+
+void DocumentWindow::RollBackImageProcessStep()
+{
+    if (!pendingImageStep) return;
+    RollBackHistoryData(pendingImageStep);
+    delete pendingImageStep;
+    pendingImageStep = nullptr;
+    BindStrokeState();
+}
+
+bool DocumentWindow::AddImageProcessRecords(TQHistoryProc* restore, TQHistoryProc* redo)
+{
+    if (!pendingImageStep) {
+        delete restore;
+        delete redo;
+        return true;
+    }
+    if (!restore || !redo) {
+        delete restore;
+        delete redo;
+        return false;
+    }
+    if (pendingImageStep->AddUndoProc(restore, 0) < 0) {
+        delete restore;
+        delete redo;
+        return false;
+    }
+    if (pendingImageStep->redoProcs.Add(redo) < 0) {
+        // The restore record stays: undoing more than was done puts the
+        // same state back.
+        delete redo;
+        return false;
+    }
+    return true;
+}
+
+int32_t DocumentWindow::ApplyImageProcess(ImageProcessOperations* process)
+{
+    if (!process || !workBuffer || width <= 0 || height <= 0) return -1;
+    // 1. The previous application goes.
+    RollBackImageProcessStep();
+    if (!background) {
+        pendingImageStep = new (std::nothrow) TQHistoryData();
+        if (!pendingImageStep) return 2;
+    }
+
+    // 2. Whether the selection is handed over.
+    bool useSelection = selectionCount > 0 && !background && selectionMask && !IsPathLayerActive(true);
+    if (useSelection && currentLayer >= 0 && currentLayer < layers.GetCount() && layers[currentLayer] &&
+        layers[currentLayer]->IsExtended(false)) {
+        useSelection = false;
+    }
+    const int32_t phases = process->GetPhaseCount();
+    const int32_t oldWidth = width;
+    const int32_t oldHeight = height;
+    int32_t result = 0;
+
+    // 3. The phases.
+    for (int32_t phase = 0; phase < phases && result == 0; ++phase) {
+        int32_t w = width;
+        int32_t h = height;
+        int32_t readOnly = 0;
+        VMRect bounds = selectionBounds;
+        const int32_t r = process->RunPhase(phase, &w, &h, compositeBuffer, useSelection ? selectionMask : nullptr,
+                                            &bounds, &readOnly);
+        if (r == -1) continue;
+        if (r == 0 || r < -1) {
+            result = -1;
+            break;
+        }
+        result = RunImageProcessPhase(process, phase, w, h, readOnly != 0, useSelection);
+        // Only the first phase may hand the selection: a size change drops it.
+        if (width != oldWidth || height != oldHeight) useSelection = false;
+    }
+
+    // 9. The end.
+    if (background) {
+        if (result == 0) {
+            FillPixelRect(compositeBuffer, width, height, canvasColor, 0, 0, width, height);
+            const int32_t code = CompositeLayers(VMRect(0, 0, width, height), false, false, false);
+            if (code > 0) result = code;
+        }
+        return result;
+    }
+    const bool recorded = pendingImageStep &&
+                          (pendingImageStep->undoProcs.GetCount() > 0 || pendingImageStep->redoProcs.GetCount() > 0);
+    if (result == 0 && recorded) {
+        BindStrokeState();
+        shell->RefreshLayerPanel(this, true);
+        const bool sized = width != oldWidth || height != oldHeight;
+        RecompositeAll();
+        if (sized) UpdateScrollRanges();
+        const VMRect whole(0, 0, width, height);
+        shell->RefreshPreview(this, &whole, true, sized);
+        UpdateSizeStatus(nullptr);
+        return 0;
+    }
+    RollBackImageProcessStep();
+    return result;
+}
+
+int32_t DocumentWindow::RunImageProcessPhase(ImageProcessOperations* process, int32_t phase, int32_t newWidth,
+                                             int32_t newHeight, bool readOnly, bool useSelection)
+{
+    // 4. The canvas size of the phase and its output buffer.
+    const bool sizeChange = newWidth != width || newHeight != height;
+    ImageBuffer* newBuffer = nullptr;
+    TQColor64* output = reinterpret_cast<TQColor64*>(scratchBuffer);
+    if (sizeChange) {
+        if (readOnly || newWidth < 1 || newHeight < 1) return 15;
+        if (newWidth > kImageProcessMaxSide || newHeight > kImageProcessMaxSide) return 9;
+        newBuffer = new (std::nothrow) ImageBuffer();
+        if (!newBuffer) return 2;
+        newBuffer->Acquire();
+        if (!newBuffer->Allocate(newWidth, newHeight)) {
+            newBuffer->Release();
+            return 2;
+        }
+        if (pendingImageStep) {
+            bool ok = true;
+            if (useSelection) {
+                CommandDocumentHistoryProc* deselect =
+                    new (std::nothrow) CommandDocumentHistoryProc(this, kCmdDeselect, 0);
+                ok = deselect && pendingImageStep->redoProcs.Add(deselect) >= 0;
+                if (!ok) delete deselect;
+                if (ok) ok = RecordSelectionUndo(pendingImageStep, false) == 0;
+            }
+            if (ok) {
+                ok = AddImageProcessRecords(new (std::nothrow) SetBufferDocumentHistoryProc(this, imageBuffer),
+                                            new (std::nothrow) SetBufferDocumentHistoryProc(this, newBuffer));
+            }
+            if (!ok) {
+                newBuffer->Release();
+                return 2;
+            }
+        }
+        output = reinterpret_cast<TQColor64*>(newBuffer->scratch);
+    }
+    const int32_t outWidth = newWidth;
+    const int32_t outHeight = newHeight;
+    ClearPixels(output, outWidth, outHeight, VMRect(0, 0, outWidth, outHeight));
+
+    // 5. The layer pass.
+    int32_t result = 0;
+    VMRect dirty(0, 0, outWidth, outHeight);
+    TQArray<int32_t> changed;
+    if (!changed.SetSize(layers.GetCount())) result = 2;
+    int32_t insertsHere = 0;
+    for (int32_t i = 0; result == 0 && i < layers.GetCount(); ++i) {
+        LayerObject* layer = layers[i];
+        if (!layer) continue;
+        changed[i] = 0;
+        const bool extended = layer->IsExtended(false);
+        VMRect sourceRect(0, 0, -1, -1);
+        bool hasSource = false;
+        if (!extended) {
+            VMRect content(0, 0, -1, -1);
+            layer->GetContentBounds(content, true, false);
+            content = ClipRect(content, width, height);
+            if (!IsEmptyRect(content)) {
+                ClearPixels(workBuffer, width, height, content);
+                layer->CopyToPixels(workBuffer, VMRect(0, 0, width, height), &content);
+                GetPixelBounds(sourceRect, workBuffer, width, height, &content);
+                hasSource = !IsEmptyRect(sourceRect);
+            }
+        }
+        ClearPixels(output, outWidth, outHeight, dirty);
+        dirty = VMRect(0, 0, -1, -1);
+        LayerValues own;
+        own.From(layer);
+        LayerValues values = own;
+        VMRect outRect(0, 0, -1, -1);
+        if (!process->ProcessLayer(phase, i, -1, layer->GetGroupId(), output, &outRect, workBuffer,
+                                   hasSource ? &sourceRect : nullptr, layer->IsTextOrPath(false), &values.action,
+                                   &values.visible, &values.blendMode, &values.opacity, &values.maskWithBelow,
+                                   values.name)) {
+            result = -1;
+            break;
+        }
+        if (!values.Check()) {
+            result = 15;
+            break;
+        }
+        const VMRect outClip = ClipRect(outRect, outWidth, outHeight);
+        if (readOnly) {
+            // A pass that only reads: nothing may change.
+            if (!values.SameAs(own) || !IsEmptyRect(outClip)) {
+                result = 15;
+                break;
+            }
+            continue;
+        }
+        if (!sizeChange && IsEmptyRect(outClip) && values.action == kImageLayerReplace && !extended) {
+            // Nothing written: the layer stays exactly as it is.
+            insertsHere = 0;
+            continue;
+        }
+        // 6. Removal (the only layer is replaced instead).
+        if (values.action == kImageLayerRemove && layers.GetCount() > 1) {
+            RestoreCommandDocumentHistoryProc* restore =
+                new (std::nothrow) RestoreCommandDocumentHistoryProc(this, kCmdDeleteLayer, i);
+            if (restore) restore->SetLayer(layer);
+            layers.RemoveAt(i);
+            changed.RemoveAt(i);
+            if (currentLayer >= layers.GetCount()) currentLayer = layers.GetCount() - 1;
+            const bool ok = AddImageProcessRecords(
+                restore, new (std::nothrow) CommandDocumentHistoryProc(this, kCmdDeleteLayer, i, currentLayer));
+            layer->Release();
+            if (!ok) {
+                result = 2;
+                break;
+            }
+            insertsHere = 0;
+            --i;
+            continue;
+        }
+        // 7. The result layer.
+        LayerObject* made = nullptr;
+        if (layer->HoldsSubLayers(false)) {
+            // Incomplete: the sub-layer pass comes with the vector paths;
+            // until then the sub-layers keep their pixels whole.
+            made = layer->CloneResized(true, true, true, outWidth, outHeight);
+        } else if (extended && !IsEmptyRect(outClip)) {
+            made = new (std::nothrow) LayerObjectDraw(this, own.name, outWidth, outHeight);
+        } else {
+            made = layer->CloneResized(extended, true, extended, outWidth, outHeight);
+        }
+        if (!made) {
+            result = 2;
+            break;
+        }
+        made->Acquire();
+        if (values.action == kImageLayerInsert) {
+            // 8. A new layer above this one; this layer comes again at i + 1.
+            if (++insertsHere > kMaxInsertsPerLayer) {
+                made->Release();
+                result = 15;
+                break;
+            }
+            RestoreCommandDocumentHistoryProc* restore =
+                new (std::nothrow) RestoreCommandDocumentHistoryProc(this, kCmdAddDrawLayer, i, currentLayer);
+            CommandDocumentHistoryProc* redo = new (std::nothrow) CommandDocumentHistoryProc(this, kCmdAddDrawLayer, i);
+            if (redo) redo->SetLayer(made);
+            if (layers.InsertAt(i, made) < 0) {
+                delete restore;
+                delete redo;
+                made->Release();
+                result = 2;
+                break;
+            }
+            if (changed.InsertAt(i, 0) < 0 || !AddImageProcessRecords(restore, redo)) {
+                result = 2;
+                break;
+            }
+            // The current layer stays the layer it was.
+            if (currentLayer >= i) ++currentLayer;
+        } else {
+            // 9. The result replaces the layer.
+            insertsHere = 0;
+            if (!AddImageProcessRecords(new (std::nothrow) SetLayerDocumentHistoryProc(this, i, layer),
+                                        new (std::nothrow) SetLayerDocumentHistoryProc(this, i, made))) {
+                made->Release();
+                result = 2;
+                break;
+            }
+            layers[i] = made;
+            layer->Release();
+        }
+        // 10. Values and pixels.
+        values.ApplyTo(made);
+        if (!IsEmptyRect(outClip)) {
+            if (!made->DrawFromBuffer(output, outWidth, outHeight, outClip, false, nullptr, nullptr, false)) {
+                result = 2;
+                break;
+            }
+            dirty = outClip;
+        }
+        // 11. Geometry by kind.
+        if (values.action == kImageLayerReplace || values.action == kImageLayerRemove) {
+            result = AdjustImageProcessGeometry(process, phase, i, made, outClip, changed);
+        }
+    }
+
+    // 8 (end of the phase): the new canvas, then the layers that rebuild
+    // their pixels.
+    if (newBuffer) {
+        SetImageBuffer(newBuffer, false);
+        newBuffer->Release();
+    }
+    for (int32_t i = 0; result == 0 && i < layers.GetCount() && i < changed.GetCount(); ++i) {
+        if (!changed[i]) continue;
+        LayerObject* layer = layers[i];
+        if (layer && layer->IsEditableText(false)) {
+            const int32_t code = RenderTextLayer(i, -1);
+            if (code > 0) result = code;
+        }
+    }
+    return result;
+}
+
+int32_t DocumentWindow::AdjustImageProcessGeometry(ImageProcessOperations* process, int32_t phase, int32_t index,
+                                                   LayerObject* layer, const VMRect& outRect,
+                                                   TQArray<int32_t>& changed)
+{
+    if (layer->IsExtended(false)) return 0;
+    if (layer->IsEditableText(false)) {
+        LayerObjectText* text = static_cast<LayerObjectText*>(layer);
+        TransformRegion& region = text->textData.region;
+        TQVector2Dbl mapped[4];
+        bool all = true;
+        for (int32_t k = 0; k < 4 && all; ++k) {
+            mapped[k] = region.corners[k];
+            all = process->AdjustLocate(phase, index, -1, &mapped[k].x, &mapped[k].y);
+        }
+        if (all) {
+            for (int32_t k = 0; k < 4; ++k) region.corners[k] = mapped[k];
+            changed[index] = 1;
+        } else {
+            // Corners that do not map: the text becomes a drawing holding
+            // the output pixels.
+            text->turnedIntoDrawing = true;
+        }
+        (void)outRect;
+        return 0;
+    }
+    return 0;
+}
+
+void DocumentWindow::FinishImageProcess(int32_t dialogResult)
+{
+    if (dialogResult > 0) {
+        if (pendingImageStep) {
+            TQHistoryData* step = pendingImageStep;
+            pendingImageStep = nullptr;
+            PushHistory(step, true);
+        }
+        return;
+    }
+    RollBackImageProcessStep();
+    if (!background) {
+        shell->RefreshLayerPanel(this, true);
+        shell->RefreshPreview(this, nullptr, true, true);
+    }
 }

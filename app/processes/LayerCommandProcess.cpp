@@ -1,4 +1,5 @@
-// Least form of the Layer menu commands (see LayerCommandProcess.h).
+// The Layer menu commands' names, clones and the shell seam (see
+// LayerCommandProcess.h).
 #include "app/processes/LayerCommandProcess.h"
 
 #include <new>
@@ -40,9 +41,36 @@ void LayerCommandProcess::GetName(TQString& name)
     name = LookupCommandName(kLayerCommandNames, commandId);
 }
 
+LayerCommandShell::~LayerCommandShell() {}
+
+namespace {
+
+LayerCommandShell* testShell = nullptr;
+
+} // namespace
+
+LayerCommandShell* GetProgramLayerCommandShell();
+
+LayerCommandShell* GetLayerCommandShell()
+{
+    return testShell ? testShell : GetProgramLayerCommandShell();
+}
+
+void SetLayerCommandShell(LayerCommandShell* shell)
+{
+    testShell = shell;
+}
+
+#ifndef _WIN32
+// The native build (the tables' tests) has no document window and no main
+// window: the commands refuse there.
+LayerCommandShell* GetProgramLayerCommandShell()
+{
+    return nullptr;
+}
+
 int32_t LayerCommandProcess::Execute(DocumentWindow* /*document*/)
 {
-    // Incomplete: the layer operations of the document window come with
-    // the Layer menu commands.
     return kCommandDone;
 }
+#endif

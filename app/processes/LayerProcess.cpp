@@ -1,7 +1,14 @@
-// Least forms of the per-layer process family (see LayerProcess.h).
+// The per-layer process family, portable part: names, options, geometry
+// and the pixel work of each process (see LayerProcess.h).
 #include "app/processes/LayerProcess.h"
 
+#include <math.h>
+
 #include <new>
+
+#include "app/processes/ProcessOptions.h"
+#include "raster/geometry/TQVector.h"
+#include "raster/pixels/TQPixelKernels.h"
 
 namespace {
 
@@ -17,13 +24,111 @@ const CommandNameEntry kFlipNames[] = {
     {32968, "反転：垂直方向"},
 };
 
+const char kScaleKey[] = "\\Option\\Layer\\Scale";
+const char kRotateKey[] = "\\Option\\Layer\\Rotate";
+
+const double kUnitSquare[8] = {0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0};
+
+LayerProcessDialogHook dialogHook = nullptr;
+
+int32_t ClampSide(int64_t v)
+{
+    if (v < 1) return 1;
+    if (v > kImageProcessMaxSide) return kImageProcessMaxSide;
+    return static_cast<int32_t>(v);
+}
+
+// Row vector (x, y, 1) x m: source x = xx x + yx y + tx, source y = xy x +
+// yy y + ty.
+void SetIntMatrix(TQMatrix3Int& m, int32_t xx, int32_t yx, int32_t tx, int32_t xy, int32_t yy, int32_t ty)
+{
+    m.m[0][0] = xx;
+    m.m[1][0] = yx;
+    m.m[2][0] = tx;
+    m.m[0][1] = xy;
+    m.m[1][1] = yy;
+    m.m[2][1] = ty;
+    m.m[0][2] = 0;
+    m.m[1][2] = 0;
+    m.m[2][2] = 1;
+}
+
+// x' = xx x + yx y + tx, y' = xy x + yy y + ty.
+void SetPointMatrix(TQMatrix4Dbl& m, double xx, double yx, double tx, double xy, double yy, double ty)
+{
+    m.SetIdentity();
+    m.m[0][0] = xx;
+    m.m[1][0] = yx;
+    m.m[3][0] = tx;
+    m.m[0][1] = xy;
+    m.m[1][1] = yy;
+    m.m[3][1] = ty;
+}
+
+void MapPoint(const TQMatrix4Dbl& m, double* x, double* y)
+{
+    const TQVector2Dbl p = TQVector2Dbl(*x, *y).Transform(m);
+    *x = p.x;
+    *y = p.y;
+}
+
+void ReadResample(const char* key, ResampleOptions& o)
+{
+    o.bilinear = ReadProcessOptionBool(key, "Bilinear", o.bilinear);
+    o.antiAlias = ReadProcessOptionBool(key, "AntiAlias", o.antiAlias);
+    o.boundaryType = ReadProcessOption(key, "BoundaryType", 0, 2, o.boundaryType);
+    o.boundaryAlpha = ReadProcessOptionBool(key, "BoundAlpha", o.boundaryAlpha);
+}
+
+void WriteResample(const char* key, const ResampleOptions& o)
+{
+    WriteProcessOption(key, "Bilinear", o.bilinear ? 1 : 0);
+    WriteProcessOption(key, "AntiAlias", o.antiAlias ? 1 : 0);
+    WriteProcessOption(key, "BoundaryType", o.boundaryType);
+    WriteProcessOption(key, "BoundAlpha", o.boundaryAlpha ? 1 : 0);
+}
+
+void Warp(TQColor64* destination, int32_t width, int32_t height, const TQColor64* source, const double corners[8],
+          const VMRect* sourceRect, const ResampleOptions& o)
+{
+    WarpPixelsToQuad(destination, width, height, source, width, height, corners, kUnitSquare, 0, o.antiAlias ? 1 : 0,
+                     o.bilinear, sourceRect, o.boundaryType, o.boundaryAlpha, nullptr);
+}
+
 } // namespace
 
-int32_t LayerProcess::Execute(DocumentWindow* /*document*/)
+void SetLayerProcessDialogHook(LayerProcessDialogHook hook)
 {
-    // Incomplete: layer processes run through the layer process runner,
-    // which comes with them.
-    return kCommandDone;
+    dialogHook = hook;
+}
+
+LayerProcessDialogHook GetLayerProcessDialogHook()
+{
+    return dialogHook;
+}
+
+// ---- scaling ------------------------------------------------------------------------
+
+ScaleLayerProcess::ScaleLayerProcess(int32_t id) : LayerProcess(id)
+{
+    sizeByRatio = ReadProcessOptionBool(kScaleKey, "RatioSize", sizeByRatio);
+    ratioWidth = ReadProcessOption(kScaleKey, "RatioWidth", 1, 512000, ratioWidth);
+    ratioHeight = ReadProcessOption(kScaleKey, "RatioHeight", 1, 512000, ratioHeight);
+    fixRatio = ReadProcessOptionBool(kScaleKey, "FixRatio", fixRatio);
+    anchor = ReadProcessOption(kScaleKey, "Origin", 0, 8, anchor);
+    ReadResample(kScaleKey, resample);
+    changeBrush = ReadProcessOptionBool(kScaleKey, "ChangeBrush", changeBrush);
+}
+
+ScaleLayerProcess::~ScaleLayerProcess()
+{
+    WriteProcessOption(kScaleKey, "RatioSize", sizeByRatio ? 1 : 0);
+    WriteProcessOption(kScaleKey, "RatioWidth", ratioWidth);
+    WriteProcessOption(kScaleKey, "RatioHeight", ratioHeight);
+    WriteProcessOption(kScaleKey, "FixRatio", fixRatio ? 1 : 0);
+    WriteProcessOption(kScaleKey, "Origin", anchor);
+    WriteResample(kScaleKey, resample);
+    WriteProcessOption(kScaleKey, "ChangeBrush", changeBrush ? 1 : 0);
 }
 
 CommandProcess* ScaleLayerProcess::Clone()
@@ -36,6 +141,103 @@ void ScaleLayerProcess::GetName(TQString& name)
     name = commandId == 32962 ? TQString("拡大・縮小") : TQString();
 }
 
+int32_t ScaleLayerProcess::BatchPrepare(TQWin32Window*)
+{
+    imageWidth = 512;
+    imageHeight = 512;
+    if (!RunDialog()) return -1;
+    batchPrepared = true;
+    return 1;
+}
+
+bool ScaleLayerProcess::BatchDispose()
+{
+    batchPrepared = false;
+    return true;
+}
+
+void ScaleLayerProcess::Place()
+{
+    const int32_t column = anchor % 3;
+    const int32_t row = anchor / 3;
+    offsetX = column == 0 ? 0 : (column == 1 ? (imageWidth - newWidth) / 2 : imageWidth - newWidth);
+    offsetY = row == 0 ? 0 : (row == 1 ? (imageHeight - newHeight) / 2 : imageHeight - newHeight);
+}
+
+int32_t ScaleLayerProcess::ShowDialog(ProcessApplyCallback apply, ProcessSettingsCallback)
+{
+    if (batchPrepared) {
+        if (sizeByRatio) {
+            newWidth = ClampSide(static_cast<int64_t>(ratioWidth) * imageWidth / 100);
+            newHeight = ClampSide(static_cast<int64_t>(ratioHeight) * imageHeight / 100);
+        }
+    } else if (!RunDialog()) {
+        return -1;
+    }
+    // A stored or entered anchor outside the nine places is the centre.
+    if (anchor < 0 || anchor > 8) anchor = 4;
+    newWidth = ClampSide(newWidth);
+    newHeight = ClampSide(newHeight);
+    Place();
+    return apply && apply() ? 1 : 0;
+}
+
+bool ScaleLayerProcess::ProcessLayer(TQColor64* destination, VMRect* destinationRect, const TQColor64* source,
+                                     const VMRect* sourceRect, const TQColor64*, bool vectorContent, int32_t*,
+                                     int32_t*, int32_t*)
+{
+    if (!sourceRect) return true;
+    if (!vectorContent) {
+        const double x0 = offsetX;
+        const double y0 = offsetY;
+        const double x1 = offsetX + newWidth - 1;
+        const double y1 = offsetY + newHeight - 1;
+        const double corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+        Warp(destination, imageWidth, imageHeight, source, corners, sourceRect, resample);
+    }
+    *destinationRect = VMRect(offsetX, offsetY, offsetX + newWidth, offsetY + newHeight);
+    return true;
+}
+
+void ScaleLayerProcess::AdjustScale(double* scaleX, double* scaleY)
+{
+    if (!changeBrush || imageWidth <= 0 || imageHeight <= 0) return;
+    *scaleX = static_cast<double>(newWidth) / imageWidth;
+    *scaleY = static_cast<double>(newHeight) / imageHeight;
+}
+
+bool ScaleLayerProcess::AdjustLocate(double* x, double* y)
+{
+    if (imageWidth <= 0 || imageHeight <= 0) return false;
+    *x = newWidth * *x / imageWidth + offsetX;
+    *y = newHeight * *y / imageHeight + offsetY;
+    return true;
+}
+
+// ---- rotation -----------------------------------------------------------------------
+
+RotateLayerProcess::RotateLayerProcess(int32_t id, int32_t rotateMode) : LayerProcess(id), mode(rotateMode)
+{
+    angle = mode == 1 ? 90.0 : (mode == 2 ? -90.0 : (mode == 3 ? 180.0 : 45.0));
+    SetIntMatrix(pixelMatrix, 1, 0, 0, 0, 1, 0);
+    pointMatrix.SetIdentity();
+    if (mode != 0) return;
+    double stored = 0.0;
+    if (ReadProcessOptionDouble(kRotateKey, "AngleD", -360.0, 360.0, stored)) {
+        angle = stored;
+    } else {
+        angle = ReadProcessOption(kRotateKey, "Angle", -360, 360, 45);
+    }
+    ReadResample(kRotateKey, resample);
+}
+
+RotateLayerProcess::~RotateLayerProcess()
+{
+    if (mode != 0) return;
+    WriteProcessOptionDouble(kRotateKey, "AngleD", angle);
+    WriteResample(kRotateKey, resample);
+}
+
 CommandProcess* RotateLayerProcess::Clone()
 {
     return new (std::nothrow) RotateLayerProcess(*this);
@@ -46,6 +248,116 @@ void RotateLayerProcess::GetName(TQString& name)
     name = LookupCommandName(kRotateNames, commandId);
 }
 
+int32_t RotateLayerProcess::BatchPrepare(TQWin32Window*)
+{
+    if (mode == 0 && !RunDialog()) return -1;
+    batchPrepared = true;
+    return 1;
+}
+
+bool RotateLayerProcess::BatchDispose()
+{
+    batchPrepared = false;
+    return true;
+}
+
+void RotateLayerProcess::ComputeGeometry()
+{
+    const int32_t W = imageWidth;
+    const int32_t H = imageHeight;
+    const double cx = W / 2.0;
+    const double cy = H / 2.0;
+    whole = false;
+    noTurn = false;
+    SetIntMatrix(pixelMatrix, 1, 0, 0, 0, 1, 0);
+    pointMatrix.SetIdentity();
+    for (double& q : quad) q = 0.0;
+    // Whole when within 1e-6 of an integer, as the image rotation decides.
+    const double nearest = floor(angle + 0.5);
+    if (angle == angle && fabs(angle - nearest) <= 1e-6 && fabs(nearest) < 1e9) {
+        whole = true;
+        const int64_t j = static_cast<int64_t>(nearest);
+        const int32_t turn = static_cast<int32_t>(((j % 360) + 360) % 360);
+        if (turn == 0) {
+            noTurn = true;
+            return;
+        }
+        if (turn % 90 == 0) {
+            // The canvas keeps its size: the turned content is centred (k)
+            // and what leaves the canvas is cut off. Index and point
+            // matrices follow the same quarter turn (450 turns as 90 does).
+            const int32_t k = static_cast<int32_t>(floor((W - H) / 2.0));
+            if (turn == 90) {
+                SetIntMatrix(pixelMatrix, 0, 1, k, -1, 0, H + k - 1);
+                SetPointMatrix(pointMatrix, 0, -1, cx + cy, 1, 0, cy - cx);
+            } else if (turn == 270) {
+                SetIntMatrix(pixelMatrix, 0, -1, W - k - 1, 1, 0, -k);
+                SetPointMatrix(pointMatrix, 0, 1, cx - cy, -1, 0, cx + cy);
+            } else {
+                SetIntMatrix(pixelMatrix, -1, 0, W - 1, 0, -1, H - 1);
+                SetPointMatrix(pointMatrix, -1, 0, 2.0 * cx, 0, -1, 2.0 * cy);
+            }
+            return;
+        }
+        whole = false;
+    }
+    // Any other angle: the exact rotation about the centre, clockwise for
+    // positive angles (y points down).
+    const double theta = angle * 3.14159265358979323846 / 180.0;
+    const double c = cos(theta);
+    const double s = sin(theta);
+    SetPointMatrix(pointMatrix, c, -s, cx - cx * c + cy * s, s, c, cy - cx * s - cy * c);
+    const double xs[4] = {0.0, static_cast<double>(W), static_cast<double>(W), 0.0};
+    const double ys[4] = {0.0, 0.0, static_cast<double>(H), static_cast<double>(H)};
+    for (int32_t k = 0; k < 4; ++k) {
+        double x = xs[k];
+        double y = ys[k];
+        MapPoint(pointMatrix, &x, &y);
+        quad[2 * k] = x;
+        quad[2 * k + 1] = y;
+    }
+}
+
+int32_t RotateLayerProcess::ShowDialog(ProcessApplyCallback apply, ProcessSettingsCallback)
+{
+    if (!batchPrepared && mode == 0 && !RunDialog()) return -1;
+    ComputeGeometry();
+    return apply && apply() ? 1 : 0;
+}
+
+bool RotateLayerProcess::ProcessLayer(TQColor64* destination, VMRect* destinationRect, const TQColor64* source,
+                                      const VMRect* sourceRect, const TQColor64*, bool vectorContent, int32_t*,
+                                      int32_t*, int32_t*)
+{
+    if (!sourceRect) return true;
+    // A whole turn: the destination stays empty and the layer unchanged.
+    if (noTurn) return true;
+    if (!vectorContent) {
+        if (whole) {
+            RemapPixelRect(destination, imageWidth, imageHeight, 0, 0, source, imageWidth, imageHeight, pixelMatrix,
+                           imageWidth, imageHeight, sourceRect);
+        } else {
+            Warp(destination, imageWidth, imageHeight, source, quad, sourceRect, resample);
+        }
+    }
+    *destinationRect = VMRect(0, 0, imageWidth, imageHeight);
+    return true;
+}
+
+bool RotateLayerProcess::AdjustLocate(double* x, double* y)
+{
+    MapPoint(pointMatrix, x, y);
+    return true;
+}
+
+// ---- flips ---------------------------------------------------------------------------
+
+FlipLayerProcess::FlipLayerProcess(int32_t id, int32_t flipMode) : LayerProcess(id), mode(flipMode)
+{
+    SetIntMatrix(pixelMatrix, 1, 0, 0, 0, 1, 0);
+    pointMatrix.SetIdentity();
+}
+
 CommandProcess* FlipLayerProcess::Clone()
 {
     return new (std::nothrow) FlipLayerProcess(*this);
@@ -54,4 +366,50 @@ CommandProcess* FlipLayerProcess::Clone()
 void FlipLayerProcess::GetName(TQString& name)
 {
     name = LookupCommandName(kFlipNames, commandId);
+}
+
+int32_t FlipLayerProcess::BatchPrepare(TQWin32Window*)
+{
+    return 1;
+}
+
+bool FlipLayerProcess::BatchDispose()
+{
+    return true;
+}
+
+void FlipLayerProcess::ComputeGeometry()
+{
+    if (mode == 0) {
+        SetIntMatrix(pixelMatrix, -1, 0, imageWidth - 1, 0, 1, 0);
+        SetPointMatrix(pointMatrix, -1, 0, imageWidth, 0, 1, 0);
+    } else {
+        SetIntMatrix(pixelMatrix, 1, 0, 0, 0, -1, imageHeight - 1);
+        SetPointMatrix(pointMatrix, 1, 0, 0, 0, -1, imageHeight);
+    }
+}
+
+int32_t FlipLayerProcess::ShowDialog(ProcessApplyCallback apply, ProcessSettingsCallback)
+{
+    ComputeGeometry();
+    return apply && apply() ? 1 : 0;
+}
+
+bool FlipLayerProcess::ProcessLayer(TQColor64* destination, VMRect* destinationRect, const TQColor64* source,
+                                    const VMRect* sourceRect, const TQColor64*, bool vectorContent, int32_t*,
+                                    int32_t*, int32_t*)
+{
+    if (!sourceRect) return true;
+    if (!vectorContent) {
+        RemapPixelRect(destination, imageWidth, imageHeight, 0, 0, source, imageWidth, imageHeight, pixelMatrix,
+                       imageWidth, imageHeight, sourceRect);
+    }
+    *destinationRect = VMRect(0, 0, imageWidth, imageHeight);
+    return true;
+}
+
+bool FlipLayerProcess::AdjustLocate(double* x, double* y)
+{
+    MapPoint(pointMatrix, x, y);
+    return true;
 }

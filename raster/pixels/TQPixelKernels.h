@@ -124,6 +124,17 @@ void WarpPixelsToQuad(TQColor64* target, int32_t targetWidth, int32_t targetHeig
                       int32_t cornerOrder, uint8_t supersampling, bool bilinear, const VMRect* samplingClip,
                       int32_t outsideMode, bool edgeFade, const VMRect* mapping);
 
+// The whole source scaled onto the whole target: what WarpPixelsToQuad
+// draws onto the corners (0, 0), (targetWidth - 1, 0), (targetWidth - 1,
+// targetHeight - 1), (0, targetHeight - 1) from the unit texture square
+// (corner order 0, the whole source mapped), within rounding, computed in
+// two separable passes; a target one pixel wide or high is drawn too. The
+// one kernel here that allocates (its tap tables and a row cache): false
+// when memory is refused, and nothing was drawn.
+bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHeight, const TQColor64* source,
+                       int32_t sourceWidth, int32_t sourceHeight, uint8_t supersampling, bool bilinear,
+                       const VMRect* samplingClip, int32_t outsideMode, bool edgeFade);
+
 // Bounding box (right and bottom exclusive) of the pixels of alpha other
 // than 0 inside the clip; 0, 0, -1, -1 when there are none.
 void GetPixelBounds(VMRect& result, const TQColor64* pixels, int32_t width, int32_t height, const VMRect* clip);

@@ -723,21 +723,37 @@ TEST_F(MainWindowFilesTest, OpenCommandUsesTheChosenTypeOrTheExtension)
 
 TEST_F(MainWindowFilesTest, BatchListsHoldTheBatchCapableCommandsAndSavers)
 {
-    // Of the built commands only fill and the canvas colour may be steps of
-    // a batch: the other Edit commands (erase among them) and the Layer
-    // menu's commands (merge, duplicate, ...) may not.
+    // Of the built commands fill, the canvas colour, the Image menu's
+    // processes and the Layer menu's layer processes may be steps of a
+    // batch: the other Edit commands (erase among them) and the Layer
+    // menu's commands (merge, duplicate, ...) may not. Each category is a
+    // block under its heading, blocks parted by a blank line; headings and
+    // blank lines have id 0.
     TQArray<TQString> lines;
     TQArray<int32_t> ids;
     main->BuildBatchCommandList(&lines, &ids);
-    EXPECT_EQ((std::vector<std::string>{"■編集", "　塗りつぶし", "　キャンバス色の設定"}), Texts(lines));
-    ASSERT_EQ(3, ids.GetCount());
-    EXPECT_EQ(0, ids[0]);
-    EXPECT_EQ(32882, ids[1]);
-    EXPECT_EQ(33090, ids[2]);
+    const std::vector<std::string> imageLines = {"■イメージ", "　サイズ変更", "　拡大・縮小", "　回転：右に９０度",
+                                                 "　回転：左に９０度", "　回転：１８０度", "　回転：角度を指定",
+                                                 "　反転：水平方向", "　反転：垂直方向", "　切り抜き"};
+    const std::vector<int32_t> imageIds = {0, 32939, 32946, 32959, 32960, 32961, 32954, 32952, 32953, 32944};
+    const std::vector<std::string> layerLines = {"■レイヤー",        "　拡大・縮小",     "　回転：右に９０度",
+                                                 "　回転：左に９０度", "　回転：１８０度", "　回転：角度を指定",
+                                                 "　反転：水平方向",   "　反転：垂直方向"};
+    const std::vector<int32_t> layerIds = {0, 32962, 32963, 32964, 32965, 32966, 32967, 32968};
+    std::vector<std::string> expectedLines = {"■編集", "　塗りつぶし", "　キャンバス色の設定", ""};
+    expectedLines.insert(expectedLines.end(), imageLines.begin(), imageLines.end());
+    expectedLines.push_back("");
+    expectedLines.insert(expectedLines.end(), layerLines.begin(), layerLines.end());
+    EXPECT_EQ(expectedLines, Texts(lines));
+    std::vector<int32_t> builtIds = {0, 32882, 33090, 0};
+    builtIds.insert(builtIds.end(), imageIds.begin(), imageIds.end());
+    builtIds.push_back(0);
+    builtIds.insert(builtIds.end(), layerIds.begin(), layerIds.end());
+    ASSERT_EQ(static_cast<int32_t>(builtIds.size()), ids.GetCount());
+    for (int32_t i = 0; i < ids.GetCount(); ++i) EXPECT_EQ(builtIds[i], ids[i]) << i;
 
-    // Batch-capable processes of two categories appended to the table: each
-    // category under its heading in category order, a blank line between
-    // two, the processes in table order; headings and blank lines have id 0.
+    // Batch-capable processes appended to the table join their categories'
+    // blocks in table order.
     class BatchProcess : public CommandProcess {
     public:
         BatchProcess(int32_t id, int32_t category, const char* name)
@@ -760,10 +776,17 @@ TEST_F(MainWindowFilesTest, BatchListsHoldTheBatchCapableCommandsAndSavers)
     lines.SetSize(0);
     ids.SetSize(0);
     main->BuildBatchCommandList(&lines, &ids);
-    EXPECT_EQ((std::vector<std::string>{"■編集", "　塗りつぶし", "　キャンバス色の設定", "　一括Ｂ", "", "■レイヤー",
-                                        "　一括Ａ", "　一括Ｃ"}),
-              Texts(lines));
-    const std::vector<int32_t> expectedIds = {0, 32882, 33090, 60002, 0, 0, 60001, 60003};
+    expectedLines = {"■編集", "　塗りつぶし", "　キャンバス色の設定", "　一括Ｂ", ""};
+    expectedLines.insert(expectedLines.end(), imageLines.begin(), imageLines.end());
+    expectedLines.push_back("");
+    expectedLines.insert(expectedLines.end(), layerLines.begin(), layerLines.end());
+    expectedLines.insert(expectedLines.end(), {"　一括Ａ", "　一括Ｃ"});
+    EXPECT_EQ(expectedLines, Texts(lines));
+    std::vector<int32_t> expectedIds = {0, 32882, 33090, 60002, 0};
+    expectedIds.insert(expectedIds.end(), imageIds.begin(), imageIds.end());
+    expectedIds.push_back(0);
+    expectedIds.insert(expectedIds.end(), layerIds.begin(), layerIds.end());
+    expectedIds.insert(expectedIds.end(), {60001, 60003});
     ASSERT_EQ(static_cast<int32_t>(expectedIds.size()), ids.GetCount());
     for (int32_t i = 0; i < ids.GetCount(); ++i) EXPECT_EQ(expectedIds[i], ids[i]) << i;
 

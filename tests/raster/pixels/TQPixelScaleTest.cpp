@@ -1,0 +1,88 @@
+// The separable scale against the quadrilateral warp it stands in for:
+// the same pixels within rounding over enlargements and reductions by
+// whole and uneven factors, every resampling, the three boundary modes,
+// a sampling clip smaller than the source and the edge fade.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <random>
+#include <vector>
+
+#include "raster/pixels/TQPixelKernels.h"
+
+namespace {
+
+std::vector<TQColor64> MakeSource(int32_t w, int32_t h, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<TQColor64> pixels(static_cast<size_t>(w) * h);
+    for (TQColor64& p : pixels) {
+        const uint32_t kind = rng() % 4;
+        // A quarter transparent, the rest opaque or translucent.
+        p.a = kind == 0 ? 0 : (kind == 1 ? static_cast<uint16_t>((rng() % 256) << 8) : 0xFF00);
+        p.r = static_cast<uint16_t>((rng() % 256) << 8);
+        p.g = static_cast<uint16_t>((rng() % 256) << 8);
+        p.b = static_cast<uint16_t>((rng() % 256) << 8);
+    }
+    return pixels;
+}
+
+TEST(TQPixelScaleTest, AgreesWithTheWarpOntoTheWholeTarget)
+{
+    struct Case {
+        int32_t sw, sh, tw, th;
+    };
+    const Case sizes[] = {{16, 12, 48, 36}, {40, 30, 10, 7}, {17, 13, 29, 5}, {9, 9, 9, 9}, {64, 8, 13, 31}};
+    const VMRect innerClip(2, 1, 13, 10);
+    int32_t compared = 0;
+    for (const Case& c : sizes) {
+        const std::vector<TQColor64> source = MakeSource(c.sw, c.sh, static_cast<uint32_t>(c.sw * 31 + c.tw));
+        for (int32_t aa = 0; aa <= 1; ++aa) {
+            for (int32_t bilinear = 0; bilinear <= 1; ++bilinear) {
+                for (int32_t mode = 0; mode <= 2; ++mode) {
+                    for (int32_t clipped = 0; clipped <= 1; ++clipped) {
+                        const VMRect* clip = clipped && c.sw > 13 && c.sh > 10 ? &innerClip : nullptr;
+                        if (clipped && !clip) continue;
+                        const bool fade = clipped != 0;
+                        std::vector<TQColor64> warped(static_cast<size_t>(c.tw) * c.th, TQColor64{1, 2, 3, 4});
+                        std::vector<TQColor64> scaled = warped;
+                        const double w = c.tw - 1, h = c.th - 1;
+                        const double corners[8] = {0, 0, w, 0, w, h, 0, h};
+                        const double tex[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+                        WarpPixelsToQuad(warped.data(), c.tw, c.th, source.data(), c.sw, c.sh, corners, tex, 0,
+                                         static_cast<uint8_t>(aa), bilinear != 0, clip, mode, fade, nullptr);
+                        ASSERT_TRUE(ScalePixelsToRect(scaled.data(), c.tw, c.th, source.data(), c.sw, c.sh,
+                                                      static_cast<uint8_t>(aa), bilinear != 0, clip, mode, fade));
+                        for (size_t i = 0; i < warped.size(); ++i) {
+                            const TQColor64& a = warped[i];
+                            const TQColor64& b = scaled[i];
+                            ASSERT_TRUE(abs(a.r - b.r) <= 2 && abs(a.g - b.g) <= 2 && abs(a.b - b.b) <= 2 &&
+                                        abs(a.a - b.a) <= 2)
+                                << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th << " aa " << aa << " bilinear "
+                                << bilinear << " mode " << mode << " clip " << clipped << " at " << i % c.tw << ","
+                                << i / c.tw << ": warp " << a.r << "/" << a.a << " scale " << b.r << "/" << b.a;
+                            ++compared;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 20000);
+}
+
+TEST(TQPixelScaleTest, AOnePixelWideTargetIsDrawn)
+{
+    std::vector<TQColor64> source(4 * 2, TQColor64{0, 0, 0, 0});
+    for (int32_t x = 0; x < 4; ++x) source[x] = TQColor64{static_cast<uint16_t>(x * 0x1000), 0, 0, 0xFF00};
+    std::vector<TQColor64> target(1 * 2, TQColor64{0, 0, 0, 0});
+    ASSERT_TRUE(ScalePixelsToRect(target.data(), 1, 2, source.data(), 4, 2, 1, false, nullptr, 0, false));
+    // Row 0 is opaque throughout; its colour is the mean of the columns the
+    // three samples read (0, 2 and 3).
+    EXPECT_EQ(0xFF00, target[0].a);
+    EXPECT_NEAR(0x5000 / 3, target[0].r, 2);
+    EXPECT_EQ(0, target[1].a);
+}
+
+} // namespace
