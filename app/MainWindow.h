@@ -391,6 +391,7 @@ public:
     void ShowDocumentInPanels(DocumentWindow* document) override;
     void RefreshPreview(DocumentWindow* document, const VMRect* rect, bool present, bool refit) override;
     void GetToolOptions(int32_t tool, int32_t barMode, ToolBarOptions& out) override;
+    void GetTransformOptions(TransformOptions& out) override;
     int32_t GetToolBarMode() override;
     void SetToolBarMode(int32_t mode) override;
     int32_t GetLastToolOfMode(int32_t mode) override;

@@ -215,6 +215,20 @@ void MainWindow::GetToolOptions(int32_t tool, int32_t barMode, ToolBarOptions& o
     ConvertToolOptions(bar->options, tool, barMode, out);
 }
 
+void MainWindow::GetTransformOptions(TransformOptions& out)
+{
+    out = TransformOptions();
+    ModeToolBar* bar = GetModeToolBar();
+    if (!bar) return;
+    const ToolOptionValues& o = bar->options;
+    out.bilinear = o.bilinear;
+    out.antialias = o.transformAntialias;
+    out.boundaryAlpha = o.boundaryAlpha;
+    out.scaleBrushes = o.brushSize;
+    out.visibleLayers = o.showLayers;
+    out.gridSnap = o.snapGrid;
+}
+
 int32_t MainWindow::GetToolBarMode()
 {
     ModeToolBar* bar = GetModeToolBar();

@@ -17,6 +17,7 @@
 #include "docwindow/DocumentClipboard.h"
 #include "docwindow/DocumentHistoryCommand.h"
 #include "docwindow/DocumentHistoryProc.h"
+#include "docwindow/DocumentWindowTransform_p.h"
 #include "docwindow/exchange/ClipboardBlockData.h"
 #include "document/ImageBlock.h"
 #include "document/LayerObject.h"
@@ -674,16 +675,126 @@ int32_t DocumentWindow::PasteFloating(int32_t layerIndex, int32_t subLayerIndex,
     // The pixels must be the rectangle's, before any is read.
     if (!pixels || pixelCount != static_cast<size_t>(w * h)) return 6;
 
-    // Incomplete: the pasted pixels float in the free transform, which
-    // comes with the transform's own work. There the paste finishes the
-    // pending edits, makes the transform tool current, sets the transform
-    // state (force commit, target kind 8 for a layer or 7 for a sub-layer,
-    // the bounds PlacePastedRect gives, a lifted block holding a copy of
-    // the pixels, the pending step with the deselect and selection records
-    // and the converted marks), drops the selection, sets the corners,
-    // clears the work buffer and shows the preview (ApplyTransform (false)).
-    // Until then the paste is refused here, with nothing changed.
-    return -1;
+    // The region floats over the current layer (and its current sub-layer):
+    // that is where the transform's commit merges it.
+    if (layerIndex != currentLayer) return -1;
+    LayerObject* layer = layers[layerIndex];
+    if (subLayerIndex >= 0 &&
+        (!layer->HoldsSubLayers(false) || layer->GetCurrentSubLayer() != subLayerIndex))
+        return -1;
+    LayerObject* target = subLayerIndex >= 0 ? layer->GetSubLayer(subLayerIndex) : layer;
+    // Incomplete: pixels pasted onto a path layer or a live path object turn
+    // it into drawing (records 137 and 146), which comes with the vector
+    // paths; such a target is refused with nothing changed.
+    if (!target || !target->IsRaster(false) || target->IsPathLayer(false) || target->IsLivePathObject())
+        return -1;
+    if (target->locked) return -1;
+
+    if (!FinishPendingEdits()) return -1;
+    // The transform tool; the tool switch may set a frame up on the
+    // current layer, which the pasted region replaces.
+    if (!background) shell->SetCurrentTool(kToolTransform, true);
+    TransformState& t = transform;
+    if (IsTransformFloating()) return -1;
+    if (t.handleState != 0) {
+        DrawTransformFrame(true, true);
+        t.handleState = 0;
+    }
+
+    // The lifted block: a copy of the pixels where they float.
+    const VMRect bounds = PlacePastedRect(rect, width, height);
+    ImageBlock* block = new (std::nothrow) ImageBlock(bounds);
+    if (!block || !block->HasPixels()) {
+        delete block;
+        return 2;
+    }
+    memcpy(block->GetPixels(), pixels, pixelCount * sizeof(TQColor64));
+
+    // The step the commit completes: the selection that the paste drops,
+    // and a text layer that turns into drawing.
+    if (t.pendingStep) {
+        // What a lift that could not be completed left attached.
+        RollBackHistoryData(t.pendingStep);
+        delete t.pendingStep;
+        t.pendingStep = nullptr;
+    }
+    TQHistoryData* step = new (std::nothrow) TQHistoryData();
+    if (!step) {
+        delete block;
+        return 2;
+    }
+    int32_t code = 0;
+    const bool selected = selectionCount > 0;
+    if (selected) {
+        CommandDocumentHistoryProc* deselect = new (std::nothrow) CommandDocumentHistoryProc(this, kCmdDeselect, 0, 0);
+        if (!deselect || step->redoProcs.Add(deselect) < 0) {
+            delete deselect;
+            code = 2;
+        }
+        if (code == 0) code = RecordSelectionUndo(step, false);
+    }
+    const bool text = target->IsEditableText(false);
+    if (code == 0 && text) {
+        RestoreCommandDocumentHistoryProc* undo =
+            new (std::nothrow) RestoreCommandDocumentHistoryProc(this, kCmdTextConverted, layerIndex, subLayerIndex, 0);
+        if (!undo || step->AddUndoProc(undo, 0) < 0) {
+            delete undo;
+            code = 2;
+        } else {
+            CommandDocumentHistoryProc* redo =
+                new (std::nothrow) CommandDocumentHistoryProc(this, kCmdTextConverted, layerIndex, subLayerIndex, 0);
+            if (!redo || step->redoProcs.Add(redo) < 0) {
+                delete redo;
+                code = 2;
+            }
+        }
+    }
+    if (code > 0) {
+        delete step;
+        delete block;
+        return code;
+    }
+    if (text) SetTextConverted(layerIndex, subLayerIndex, true, false);
+
+    // The selection goes; its outline is taken off the view.
+    if (selected) {
+        VMRect outline;
+        AddSelectionRedrawRect(outline);
+        ClearSelectionMask(false);
+        if (!outline.IsEmpty() && frameBuffer) RenderView(nullptr, outline, true, true, true, true, true);
+    }
+
+    // The floating state: force commit, so that Enter writes the pixels
+    // even when they were not moved.
+    t.targetKind = subLayerIndex >= 0 ? transformdetail::kKindSubLayer : transformdetail::kKindLayer;
+    t.requestedKind = 0;
+    t.forceCommit = 1;
+    t.pathContent = 0;
+    t.rasterContent = 0;
+    t.pointCount = 0;
+    t.closedFillCount = 0;
+    t.layerGroup = 0;
+    t.subLayerGroup = 0;
+    t.hasPivot = 0;
+    t.pivotChanged = 0;
+    t.pivotApplies = 0;
+    t.snapCorner = -1;
+    t.frameRect = VMRect();
+    t.bounds = bounds;
+    t.initialBounds = bounds;
+    t.previousBounds = bounds;
+    t.floatedRect = bounds;
+    t.liftedBlock = block;
+    t.pendingStep = step;
+    transformdetail::SetRectCorners(t.corners, bounds);
+    for (int32_t k = 0; k < 4; ++k) t.setupCorners[k] = t.corners[k];
+
+    memset(workBuffer, 0, static_cast<size_t>(width) * height * sizeof(TQColor64));
+    t.handleState = 1;
+    ApplyTransform(false);
+    UpdateSizeStatus(nullptr);
+    if (!background) shell->RefreshLayerPanel(this, true);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -437,7 +437,9 @@ void DocumentWindow::DragTool(TabletStatus& event)
         break;
     case kToolTransform:
     case kToolTransformAlt:
-        DragTransform(event, true);
+        // A move only moves the frame; the pixels follow on the timer's
+        // next tick and at the release.
+        DragTransform(event, false);
         break;
     case kToolHandScroll:
         ScrollByHand(event, false);
@@ -789,8 +791,11 @@ void DocumentWindow::CancelTool(TabletStatus& event)
     case kToolTransformAlt:
         for (int32_t i = 0; i < 4; ++i) transform.corners[i] = transform.dragStartCorners[i];
         transform.bounds = transform.dragStartBounds;
+        transform.hasPivot = transform.dragStartHasPivot;
+        transform.pivot = transform.dragStartPivot;
         UpdateTransformBounds();
         ApplyTransform(false);
+        transform.previewPending = 0;
         transform.handleState = 1;
         break;
     case kToolHandScroll:

@@ -38,32 +38,31 @@ bool MergeWorkIntoMember(DocumentWindow& d, int32_t layer, int32_t subLayer, con
     LayerObject* member = MemberObject(d, layer, subLayer);
     const VMRect area = ClampToCanvas(d, r);
     if (!step || !member || HasNoArea(area)) return true;
-    SetImageDocumentHistoryProc* before = d.CreateSetImageProc(area, layer, subLayer, pathFlag);
-    if (!before) {
-        d.shell->ShowErrorMessage(2);
-        return false;
-    }
-    if (!member->DrawFromBuffer(d.workBuffer, d.width, d.height, area, false, nullptr, nullptr, false)) {
+    // The drawing commit records the pixels before the merge at the front of
+    // the step's undo list, merges the whole work buffer over the area (the
+    // lift was masked already, so no selection here), recomposites a
+    // sub-layer's parent and the canvas. The lift marked text conversions
+    // itself.
+    const int32_t undoBefore = step->undoProcs.GetCount();
+    const int32_t code = d.CommitDrawing(area, false, layer, step, false, false, false, false, nullptr, subLayer,
+                                         false, false);
+    SetImageDocumentHistoryProc* before =
+        step->undoProcs.GetCount() > undoBefore ? dynamic_cast<SetImageDocumentHistoryProc*>(step->undoProcs[0])
+                                                : nullptr;
+    if (before) before->hideOutline = pathFlag ? 1 : 0;
+    SetImageDocumentHistoryProc* after =
+        code == 0 && before ? d.CreateSetImageProc(area, layer, subLayer, pathFlag) : nullptr;
+    if (after && step->redoProcs.Add(after) >= 0) return true;
+    // The member goes back to what it was: the step holds no half edit.
+    delete after;
+    if (before) {
         d.RestoreLayerPixels(before->pixels, before->rect, layer, subLayer, false);
+        step->undoProcs.RemoveAt(0);
         delete before;
-        d.shell->ShowErrorMessage(2);
-        return false;
+        if (subLayer >= 0) d.CompositeSubLayers(layer, &area);
     }
-    SetImageDocumentHistoryProc* after = d.CreateSetImageProc(area, layer, subLayer, pathFlag);
-    bool kept = after != nullptr && step->redoProcs.Add(after) >= 0;
-    if (kept && step->AddUndoProc(before, 0) < 0) {
-        step->redoProcs.RemoveAt(step->redoProcs.GetCount() - 1);
-        kept = false;
-    }
-    if (!kept) {
-        // The member goes back to what it was: the step holds no half edit.
-        d.RestoreLayerPixels(before->pixels, before->rect, layer, subLayer, false);
-        delete before;
-        delete after;
-        d.shell->ShowErrorMessage(2);
-        return false;
-    }
-    return true;
+    d.shell->ShowErrorMessage(2);
+    return false;
 }
 
 } // namespace transformdetail

@@ -7,9 +7,8 @@
 // ToolProcess carries out the tool switches (500 .. 519), the colour swap
 // (126), the slot switches (127, 128), the current-path-only toggle (152)
 // the layer and sub-layer switches (147 .. 150, 153 .. 156) and the layer
-// panel's sub-layer display switch (151).
-// Incomplete: FilterCommandProcess, which needs the filter runner that
-// remembers the last filter; until it comes its commands do nothing (-1).
+// panel's sub-layer display switch (151). FilterCommandProcess hands the
+// last filter back to the process runner.
 #pragma once
 
 #include "app/CommandProcess.h"

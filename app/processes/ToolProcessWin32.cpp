@@ -170,9 +170,11 @@ int32_t ViewProcess::Execute(DocumentWindow* document)
     return kCommandDone;
 }
 
-int32_t FilterCommandProcess::Execute(DocumentWindow* /*document*/)
+int32_t FilterCommandProcess::Execute(DocumentWindow* document)
 {
-    // Incomplete: repeating the last filter (with or without its dialog)
-    // needs the filter runner, which remembers it.
-    return kCommandDone;
+    // The runner remembers the last filter and its settings: 32942 runs it
+    // again with them, 33016 shows its dialog again first.
+    MainWindow* main = GetMainWindow();
+    if (!document || !main) return -1;
+    return main->RunFilterProcess(document, nullptr, GetCommandId() == 33016);
 }

@@ -34,11 +34,96 @@ inline V NonZeroDivisor(V d)
     return Select(d == zero, tiny, d);
 }
 
-template <uint32_t Mode, class V, class M = decltype(V() < V())>
-inline V BlendModeX(V Sca, V Dca, V Sc, V Sa, V Da)
+// An alpha fraction that is exactly 1 in every lane of a group (all its
+// targets opaque, or its sources too): a product with it is the other
+// factor, and 1 minus it is Zero, whose products and sums are left out.
+// Leaving out a term x * 0 (x finite) changes a sum at most from -0 to +0,
+// and a zero's sign reaches no stored channel: the comparisons, Min and
+// Max take both zeros alike, no divisor is made from such a sum, and a
+// zero stores as 0. Where a vector is needed they become 1.0 and 0.0.
+// (Internal linkage: the AVX2 loops instantiate them too.)
+namespace {
+struct OpaqueAlpha {
+    template <class V>
+    operator V() const
+    {
+        return V(1.0);
+    }
+};
+struct Zero {
+    template <class V>
+    operator V() const
+    {
+        return V(0.0);
+    }
+};
+template <class V>
+inline V OneMinus(V d)
+{
+    return V(1.0) - d;
+}
+inline Zero OneMinus(OpaqueAlpha)
+{
+    return Zero();
+}
+template <class V>
+inline V operator*(V a, OpaqueAlpha)
+{
+    return a;
+}
+template <class V>
+inline V operator*(OpaqueAlpha, V b)
+{
+    return b;
+}
+inline OpaqueAlpha operator*(OpaqueAlpha, OpaqueAlpha)
+{
+    return OpaqueAlpha();
+}
+template <class V>
+inline V operator-(OpaqueAlpha, V b)
+{
+    return V(1.0) - b;
+}
+template <class V>
+inline auto operator>(OpaqueAlpha, V b)
+{
+    return V(1.0) > b;
+}
+template <class V>
+inline auto operator>=(V a, OpaqueAlpha)
+{
+    return a >= V(1.0);
+}
+template <class V>
+inline Zero operator*(V, Zero)
+{
+    return Zero();
+}
+template <class V>
+inline V operator+(V a, Zero)
+{
+    return a;
+}
+template <class V>
+inline V operator+(Zero, V b)
+{
+    return b;
+}
+inline Zero operator+(Zero, Zero)
+{
+    return Zero();
+}
+} // namespace
+
+// Sa and Da are each a V, or OpaqueAlpha where every alpha of theirs is
+// full.
+template <uint32_t Mode, class V, class SA, class DA, class M = decltype(V() < V())>
+inline V BlendModeX(V Sca, V Dca, V Sc, SA Sa, DA Da)
 {
     const V one(1.0), two(2.0);
-    const V oneMinusDa = one - Da, oneMinusSa = one - Sa;
+    const auto oneMinusDa = OneMinus(Da);
+    const auto oneMinusSa = OneMinus(Sa);
     if constexpr (Mode == 1) {
         return Sca * Dca + Sca * oneMinusDa + Dca * oneMinusSa;
     } else if constexpr (Mode == 2) {

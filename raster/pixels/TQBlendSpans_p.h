@@ -144,14 +144,16 @@ struct GroupValues {
     bool opaque;  // Ra is 1 in every lane (the colours need no division)
 };
 
-template <class L>
-TQ_PIXELS_INLINE GroupValues<L> LoadGroup(const int32_t* A, const TQColor64* s, const TQColor64* t)
+template <class L, class V = typename L::V>
+TQ_PIXELS_INLINE GroupValues<L> LoadGroup(const int32_t* A, const TQColor64* s, V tr, V tg, V tb, V ta)
 {
-    typedef typename L::V V;
     typedef typename L::M M;
     GroupValues<L> p;
     L::Load(s, p.sr, p.sg, p.sb, p.sa);
-    L::Load(t, p.tr, p.tg, p.tb, p.ta);
+    p.tr = tr;
+    p.tg = tg;
+    p.tb = tb;
+    p.ta = ta;
     p.Sa = ChannelFraction(A ? L::AlphaValues(A) : p.sa);
     p.Da = ChannelFraction(p.ta);
     const V one(1.0), zero(0.0);
@@ -161,6 +163,12 @@ TQ_PIXELS_INLINE GroupValues<L> LoadGroup(const int32_t* A, const TQColor64* s, 
     return p;
 }
 
+// A group whose target alphas are all full (the usual canvas) has Da = 1
+// and Ra = 1 exactly (see UnionAlpha): the colours need no division and
+// every product with Da is the other factor. The loops below leave those
+// out, which keeps each stored channel (see OpaqueAlpha); the separable
+// modes do the same with Sa where the sources are opaque too.
+//
 // Mode 0: colour = (target * (1 - Sa) * Da + source * Sa) / Ra, alpha Ra.
 // Where Ra is 1 (an opaque source or target) the division changes nothing
 // and is left out.
@@ -170,7 +178,17 @@ void BlendNormal(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int
     typedef typename L::V V;
     auto group = [](TQColor64* t, const TQColor64* s, const int32_t* A, uint32_t present) TQ_PIXELS_ALWAYS_INLINE {
         const V one(1.0), full(kFull);
-        const GroupValues<L> p = LoadGroup<L>(A, s, t);
+        V tr, tg, tb, ta;
+        L::Load(t, tr, tg, tb, ta);
+        if (!KeepColour && All(ta == full)) {
+            V sr, sg, sb, sa;
+            L::Load(s, sr, sg, sb, sa);
+            const V Sa = ChannelFraction(A ? L::AlphaValues(A) : sa);
+            const V keep = one - Sa;
+            L::Store(t, tr * keep + sr * Sa, tg * keep + sg * Sa, tb * keep + sb * Sa, full, present);
+            return;
+        }
+        const GroupValues<L> p = LoadGroup<L>(A, s, tr, tg, tb, ta);
         const V newAlpha = KeepAlpha ? p.ta : p.Ra * full;
         if (KeepColour) {
             L::Store(t, p.tr, p.tg, p.tb, newAlpha, present);
@@ -197,7 +215,30 @@ void BlendSeparable(TQColor64* dst, const TQColor64* src, const int32_t* alpha, 
     typedef typename L::V V;
     auto group = [](TQColor64* t, const TQColor64* s, const int32_t* A, uint32_t present) TQ_PIXELS_ALWAYS_INLINE {
         const V full(kFull);
-        const GroupValues<L> p = LoadGroup<L>(A, s, t);
+        V tr, tg, tb, ta;
+        L::Load(t, tr, tg, tb, ta);
+        if (!KeepColour && All(ta == full)) {
+            V sr, sg, sb, sa;
+            L::Load(s, sr, sg, sb, sa);
+            const V Sa = ChannelFraction(A ? L::AlphaValues(A) : sa);
+            const OpaqueAlpha Da;
+            const V scr = ChannelFraction(sr), scg = ChannelFraction(sg), scb = ChannelFraction(sb);
+            const V dcr = ChannelFraction(tr), dcg = ChannelFraction(tg), dcb = ChannelFraction(tb);
+            if (All(Sa == V(1.0))) {
+                // Opaque over opaque: Sca is Sc.
+                const OpaqueAlpha opaque;
+                L::Store(t, BlendModeX<Mode>(scr, dcr, scr, opaque, Da) * full,
+                         BlendModeX<Mode>(scg, dcg, scg, opaque, Da) * full,
+                         BlendModeX<Mode>(scb, dcb, scb, opaque, Da) * full, full, present);
+                return;
+            }
+            const V r = BlendModeX<Mode>(scr * Sa, dcr, scr, Sa, Da) * full;
+            const V g = BlendModeX<Mode>(scg * Sa, dcg, scg, Sa, Da) * full;
+            const V b = BlendModeX<Mode>(scb * Sa, dcb, scb, Sa, Da) * full;
+            L::Store(t, r, g, b, full, present);
+            return;
+        }
+        const GroupValues<L> p = LoadGroup<L>(A, s, tr, tg, tb, ta);
         const V newAlpha = KeepAlpha ? p.ta : p.Ra * full;
         if (KeepColour) {
             L::Store(t, p.tr, p.tg, p.tb, newAlpha, present);

@@ -661,3 +661,213 @@ TEST_F(DocumentClipboard, FillRefusalsAndColours)
     EXPECT_EQ(0xFF112233u, PixelAt(Raster(0), 3, 3));
     EXPECT_EQ(0u, PixelAt(Raster(0), 5, 5) >> 24);
 }
+
+// ---------------------------------------------------------------------------
+// Pixels pasted into the free transform
+
+namespace {
+
+class DocumentPaste : public DocumentClipboard {
+protected:
+    // Every pixel of a layer as ARGB32, row by row.
+    std::vector<uint32_t> All(LayerObjectDraw* layer)
+    {
+        std::vector<uint32_t> out;
+        for (int32_t y = 0; y < doc().height; ++y)
+            for (int32_t x = 0; x < doc().width; ++x) out.push_back(PixelAt(layer, x, y));
+        return out;
+    }
+    // A w x h block of pixels, each one different.
+    static std::vector<TQColor64> Block(int32_t w, int32_t h)
+    {
+        std::vector<TQColor64> p;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                p.push_back(Argb32ToColor64(0xFF000000u | uint32_t(x * 40 + 9) << 16 | uint32_t(y * 50 + 3) << 8 | 0x77u));
+        return p;
+    }
+    static uint32_t BlockAt(int32_t x, int32_t y) { return Color64ToArgb32(Block(x + 1, y + 1).back()); }
+    void Shift(int32_t dx, int32_t dy)
+    {
+        TransformState& t = doc().transform;
+        for (int32_t k = 0; k < 4; ++k) t.corners[k] = TQVector2Dbl(t.corners[k].x + dx, t.corners[k].y + dy);
+        doc().UpdateTransformBounds();
+        ASSERT_TRUE(doc().ApplyTransform(false));
+    }
+};
+
+} // namespace
+
+TEST_F(DocumentPaste, CopiedPixelsFloatInAnotherDocumentAndCommitInOneStep)
+{
+    // Copy a selected 4 x 3 area of the first document ...
+    ASSERT_TRUE(MakeCanvas(20, 12));
+    ASSERT_TRUE(Paint(Raster(0), VMRect(0, 0, 20, 12), 0xFF102030u));
+    for (int32_t y = 2; y < 5; ++y)
+        for (int32_t x = 5; x < 9; ++x) *Raster(0)->PixelAtXY(x, y) = Argb32ToColor64(0xFF000000u | uint32_t(x << 16 | y));
+    Select(VMRect(5, 2, 9, 5), 255);
+    ASSERT_EQ(0, doc().CutOrCopy(-1, -1, false, false));
+
+    // ... and paste it into a second one that has a selection of its own.
+    FakeShell secondShell;
+    DocumentWindow second(GetModuleHandleW(nullptr), &secondShell);
+    ASSERT_TRUE(second.InitNewDocument(16, 10, 0xFFFFFFFFu, false, kFirstLayerRaster));
+    LayerObjectDraw* target = dynamic_cast<LayerObjectDraw*>(second.layers[0]);
+    ASSERT_TRUE(Paint(target, VMRect(0, 0, 16, 10), 0xFF808080u));
+    std::vector<uint8_t> mask(4, 255);
+    second.SetSelectionMask(mask.data(), VMRect(0, 0, 2, 2), false);
+    ASSERT_EQ(0, second.Paste());
+
+    // The pixels float where they were copied, over an untouched layer;
+    // the transform tool is current and the selection went.
+    const TransformState& t = second.transform;
+    EXPECT_TRUE(second.IsTransformFloating());
+    EXPECT_EQ(1, t.handleState);
+    EXPECT_EQ(1, t.forceCommit);
+    EXPECT_EQ(8, t.targetKind);
+    EXPECT_EQ(5, t.bounds.left);
+    EXPECT_EQ(2, t.bounds.top);
+    EXPECT_EQ(9, t.bounds.right);
+    EXPECT_EQ(5, t.bounds.bottom);
+    EXPECT_EQ(8.0, t.corners[2].x);
+    EXPECT_EQ(4.0, t.corners[2].y);
+    EXPECT_EQ(0, second.selectionCount);
+    ASSERT_FALSE(secondShell.toolsSet.empty());
+    EXPECT_EQ(kToolTransform, secondShell.toolsSet.back());
+    EXPECT_EQ(0xFF808080u, PixelAt(target, 6, 3)) << "nothing is merged before the commit";
+    EXPECT_EQ(0u, second.history.steps.GetCount());
+
+    // Committed unmoved (force commit): the pixels are in the layer, one step.
+    ASSERT_TRUE(second.CommitTransform());
+    EXPECT_FALSE(second.IsTransformShown());
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            const bool inside = x >= 5 && x < 9 && y >= 2 && y < 5;
+            ASSERT_EQ(inside ? (0xFF000000u | uint32_t(x << 16 | y)) : 0xFF808080u, PixelAt(target, x, y)) << x << "," << y;
+        }
+    EXPECT_EQ(0xFF000000u | uint32_t(6 << 16 | 3),
+              Color64ToArgb32(second.compositeBuffer[3 * 16 + 6]));
+    ASSERT_EQ(1, second.history.steps.GetCount());
+
+    // Undo takes the pixels out and brings the selection back; redo both.
+    ASSERT_TRUE(second.Undo());
+    EXPECT_EQ(0xFF808080u, PixelAt(target, 6, 3));
+    EXPECT_EQ(4, second.selectionCount);
+    ASSERT_TRUE(second.Redo(false));
+    EXPECT_EQ(0xFF000000u | uint32_t(6 << 16 | 3), PixelAt(target, 6, 3));
+    EXPECT_EQ(0, second.selectionCount);
+}
+
+TEST_F(DocumentPaste, PastedPixelsMoveAndAreClippedToTheCanvas)
+{
+    ASSERT_TRUE(MakeCanvas(20, 10));
+    const std::vector<TQColor64> pixels = Block(3, 2);
+    struct Case {
+        VMRect rect;       // as copied
+        int32_t dx, dy;    // the move before the commit
+        int32_t left, top; // where the block lands
+    };
+    const Case cases[] = {
+        {VMRect(2, 3, 5, 5), 0, 0, 2, 3},
+        {VMRect(2, 3, 5, 5), 7, 4, 9, 7},
+        {VMRect(-50, -40, -47, -38), 0, 0, 8, 4},  // wholly outside: centred
+        {VMRect(-1, 8, 2, 10), 0, 0, -1, 8},       // overlapping: kept, clipped
+        {VMRect(2, 3, 5, 5), 17, 0, 19, 3},        // moved partly off the canvas
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << " +" << c.dx << "," << c.dy);
+        ASSERT_TRUE(MakeCanvas(20, 10));
+        ASSERT_EQ(0, doc().PasteFloating(0, -1, c.rect, pixels.data(), pixels.size()));
+        if (c.dx || c.dy) Shift(c.dx, c.dy);
+        ASSERT_TRUE(doc().CommitTransform());
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 20; ++x) {
+                const int32_t u = x - c.left, v = y - c.top;
+                const uint32_t expected = u >= 0 && u < 3 && v >= 0 && v < 2 ? BlockAt(u, v) : 0u;
+                ASSERT_EQ(expected, PixelAt(Raster(0), x, y)) << x << "," << y;
+            }
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_EQ(std::vector<uint32_t>(200, 0u), All(Raster(0))) << "undo leaves the layer as it was";
+    }
+}
+
+TEST_F(DocumentPaste, EscapeDropsThePasteAndPutsTheSelectionBack)
+{
+    ASSERT_TRUE(MakeCanvas(20, 10));
+    ASSERT_TRUE(Paint(Raster(0), VMRect(0, 0, 20, 10), 0xFF405060u));
+    const std::vector<uint32_t> before = All(Raster(0));
+    Select(VMRect(1, 1, 4, 4), 255);
+    const std::vector<TQColor64> pixels = Block(3, 2);
+    ASSERT_EQ(0, doc().PasteFloating(0, -1, VMRect(2, 3, 5, 5), pixels.data(), pixels.size()));
+    Shift(3, 1);
+    doc().CancelTransform(true);
+    EXPECT_FALSE(doc().IsTransformShown());
+    EXPECT_FALSE(doc().IsTransformFloating());
+    EXPECT_EQ(before, All(Raster(0)));
+    EXPECT_EQ(0x405060u, CompositeAt(6, 4) & 0xFFFFFFu) << "the preview went from the canvas";
+    EXPECT_EQ(9, doc().selectionCount);
+    EXPECT_EQ(0, Steps());
+}
+
+TEST_F(DocumentPaste, ASecondPasteCommitsTheFirst)
+{
+    ASSERT_TRUE(MakeCanvas(20, 10));
+    const std::vector<TQColor64> pixels = Block(3, 2);
+    ASSERT_EQ(0, doc().PasteFloating(0, -1, VMRect(0, 0, 3, 2), pixels.data(), pixels.size()));
+    ASSERT_EQ(0, doc().PasteFloating(0, -1, VMRect(10, 5, 13, 7), pixels.data(), pixels.size()));
+    EXPECT_EQ(1, Steps()) << "the first paste was committed";
+    EXPECT_EQ(BlockAt(2, 1), PixelAt(Raster(0), 2, 1));
+    EXPECT_EQ(0u, PixelAt(Raster(0), 10, 5));
+    ASSERT_TRUE(doc().CommitTransform());
+    EXPECT_EQ(2, Steps());
+    EXPECT_EQ(BlockAt(0, 0), PixelAt(Raster(0), 10, 5));
+}
+
+TEST_F(DocumentPaste, RefusalsChangeNothing)
+{
+    ASSERT_TRUE(MakeCanvas(20, 10));
+    const std::vector<TQColor64> pixels = Block(3, 2);
+    // Only the current layer takes a floating paste.
+    AddLayer(1);
+    EXPECT_EQ(-1, doc().PasteFloating(1, -1, VMRect(0, 0, 3, 2), pixels.data(), pixels.size()));
+    // A locked layer takes none.
+    Raster(0)->locked = 1;
+    EXPECT_EQ(-1, doc().PasteFloating(0, -1, VMRect(0, 0, 3, 2), pixels.data(), pixels.size()));
+    Raster(0)->locked = 0;
+    EXPECT_FALSE(doc().IsTransformShown());
+
+    // Without memory for the block: 2, nothing floats, the selection stays.
+    Select(VMRect(1, 1, 4, 4), 255);
+    TQHeap refusing(1);
+    SetMainHeap(&refusing);
+    const int32_t code = doc().PasteFloating(0, -1, VMRect(0, 0, 3, 2), pixels.data(), pixels.size());
+    SetMainHeap(nullptr);
+    EXPECT_EQ(2, code);
+    EXPECT_FALSE(doc().IsTransformShown());
+    EXPECT_FALSE(doc().IsTransformFloating());
+    EXPECT_EQ(nullptr, doc().transform.pendingStep);
+    EXPECT_EQ(9, doc().selectionCount);
+    EXPECT_EQ(0, Raster(0)->GetBlockCount());
+    EXPECT_EQ(0, Steps());
+}
+
+TEST_F(DocumentPaste, PixelsPastedOnATextLayerMakeItDrawingUntilUndo)
+{
+    ASSERT_TRUE(MakeCanvas(10, 10));
+    LayerObjectText* text = new LayerObjectText(&doc(), "文字", 10, 10);
+    text->Acquire();
+    doc().layers.InsertAt(0, text);
+    doc().currentLayer = 0;
+    ASSERT_TRUE(Paint(text, VMRect(1, 1, 9, 9), 0xFF000000u));
+    const std::vector<TQColor64> pixels = Block(3, 2);
+    ASSERT_EQ(0, doc().PasteFloating(0, -1, VMRect(4, 4, 7, 6), pixels.data(), pixels.size()));
+    ASSERT_TRUE(doc().CommitTransform());
+    EXPECT_FALSE(text->IsEditableText(false));
+    EXPECT_EQ(BlockAt(1, 1), PixelAt(text, 5, 5));
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_TRUE(text->IsEditableText(false));
+    EXPECT_EQ(0xFF000000u, PixelAt(text, 5, 5));
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_FALSE(text->IsEditableText(false));
+    EXPECT_EQ(BlockAt(1, 1), PixelAt(text, 5, 5));
+}

@@ -672,6 +672,49 @@ TEST_F(DocumentTransform, DragsThroughTheToolDispatch)
     EXPECT_EQ(before, LayerPixels(0));
 }
 
+TEST_F(DocumentTransform, DragMovesOnlyTheFrameUntilTheTimerAndTheRightButtonPutsThePivotBack)
+{
+    PaintPattern(Raster(0), VMRect(4, 4, 60, 44));
+    const int32_t w = doc().width;
+    auto work = [&](int32_t x, int32_t y) { return Bits(doc().workBuffer[static_cast<size_t>(y) * w + x]); };
+    doc().BeginTransform();
+    TabletStatus press = Event(12, 12), move = Event(14, 15);
+    doc().BeginTool(press, 1, kToolTransform, false);
+    ASSERT_EQ(2, T().handleState);
+    doc().DragTool(move);
+    // The corners moved, the pixels did not yet.
+    EXPECT_EQ(6, T().corners[0].x);
+    EXPECT_EQ(7, T().corners[0].y);
+    EXPECT_EQ(1, T().previewPending);
+    EXPECT_EQ(Pattern(6, 7), work(6, 7));
+    // The timer's tick renders the pending preview once.
+    doc().TimerTick();
+    EXPECT_EQ(0, T().previewPending);
+    EXPECT_EQ(Pattern(4, 4), work(6, 7));
+    doc().EndTool(move);
+    EXPECT_EQ(1, T().handleState);
+
+    // Alt on the pivot moves it; the right button puts it and its flag back.
+    const VMPoint marker = T().pivotViewPoint;
+    const bool hadPivot = T().hasPivot != 0;
+    const TQVector2Dbl pivot = T().pivot;
+    TabletStatus onPivot = Event(marker.x, marker.y);
+    onPivot.alt = 1;
+    doc().BeginTool(onPivot, 1, kToolTransform, false);
+    ASSERT_EQ(12, T().handleState);
+    TabletStatus away = Event(marker.x + 9, marker.y + 4);
+    doc().DragTool(away);
+    EXPECT_EQ(1, T().hasPivot);
+    EXPECT_EQ(pivot.x + 9, T().pivot.x);
+    doc().CancelTool(away);
+    EXPECT_EQ(1, T().handleState);
+    EXPECT_EQ(hadPivot, T().hasPivot != 0);
+    EXPECT_EQ(pivot.x, T().pivot.x);
+    EXPECT_EQ(pivot.y, T().pivot.y);
+    EXPECT_EQ(0, T().previewPending);
+    EXPECT_EQ(Pattern(4, 4), work(6, 7)) << "the region stays where the first drag left it";
+}
+
 TEST_F(DocumentTransform, MoveDragWithShiftAndCtrl)
 {
     PaintPattern(Raster(0), VMRect(10, 10, 20, 20));

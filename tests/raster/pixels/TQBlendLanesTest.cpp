@@ -223,6 +223,61 @@ TEST(BlendLanes, EveryWidthOverAllAlphasAndChannelValues)
     }
 }
 
+// Over opaque targets (the usual canvas) the loops leave out the terms of
+// Da = 1 and the division by Ra = 1. Every mode and protect flag, source
+// alphas of every byte and any 16-bit value, with opacities that scale
+// them; targets all opaque, or opaque but for one pixel in 13 (groups that
+// must take the general formula), with whole-byte and any channel values
+// (0 and 65280 included). Each width against the reference.
+TEST(BlendLanes, OpaqueTargetsStoreTheReferenceBits)
+{
+    LaneWidths lanes;
+    tqtest::PixelRandom random(24601);
+    const int32_t w = 251, h = 64, n = w * h;
+    std::vector<TQColor64> source(n), targets[2];
+    for (int32_t i = 0; i < n; i++) {
+        source[i] = i < n / 2 ? WholeBytePixel(random) : random.Pixel();
+        if (i % 3 == 0)
+            source[i].a = (uint16_t)((i / 3 % 256) << 8);
+    }
+    for (int32_t t = 0; t < 2; t++) {
+        targets[t].resize(n);
+        for (int32_t i = 0; i < n; i++) {
+            const uint32_t kind = random.Below(6);
+            TQColor64& c = targets[t][i];
+            c = kind == 0 ? TQColor64{0, 0, 0, 0} : kind == 1 ? TQColor64{65280, 65280, 65280, 0}
+                : kind < 4 ? WholeBytePixel(random) : random.Pixel();
+            c.a = (uint16_t)(t == 1 && i % 13 == 5 ? random.Below(65280) : 65280);
+        }
+    }
+    for (int32_t t = 0; t < 2; t++) {
+        for (uint32_t mode = 0; mode <= 14; mode++) {
+            for (uint8_t flags : {0, 4, 16}) {
+                for (int32_t opacity : {100, 61, 137}) {
+                    std::vector<TQColor64> expected = targets[t];
+                    tqref::Composite(expected.data(), w, h, 0, 0, source.data(), nullptr, w, h, 0, 0, mode, false,
+                                     nullptr, false, nullptr, VMRect(), -1, -1, opacity, nullptr, flags, 0, nullptr);
+                    for (int32_t width : lanes.Widths()) {
+                        ASSERT_TRUE(SetBlendLanes(width));
+                        std::vector<TQColor64> got = targets[t];
+                        CompositePixels(got.data(), w, h, 0, 0, source.data(), w, h, 0, 0, mode, false, nullptr,
+                                        false, nullptr, VMRect(), -1, -1, opacity, nullptr, flags, 0, nullptr);
+                        int32_t mismatches = 0;
+                        for (int32_t i = 0; i < n; i++) {
+                            if (got[i] != expected[i] && mismatches++ < 3)
+                                ADD_FAILURE() << "targets " << t << " lanes " << width << " mode " << mode
+                                              << " flags " << (int)flags << " opacity " << opacity << " source "
+                                              << source[i] << " target " << targets[t][i] << ": " << got[i]
+                                              << " != " << expected[i];
+                        }
+                        ASSERT_EQ(mismatches, 0);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The computed fraction is the division's double for every 16-bit value
 // (all whole and partial channel values) and for int32 values across the
 // range (alphas that opacities push past 16 bits, negative ones).
