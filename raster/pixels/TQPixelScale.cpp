@@ -121,6 +121,179 @@ struct Sum4 {
     double a, r, g, b;
 };
 
+// Two doubles of a Sum4 taken together (alpha with red, green with blue):
+// each lane does the scalar operation, in the same order, so the sums keep
+// their bits. Kept at the alignment of a double, so that loads and stores
+// never assume more than the arrays give.
+typedef double Pair __attribute__((vector_size(16), aligned(8)));
+
+inline Pair Load(const double* p)
+{
+    Pair v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store(double* p, Pair v)
+{
+    memcpy(p, &v, sizeof v);
+}
+
+// Adds p times w to the sums ar (alpha, red) and gb (green, blue).
+inline void AddWeighted(Pair& ar, Pair& gb, const Sum4& p, double w)
+{
+    const Pair w2 = {w, w};
+    ar += Load(&p.a) * w2;
+    gb += Load(&p.g) * w2;
+}
+
+inline Sum4 Premultiply(const TQColor64& p)
+{
+    const double a = p.a;
+    const Pair ar = Pair{a, static_cast<double>(p.r)} * Pair{1.0, a};
+    const Pair gb = Pair{static_cast<double>(p.g), static_cast<double>(p.b)} * Pair{a, a};
+    Sum4 s;
+    Store(&s.a, ar);
+    Store(&s.g, gb);
+    return s;
+}
+
+// The cache of rows filtered along x: direct-mapped by source row.
+const int32_t kSlots = 16;
+
+// One source row filtered along x: every target column sums the same
+// number of taps (columns with fewer are padded with weight 0, which adds
+// exactly nothing), so the loop over taps has a fixed length.
+template <int32_t M>
+void FilterRowFixed(Sum4* filtered, int32_t targetWidth, const Sum4* premultiplied, const int32_t* index,
+                    const double* weights)
+{
+    for (int32_t tx = 0; tx < targetWidth; ++tx) {
+        Pair ar = {0.0, 0.0}, gb = {0.0, 0.0};
+        const int32_t* i = index + static_cast<size_t>(tx) * M;
+        const double* w = weights + static_cast<size_t>(tx) * M;
+        for (int32_t k = 0; k < M; ++k) AddWeighted(ar, gb, premultiplied[i[k]], w[k]);
+        Store(&filtered[tx].a, ar);
+        Store(&filtered[tx].g, gb);
+    }
+}
+
+void FilterRow(Sum4* filtered, int32_t targetWidth, const Sum4* premultiplied, const int32_t* index,
+               const double* weights, int32_t m)
+{
+    switch (m) {
+    case 1: FilterRowFixed<1>(filtered, targetWidth, premultiplied, index, weights); return;
+    case 2: FilterRowFixed<2>(filtered, targetWidth, premultiplied, index, weights); return;
+    case 3: FilterRowFixed<3>(filtered, targetWidth, premultiplied, index, weights); return;
+    case 4: FilterRowFixed<4>(filtered, targetWidth, premultiplied, index, weights); return;
+    case 5: FilterRowFixed<5>(filtered, targetWidth, premultiplied, index, weights); return;
+    case 6: FilterRowFixed<6>(filtered, targetWidth, premultiplied, index, weights); return;
+    default: break;
+    }
+    for (int32_t tx = 0; tx < targetWidth; ++tx) {
+        Pair ar = {0.0, 0.0}, gb = {0.0, 0.0};
+        const int32_t* i = index + static_cast<size_t>(tx) * m;
+        const double* w = weights + static_cast<size_t>(tx) * m;
+        for (int32_t k = 0; k < m; ++k) AddWeighted(ar, gb, premultiplied[i[k]], w[k]);
+        Store(&filtered[tx].a, ar);
+        Store(&filtered[tx].g, gb);
+    }
+}
+
+// Both passes. Only the source columns some tap reads are premultiplied
+// (a reduction reads a fraction of each row), packed in source order.
+// False when memory is refused.
+bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeight, const TQColor64* source,
+                     int32_t sourceWidth, const AxisTaps* columns, const Tap* columnTaps, int32_t columnTapCount,
+                     const AxisTaps* rows, const Tap* rowTaps, Sum4* cache, Sum4* acc, double weight,
+                     int32_t outsideMode, bool fade)
+{
+    int32_t m = 0;
+    for (int32_t tx = 0; tx < targetWidth; ++tx) m = columns[tx].count > m ? columns[tx].count : m;
+    if (m == 0 || columnTapCount == 0) return true;  // no column reads anything: nothing is drawn
+    int32_t* packed = new (std::nothrow) int32_t[sourceWidth];
+    int32_t* used = packed ? new (std::nothrow) int32_t[sourceWidth] : nullptr;
+    int32_t* index = used ? new (std::nothrow) int32_t[static_cast<size_t>(targetWidth) * m] : nullptr;
+    double* weights = index ? new (std::nothrow) double[static_cast<size_t>(targetWidth) * m] : nullptr;
+    Sum4* premultiplied = weights ? new (std::nothrow) Sum4[sourceWidth] : nullptr;
+    const bool ok = premultiplied != nullptr;
+    if (ok) {
+        for (int32_t x = 0; x < sourceWidth; ++x) packed[x] = -1;
+        for (int32_t t = 0; t < columnTapCount; ++t) packed[columnTaps[t].index] = 0;
+        int32_t usedCount = 0;
+        for (int32_t x = 0; x < sourceWidth; ++x) {
+            if (packed[x] < 0) continue;
+            packed[x] = usedCount;
+            used[usedCount++] = x;
+        }
+        for (int32_t tx = 0; tx < targetWidth; ++tx) {
+            const AxisTaps& column = columns[tx];
+            for (int32_t k = 0; k < m; ++k) {
+                const size_t slot = static_cast<size_t>(tx) * m + k;
+                if (k < column.count) {
+                    index[slot] = packed[columnTaps[column.first + k].index];
+                    weights[slot] = columnTaps[column.first + k].weight;
+                } else {
+                    index[slot] = 0;
+                    weights[slot] = 0.0;
+                }
+            }
+        }
+        int32_t tags[kSlots];
+        for (int32_t s = 0; s < kSlots; ++s) tags[s] = -1;
+        for (int32_t ty = 0; ty < targetHeight; ++ty) {
+            const AxisTaps& row = rows[ty];
+            if (row.count == 0) continue;
+            memset(acc, 0, sizeof(Sum4) * targetWidth);
+            for (int32_t rt = row.first; rt < row.first + row.count; ++rt) {
+                const int32_t sy = rowTaps[rt].index;
+                const double wy = rowTaps[rt].weight;
+                const int32_t slot = sy % kSlots;
+                Sum4* filtered = cache + static_cast<size_t>(slot) * targetWidth;
+                if (tags[slot] != sy) {
+                    // The row's read columns premultiplied once, then filtered.
+                    const TQColor64* line = source + static_cast<size_t>(sy) * sourceWidth;
+                    if (usedCount == sourceWidth) {
+                        for (int32_t x = 0; x < sourceWidth; ++x) {
+                            premultiplied[x] = Premultiply(line[x]);
+                        }
+                    } else {
+                        for (int32_t u = 0; u < usedCount; ++u) {
+                            premultiplied[u] = Premultiply(line[used[u]]);
+                        }
+                    }
+                    FilterRow(filtered, targetWidth, premultiplied, index, weights, m);
+                    tags[slot] = sy;
+                }
+                for (int32_t tx = 0; tx < targetWidth; ++tx) {
+                    Pair ar = Load(&acc[tx].a), gb = Load(&acc[tx].g);
+                    AddWeighted(ar, gb, filtered[tx], wy);
+                    Store(&acc[tx].a, ar);
+                    Store(&acc[tx].g, gb);
+                }
+            }
+            TQColor64* out = target + static_cast<size_t>(ty) * targetWidth;
+            for (int32_t tx = 0; tx < targetWidth; ++tx) {
+                const Sum4& s = acc[tx];
+                const double alpha = s.a * weight;
+                const double coverage = columns[tx].coverage * row.coverage * weight;
+                if (!(alpha > 0) || (outsideMode != 0 && !(coverage > 0))) continue;
+                TQColor64& p = out[tx];
+                p.r = ToChannel(s.r / s.a);
+                p.g = ToChannel(s.g / s.a);
+                p.b = ToChannel(s.b / s.a);
+                p.a = fade && coverage < 0.85 ? ToChannel(alpha * coverage / 0.85) : ToChannel(alpha);
+            }
+        }
+    }
+    delete[] premultiplied;
+    delete[] weights;
+    delete[] index;
+    delete[] used;
+    delete[] packed;
+    return ok;
+}
+
 } // namespace
 
 bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHeight, const TQColor64* source,
@@ -141,79 +314,36 @@ bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHei
     Tap* columnTaps = nullptr;
     Tap* rowTaps = nullptr;
     int32_t columnTapCount = 0, rowTapCount = 0;
-    // The cache of rows filtered along x: direct-mapped by source row.
-    const int32_t kSlots = 16;
-    Sum4* cache = nullptr;
-    int32_t tags[kSlots];
     bool ok = columns && rows &&
               BuildAxis(targetWidth, sourceWidth, clip.left, clip.right, n, bilinear, outsideMode, columns,
                         columnTaps, columnTapCount) &&
               BuildAxis(targetHeight, sourceHeight, clip.top, clip.bottom, n, bilinear, outsideMode, rows, rowTaps,
                         rowTapCount);
-    if (ok) {
-        cache = new (std::nothrow) Sum4[static_cast<size_t>(kSlots) * targetWidth];
-        ok = cache != nullptr;
-    }
-    Sum4* acc = ok ? new (std::nothrow) Sum4[targetWidth] : nullptr;
-    Sum4* premultiplied = acc ? new (std::nothrow) Sum4[sourceWidth] : nullptr;
-    ok = ok && acc && premultiplied;
-    if (ok) {
-        for (int32_t s = 0; s < kSlots; ++s) tags[s] = -1;
+    const bool copies = n == 0 && !bilinear;
+    Sum4* cache = ok && !copies ? new (std::nothrow) Sum4[static_cast<size_t>(kSlots) * targetWidth] : nullptr;
+    Sum4* acc = cache ? new (std::nothrow) Sum4[targetWidth] : nullptr;
+    ok = ok && (copies || acc);
+    if (ok && copies) {
+        // One read per pixel with weight 1: the sums give back the source
+        // pixel unchanged, so it is copied. An axis has at most one tap, and
+        // in the clamping and wrapping modes a tap outside the clip (coverage
+        // 0) draws nothing.
         for (int32_t ty = 0; ty < targetHeight; ++ty) {
             const AxisTaps& row = rows[ty];
-            if (row.count == 0) continue;
-            memset(acc, 0, sizeof(Sum4) * targetWidth);
-            for (int32_t rt = row.first; rt < row.first + row.count; ++rt) {
-                const int32_t sy = rowTaps[rt].index;
-                const double wy = rowTaps[rt].weight;
-                const int32_t slot = sy % kSlots;
-                Sum4* filtered = cache + static_cast<size_t>(slot) * targetWidth;
-                if (tags[slot] != sy) {
-                    // The source row premultiplied once, then filtered.
-                    const TQColor64* line = source + static_cast<size_t>(sy) * sourceWidth;
-                    for (int32_t x = 0; x < sourceWidth; ++x) {
-                        const TQColor64& p = line[x];
-                        const double a = p.a;
-                        premultiplied[x] = Sum4{a, p.r * a, p.g * a, p.b * a};
-                    }
-                    for (int32_t tx = 0; tx < targetWidth; ++tx) {
-                        const AxisTaps& column = columns[tx];
-                        Sum4 f = {0.0, 0.0, 0.0, 0.0};
-                        for (int32_t ct = column.first; ct < column.first + column.count; ++ct) {
-                            const Sum4& p = premultiplied[columnTaps[ct].index];
-                            const double w = columnTaps[ct].weight;
-                            f.a += p.a * w;
-                            f.r += p.r * w;
-                            f.g += p.g * w;
-                            f.b += p.b * w;
-                        }
-                        filtered[tx] = f;
-                    }
-                    tags[slot] = sy;
-                }
-                for (int32_t tx = 0; tx < targetWidth; ++tx) {
-                    const Sum4& f = filtered[tx];
-                    acc[tx].a += f.a * wy;
-                    acc[tx].r += f.r * wy;
-                    acc[tx].g += f.g * wy;
-                    acc[tx].b += f.b * wy;
-                }
-            }
+            if (row.count == 0 || (outsideMode != 0 && !(row.coverage > 0))) continue;
+            const TQColor64* line = source + static_cast<size_t>(rowTaps[row.first].index) * sourceWidth;
             TQColor64* out = target + static_cast<size_t>(ty) * targetWidth;
             for (int32_t tx = 0; tx < targetWidth; ++tx) {
-                const Sum4& s = acc[tx];
-                const double alpha = s.a * weight;
-                const double coverage = columns[tx].coverage * row.coverage * weight;
-                if (!(alpha > 0) || (outsideMode != 0 && !(coverage > 0))) continue;
-                TQColor64& p = out[tx];
-                p.r = ToChannel(s.r / s.a);
-                p.g = ToChannel(s.g / s.a);
-                p.b = ToChannel(s.b / s.a);
-                p.a = fade && coverage < 0.85 ? ToChannel(alpha * coverage / 0.85) : ToChannel(alpha);
+                const AxisTaps& column = columns[tx];
+                if (column.count == 0 || (outsideMode != 0 && !(column.coverage > 0))) continue;
+                const TQColor64& p = line[columnTaps[column.first].index];
+                if (p.a != 0) out[tx] = p;
             }
         }
+    } else if (ok) {
+        ok = FilterSeparably(target, targetWidth, targetHeight, source, sourceWidth, columns, columnTaps,
+                             columnTapCount, rows, rowTaps, cache, acc, weight, outsideMode, fade);
     }
-    delete[] premultiplied;
     delete[] acc;
     delete[] cache;
     delete[] rowTaps;

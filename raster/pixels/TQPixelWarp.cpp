@@ -161,6 +161,76 @@ struct Sampler {
     }
 };
 
+// The columns [first, last) of target row y whose samples can lie inside
+// the patch: a bilinear patch lies within the hull of its four corners, so
+// the parts of the segments between the corners inside the band of the
+// row's sample heights bound it; a pixel's samples reach `reach` to either side
+// and a margin of one pixel covers the tolerance of the inside tests.
+// Pixels outside had no sample inside and drew nothing, so skipping them
+// changes no pixel.
+void PatchRowSpan(const Patch& patch, double y, double reach, int32_t boxLeft, int32_t boxRight, int32_t& first,
+                  int32_t& last)
+{
+    const Vec c[4] = {patch.origin,
+                      Vec{patch.origin.x + patch.a.x, patch.origin.y + patch.a.y},
+                      Vec{patch.origin.x + patch.a.x + patch.b.x + patch.d.x,
+                          patch.origin.y + patch.a.y + patch.b.y + patch.d.y},
+                      Vec{patch.origin.x + patch.b.x, patch.origin.y + patch.b.y}};
+    const double low = y - reach - 1.0, high = y + reach + 1.0;
+    double minX = 0.0, maxX = 0.0;
+    bool any = false;
+    for (int e = 0; e < 6; e++) {
+        // Every segment between two corners (the edges and the diagonals:
+        // the hull's edges are among them, whatever the corners' order),
+        // cut to the band low..high.
+        static const int kEnds[6][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 2}, {1, 3}};
+        const Vec p = c[kEnds[e][0]], q = c[kEnds[e][1]];
+        double t0 = 0.0, t1 = 1.0;
+        const double dy = q.y - p.y;
+        if (dy == 0.0) {
+            if (p.y < low || p.y > high)
+                continue;
+        } else {
+            double ta = (low - p.y) / dy, tb = (high - p.y) / dy;
+            if (ta > tb) {
+                const double swap = ta;
+                ta = tb;
+                tb = swap;
+            }
+            t0 = fmax(t0, ta);
+            t1 = fmin(t1, tb);
+            if (!(t0 <= t1))
+                continue;
+        }
+        const double xa = p.x + (q.x - p.x) * t0, xb = p.x + (q.x - p.x) * t1;
+        const double lo = fmin(xa, xb), hi = fmax(xa, xb);
+        minX = any ? fmin(minX, lo) : lo;
+        maxX = any ? fmax(maxX, hi) : hi;
+        any = true;
+    }
+    if (!any || !(minX == minX) || !(maxX == maxX)) {
+        // No segment meets the band (or the corners are not numbers): keep
+        // the whole row unless the band lies clear of every corner.
+        first = boxLeft;
+        last = boxRight;
+        if (any)
+            return;
+        bool above = true, below = true;
+        for (int k = 0; k < 4; k++) {
+            above = above && c[k].y < low;
+            below = below && c[k].y > high;
+        }
+        if (above || below)
+            last = first;
+        return;
+    }
+    const double from = floor(minX - reach - 1.0), to = floor(maxX + reach + 1.0) + 1.0;
+    first = from > boxLeft ? (from < boxRight ? (int32_t)from : boxRight) : boxLeft;
+    last = to < boxRight ? (to > boxLeft ? (int32_t)to : boxLeft) : boxRight;
+    if (last < first)
+        last = first;
+}
+
 } // namespace
 
 void WarpPixelsToQuad(TQColor64* target, int32_t targetWidth, int32_t targetHeight, const TQColor64* source,
@@ -222,9 +292,12 @@ void WarpPixelsToQuad(TQColor64* target, int32_t targetWidth, int32_t targetHeig
 
     const int32_t x0 = (int32_t)boxLeft, x1 = (int32_t)boxRight;
     const int32_t y0 = (int32_t)boxTop, y1 = (int32_t)boxBottom;
+    const double reach = (double)n / steps;
     for (int32_t y = y0; y < y1; y++) {
         TQColor64* row = target + (size_t)y * targetWidth;
-        for (int32_t x = x0; x < x1; x++) {
+        int32_t first, last;
+        PatchRowSpan(patch, y, reach, x0, x1, first, last);
+        for (int32_t x = first; x < last; x++) {
             Sums sums = {0.0, 0.0, 0.0, 0.0, 0.0};
             for (int32_t l = -n; l <= n; l++) {
                 const double sy = y + (double)l / steps;

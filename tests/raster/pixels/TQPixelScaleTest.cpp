@@ -1,7 +1,9 @@
 // The separable scale against the quadrilateral warp it stands in for:
 // the same pixels within rounding over enlargements and reductions by
-// whole and uneven factors, every resampling, the three boundary modes,
-// a sampling clip smaller than the source and the edge fade.
+// whole and uneven factors (down to a seventeenth, where a target pixel
+// sums more taps than the fixed-length loops take and most source columns
+// are never read), every resampling, the three boundary modes, a sampling
+// clip smaller than the source and the edge fade.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -33,7 +35,10 @@ TEST(TQPixelScaleTest, AgreesWithTheWarpOntoTheWholeTarget)
     struct Case {
         int32_t sw, sh, tw, th;
     };
-    const Case sizes[] = {{16, 12, 48, 36}, {40, 30, 10, 7}, {17, 13, 29, 5}, {9, 9, 9, 9}, {64, 8, 13, 31}};
+    const Case sizes[] = {{16, 12, 48, 36}, {40, 30, 10, 7}, {17, 13, 29, 5}, {9, 9, 9, 9}, {64, 8, 13, 31},
+                          // No sample of this one falls exactly on a source pixel's edge (odd multiples of
+                          // the step over even target sizes), where nearest may take either neighbour.
+                          {121, 23, 7, 3}};
     const VMRect innerClip(2, 1, 13, 10);
     int32_t compared = 0;
     for (const Case& c : sizes) {
