@@ -135,6 +135,7 @@ public:
     int32_t OnInitMenuPopup(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
     int32_t OnTimer(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
     int32_t OnCopyData(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
+    LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     // The work area less the frame, the tool windows' default places, the
     // stored placements; then the frame's own step.
     bool PreCreate(TQWin32WindowCreateInfo* info) override;
@@ -167,8 +168,18 @@ public:
     // pending (the command then does not run over it).
     virtual bool FinishPendingEditsOf(DocumentWindow* document);
 
+    // The windows of the tool-option bar, the brush settings and the colour
+    // palette, once the frame is shown (AfterShow's first step); the frame
+    // keeps the keyboard.
+    void ShowToolWindows();
     // The tool window of an index, null outside 0..7.
     TQWin32Window* GetToolWindow(int32_t index);
+    // Raises the shown tool windows over the frame again when the frame, the
+    // active and enabled window, lies over one of them (true when it did).
+    // Windows keeps owned windows above their owner; Wine can raise the
+    // frame over them on activation without telling it, so the frame's
+    // timer calls this too.
+    bool KeepToolWindowsAbove();
     ModeToolBar* GetModeToolBar();
     BrushParamDialog* GetBrushParamDialog() override;
     ColorDialog* GetColorDialog() override;

@@ -311,6 +311,13 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
 void MainWindow::AfterShow()
 {
     TQWin32MDIWindow::AfterShow();
+    ShowToolWindows();
+    char argument[260];
+    if (GetCommandLineArgument(argument)) OpenFileAndReport(argument);
+}
+
+void MainWindow::ShowToolWindows()
+{
     // The tool windows' own windows come up once the frame is shown, so
     // that they lie above it: owned windows made before their owner is
     // shown can end up under it where no window manager restacks them.
@@ -337,8 +344,45 @@ void MainWindow::AfterShow()
     // Showing a tool window activates it; the keyboard belongs to the frame
     // (its shortcuts must work right after the start).
     if (handle && IsWindowVisible(handle)) SetActiveWindow(handle);
-    char argument[260];
-    if (GetCommandLineArgument(argument)) OpenFileAndReport(argument);
+    KeepToolWindowsAbove();
+}
+
+LRESULT MainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (hwnd == handle && message == WM_TIMER && wParam == kTimerId) KeepToolWindowsAbove();
+    return TQWin32MDIWindow::HandleMessage(hwnd, message, wParam, lParam);
+}
+
+bool MainWindow::KeepToolWindowsAbove()
+{
+    // Only while the frame takes the input: with a modal window up (the
+    // frame disabled) or another program in front, the tool windows stay
+    // where they are.
+    if (!handle || !IsWindowVisible(handle) || !IsWindowEnabled(handle) || GetActiveWindow() != handle) return false;
+    auto isToolWindow = [this](HWND window) {
+        for (TQWin32Window* tool : toolWindows) {
+            if (tool && tool->handle == window) return IsWindowVisible(window) != FALSE;
+        }
+        return false;
+    };
+    bool under = false;
+    for (HWND window = GetWindow(handle, GW_HWNDNEXT); window && !under; window = GetWindow(window, GW_HWNDNEXT)) {
+        under = isToolWindow(window);
+    }
+    if (!under) return false;
+    // Raised from the bottom up, so that they keep their order among
+    // themselves; each raised to the top (a place between the frame and the
+    // window above it would not reach the display's stacking under Wine).
+    HWND raise[kToolWindowCount];
+    int32_t count = 0;
+    for (HWND window = GetWindow(handle, GW_HWNDLAST); window && count < kToolWindowCount;
+         window = GetWindow(window, GW_HWNDPREV)) {
+        if (isToolWindow(window)) raise[count++] = window;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        SetWindowPos(raise[i], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+    return true;
 }
 
 bool MainWindow::QueryDestroy()

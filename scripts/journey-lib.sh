@@ -117,10 +117,19 @@ journey_begin() {
     WINEPREFIX="$J_PREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
     WINEPREFIX="$J_PREFIX" /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
   fi
-  rm -rf "$J_PREFIX" "$J_SHOTS" "$J_FILES" "$J_OUT/fb" "$J_OUT"/*.err "$J_OUT"/*.log "$J_OUT/program.out"
+  rm -rf "$J_PREFIX" "$J_SHOTS" "$J_FILES" "$J_OUT/fb" "$J_OUT"/*.err "$J_OUT"/*.log "$J_OUT"/*.png "$J_OUT/program.out"
   mkdir -p "$J_SHOTS" "$J_FILES" "$J_OUT/fb"
   j_log "journey folder $J_OUT"
   bash "$TQ_ROOT/scripts/journey-prefix.sh" fresh "$J_PREFIX" || j_fail "no fresh Wine prefix"
+  # The program keeps its settings files beside its executable: each
+  # journey runs a copy of its own (a hard link where it can), so that
+  # nothing one journey or a developer's run changed reaches another.
+  local program_dir="$J_OUT/program"
+  rm -rf "$program_dir"
+  mkdir -p "$program_dir"
+  ln "$TQ_JOURNEY_EXE" "$program_dir/" 2>/dev/null || cp "$TQ_JOURNEY_EXE" "$program_dir/" ||
+    j_fail "the program could not be copied"
+  TQ_JOURNEY_EXE="$program_dir/$(basename "$TQ_JOURNEY_EXE")"
 
   local dfile="$J_OUT/display"
   rm -f "$dfile"
@@ -162,7 +171,7 @@ journey_end() {
   fi
   # The prefix holds hard links into the template and a few copies: drop
   # it after a pass, keep it for a look after a failure.
-  if [ "$rc" -eq 0 ]; then rm -rf "$J_PREFIX"; fi
+  if [ "$rc" -eq 0 ] || [ "$rc" -eq 77 ]; then rm -rf "$J_PREFIX" "$J_OUT/program"; fi
   j_log "journey ended with $rc; screenshots in $J_SHOTS"
   exit "$rc"
 }
@@ -235,8 +244,9 @@ j_new_document() { # count, keys...
       return 0
     fi
     [ "$rc" -eq 3 ] || return 1
-    j_log "accepting $line"
-    j_shot dialog
+    # Its log lines go to stderr: the caller reads the document's line.
+    j_log "accepting $line" >&2
+    j_shot dialog >&2
     j_key Return
   done
   return 1
@@ -269,6 +279,17 @@ j_canvas_image() { # document hwnd [size]
   echo "$seen"
 }
 
+# A screen rectangle from the framebuffer into a PNG file.
+j_area_save() { # x y w h file
+  convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${3}x${4}+${1}+${2}" +repage "$5"
+}
+
+# The number of pixels in which two images differ by more than the fuzz
+# (a percentage of the channel range; 0: any difference).
+j_image_differences() { # file file fuzz
+  compare -metric AE -fuzz "$3%" "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+
 # The bytes of a screen rectangle from the framebuffer, as a checksum.
 j_area_sum() { # x y w h
   convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${3}x${4}+${1}+${2}" +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1
@@ -290,6 +311,63 @@ j_click_close_box() {
   local at
   at=$(j_probe close-box "$1") || return 1
   j_click ${at% *} ${at#* }
+}
+
+# The left edge of the shown tool windows (the frame's owned windows of
+# its "_Child" classes), the display's width when none shows.
+j_tool_windows_left() {
+  j_probe windows | awk -v left=1280 '/^[0-9]+ .*\[tequo2 class_Child[0-9]+\]/ { if ($2 < left) left = $2 } END { print left }'
+}
+
+# The probe's line ("hwnd x y w h") of the shown tool window whose title
+# starts with the text.
+j_tool_window() { # title
+  j_probe wait-window '-' "$1*" $((J_WAIT * 1000))
+}
+
+# Chooses a tool with its button on the mode bar "編集モード" (the buttons'
+# order: 0 the brush, 12 the bucket, ...).
+j_choose_tool() { # button index
+  local bar at
+  bar=$(j_tool_window 編集モード) || return 1
+  at=$(j_probe toolbar-button "${bar%% *}" "$1") || return 1
+  j_click ${at% *} ${at#* }
+  j_activate_frame
+}
+
+# Picks a colour in the colour palette's picker, at a point given from the
+# palette's top left; prints the drawing colour its swatch then shows.
+j_pick_colour() { # dx dy
+  local palette x y
+  palette=$(j_tool_window カラー) || return 1
+  read -r _ x y _ _ <<<"$palette"
+  j_click $((x + $1)) $((y + $2)) || return 1
+  j_move 1279 1023
+  j_probe idle 10000 >/dev/null 2>&1 || true
+  sleep 0.5
+  j_pixel $((x + 24)) $((y + 43))
+  j_activate_frame
+}
+
+# Gives the input back to the frame after a tool window took it (a click on
+# its caption, left of where the tool windows stand): a document's first
+# click while another window is active only activates it.
+j_activate_frame() {
+  j_click 300 8
+  sleep 0.3
+}
+
+# A file dialog of the title: types the file's Windows path into its name
+# box and accepts; waits until the dialog is gone.
+j_file_dialog() { # title, unix path
+  local dialog
+  dialog=$(j_probe wait-window '#32770' "$1" $((J_WAIT * 1000))) || return 1
+  j_shot file-dialog >&2
+  sleep 0.5
+  j_type "$(j_winpath "$2")"
+  sleep 0.3
+  j_key Return
+  j_probe wait-gone '#32770' "$1" $((J_WAIT * 1000))
 }
 
 # The number of documents the frame holds.

@@ -164,8 +164,10 @@ struct LayoutContext {
 void MeasureCharacter(LayoutContext& c, const FontSwitch& fonts, const Step& step, bool vertical)
 {
     TQWin32ImeStatus& r = *step.record;
+    // A failed creation may leave a freed font in the answer: only a
+    // creation that succeeded gives a font.
     Gdiplus::GpFont* font = nullptr;
-    G::GdipCreateFontFromDC(c.dc, &font);
+    if (G::GdipCreateFontFromDC(c.dc, &font) != Gdiplus::Ok) font = nullptr;
     const Gdiplus::RectF zero(0.0f, 0.0f, 0.0f, 0.0f);
     Gdiplus::RectF box(0.0f, 0.0f, 0.0f, 0.0f);
     if (font) G::GdipMeasureString(c.graphics, step.chars, step.units, font, &zero, nullptr, &box, nullptr, nullptr);

@@ -39,6 +39,14 @@
 //                                    running)
 //   has-process NAME                 0 when an executable of the name runs
 //   count-process NAME               how many executables of the name run
+//   stack                            the visible top-level windows from the
+//                                    top of the stacking order down:
+//                                    "hwnd owner style exstyle [class] "title""
+//   status-text PART                 the text of a part of the frame's
+//                                    status bar
+//   toolbar-button HWND INDEX        the middle of a button of a tool bar
+//                                    (the child of class ToolbarWindow32 of
+//                                    the window): "x y"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -51,6 +59,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <commctrl.h>
 #include <tlhelp32.h>
 
 namespace {
@@ -226,6 +235,76 @@ int32_t ListWindows()
     for (HWND document : Documents()) {
         Print("  document " + Handle(document) + " " + Rect(document) + " \"" + Utf8(TextOf(document)) + "\"");
     }
+    return 0;
+}
+
+// The visible top-level windows from the top of the stacking order down,
+// each with its owner and styles: "hwnd owner style exstyle [class] "title"".
+int32_t ListStack()
+{
+    for (HWND window : FindTopLevel(L"-", L"-", false)) {
+        char styles[64];
+        snprintf(styles, sizeof(styles), " %08x %08x ", static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE)),
+                 static_cast<uint32_t>(GetWindowLongW(window, GWL_EXSTYLE)));
+        Print(Handle(window) + " " + Handle(GetWindow(window, GW_OWNER)) + styles + "[" + Utf8(ClassOf(window)) +
+              "] \"" + Utf8(TextOf(window)) + "\"");
+    }
+    return 0;
+}
+
+// The tool bar's item rectangle is read through a buffer in the program's
+// own memory (the message answers into the caller's address space).
+int32_t ToolBarButton(HWND window, int32_t index)
+{
+    HWND bar = FindWindowExW(window, nullptr, L"ToolbarWindow32", nullptr);
+    if (!bar) return 1;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(bar, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return 1;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+    RECT item = {};
+    DWORD_PTR answered = 0;
+    SIZE_T read = 0;
+    const bool found = remote &&
+                       SendMessageTimeoutW(bar, TB_GETITEMRECT, static_cast<WPARAM>(index),
+                                           reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 2000, &answered) &&
+                       answered && ReadProcessMemory(process, remote, &item, sizeof(item), &read) &&
+                       read == sizeof(item);
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!found) return 1;
+    POINT middle = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    ClientToScreen(bar, &middle);
+    Print(std::to_string(middle.x) + " " + std::to_string(middle.y));
+    return 0;
+}
+
+int32_t StatusText(int32_t part)
+{
+    HWND frame = Frame();
+    HWND bar = frame ? FindWindowExW(frame, nullptr, L"msctls_statusbar32", nullptr) : nullptr;
+    if (!bar) return 1;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(bar, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return 1;
+    wchar_t text[512] = {};
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(text), MEM_COMMIT, PAGE_READWRITE);
+    DWORD_PTR answered = 0;
+    SIZE_T read = 0;
+    const bool found = remote &&
+                       SendMessageTimeoutW(bar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0, SMTO_ABORTIFHUNG,
+                                           2000, &answered) &&
+                       LOWORD(answered) < 511 &&
+                       SendMessageTimeoutW(bar, SB_GETTEXTW, static_cast<WPARAM>(part),
+                                           reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 2000, &answered) &&
+                       ReadProcessMemory(process, remote, text, sizeof(text), &read);
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!found) return 1;
+    text[511] = 0;
+    Print(Utf8(text));
     return 0;
 }
 
@@ -517,6 +596,9 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring command = argv[1];
     auto ms = [&](int32_t index) { return static_cast<DWORD>(wcstoul(argv[index], nullptr, 10)); };
     if (command == L"windows" && argc == 2) return ListWindows();
+    if (command == L"stack" && argc == 2) return ListStack();
+    if (command == L"status-text" && argc == 3) return StatusText(_wtoi(argv[2]));
+    if (command == L"toolbar-button" && argc == 4) return ToolBarButton(ParseHandle(argv[2]), _wtoi(argv[3]));
     if (command == L"wait-window" && argc == 5) return WaitWindow(argv[2], argv[3], ms(4));
     if (command == L"wait-gone" && argc == 5) return WaitGone(argv[2], argv[3], ms(4));
     if (command == L"child" && argc == 5) return Child(ParseHandle(argv[2]), argv[3], argv[4]);

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Journey 1, the parts the program has today: a new document, three strokes
-# painted with the brush by mouse drags (seen on screen where they were
-# drawn, and nowhere else), the document's modified mark, closing it with
-# its close button: the save question, "stop closing" keeps it as it was,
-# "close without saving" closes it; then File > Quit ends with exit code 0.
+# Journey 1: a new document, three strokes painted with the brush by mouse
+# drags (the first in the starting black, the others in two colours picked
+# in the colour palette; each seen on screen where it was drawn, and
+# nowhere else), a layer added with the layer panel's button, the bucket
+# filling the new layer around the strokes, the fill undone and redone
+# with the keys; Save As into the native format through the save dialog,
+# the document closed and opened again through the open dialog: the same
+# image, both layers. Then a stroke on it, its close button: the save
+# question, "stop closing" keeps it as it was, "close without saving"
+# closes it; File > Quit ends with exit code 0.
 source "$TQ_ROOT/scripts/journey-lib.sh"
 journey_begin
 
@@ -35,10 +40,25 @@ strokes=(
   "100 160 100 420 100 300"
   "160 180 420 440 290 310"
 )
+# Points of the colour palette's picker (from its top left) for the
+# second and third strokes.
+picks=("" "150 30" "110 70")
 n=0
 for stroke in "${strokes[@]}"; do
   n=$((n + 1))
   read -r x0 y0 x1 y1 mx my <<<"$stroke"
+  if [ -n "${picks[$((n - 1))]}" ]; then
+    j_step "pick a colour in the colour palette"
+    read -r cx cy <<<"${picks[$((n - 1))]}"
+    last=$ink
+    ink=$(j_pick_colour "$cx" "$cy") || j_fail "no colour palette"
+    j_log "the drawing colour is now $ink"
+    j_check "the picked colour differs from the last one" test "$ink" != "$last" -a "$ink" != "$pattern"
+    inks+=("$ink")
+    j_step_done "colour-$n"
+  else
+    inks=("$ink")
+  fi
   j_step "paint stroke $n with the brush from ($x0, $y0) to ($x1, $y1)"
   j_drag $((ox + x0)) $((oy + y0)) $((ox + x1)) $((oy + y1))
   j_check "the document is marked modified" j_probe wait-modified "$doc" 1 $((J_WAIT * 1000))
@@ -50,12 +70,115 @@ for stroke in "${strokes[@]}"; do
   j_step_done "stroke-$n"
 done
 # Away from every stroke the canvas is as it was.
-for point in "300 40" "40 300" "470 200" "200 470" "300 250"; do
+away=("300 40" "40 300" "470 200" "200 470" "300 250")
+unpainted=()
+for point in "${away[@]}"; do
   read -r px py <<<"$point"
-  j_check "($px, $py), away from the strokes, is unpainted" test "$(j_pixel $((ox + px)) $((oy + py)))" != "$ink"
+  colour=$(j_pixel $((ox + px)) $((oy + py)))
+  unpainted+=("$colour")
+  for used in "${inks[@]}"; do
+    j_check "($px, $py), away from the strokes, is not in $used" test "$colour" != "$used"
+  done
 done
-before=$(j_area_sum "$ox" "$oy" 512 512)
 j_check "the title shows the modified mark" j_probe wait-title "$doc" "無題*" 1000
+
+j_step "add a layer with the layer panel's button"
+panel=$(j_tool_window レイヤー) || j_fail "no layer panel"
+read -r _ lx ly lw lh <<<"$panel"
+j_click $((lx + 21)) $((ly + lh - 36))
+j_check "the panel shows the new layer as the current one" j_probe wait-window '-' 'レイヤー：描画レイヤー2' $((J_WAIT * 1000))
+j_step_done layer-added
+
+j_step "the bucket: fill the new layer around the strokes, judged on the merged image"
+j_choose_tool 12 || j_fail "no mode bar"
+bar=$(j_tool_window 編集モード) || j_fail "no mode bar"
+j_check "the bucket's options show" j_until j_probe child "${bar%% *}" Static '許容誤差'
+merged=$(j_probe child "${bar%% *}" Button '統合した画像で判定') || j_fail "no merged-image option"
+j_click_found "$merged"
+j_activate_frame
+fill=$(j_pick_colour 70 40) || j_fail "no colour palette"
+j_log "the fill colour is $fill"
+read -r px py <<<"${away[0]}"
+j_click $((ox + px)) $((oy + py))
+j_move 1279 1023
+for i in "${!away[@]}"; do
+  read -r px py <<<"${away[$i]}"
+  j_check "($px, $py) is filled" j_pixel_becomes $((ox + px)) $((oy + py)) "$fill"
+done
+j_check "the first stroke shows over the fill" test "$(j_pixel $((ox + 250)) $((oy + 100)))" = "${inks[0]}"
+filled=$(j_area_sum "$ox" "$oy" 512 512)
+j_step_done filled
+
+j_step "undo the fill (Ctrl+Z)"
+j_key ctrl+z
+j_move 1279 1023
+for i in "${!away[@]}"; do
+  read -r px py <<<"${away[$i]}"
+  j_check "($px, $py) is unpainted again" j_pixel_becomes $((ox + px)) $((oy + py)) "${unpainted[$i]}"
+done
+j_step_done undone
+
+j_step "redo the fill (Ctrl+Y)"
+j_key ctrl+y
+j_move 1279 1023
+read -r px py <<<"${away[0]}"
+j_check "($px, $py) is filled again" j_pixel_becomes $((ox + px)) $((oy + py)) "$fill"
+image_filled() { [ "$(j_area_sum "$ox" "$oy" 512 512)" = "$filled" ]; }
+j_check "the image is the filled one, byte for byte" j_until image_filled
+j_area_save "$ox" "$oy" 512 512 "$J_OUT/image-saved.png"
+j_step_done redone
+
+j_step "File > Save As into the native format"
+saved=$J_FILES/journey-1.tq2
+j_key alt+f a
+j_file_dialog '画像を保存' "$saved" || j_fail "the save dialog did not take the name"
+j_check "the document is titled by its file, unmodified" j_probe wait-title "$doc" "journey-1.tq2" $((J_WAIT * 1000))
+j_check "the file is written" test -s "$saved"
+j_step_done saved
+
+j_step "close the saved document: no question"
+j_click_close_box "$doc" || j_fail "the document has no close button"
+j_check "the document closed without a question" j_probe wait-documents 0 $((J_WAIT * 1000))
+j_check "no save question showed" test "$(j_probe windows | grep -c TQMsgBox)" = 0
+j_step_done closed-saved
+
+j_step "File > Open the saved document"
+j_key alt+f o
+j_file_dialog '画像を開く' "$saved" || j_fail "the open dialog did not take the name"
+j_check "the document opened" j_probe wait-documents 1 $((J_WAIT * 1000))
+document=$(j_probe documents | head -1)
+doc=${document%% *}
+j_check "it is titled by its file, unmodified" j_probe wait-title "$doc" "journey-1.tq2" $((J_WAIT * 1000))
+origin=$(j_image_origin "$doc" 512x512) || j_fail "the opened document shows no 512 x 512 image"
+read -r ox oy <<<"$origin"
+# The image on screen is the composite over the transparency pattern.
+# Where the composite is partly transparent (the soft edges of the strokes
+# and of the fill) the reopened document shows channel values up to 2
+# apart from the painted one (the count is logged); everywhere else it is
+# the same byte for byte.
+j_until j_canvas_image "$doc" 512x512 >/dev/null
+j_area_save "$ox" "$oy" 512 512 "$J_OUT/image-reopened.png"
+j_log "pixels differing at all from the image before closing: $(j_image_differences "$J_OUT/image-saved.png" "$J_OUT/image-reopened.png" 0)"
+same_image() { [ "$(j_image_differences "$J_OUT/image-saved.png" "$J_OUT/image-reopened.png" 1)" = 0 ]; }
+j_check "the opened image equals the one before closing (within 2 of 255 per channel)" same_image
+j_check "both layers came back (the top one current)" j_probe wait-window '-' 'レイヤー：描画レイヤー2' 10000
+j_step_done reopened
+
+j_step "one more stroke with the brush (in the fill's colour, on the filled layer)"
+j_choose_tool 0 || j_fail "no mode bar"
+j_drag $((ox + 60)) $((oy + 480)) $((ox + 460)) $((oy + 480))
+j_check "the document is marked modified" j_probe wait-modified "$doc" 1 $((J_WAIT * 1000))
+# The brush's outline follows the pointer over the document and stays
+# where the pointer left it: it leaves the image by the margin.
+read -r cx cy _ _ <<<"$(j_probe canvas "$doc")"
+j_move $((cx + 2)) $((cy + 2))
+sleep 0.3
+j_move 1279 1023
+j_probe idle 10000 >/dev/null 2>&1 || true
+sleep 0.5
+before=$(j_area_sum "$ox" "$oy" 512 512)
+j_check "the title shows the modified mark" j_probe wait-title "$doc" "journey-1.tq2*" 1000
+j_step_done stroke-after-open
 
 j_step "close the document with its close button: the save question"
 j_click_close_box "$doc" || j_fail "the document has no close button"
@@ -72,7 +195,7 @@ button=$(j_probe child "${box%% *}" Button '閉じるのを止める') || j_fail
 j_click_found "$button"
 j_check "the question is gone" j_probe wait-gone TQMsgBox '保存の確認' $((J_WAIT * 1000))
 j_check "the document is still open" test "$(j_document_count)" = 1
-j_check "the document is still marked modified" j_probe wait-title "$doc" "無題*" 1000
+j_check "the document is still marked modified" j_probe wait-title "$doc" "journey-1.tq2*" 1000
 j_move 1279 1023
 image_as_before() { [ "$(j_area_sum "$ox" "$oy" 512 512)" = "$before" ]; }
 j_check "the document's image on screen is as before the question (where the box was too)" j_until image_as_before

@@ -62,8 +62,15 @@ read -r _ bx by bw bh _ <<<"$(grep "^$second_hwnd " <<<"$documents")"
 j_check "the two documents sit side by side without overlap" \
   test $((ax + aw)) -le "$bx" -o $((bx + bw)) -le "$ax"
 j_check "the tiled documents are of one height at one top" test "$ay" = "$by" -a "$ah" = "$bh"
-check_new_image "$first_hwnd" "first tiled document"
-check_new_image "$second_hwnd" "second tiled document"
+# The tool windows stand over the right half of the frame: the image is
+# checked on the tiled document clear of them.
+tools_left=$(j_tool_windows_left)
+j_log "the tool windows start at x = $tools_left"
+if [ $((ax + aw)) -le "$tools_left" ]; then
+  check_new_image "$first_hwnd" "first tiled document"
+else
+  check_new_image "$second_hwnd" "second tiled document"
+fi
 j_step_done tiled
 
 j_step "Window > Next window"
