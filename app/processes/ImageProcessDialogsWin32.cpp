@@ -1,5 +1,6 @@
 // The options dialogs of the image processes (templates 204, 206, 207 and
-// 208). They run through RunMenuDialog, so that a test can answer them.
+// 208), and the scale and rotation dialogs the layer processes share with
+// them. They run through RunMenuDialog, so that a test can answer them.
 #include "app/processes/ImageProcessDialogsWin32.h"
 
 #include <new>
@@ -179,10 +180,11 @@ public:
 
 // ---- scaling ----------------------------------------------------------------
 
-class ScaleImageProcessDialog : public TQWin32DialogWindow {
+class ScaleDialog : public TQWin32DialogWindow {
 public:
-    explicit ScaleImageProcessDialog(ScaleImageProcess& p)
-        : TQWin32DialogWindow(Instance()), process(p), openRatioWidth(p.ratioWidth), openRatioHeight(p.ratioHeight)
+    ScaleDialog(ScaleDialogValues& v, const ResampleDialogForm& f)
+        : TQWin32DialogWindow(Instance()), process(v), form(f), openRatioWidth(v.ratioWidth),
+          openRatioHeight(v.ratioHeight)
     {
     }
 
@@ -190,7 +192,7 @@ public:
     {
         const int32_t w = process.imageWidth > 0 ? process.imageWidth : 1;
         const int32_t h = process.imageHeight > 0 ? process.imageHeight : 1;
-        TQWin32DialogItem* items[12] = {
+        TQWin32DialogItem* items[13] = {
             new (std::nothrow)
                 TQWin32DialogItemAutoRadioButton(IDC_IMG_BY_PIXELS, IDC_IMG_BY_RATIO, process.sizeByRatio ? 1 : 0, false, 0),
             new (std::nothrow) TQWin32DialogItemSpin(IDC_IMG_PIXEL_WIDTH_SPIN, w, 1, kImageProcessMaxSide,
@@ -210,9 +212,15 @@ public:
             nullptr,
             new (std::nothrow) TQWin32DialogItemCheckBox(IDC_IMG_CHANGE_BRUSH, process.changeBrush),
             nullptr,
+            nullptr,
         };
         AddResampleItems(items + 6, process.resample);
-        return NewInfo(IDD_IMAGE_SCALE, L"画像の拡大・縮小", 11, items);
+        int32_t count = 11;
+        if (form.withAnchor) {
+            items[count++] = new (std::nothrow)
+                TQWin32DialogItemAutoRadioButton(IDC_IMG_ANCHOR_FIRST, IDC_IMG_ANCHOR_LAST, process.anchor, false, 0);
+        }
+        return NewInfo(form.templateId, form.title, count, items);
     }
 
     bool PostCreate(TQWin32WindowCreateInfo* info) override
@@ -234,6 +242,7 @@ public:
 
     void UpdateBoundaryControls()
     {
+        if (form.boundaryAlwaysEnabled) return;
         const bool resampled = IsChecked(this, IDC_IMG_BILINEAR) || IsChecked(this, IDC_IMG_ANTIALIAS);
         EnableControl(this, IDC_IMG_BOUNDARY, resampled);
         EnableControl(this, IDC_IMG_BOUNDARY_ALPHA, resampled && ComboIndex(this, IDC_IMG_BOUNDARY) != 0);
@@ -293,6 +302,10 @@ public:
     {
         const int32_t id = LOWORD(wParam);
         if (id == IDOK) {
+            const int32_t anchor = form.withAnchor ? RadioIndex(this, IDC_IMG_ANCHOR_FIRST) : 0;
+            // Without an anchor the dialog stays open.
+            if (anchor < 0 || anchor > 8) return 0;
+            if (form.withAnchor) process.anchor = anchor;
             process.sizeByRatio = RadioIndex(this, IDC_IMG_BY_PIXELS) == 1;
             process.ratioWidth = SpinValue(this, IDC_IMG_RATIO_WIDTH_SPIN, process.ratioWidth);
             process.ratioHeight = SpinValue(this, IDC_IMG_RATIO_HEIGHT_SPIN, process.ratioHeight);
@@ -313,7 +326,8 @@ public:
         return TQWin32DialogWindow::OnCommand(hwnd, wParam, lParam);
     }
 
-    ScaleImageProcess& process;
+    ScaleDialogValues& process;
+    const ResampleDialogForm form;
     const int32_t openRatioWidth;
     const int32_t openRatioHeight;
     bool following = false;
@@ -321,9 +335,11 @@ public:
 
 // ---- rotation ------------------------------------------------------------------
 
-class RotateImageProcessDialog : public TQWin32DialogWindow {
+class RotateDialog : public TQWin32DialogWindow {
 public:
-    explicit RotateImageProcessDialog(RotateImageProcess& p) : TQWin32DialogWindow(Instance()), process(p) {}
+    RotateDialog(RotateDialogValues& v, const ResampleDialogForm& f) : TQWin32DialogWindow(Instance()), process(v), form(f)
+    {
+    }
 
     TQWin32DialogWindowCreateInfo* MakeCreateInfo()
     {
@@ -336,7 +352,7 @@ public:
             nullptr,
         };
         AddResampleItems(items + 1, process.resample);
-        return NewInfo(IDD_IMAGE_ROTATE, L"画像の回転", 5, items);
+        return NewInfo(form.templateId, form.title, 5, items);
     }
 
     int32_t OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) override
@@ -362,13 +378,14 @@ public:
         return TQWin32DialogWindow::OnCommand(hwnd, wParam, lParam);
     }
 
-    RotateImageProcess& process;
+    RotateDialogValues& process;
+    const ResampleDialogForm form;
 };
 
-template <typename Dialog, typename Process>
-bool Run(Process& process)
+template <typename Dialog, typename... Args>
+bool Run(Args&... args)
 {
-    Dialog dialog(process);
+    Dialog dialog(args...);
     TQWin32DialogWindowCreateInfo* info = dialog.MakeCreateInfo();
     if (!info) return false;
     const int32_t result = RunMenuDialog(&dialog, info);
@@ -383,14 +400,48 @@ bool RunResizeImageDialog(ResizeImageProcess& process)
     return Run<ResizeImageProcessDialog>(process);
 }
 
+bool RunScaleDialog(ScaleDialogValues& values, const ResampleDialogForm& form)
+{
+    return Run<ScaleDialog>(values, form);
+}
+
+bool RunRotateDialog(RotateDialogValues& values, const ResampleDialogForm& form)
+{
+    return Run<RotateDialog>(values, form);
+}
+
 bool RunScaleImageDialog(ScaleImageProcess& process)
 {
-    return Run<ScaleImageProcessDialog>(process);
+    ScaleDialogValues v;
+    v.imageWidth = process.imageWidth;
+    v.imageHeight = process.imageHeight;
+    v.newWidth = process.newWidth;
+    v.newHeight = process.newHeight;
+    v.sizeByRatio = process.sizeByRatio;
+    v.ratioWidth = process.ratioWidth;
+    v.ratioHeight = process.ratioHeight;
+    v.fixRatio = process.fixRatio;
+    v.resample = process.resample;
+    v.changeBrush = process.changeBrush;
+    if (!RunScaleDialog(v, ResampleDialogForm{IDD_IMAGE_SCALE, L"画像の拡大・縮小", false, false})) return false;
+    process.newWidth = v.newWidth;
+    process.newHeight = v.newHeight;
+    process.sizeByRatio = v.sizeByRatio;
+    process.ratioWidth = v.ratioWidth;
+    process.ratioHeight = v.ratioHeight;
+    process.fixRatio = v.fixRatio;
+    process.resample = v.resample;
+    process.changeBrush = v.changeBrush;
+    return true;
 }
 
 bool RunRotateImageDialog(RotateImageProcess& process)
 {
-    return Run<RotateImageProcessDialog>(process);
+    RotateDialogValues v{process.angle, process.resample};
+    if (!RunRotateDialog(v, ResampleDialogForm{IDD_IMAGE_ROTATE, L"画像の回転", false, false})) return false;
+    process.angle = v.angle;
+    process.resample = v.resample;
+    return true;
 }
 
 bool RunTrimImageDialog(TrimImageProcess& process)

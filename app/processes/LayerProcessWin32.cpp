@@ -2,7 +2,9 @@
 // runner and the options dialogs.
 #include "app/processes/LayerProcess.h"
 
+#include "app/processes/ImageProcessDialogsWin32.h"
 #include "app/processes/ProcessRunner.h"
+#include "resources/image_dialogs.h"
 
 int32_t LayerProcess::Execute(DocumentWindow* document)
 {
@@ -18,18 +20,45 @@ bool LayerProcess::ExecuteInBatch(DocumentWindow* document)
     return runner && runner->ExecuteLayerInBatch(document, this);
 }
 
-// Incomplete: the layer scale and rotation dialogs come with the templates
-// of the image scale and rotation dialogs they share their controls with;
-// until then only the hook answers, and without one the dialog counts as
-// cancelled.
+// The dialogs are the image scale and rotation dialogs in the layer
+// templates; the scale one adds the anchor group and keeps its boundary
+// controls enabled. A set hook answers in their place.
 bool ScaleLayerProcess::RunDialog()
 {
     LayerProcessDialogHook hook = GetLayerProcessDialogHook();
-    return hook ? hook(this) : false;
+    if (hook) return hook(this);
+    ScaleDialogValues v;
+    v.imageWidth = imageWidth;
+    v.imageHeight = imageHeight;
+    v.newWidth = newWidth;
+    v.newHeight = newHeight;
+    v.sizeByRatio = sizeByRatio;
+    v.ratioWidth = ratioWidth;
+    v.ratioHeight = ratioHeight;
+    v.fixRatio = fixRatio;
+    v.resample = resample;
+    v.changeBrush = changeBrush;
+    v.anchor = anchor;
+    if (!RunScaleDialog(v, ResampleDialogForm{IDD_LAYER_SCALE, L"レイヤーの拡大・縮小", true, true})) return false;
+    newWidth = v.newWidth;
+    newHeight = v.newHeight;
+    sizeByRatio = v.sizeByRatio;
+    ratioWidth = v.ratioWidth;
+    ratioHeight = v.ratioHeight;
+    fixRatio = v.fixRatio;
+    resample = v.resample;
+    changeBrush = v.changeBrush;
+    anchor = v.anchor;
+    return true;
 }
 
 bool RotateLayerProcess::RunDialog()
 {
     LayerProcessDialogHook hook = GetLayerProcessDialogHook();
-    return hook ? hook(this) : false;
+    if (hook) return hook(this);
+    RotateDialogValues v{angle, resample};
+    if (!RunRotateDialog(v, ResampleDialogForm{IDD_LAYER_ROTATE, L"レイヤーの回転", false, false})) return false;
+    angle = v.angle;
+    resample = v.resample;
+    return true;
 }
