@@ -141,14 +141,15 @@ inline void Premultiply(const TQColor64& p, Pair& rg, Pair& ba)
 
 // The two-lane loops.
 template <int32_t M>
-void FilterSourceFixed(Sum4* filtered, int32_t targetWidth, const TQColor64* line, const int32_t* index,
-                       const double* weights, int32_t m)
+void FilterSourceFixed(Sum4* filtered, int32_t targetWidth, const TQColor64* line, const TQColor64* next,
+                       const int32_t* index, const double* weights, int32_t m)
 {
     const int32_t count = M > 0 ? M : m;
     for (int32_t tx = 0; tx < targetWidth; ++tx) {
         Pair rg = {0.0, 0.0}, ba = {0.0, 0.0};
         const int32_t* i = index + static_cast<size_t>(tx) * count;
         const double* w = weights + static_cast<size_t>(tx) * count;
+        if (next) __builtin_prefetch(next + i[0]);
         for (int32_t k = 0; k < count; ++k) {
             Pair prg, pba;
             Premultiply(line[i[k]], prg, pba);
@@ -182,47 +183,32 @@ void FilterPremultipliedFixed(Sum4* filtered, int32_t targetWidth, const Sum4* p
 }
 
 // The loop for m taps: fixed lengths up to 6, a plain loop beyond.
-template <template <int32_t> class F, typename Source>
-void Dispatch(Sum4* filtered, int32_t targetWidth, Source source, const int32_t* index, const double* weights,
-              int32_t m)
+void FilterSource2(Sum4* filtered, int32_t targetWidth, const TQColor64* line, const TQColor64* next,
+                   const int32_t* index, const double* weights, int32_t m)
 {
     switch (m) {
-    case 1: F<1>::Run(filtered, targetWidth, source, index, weights, m); return;
-    case 2: F<2>::Run(filtered, targetWidth, source, index, weights, m); return;
-    case 3: F<3>::Run(filtered, targetWidth, source, index, weights, m); return;
-    case 4: F<4>::Run(filtered, targetWidth, source, index, weights, m); return;
-    case 5: F<5>::Run(filtered, targetWidth, source, index, weights, m); return;
-    case 6: F<6>::Run(filtered, targetWidth, source, index, weights, m); return;
-    default: F<0>::Run(filtered, targetWidth, source, index, weights, m); return;
+    case 1: FilterSourceFixed<1>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 2: FilterSourceFixed<2>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 3: FilterSourceFixed<3>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 4: FilterSourceFixed<4>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 5: FilterSourceFixed<5>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 6: FilterSourceFixed<6>(filtered, targetWidth, line, next, index, weights, m); return;
+    default: FilterSourceFixed<0>(filtered, targetWidth, line, next, index, weights, m); return;
     }
-}
-
-template <int32_t M>
-struct FilterSourceOf {
-    static void Run(Sum4* f, int32_t tw, const TQColor64* s, const int32_t* i, const double* w, int32_t m)
-    {
-        FilterSourceFixed<M>(f, tw, s, i, w, m);
-    }
-};
-
-template <int32_t M>
-struct FilterPremultipliedOf {
-    static void Run(Sum4* f, int32_t tw, const Sum4* s, const int32_t* i, const double* w, int32_t m)
-    {
-        FilterPremultipliedFixed<M>(f, tw, s, i, w, m);
-    }
-};
-
-void FilterSource2(Sum4* filtered, int32_t targetWidth, const TQColor64* line, const int32_t* index,
-                   const double* weights, int32_t m)
-{
-    Dispatch<FilterSourceOf>(filtered, targetWidth, line, index, weights, m);
 }
 
 void FilterPremultiplied2(Sum4* filtered, int32_t targetWidth, const Sum4* premultiplied, const int32_t* index,
                           const double* weights, int32_t m)
 {
-    Dispatch<FilterPremultipliedOf>(filtered, targetWidth, premultiplied, index, weights, m);
+    switch (m) {
+    case 1: FilterPremultipliedFixed<1>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    case 2: FilterPremultipliedFixed<2>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    case 3: FilterPremultipliedFixed<3>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    case 4: FilterPremultipliedFixed<4>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    case 5: FilterPremultipliedFixed<5>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    case 6: FilterPremultipliedFixed<6>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    default: FilterPremultipliedFixed<0>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    }
 }
 
 void Premultiply2(Sum4* premultiplied, const TQColor64* line, const int32_t* used, int32_t count)
@@ -292,8 +278,8 @@ const int32_t kSlots = 16;
 // refused.
 bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeight, const TQColor64* source,
                      int32_t sourceWidth, const AxisTaps* columns, const Tap* columnTaps, int32_t columnTapCount,
-                     const AxisTaps* rows, const Tap* rowTaps, Sum4* cache, Sum4* acc, double weight,
-                     int32_t outsideMode, bool fade)
+                     const AxisTaps* rows, const Tap* rowTaps, int32_t rowTapCount, Sum4* cache, Sum4* acc,
+                     double weight, int32_t outsideMode, bool fade)
 {
     const ScaleRowLoops& loops = *CurrentLoops();
     int32_t m = 0;
@@ -348,7 +334,12 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
                 if (tags[slot] != sy) {
                     const TQColor64* line = source + static_cast<size_t>(sy) * sourceWidth;
                     if (onTheWay) {
-                        loops.filterSource(filtered, targetWidth, line, index, weights, m);
+                        // Taps are stored target row after target row: the
+                        // next one is the row read next.
+                        const TQColor64* next =
+                            rt + 1 < rowTapCount ? source + static_cast<size_t>(rowTaps[rt + 1].index) * sourceWidth
+                                                 : nullptr;
+                        loops.filterSource(filtered, targetWidth, line, next, index, weights, m);
                     } else {
                         loops.premultiply(premultiplied, line, usedCount == sourceWidth ? nullptr : used, usedCount);
                         loops.filterPremultiplied(filtered, targetWidth, premultiplied, index, weights, m);
@@ -434,7 +425,8 @@ bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHei
         }
     } else if (ok) {
         ok = FilterSeparably(target, targetWidth, targetHeight, source, sourceWidth, columns, columnTaps,
-                             columnTapCount, rows, rowTaps, cache, acc, weight, outsideMode, fade);
+                             columnTapCount, rows, rowTaps, rowTapCount, cache, acc, weight, outsideMode,
+                             fade);
     }
     delete[] acc;
     delete[] cache;

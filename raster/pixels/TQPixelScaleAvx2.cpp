@@ -57,14 +57,15 @@ TQ_SCALE_INLINE __m256d Premultiply(const TQColor64* p)
 
 // Two target columns per step: their chains of additions are independent.
 template <int32_t M>
-void FilterSourceFixed(ScaleSum* filtered, int32_t targetWidth, const TQColor64* line, const int32_t* index,
-                       const double* weights, int32_t m)
+void FilterSourceFixed(ScaleSum* filtered, int32_t targetWidth, const TQColor64* line, const TQColor64* next,
+                       const int32_t* index, const double* weights, int32_t m)
 {
     const int32_t count = M > 0 ? M : m;
     int32_t tx = 0;
     for (; tx + 2 <= targetWidth; tx += 2) {
         const int32_t* i = index + static_cast<size_t>(tx) * count;
         const double* w = weights + static_cast<size_t>(tx) * count;
+        if (next) _mm_prefetch(reinterpret_cast<const char*>(next + i[0]), _MM_HINT_T0);
         __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
         for (int32_t k = 0; k < count; ++k) {
             s0 = _mm256_add_pd(s0, _mm256_mul_pd(Premultiply(line + i[k]), _mm256_set1_pd(w[k])));
@@ -111,17 +112,17 @@ void FilterPremultipliedFixed(ScaleSum* filtered, int32_t targetWidth, const Sca
     }
 }
 
-void FilterSource4(ScaleSum* filtered, int32_t targetWidth, const TQColor64* line, const int32_t* index,
-                   const double* weights, int32_t m)
+void FilterSource4(ScaleSum* filtered, int32_t targetWidth, const TQColor64* line, const TQColor64* next,
+                   const int32_t* index, const double* weights, int32_t m)
 {
     switch (m) {
-    case 1: FilterSourceFixed<1>(filtered, targetWidth, line, index, weights, m); return;
-    case 2: FilterSourceFixed<2>(filtered, targetWidth, line, index, weights, m); return;
-    case 3: FilterSourceFixed<3>(filtered, targetWidth, line, index, weights, m); return;
-    case 4: FilterSourceFixed<4>(filtered, targetWidth, line, index, weights, m); return;
-    case 5: FilterSourceFixed<5>(filtered, targetWidth, line, index, weights, m); return;
-    case 6: FilterSourceFixed<6>(filtered, targetWidth, line, index, weights, m); return;
-    default: FilterSourceFixed<0>(filtered, targetWidth, line, index, weights, m); return;
+    case 1: FilterSourceFixed<1>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 2: FilterSourceFixed<2>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 3: FilterSourceFixed<3>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 4: FilterSourceFixed<4>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 5: FilterSourceFixed<5>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 6: FilterSourceFixed<6>(filtered, targetWidth, line, next, index, weights, m); return;
+    default: FilterSourceFixed<0>(filtered, targetWidth, line, next, index, weights, m); return;
     }
 }
 

@@ -31,9 +31,10 @@ struct ScaleAxisTaps {
 struct ScaleRowLoops {
     // filtered[tx] = sum over k of premultiplied(line[index]) * weight,
     // premultiplying each read pixel on the way (a reduction, where a
-    // source column is read about once).
-    void (*filterSource)(ScaleSum* filtered, int32_t targetWidth, const TQColor64* line, const int32_t* index,
-                         const double* weights, int32_t m);
+    // source column is read about once). The same columns of the row read
+    // next (null for none) are fetched into the cache meanwhile.
+    void (*filterSource)(ScaleSum* filtered, int32_t targetWidth, const TQColor64* line, const TQColor64* next,
+                         const int32_t* index, const double* weights, int32_t m);
     // premultiplied[u] = premultiplied(line[used ? used[u] : u]) for u < count.
     void (*premultiply)(ScaleSum* premultiplied, const TQColor64* line, const int32_t* used, int32_t count);
     // The sums of filterSource from premultiplied pixels (an enlargement,
