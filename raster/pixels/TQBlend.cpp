@@ -5,7 +5,8 @@
 // The composite runs row by row in chunks of up to kChunk pixels. A first
 // pass over a chunk does the integer work of every pixel in order (mask
 // coverage, overlay merge, opacity, the work planes) and leaves the
-// source's effective alpha per pixel, 0 for a skipped one; a second pass
+// source's effective alpha per pixel, 0 for a skipped one (an opacity with
+// none of the others takes a tight loop of its own); a second pass
 // blends the chunk by the mode in doubles, two or four pixels at a time in
 // the lanes of a vector (TQBlendSpans_p.h), with one loop per mode and
 // protect flags so that nothing is decided per pixel that is fixed per
