@@ -34,22 +34,11 @@ class DocumentPasteMdi : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"DocumentPasteMdiFrame");
-        info.title.Assign(L"てくお２ 貼り付け");
-        info.frameMenu = MakeMenu();
-        info.documentMenu = MakeMenu();
-        info.documentBackground = nullptr;
-        info.rect = RECT{10, 10, 900, 620};
-        info.showCommand = SW_SHOW;
-        ASSERT_TRUE(frame.CreateAndShow(&info));
-        Pump();
+        ASSERT_TRUE(frame.CreateTestWindow(L"DocumentPasteMdiFrame", L"てくお２ 貼り付け", RECT{10, 10, 900, 620}));
     }
     void TearDown() override
     {
-        Pump();
-        frame.CloseAllDocuments();
-        Pump();
+        frame.CloseTestDocuments();
         // The session's clipboard as the test found it.
         if (OpenClipboard(nullptr)) {
             EmptyClipboard();

@@ -47,16 +47,7 @@ class SelectionMdi : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"SelectionMdiTestFrame");
-        info.title.Assign(L"てくお２ 選択テスト");
-        info.frameMenu = MakeMenu();
-        info.documentMenu = MakeMenu();
-        info.documentBackground = nullptr;
-        info.rect = RECT{20, 20, 700, 580};
-        info.showCommand = SW_SHOW;
-        ASSERT_TRUE(frame.CreateAndShow(&info));
-        Pump();
+        ASSERT_TRUE(frame.CreateTestWindow(L"SelectionMdiTestFrame", L"てくお２ 選択テスト", RECT{20, 20, 700, 580}));
     }
 
     // A white document with a blue band at the bottom and a green disc.

@@ -92,16 +92,7 @@ protected:
         shell.activeColor = 0xFF1020C0u;
         shell.otherColor = 0xFFD02020u;
         shell.tool = kToolText;
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"DocumentTextTestFrame");
-        info.title.Assign(L"テキストの編集");
-        info.frameMenu = MakeMenu();
-        info.documentMenu = MakeMenu();
-        info.documentBackground = nullptr;
-        info.rect = RECT{10, 10, 700, 560};
-        info.showCommand = SW_SHOW;
-        ASSERT_TRUE(frame.CreateAndShow(&info));
-        Pump();
+        ASSERT_TRUE(frame.CreateTestWindow(L"DocumentTextTestFrame", L"テキストの編集", RECT{10, 10, 700, 560}));
     }
     void TearDown() override { Pump(); }
 

@@ -42,22 +42,11 @@ protected:
         shell.brushTip = tip.get();
         shell.activeColor = 0xFFC02040u;
         shell.otherColor = 0xFF2040C0u;
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"DocumentToolsMdiFrame");
-        info.title.Assign(L"てくお２ 描画ツール");
-        info.frameMenu = MakeMenu();
-        info.documentMenu = MakeMenu();
-        info.documentBackground = nullptr;
-        info.rect = RECT{10, 10, 760, 620};
-        info.showCommand = SW_SHOW;
-        ASSERT_TRUE(frame.CreateAndShow(&info));
-        Pump();
+        ASSERT_TRUE(frame.CreateTestWindow(L"DocumentToolsMdiFrame", L"てくお２ 描画ツール", RECT{10, 10, 760, 620}));
     }
     void TearDown() override
     {
-        Pump();
-        frame.CloseAllDocuments();
-        Pump();
+        frame.CloseTestDocuments();
         shell.worker = nullptr;
         worker.reset();
     }

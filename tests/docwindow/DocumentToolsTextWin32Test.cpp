@@ -48,22 +48,11 @@ protected:
         shell.textFont = font.get();
         shell.activeColor = 0xFF1020C0u;
         shell.tool = kToolText;
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"DocumentToolsTextFrame");
-        info.title.Assign(L"テキストツール");
-        info.frameMenu = MakeMenu();
-        info.documentMenu = MakeMenu();
-        info.documentBackground = nullptr;
-        info.rect = RECT{10, 10, 700, 560};
-        info.showCommand = SW_SHOW;
-        ASSERT_TRUE(frame.CreateAndShow(&info));
-        Pump();
+        ASSERT_TRUE(frame.CreateTestWindow(L"DocumentToolsTextFrame", L"テキストツール", RECT{10, 10, 700, 560}));
     }
     void TearDown() override
     {
-        Pump();
-        frame.CloseAllDocuments();
-        Pump();
+        frame.CloseTestDocuments();
     }
 
     DocumentWindow* Open()

@@ -40,16 +40,7 @@ class DocumentMdi : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"DocumentMdiTestFrame");
-        info.title.Assign(L"てくお２ テスト");
-        info.frameMenu = MakeMenu(L"ウィンドウ(&W)");
-        info.documentMenu = MakeMenu(L"ウィンドウ(&W)");
-        info.documentBackground = nullptr;  // the frame buffer covers the client area
-        info.rect = RECT{20, 20, 700, 580};
-        info.showCommand = SW_SHOW;
-        ASSERT_TRUE(frame.CreateAndShow(&info));
-        Pump();
+        ASSERT_TRUE(frame.CreateTestWindow(L"DocumentMdiTestFrame", L"てくお２ テスト", RECT{20, 20, 700, 580}));
     }
     void TearDown() override { Pump(); }
 

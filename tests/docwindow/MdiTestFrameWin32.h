@@ -62,6 +62,30 @@ inline HMENU MakeMenu(const wchar_t* popup = L"ウィンドウ(&W)")
 class TestFrame : public TQWin32MDIWindow {
 public:
     TestFrame() : TQWin32MDIWindow(GetModuleHandleW(nullptr)) {}
+    // Makes and shows the frame at rect (screen) with a class and title of
+    // its own, the window menus and no document background (the frame
+    // buffers cover the client area); pumps once it is up.
+    bool CreateTestWindow(const wchar_t* className, const wchar_t* title, const RECT& rect)
+    {
+        TQWin32MDIWindowCreateInfo info;
+        info.className.Assign(className);
+        info.title.Assign(title);
+        info.frameMenu = MakeMenu();
+        info.documentMenu = MakeMenu();
+        info.documentBackground = nullptr;
+        info.rect = rect;
+        info.showCommand = SW_SHOW;
+        if (!CreateAndShow(&info)) return false;
+        Pump();
+        return true;
+    }
+    // The documents closed, with the messages before and after them.
+    void CloseTestDocuments()
+    {
+        Pump();
+        CloseAllDocuments();
+        Pump();
+    }
     ~TestFrame() override
     {
         if (control) CloseAllDocuments();
