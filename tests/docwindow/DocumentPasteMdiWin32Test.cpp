@@ -60,15 +60,8 @@ protected:
                 *layer->PixelAtXY(px, py) = Argb32ToColor64(inside ? Source(px, py) : kPlain);
             }
         EXPECT_EQ(0, d->CompositeLayers(VMRect(0, 0, kCanvasW, kCanvasH), false, false, false));
-        TQWin32MDIDocumentCreateInfo* info = new TQWin32MDIDocumentCreateInfo();
-        info->window = d;
-        info->title.Assign(source ? L"元" : L"先");
-        info->style = WS_HSCROLL | WS_VSCROLL;
-        info->x = x;
-        info->y = y;
-        info->width = 420;
-        info->height = 340;
-        DocumentWindow* created = static_cast<DocumentWindow*>(frame.CreateDocument(info));
+        DocumentWindow* created =
+            static_cast<DocumentWindow*>(frame.CreateTestDocument(d, source ? L"元" : L"先", 420, 340, x, y));
         EXPECT_NE(nullptr, created);
         Pump();
         // Presses within 200 ms of an activation are ignored.

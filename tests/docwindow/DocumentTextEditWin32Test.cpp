@@ -100,13 +100,7 @@ protected:
     {
         DocumentWindow* d = new DocumentWindow(GetModuleHandleW(nullptr), &shell);
         EXPECT_TRUE(d->InitNewDocument(kCanvasW, kCanvasH, 0xFFFFFFFFu, false, kFirstLayerRaster));
-        TQWin32MDIDocumentCreateInfo* info = new TQWin32MDIDocumentCreateInfo();
-        info->window = d;
-        info->title.Assign(L"無題");
-        info->style = WS_HSCROLL | WS_VSCROLL;
-        info->width = clientW;
-        info->height = clientH;
-        d = static_cast<DocumentWindow*>(frame.CreateDocument(info));
+        d = static_cast<DocumentWindow*>(frame.CreateTestDocument(d, L"無題", clientW, clientH));
         if (!d) return nullptr;
         if (!d->textEditor) {
             // Documents whose window does not make its editor yet.

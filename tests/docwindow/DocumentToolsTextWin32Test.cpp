@@ -59,13 +59,7 @@ protected:
     {
         DocumentWindow* d = new DocumentWindow(GetModuleHandleW(nullptr), &shell);
         EXPECT_TRUE(d->InitNewDocument(kCanvasW, kCanvasH, 0xFFFFFFFFu, false, kFirstLayerRaster));
-        TQWin32MDIDocumentCreateInfo* info = new TQWin32MDIDocumentCreateInfo();
-        info->window = d;
-        info->title.Assign(L"無題");
-        info->style = WS_HSCROLL | WS_VSCROLL;
-        info->width = 480;
-        info->height = 400;
-        d = static_cast<DocumentWindow*>(frame.CreateDocument(info));
+        d = static_cast<DocumentWindow*>(frame.CreateTestDocument(d, L"無題", 480, 400));
         if (!d || !d->textEditor) return nullptr;
         d->textEditor->input = &input;
         Pump();

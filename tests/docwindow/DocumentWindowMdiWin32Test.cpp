@@ -60,13 +60,7 @@ protected:
         d->currentLayer = 0;
         EXPECT_EQ(0, d->CompositeLayers(VMRect(0, 0, kCanvasW, kCanvasH), false, false, false));
 
-        TQWin32MDIDocumentCreateInfo* info = new TQWin32MDIDocumentCreateInfo();
-        info->window = d;
-        info->title.Assign(L"無題");
-        info->style = WS_HSCROLL | WS_VSCROLL;
-        info->width = kClientW;
-        info->height = kClientH;
-        return static_cast<DocumentWindow*>(frame.CreateDocument(info));
+        return static_cast<DocumentWindow*>(frame.CreateTestDocument(d, L"無題", kClientW, kClientH));
     }
     static LayerObjectDraw* Add(DocumentWindow* d, const char* name)
     {

@@ -79,6 +79,22 @@ public:
         Pump();
         return true;
     }
+    // Makes window a document of the frame: a child titled title with
+    // scroll bars, width x height at (x, y) (CW_USEDEFAULT: the frame's
+    // choice); the window, or null when it could not be made.
+    TQWin32Window* CreateTestDocument(TQWin32Window* window, const wchar_t* title, int32_t width, int32_t height,
+                                      int32_t x = CW_USEDEFAULT, int32_t y = CW_USEDEFAULT)
+    {
+        TQWin32MDIDocumentCreateInfo* info = new TQWin32MDIDocumentCreateInfo();
+        info->window = window;
+        info->title.Assign(title);
+        info->style = WS_HSCROLL | WS_VSCROLL;
+        info->x = x;
+        info->y = y;
+        info->width = width;
+        info->height = height;
+        return CreateDocument(info);
+    }
     // The documents closed, with the messages before and after them.
     void CloseTestDocuments()
     {
