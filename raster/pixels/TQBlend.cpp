@@ -5,7 +5,8 @@
 // The composite runs row by row in chunks of up to kChunk pixels. A first
 // pass over a chunk does the integer work of every pixel in order (mask
 // coverage, overlay merge, opacity, the work planes) and leaves the
-// source's effective alpha per pixel, 0 for a skipped one; a second pass
+// source's effective alpha per pixel, 0 for a skipped one (an opacity with
+// none of the others takes a tight loop of its own); a second pass
 // blends the chunk by the mode in doubles, two or four pixels at a time in
 // the lanes of a vector (TQBlendSpans_p.h), with one loop per mode and
 // protect flags so that nothing is decided per pixel that is fixed per
@@ -112,6 +113,29 @@ struct Composite {
     BlendSpanFn span;
 };
 
+// The effective alphas A * opacity / 100 of n source pixels (src, or argb
+// converted into colours). An opacity from 0 to 65535 keeps every product
+// of a 16-bit alpha within 32 bits: the quotients of unsigned 32-bit
+// products, which the compiler turns into vector multiplies, are then
+// those of the 64-bit signed products.
+void OpacityAlphas(int32_t opacity, const TQColor64* src, const uint32_t* argb, int32_t n, int32_t* alpha,
+                   TQColor64* colours)
+{
+    if (!src) {
+        for (int32_t k = 0; k < n; k++)
+            colours[k] = Argb32ToColor64(argb[k]);
+        src = colours;
+    }
+    if (opacity >= 0 && opacity <= 65535) {
+        const uint32_t factor = (uint32_t)opacity;
+        for (int32_t k = 0; k < n; k++)
+            alpha[k] = (int32_t)((uint32_t)src[k].a * factor / 100u);
+        return;
+    }
+    for (int32_t k = 0; k < n; k++)
+        alpha[k] = (int32_t)((int64_t)src[k].a * opacity / 100);
+}
+
 // First pass over one chunk of a row: the effective alpha of each pixel
 // (0 when it is skipped) and, where the colour is not the source's own
 // TQColor64, the colour in colours. Answers the colours the second pass
@@ -136,6 +160,13 @@ const TQColor64* PrepareChunk(const Composite& c, int32_t row, int32_t first, in
         for (int32_t k = 0; k < n; k++)
             colours[k] = Argb32ToColor64(argb[k]);
         return colours;
+    }
+
+    // Opacity alone (a layer's opacity below 100 %): the source's alpha
+    // scaled, as the loop below gives it.
+    if (!c.mask && !c.overlay && !c.storePlane1 && !c.maskWithPlane1) {
+        OpacityAlphas(c.opacity, src, argb, n, alpha, colours);
+        return src ? src : colours;
     }
 
     const bool rowInBounds = py >= c.maskBounds.top && py <= c.maskBounds.bottom;
