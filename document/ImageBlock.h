@@ -77,7 +77,7 @@ public:
     // From 1 M pixels on the rows are converted on several threads
     // (ParallelParts.h).
     virtual void CopyFromArgb32(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight);
-    static const int64_t kPartedCopyPixels = 1 << 20;
+    static constexpr int64_t kPartedCopyPixels = 1 << 20;
     // From a buffer that lies at sourceRect, starting at the top-left of the
     // clipped region and copying as far as both buffers reach.
     virtual void CopyFromPixels(const TQColor64* source, const VMRect& sourceRect, const VMRect* region);

@@ -234,8 +234,16 @@ fresh_clone() {
     sleep 0.1
   done
   export DISPLAY=":$(tr -d '[:space:]' <"$repo/build/wine/display")"
-  local button agreement frame
-  button=$(j_probe wait-button '同意する' 600000) || { echo "no agreement" >&2; return 1; }
+  local button= agreement frame
+  local tries
+  for tries in 1 2 3; do
+    button=$(j_probe wait-button '同意する' 600000) && break
+    echo "no agreement yet (probe ended with $?, $(since) s): windows" >&2
+    j_probe windows >&2
+    kill -0 "$run" 2>/dev/null || { tail -20 "$out/run.log"; echo "run.sh ended" >&2; return 1; }
+    sleep 1
+  done
+  [ -n "$button" ] || { echo "no agreement" >&2; return 1; }
   agreement=$(since)
   j_click_found "$button"
   # A fresh prefix starts with the tablet on, and Wine has no tablet
