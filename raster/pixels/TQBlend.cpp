@@ -20,6 +20,7 @@
 
 #include <atomic>
 
+#include "raster/pixels/TQBlendLanes2_p.h"
 #include "raster/pixels/TQBlendModes_p.h"
 #include "raster/pixels/TQBlendSpans_p.h"
 #include "raster/pixels/TQPixelMath_p.h"
@@ -31,66 +32,40 @@ namespace tqpixels {
 // The four-lane loops (TQBlendAvx2.cpp); null where they are not built.
 const BlendSpanTable* GetAvx2BlendSpans();
 
+void AddLanes2SpansNormal(BlendSpanTable& table)
+{
+    AddSpanPart(table, Lanes2SpanPart<0, 13, 14>::kTable);
+}
+
 } // namespace tqpixels
 
 namespace {
 
 const int32_t kChunk = 256;
 
-// Two pixels per vector: the SSE2 vectors of TQPixelMath_p.h, or two plain
-// doubles where SSE2 is missing.
-struct Lanes2 {
-    static const int32_t kWidth = 2;
-    typedef D2 V;
-    typedef M2 M;
-    static TQ_PIXELS_INLINE GroupKind Classify(const int32_t* A, const TQColor64* s)
-    {
-        const int32_t A0 = A ? A[0] : s[0].a, A1 = A ? A[1] : s[1].a;
-        GroupKind kind;
-        kind.present = (A0 != 0 ? 1u : 0u) | (A1 != 0 ? 2u : 0u);
-        kind.whole = (A0 == 0 || A0 == kChannelFull) && (A1 == 0 || A1 == kChannelFull);
-        return kind;
-    }
-    // An opaque source: Ra = 1 and 1 - Sa = 0, the colour is the source's.
-    template <bool KeepAlpha, bool KeepColour>
-    static TQ_PIXELS_INLINE void StoreWhole(TQColor64* t, const TQColor64* s, uint32_t present)
-    {
-        for (int32_t i = 0; i < 2; i++) {
-            if (!(present & (1u << i)))
-                continue;
-            if (!KeepColour) {
-                t[i].r = s[i].r;
-                t[i].g = s[i].g;
-                t[i].b = s[i].b;
-            }
-            if (!KeepAlpha)
-                t[i].a = (uint16_t)kChannelFull;
-        }
-    }
-    static TQ_PIXELS_INLINE D2 AlphaValues(const int32_t* A)
-    {
-        return D2((double)A[0], (double)A[1]);
-    }
-    static TQ_PIXELS_INLINE void Load(const TQColor64* p, D2& r, D2& g, D2& b, D2& a)
-    {
-        LoadPair(p[0], p[1], r, g, b, a);
-    }
-    static TQ_PIXELS_INLINE void Store(TQColor64* p, D2 r, D2 g, D2 b, D2 a, uint32_t present)
-    {
-        StorePair(p[0], p[1], r, g, b, a, (present & 1) != 0, (present & 2) != 0);
-    }
-};
-
-constexpr BlendSpanTable kSpans2 = MakeSpanTable<Lanes2>();
-
 // The loops in use: those of the widest vectors the processor runs, unless
 // SetBlendLanes asked for others. 0 until the first composite decides.
 std::atomic<int32_t> g_lanes(0);
 
+// The two-lane loops, joined from the parts of their files.
+const BlendSpanTable* Lanes2Spans()
+{
+    static const BlendSpanTable* const spans = [] {
+        static BlendSpanTable table = {};
+        AddLanes2SpansNormal(table);
+        AddLanes2SpansMultiply(table);
+        AddLanes2SpansOverlay(table);
+        AddLanes2SpansDodge(table);
+        AddLanes2SpansLighten(table);
+        return &table;
+    }();
+    return spans;
+}
+
 const BlendSpanTable* SpansOfWidth(int32_t lanes)
 {
     if (lanes == 2)
-        return &kSpans2;
+        return Lanes2Spans();
     if (lanes == 4)
         return GetAvx2BlendSpans();
     return nullptr;
