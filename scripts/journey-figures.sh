@@ -234,6 +234,15 @@ fresh_clone() {
     sleep 0.1
   done
   export DISPLAY=":$(tr -d '[:space:]' <"$repo/build/wine/display")"
+  # No probe before the clone's session is up (its virtual desktop shows):
+  # in two runs out of four, a probe started while run.sh was still starting
+  # the session was followed by the program ending at once, unseen.
+  for i in $(seq 1 3000); do
+    xdotool search --limit 1 --name 'Wine desktop' >/dev/null 2>&1 && break
+    kill -0 "$run" 2>/dev/null || { tail -20 "$out/run.log"; echo "run.sh ended early" >&2; return 1; }
+    sleep 0.1
+  done
+  sleep 2
   local button= agreement frame
   local tries
   for tries in 1 2 3; do
