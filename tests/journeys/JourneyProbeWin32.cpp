@@ -53,6 +53,11 @@
 //   toolbar-button HWND INDEX        the middle of a button of a tool bar
 //                                    (the child of class ToolbarWindow32 of
 //                                    the window): "x y"
+//   clipboard-block                  the program's own block on the
+//                                    clipboard: "kind", and for a pixel
+//                                    rectangle (kind 1) "1 left top right
+//                                    bottom" (canvas pixels, right and
+//                                    bottom exclusive)
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -475,6 +480,33 @@ int32_t CloseBox(HWND window)
     return 0;
 }
 
+int32_t ClipboardBlock()
+{
+    const UINT format = RegisterClipboardFormatW(L"tequo2 clipboard data");
+    if (!format || !OpenClipboard(nullptr)) return 1;
+    int32_t code = 1;
+    HANDLE data = GetClipboardData(format);
+    const void* block = data ? GlobalLock(data) : nullptr;
+    if (block) {
+        const SIZE_T size = GlobalSize(data);
+        int32_t head[6] = {};
+        if (size >= 8) {
+            memcpy(head, block, size >= sizeof(head) ? sizeof(head) : 8);
+            char line[96];
+            if (head[0] == 1 && size >= sizeof(head)) {
+                snprintf(line, sizeof(line), "1 %d %d %d %d", head[2], head[3], head[4], head[5]);
+            } else {
+                snprintf(line, sizeof(line), "%d", head[0]);
+            }
+            Print(line);
+            code = 0;
+        }
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return code;
+}
+
 int32_t Idle(DWORD milliseconds)
 {
     HWND frame = Frame();
@@ -679,6 +711,7 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"canvas" && argc == 3) return Canvas(ParseHandle(argv[2]));
     if (command == L"close-box" && argc == 3) return CloseBox(ParseHandle(argv[2]));
     if (command == L"idle" && argc == 3) return Idle(ms(2));
+    if (command == L"clipboard-block" && argc == 2) return ClipboardBlock();
     if (command == L"processes" && argc == 2) return ListProcesses();
     if (command == L"has-process" && argc == 3) return HasProcess(argv[2]);
     if (command == L"done-at" && argc == 5) return DoneAt(argv[2], argv[3], ms(4));
