@@ -7,6 +7,7 @@
 #include "core/io/TQFile.h"
 #include "core/io/TQSettingsFile.h"
 #include "document/BrushTip.h"
+#include "palettes/ListTabFiles.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/bitmap/TQBitmapObject.h"
 
@@ -48,37 +49,15 @@ TQBitmapObject* MakeBrushPreview(const BrushTip* tip, const TQString& name, uint
 
 bool ReadBrushTabRecord(TQFile* file, int32_t version, BrushTab* tab)
 {
-    if (!file || !tab) return false;
-    const int32_t nameLength = file->ReadInt32(0);
-    if (!file->GetReadStatus() || nameLength < 1 || nameLength > kListTabNameLimit) return false;
-    TQString name = file->ReadString(nameLength);
-    if (!file->GetReadStatus() || name.GetLength() != nameLength) return false;
-    const int32_t count = file->ReadInt32(-1);
-    if (!file->GetReadStatus() || count < 0) return false;
-    if (static_cast<int64_t>(count) * kBrushRecordMinimumBytes > RemainingBytes(file)) return false;
-    tab->name = name;
-    tab->chosen = -1;
-    tab->entries.SetSize(0);
-    for (int32_t i = 0; i < count; ++i) {
-        BrushObject brush;
-        if (!brush.Read(file, version)) return false;
-        if (tab->entries.Add(brush) < 0) return false;
-    }
-    if (count > 0) tab->chosen = 0;
-    return true;
+    return ReadListTabRecord(file, kBrushRecordMinimumBytes, tab,
+                             [file, version](BrushObject& brush) { return brush.Read(file, version); });
 }
 
 bool WriteBrushTabRecord(TQFile* file, const BrushTab& tab)
 {
-    if (!file || !IsValidTabName(tab.name)) return false;
-    if (!file->WriteInt32(tab.name.GetLength()) || !file->WriteBytes(tab.name.GetData(), tab.name.GetLength()) ||
-        !file->WriteInt32(tab.entries.GetCount())) {
-        return false;
-    }
-    for (int32_t i = 0; i < tab.entries.GetCount(); ++i) {
-        if (!const_cast<BrushObject&>(tab.entries[i]).Write(file, true, true)) return false;
-    }
-    return !file->HasWriteFailed();
+    return WriteListTabRecord(file, tab, [file](const BrushObject& brush) {
+        return const_cast<BrushObject&>(brush).Write(file, true, true);
+    });
 }
 
 TQBitmapObject* BrushListData::FindPattern(uint32_t id) const
@@ -95,51 +74,22 @@ TQBitmapObject* BrushListData::FindPattern(uint32_t id) const
 
 bool BrushListData::ReadListFile(TQFile* file)
 {
-    uint32_t version = 0;
-    if (!CheckSettingsFileHeader(file, kBrushListTag, 0, kBrushRecordVersion, &version)) return false;
-    const int32_t count = file->ReadInt32(-1);
-    if (!file->GetReadStatus() || count < 0) return false;
-    // A tab record takes at least 9 bytes (length, one name byte, count).
-    if (static_cast<int64_t>(count) * 9 > RemainingBytes(file)) return false;
-    for (int32_t i = 0; i < count; ++i) {
-        BrushTab* tab = new (std::nothrow) BrushTab();
-        if (!tab) return false;
-        if (!ReadBrushTabRecord(file, static_cast<int32_t>(version), tab) || InsertTabObject(tab, -1) < 0) {
-            delete tab;
-            WriteLog("[BrushListData::ReadListFile]タブ%dを読み込めませんでした。\n", static_cast<int>(i));
-            return false;
-        }
-    }
-    return true;
+    return ReadListTabsFile(*this, file, kBrushListTag, kBrushRecordVersion, "BrushListData", ReadBrushTabRecord);
 }
 
 bool BrushListData::WriteListFile(TQFile* file) const
 {
-    if (!WriteSettingsFileHeader(file, kBrushListTag, kBrushRecordVersion)) return false;
-    if (!file->WriteInt32(GetTabCount())) return false;
-    for (int32_t t = 0; t < GetTabCount(); ++t) {
-        if (!WriteBrushTabRecord(file, *GetTab(t))) return false;
-    }
-    return !file->HasWriteFailed();
+    return WriteListTabsFile(*this, file, kBrushListTag, kBrushRecordVersion, WriteBrushTabRecord);
 }
 
 int32_t BrushListData::ImportTabFile(TQFile* file, int32_t position)
 {
-    uint32_t version = 0;
-    if (!CheckSettingsFileHeader(file, kBrushTabFileTag, 0, kBrushRecordVersion, &version)) return -1;
-    BrushTab* tab = new (std::nothrow) BrushTab();
-    if (!tab) return -1;
-    const int32_t at = ReadBrushTabRecord(file, static_cast<int32_t>(version), tab) ? InsertTabObject(tab, position)
-                                                                                    : -1;
-    if (at < 0) delete tab;
-    return at;
+    return ImportListTabFile(*this, file, position, kBrushTabFileTag, kBrushRecordVersion, ReadBrushTabRecord);
 }
 
 bool BrushListData::ExportTabFile(TQFile* file, int32_t tab) const
 {
-    const BrushTab* t = GetTab(tab);
-    if (!t || !WriteSettingsFileHeader(file, kBrushTabFileTag, kBrushRecordVersion)) return false;
-    return WriteBrushTabRecord(file, *t);
+    return ExportListTabFile(*this, file, tab, kBrushTabFileTag, kBrushRecordVersion, WriteBrushTabRecord);
 }
 
 int32_t BrushListData::AddBrush(int32_t tab, const BrushObject& brush, const TQString& name, const BrushTip* tip,

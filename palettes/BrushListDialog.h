@@ -21,7 +21,7 @@ class PaletteHost;
 class TQBitmapObject;
 class TQString;
 
-class BrushListDialog : public TabbedListDialog {
+class BrushListDialog : public TabbedDataListDialog<BrushListData> {
 public:
     explicit BrushListDialog(HINSTANCE instance, PaletteHost* host = nullptr);
     ~BrushListDialog() override;
@@ -42,23 +42,17 @@ public:
     // The brush settings' register button: at the end of the tab shown.
     bool AddBrush(const BrushObject& brush, const TQString& name) { return AddBrush(name, &brush, -1) >= 0; }
     // Appends a copy as it is (its preview included); the index or -1.
-    int32_t AppendBrush(const BrushObject& brush, int32_t tab);
+    int32_t AppendBrush(const BrushObject& brush, int32_t tab) { return AppendListEntry(brush, tab); }
     void DeleteBrush(int32_t index, int32_t tab) { DeleteEntry(index, tab, true); }
     void MoveBrush(int32_t target, int32_t source) { MoveEntry(target, source); }
     // -1 for the brush: the tab's chosen one.
-    BrushObject* GetBrushAt(int32_t index, int32_t tab);
+    BrushObject* GetBrushAt(int32_t index, int32_t tab) { return GetListEntry(index, tab); }
 
     void DrawEntry(TQWin32DIB32* frameBuffer, int32_t tab, int32_t index, bool selected, int32_t x, int32_t y,
                    int32_t cellWidth, int32_t cellHeight) override;
 
-    BrushListData data;
-
 protected:
-    bool ReadSettingsBody(TQFile* file) override;
-    bool WriteSettingsBody(TQFile* file) override;
     void AddDefaultTabs() override;
-    int32_t ImportTabFile(TQFile* file, int32_t position) override;
-    bool ExportTabFile(TQFile* file, int32_t tab) override;
     void OnEntryChosen(int32_t tab, int32_t index) override;
     TQString GetEntryName(int32_t tab, int32_t index) override;
     bool SetEntryName(int32_t tab, int32_t index, const TQString& name) override;

@@ -21,6 +21,9 @@ const TabbedListSetup kBrushListSetup = {
     "「%s」ブラシを削除しますか？", "ブラシ削除の確認",
 };
 
+const TabbedListWindowForm kBrushListWindow = {IDD_BRUSH_LIST, L"ブラシリスト", L"TQBrushList%d",
+                                                RECT{40, 420, 40 + 220, 420 + 300}};
+
 // Cells of 58 x 70: vertical bar, dragging to new places, the list clears
 // the selection on release.
 const int32_t kCellWidth = 58;
@@ -31,7 +34,7 @@ const int32_t kListNotify = TQ_PLN_CLICK | TQ_PLN_RIGHT_CLICK;
 } // namespace
 
 BrushListDialog::BrushListDialog(HINSTANCE instance, PaletteHost* paletteHost)
-    : TabbedListDialog(instance, paletteHost, kBrushListSetup, &data)
+    : TabbedDataListDialog(instance, paletteHost, kBrushListSetup)
 {
 }
 
@@ -39,26 +42,12 @@ BrushListDialog::~BrushListDialog() {}
 
 bool BrushListDialog::CreatePalette(TQWin32Window* owner, const RECT& rect, bool visible)
 {
+    static int32_t serial = 0;
     TQWin32DialogItem* items[1] = {
         new (std::nothrow) TQWin32DialogItemPictureList(IDC_BRUSH_LIST, kCellWidth, kCellHeight, kListStyle,
                                                         kListNotify),
     };
-    if (!items[0]) return false;
-    TQWin32DialogWindowCreateInfo info(IDD_BRUSH_LIST, false, 1, items);
-    info.title.Assign(L"ブラシリスト");
-    info.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-    info.exStyle = WS_EX_TOOLWINDOW;
-    info.resizable = true;
-    info.parent = owner;
-    if (!owner) {
-        static int32_t serial = 0;
-        info.className = FormatWideString(L"TQBrushList%d", static_cast<int>(++serial));
-    }
-    const bool placed = rect.left <= rect.right && !(rect.left == 1 && rect.right == -1) && rect.right > rect.left;
-    info.rectIsWindowRect = true;
-    info.rect = placed ? rect : RECT{40, 420, 40 + 220, 420 + 300};
-    info.showCommand = visible ? SW_SHOWNOACTIVATE : SW_HIDE;
-    return CreateAndShow(&info);
+    return CreateListWindow(kBrushListWindow, serial, items, 1, owner, rect, visible);
 }
 
 int32_t BrushListDialog::AddBrush(const TQString& name, const BrushObject* brush, int32_t tab)
@@ -80,21 +69,6 @@ int32_t BrushListDialog::AddBrush(const TQString& name, const BrushObject* brush
     return index;
 }
 
-int32_t BrushListDialog::AppendBrush(const BrushObject& brush, int32_t tab)
-{
-    tab = ResolveTab(tab);
-    if (!ready || tab < 0) return -1;
-    const int32_t index = data.AppendEntry(tab, brush);
-    if (index >= 0) OnEntryAppended(tab, index);
-    return index;
-}
-
-BrushObject* BrushListDialog::GetBrushAt(int32_t index, int32_t tab)
-{
-    tab = ResolveTab(tab);
-    return ready && tab >= 0 ? data.GetEntry(tab, index) : nullptr;
-}
-
 void BrushListDialog::DrawEntry(TQWin32DIB32* frameBuffer, int32_t tab, int32_t index, bool selected, int32_t x,
                                 int32_t y, int32_t cellWidth, int32_t)
 {
@@ -104,31 +78,11 @@ void BrushListDialog::DrawEntry(TQWin32DIB32* frameBuffer, int32_t tab, int32_t 
     DrawPreviewCell(frameBuffer, nameFont, preview, brush->GetName(), selected, x, y, cellWidth);
 }
 
-bool BrushListDialog::ReadSettingsBody(TQFile* file)
-{
-    return data.ReadListFile(file);
-}
-
-bool BrushListDialog::WriteSettingsBody(TQFile* file)
-{
-    return data.WriteListFile(file);
-}
-
 void BrushListDialog::AddDefaultTabs()
 {
     if (!data.AddDefaultTabs(DialogColorTable[4])) {
         WriteLog("[BrushListDialog::AddDefaultTabs]初期ブラシを作成できません。\n");
     }
-}
-
-int32_t BrushListDialog::ImportTabFile(TQFile* file, int32_t position)
-{
-    return data.ImportTabFile(file, position);
-}
-
-bool BrushListDialog::ExportTabFile(TQFile* file, int32_t tab)
-{
-    return data.ExportTabFile(file, tab);
 }
 
 void BrushListDialog::OnEntryChosen(int32_t tab, int32_t index)

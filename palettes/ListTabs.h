@@ -69,6 +69,8 @@ struct ListTab {
 template <class T>
 class ListTabs : public ListTabsBase {
 public:
+    typedef T Entry;
+
     ListTabs() {}
     ~ListTabs() override { Clear(); }
     ListTabs(const ListTabs&) = delete;

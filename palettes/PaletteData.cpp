@@ -5,6 +5,7 @@
 
 #include "core/TQLog.h"
 #include "core/io/TQFile.h"
+#include "palettes/ListTabFiles.h"
 
 const uint32_t kDefaultPaletteColors[47] = {
     0xff000000, 0xff0000ff, 0xffff0000, 0xffff00ff, 0xff00ff00, 0xff00ffff, 0xffffff00, 0xffffffff,
@@ -25,7 +26,7 @@ int32_t HexValue(uint8_t b)
     return -1;
 }
 
-bool ReadPaletteTab(TQFile* file, uint32_t version, ColorPaletteTab* tab)
+bool ReadPaletteTab(TQFile* file, int32_t version, ColorPaletteTab* tab)
 {
     const int32_t nameLength = file->ReadInt32(0);
     if (!file->GetReadStatus() || nameLength < 1 || nameLength > kListTabNameLimit) return false;
@@ -55,6 +56,17 @@ bool ReadPaletteTab(TQFile* file, uint32_t version, ColorPaletteTab* tab)
     return true;
 }
 
+bool WritePaletteTab(TQFile* file, const ColorPaletteTab& tab)
+{
+    return WriteListTabRecord(file, tab, [file](const RegisterPalette& entry) {
+        const int32_t length = entry.name.GetLength();
+        if (length > kPaletteColorNameLimit) return false;
+        if (!file->WriteInt32(length)) return false;
+        if (length > 0 && !file->WriteBytes(entry.name.GetData(), length)) return false;
+        return file->WriteUInt32(entry.colour);
+    });
+}
+
 } // namespace
 
 int32_t PaletteData::AppendColor(int32_t tab, const TQString& name, uint32_t colour)
@@ -77,44 +89,12 @@ int32_t PaletteData::AddDefaultTab()
 
 bool PaletteData::ReadListFile(TQFile* file)
 {
-    uint32_t version = 0;
-    if (!CheckSettingsFileHeader(file, kPaletteListTag, 0, kPaletteFileVersion, &version)) return false;
-    const int32_t count = file->ReadInt32(-1);
-    if (!file->GetReadStatus() || count < 0) return false;
-    if (static_cast<int64_t>(count) * 9 > RemainingBytes(file)) return false;
-    for (int32_t i = 0; i < count; ++i) {
-        ColorPaletteTab* tab = new (std::nothrow) ColorPaletteTab();
-        if (!tab) return false;
-        if (!ReadPaletteTab(file, version, tab) || InsertTabObject(tab, -1) < 0) {
-            delete tab;
-            WriteLog("[PaletteData::ReadListFile]タブ%dを読み込めませんでした。\n", static_cast<int>(i));
-            return false;
-        }
-    }
-    return true;
+    return ReadListTabsFile(*this, file, kPaletteListTag, kPaletteFileVersion, "PaletteData", ReadPaletteTab);
 }
 
 bool PaletteData::WriteListFile(TQFile* file) const
 {
-    if (!WriteSettingsFileHeader(file, kPaletteListTag, kPaletteFileVersion)) return false;
-    if (!file->WriteInt32(GetTabCount())) return false;
-    for (int32_t t = 0; t < GetTabCount(); ++t) {
-        const ColorPaletteTab* tab = GetTab(t);
-        if (!IsValidTabName(tab->name)) return false;
-        if (!file->WriteInt32(tab->name.GetLength()) || !file->WriteBytes(tab->name.GetData(), tab->name.GetLength()) ||
-            !file->WriteInt32(tab->entries.GetCount())) {
-            return false;
-        }
-        for (int32_t i = 0; i < tab->entries.GetCount(); ++i) {
-            const RegisterPalette& entry = tab->entries[i];
-            int32_t length = entry.name.GetLength();
-            if (length > kPaletteColorNameLimit) return false;
-            if (!file->WriteInt32(length)) return false;
-            if (length > 0 && !file->WriteBytes(entry.name.GetData(), length)) return false;
-            if (!file->WriteUInt32(entry.colour)) return false;
-        }
-    }
-    return !file->HasWriteFailed();
+    return WriteListTabsFile(*this, file, kPaletteListTag, kPaletteFileVersion, WritePaletteTab);
 }
 
 bool ParsePaletteTextName(const uint8_t* bytes, int32_t count, TQString* name, int32_t* end)

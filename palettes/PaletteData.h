@@ -65,6 +65,9 @@ public:
     int32_t ImportTextFile(TQFile* file, int32_t position);
     // The text form of a tab.
     bool WriteText(TQFile* file, int32_t tab) const;
+    // The tab file of the palettes is the text form (*.pld).
+    int32_t ImportTabFile(TQFile* file, int32_t position) { return ImportTextFile(file, position); }
+    bool ExportTabFile(TQFile* file, int32_t tab) const { return WriteText(file, tab); }
 };
 
 // The name a *.pld text gives (see above) into name; false for an

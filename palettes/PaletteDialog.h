@@ -15,7 +15,7 @@
 
 class PaletteHost;
 
-class PaletteDialog : public TabbedListDialog {
+class PaletteDialog : public TabbedDataListDialog<PaletteData> {
 public:
     explicit PaletteDialog(HINSTANCE instance, PaletteHost* host = nullptr);
     ~PaletteDialog() override;
@@ -31,7 +31,7 @@ public:
     int32_t AppendColor(const RegisterPalette& colour, int32_t tab);
     void DeleteColor(int32_t index, int32_t tab, bool refresh) { DeleteEntry(index, tab, refresh); }
     void MoveColor(int32_t target, int32_t source) { MoveEntry(target, source); }
-    RegisterPalette* GetColorAt(int32_t index, int32_t tab);
+    RegisterPalette* GetColorAt(int32_t index, int32_t tab) { return GetListEntry(index, tab); }
     // The hover text of a colour: "#RRGGBB", then "：" and the name when it
     // has one.
     static TQString DescribeColor(const RegisterPalette& colour);
@@ -39,14 +39,8 @@ public:
     void DrawEntry(TQWin32DIB32* frameBuffer, int32_t tab, int32_t index, bool selected, int32_t x, int32_t y,
                    int32_t cellWidth, int32_t cellHeight) override;
 
-    PaletteData data;
-
 protected:
-    bool ReadSettingsBody(TQFile* file) override;
-    bool WriteSettingsBody(TQFile* file) override;
     void AddDefaultTabs() override;
-    int32_t ImportTabFile(TQFile* file, int32_t position) override;
-    bool ExportTabFile(TQFile* file, int32_t tab) override;
     void OnEntryChosen(int32_t tab, int32_t index) override;
     TQString GetEntryName(int32_t tab, int32_t index) override;
     bool SetEntryName(int32_t tab, int32_t index, const TQString& name) override;

@@ -22,6 +22,9 @@ const TabbedListSetup kPaletteSetup = {
     kPaletteColorNameLimit, nullptr, nullptr,
 };
 
+const TabbedListWindowForm kPaletteWindow = {IDD_PALETTE, L"パレット", L"TQPalette%d",
+                                              RECT{500, 420, 500 + 220, 420 + 220}};
+
 const int32_t kCellSide = 16;
 // Vertical bar, dragging, hover events.
 const int32_t kListStyle = TQ_PLS_VSCROLL | TQ_PLS_DRAG_ITEMS | TQ_PLS_HOVER;
@@ -30,7 +33,7 @@ const int32_t kListNotify = TQ_PLN_CLICK | TQ_PLN_RIGHT_CLICK;
 } // namespace
 
 PaletteDialog::PaletteDialog(HINSTANCE instance, PaletteHost* paletteHost)
-    : TabbedListDialog(instance, paletteHost, kPaletteSetup, &data)
+    : TabbedDataListDialog(instance, paletteHost, kPaletteSetup)
 {
 }
 
@@ -38,6 +41,7 @@ PaletteDialog::~PaletteDialog() {}
 
 bool PaletteDialog::CreatePalette(TQWin32Window* owner, const RECT& rect, bool visible)
 {
+    static int32_t serial = 0;
     TQWin32DialogItem* items[4] = {
         new (std::nothrow) TQWin32DialogItemPictureList(IDC_PALETTE_LIST, kCellSide, kCellSide, kListStyle,
                                                         kListNotify),
@@ -47,26 +51,7 @@ bool PaletteDialog::CreatePalette(TQWin32Window* owner, const RECT& rect, bool v
                                                          TQ_ITEM_MOVE_DOWN),
         new (std::nothrow) TQWin32DialogItemStaticText(IDC_PALETTE_TEXT, false, "", TQ_ITEM_MOVE_DOWN | TQ_ITEM_STRETCH_RIGHT),
     };
-    for (TQWin32DialogItem* item : items) {
-        if (item) continue;
-        for (TQWin32DialogItem* made : items) delete made;
-        return false;
-    }
-    TQWin32DialogWindowCreateInfo info(IDD_PALETTE, false, 4, items);
-    info.title.Assign(L"パレット");
-    info.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-    info.exStyle = WS_EX_TOOLWINDOW;
-    info.resizable = true;
-    info.parent = owner;
-    if (!owner) {
-        static int32_t serial = 0;
-        info.className = FormatWideString(L"TQPalette%d", static_cast<int>(++serial));
-    }
-    const bool placed = !(rect.left == 1 && rect.right == -1) && rect.right > rect.left;
-    info.rectIsWindowRect = true;
-    info.rect = placed ? rect : RECT{500, 420, 500 + 220, 420 + 220};
-    info.showCommand = visible ? SW_SHOWNOACTIVATE : SW_HIDE;
-    return CreateAndShow(&info);
+    return CreateListWindow(kPaletteWindow, serial, items, 4, owner, rect, visible);
 }
 
 int32_t PaletteDialog::OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
@@ -100,12 +85,6 @@ int32_t PaletteDialog::AppendColor(const RegisterPalette& colour, int32_t tab)
     const int32_t index = data.AppendColor(tab, colour.name, colour.colour);
     if (index >= 0) OnEntryAppended(tab, index);
     return index;
-}
-
-RegisterPalette* PaletteDialog::GetColorAt(int32_t index, int32_t tab)
-{
-    tab = ResolveTab(tab);
-    return ready && tab >= 0 ? data.GetEntry(tab, index) : nullptr;
 }
 
 TQString PaletteDialog::DescribeColor(const RegisterPalette& colour)
@@ -146,29 +125,9 @@ int32_t PaletteDialog::OnOtherListEvent(int32_t kind, int32_t index)
     return 1;
 }
 
-bool PaletteDialog::ReadSettingsBody(TQFile* file)
-{
-    return data.ReadListFile(file);
-}
-
-bool PaletteDialog::WriteSettingsBody(TQFile* file)
-{
-    return data.WriteListFile(file);
-}
-
 void PaletteDialog::AddDefaultTabs()
 {
     if (data.AddDefaultTab() < 0) WriteLog("[PaletteDialog::AddDefaultTabs]初期パレットを作成できません。\n");
-}
-
-int32_t PaletteDialog::ImportTabFile(TQFile* file, int32_t position)
-{
-    return data.ImportTextFile(file, position);
-}
-
-bool PaletteDialog::ExportTabFile(TQFile* file, int32_t tab)
-{
-    return data.WriteText(file, tab);
 }
 
 void PaletteDialog::OnEntryChosen(int32_t tab, int32_t index)

@@ -44,6 +44,16 @@ struct TabbedListSetup {
     const char* deleteEntryCaption; // "ブラシ削除の確認"
 };
 
+// How one of the three windows is made: its dialog template and title, the
+// class name of a window without an owner (a format with %d: each such
+// window needs a class of its own) and its place when none is given.
+struct TabbedListWindowForm {
+    int32_t templateId;
+    const wchar_t* title;
+    const wchar_t* classFormat;  // L"TQBrushList%d"
+    RECT defaultRect;            // screen
+};
+
 // One cell of a list: its tab and entry; the window draws it.
 class TabbedListItem : public TQWin32PictureListItem {
 public:
@@ -151,12 +161,55 @@ protected:
     virtual void AfterTabDeleted() {}
     // The item list's selected-index dragging source.
     int32_t FirstSelected() const;
+    // Builds the window from the form with the items (a null item among
+    // them: all are freed, false): caption and sizing frame, tool-window
+    // style, owned by owner (serial numbers the classes of windows without
+    // one), at rect (screen; left 1 and right -1, or an empty rect: the
+    // form's place), shown without activation when visible.
+    bool CreateListWindow(const TabbedListWindowForm& form, int32_t& serial, TQWin32DialogItem* const* items,
+                          int32_t count, TQWin32Window* owner, const RECT& rect, bool visible);
 
     void ShowContextMenu(int32_t menuId);
     void SetTabCaption(int32_t position, const TQString& name, bool insert);
     void RunTabCommand(int32_t command);
     void ImportTab(int32_t after);
     void ExportTab(int32_t tab);
+};
+
+// A tabbed list window over its own lists, data (a ListTabs with the list
+// file's ReadListFile and WriteListFile and the tab file's ImportTabFile
+// and ExportTabFile): the settings file is data's list file.
+template <class Data>
+class TabbedDataListDialog : public TabbedListDialog {
+public:
+    // Appends a copy of entry to tab (-1 the tab shown) and its item; the
+    // index or -1.
+    int32_t AppendListEntry(const typename Data::Entry& entry, int32_t tab)
+    {
+        tab = ResolveTab(tab);
+        if (!ready || tab < 0) return -1;
+        const int32_t index = data.AppendEntry(tab, entry);
+        if (index >= 0) OnEntryAppended(tab, index);
+        return index;
+    }
+    // An entry (index -1: the tab's chosen one), or null.
+    typename Data::Entry* GetListEntry(int32_t index, int32_t tab)
+    {
+        tab = ResolveTab(tab);
+        return ready && tab >= 0 ? data.GetEntry(tab, index) : nullptr;
+    }
+
+    Data data;
+
+protected:
+    TabbedDataListDialog(HINSTANCE instance, PaletteHost* host, const TabbedListSetup& setup)
+        : TabbedListDialog(instance, host, setup, &data)
+    {
+    }
+    bool ReadSettingsBody(TQFile* file) override { return data.ReadListFile(file); }
+    bool WriteSettingsBody(TQFile* file) override { return data.WriteListFile(file); }
+    int32_t ImportTabFile(TQFile* file, int32_t position) override { return data.ImportTabFile(file, position); }
+    bool ExportTabFile(TQFile* file, int32_t tab) override { return data.ExportTabFile(file, tab); }
 };
 
 // Draws a preview cell of the brush and texture lists: the preview at (x + 4,

@@ -96,6 +96,29 @@ TabbedListDialog::~TabbedListDialog()
     nameFont = nullptr;
 }
 
+bool TabbedListDialog::CreateListWindow(const TabbedListWindowForm& form, int32_t& serial,
+                                        TQWin32DialogItem* const* items, int32_t count, TQWin32Window* owner,
+                                        const RECT& rect, bool visible)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        if (items[i]) continue;
+        for (int32_t k = 0; k < count; ++k) delete items[k];
+        return false;
+    }
+    TQWin32DialogWindowCreateInfo info(form.templateId, false, count, items);
+    info.title.Assign(form.title);
+    info.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    info.exStyle = WS_EX_TOOLWINDOW;
+    info.resizable = true;
+    info.parent = owner;
+    if (!owner) info.className = FormatWideString(form.classFormat, static_cast<int>(++serial));
+    const bool placed = !(rect.left == 1 && rect.right == -1) && rect.right > rect.left;
+    info.rectIsWindowRect = true;
+    info.rect = placed ? rect : form.defaultRect;
+    info.showCommand = visible ? SW_SHOWNOACTIVATE : SW_HIDE;
+    return CreateAndShow(&info);
+}
+
 bool TabbedListDialog::ReadSettingsThrough(TQFile* file)
 {
     return ReadSettingsBody(file);

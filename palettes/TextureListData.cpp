@@ -5,6 +5,7 @@
 
 #include "core/TQLog.h"
 #include "core/io/TQFile.h"
+#include "palettes/ListTabFiles.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/bitmap/TQBitmapObject.h"
 
@@ -154,37 +155,14 @@ TQBitmapObject* MakeTextureObject(TQBitmap* image, const TQString& name)
 
 bool ReadTextureTabRecord(TQFile* file, int32_t version, TextureTab* tab)
 {
-    if (!file || !tab) return false;
-    const int32_t nameLength = file->ReadInt32(0);
-    if (!file->GetReadStatus() || nameLength < 1 || nameLength > kListTabNameLimit) return false;
-    const TQString name = file->ReadString(nameLength);
-    if (!file->GetReadStatus() || name.GetLength() != nameLength) return false;
-    const int32_t count = file->ReadInt32(-1);
-    if (!file->GetReadStatus() || count < 0) return false;
     const bool withId = version >= 1;
-    if (static_cast<int64_t>(count) * MinimumTextureRecordBytes(withId) > RemainingBytes(file)) return false;
-    tab->name = name;
-    tab->chosen = -1;
-    tab->entries.SetSize(0);
-    for (int32_t i = 0; i < count; ++i) {
-        RegisterTexture texture;
-        if (!texture.Read(file, withId) || tab->entries.Add(texture) < 0) return false;
-    }
-    if (count > 0) tab->chosen = 0;
-    return true;
+    return ReadListTabRecord(file, MinimumTextureRecordBytes(withId), tab,
+                             [file, withId](RegisterTexture& texture) { return texture.Read(file, withId); });
 }
 
 bool WriteTextureTabRecord(TQFile* file, const TextureTab& tab)
 {
-    if (!file || !IsValidTabName(tab.name)) return false;
-    if (!file->WriteInt32(tab.name.GetLength()) || !file->WriteBytes(tab.name.GetData(), tab.name.GetLength()) ||
-        !file->WriteInt32(tab.entries.GetCount())) {
-        return false;
-    }
-    for (int32_t i = 0; i < tab.entries.GetCount(); ++i) {
-        if (!tab.entries[i].Write(file)) return false;
-    }
-    return !file->HasWriteFailed();
+    return WriteListTabRecord(file, tab, [file](const RegisterTexture& texture) { return texture.Write(file); });
 }
 
 TQBitmapObject* TextureListData::FindTexture(uint32_t id) const
@@ -237,48 +215,20 @@ int32_t TextureListData::AddTexture(int32_t tab, const TQString& name, TQBitmapO
 
 bool TextureListData::ReadListFile(TQFile* file)
 {
-    uint32_t version = 0;
-    if (!CheckSettingsFileHeader(file, kTextureListTag, 0, kTextureFileVersion, &version)) return false;
-    const int32_t count = file->ReadInt32(-1);
-    if (!file->GetReadStatus() || count < 0) return false;
-    if (static_cast<int64_t>(count) * 9 > RemainingBytes(file)) return false;
-    for (int32_t i = 0; i < count; ++i) {
-        TextureTab* tab = new (std::nothrow) TextureTab();
-        if (!tab) return false;
-        if (!ReadTextureTabRecord(file, static_cast<int32_t>(version), tab) || InsertTabObject(tab, -1) < 0) {
-            delete tab;
-            WriteLog("[TextureListData::ReadListFile]タブ%dを読み込めませんでした。\n", static_cast<int>(i));
-            return false;
-        }
-    }
-    return true;
+    return ReadListTabsFile(*this, file, kTextureListTag, kTextureFileVersion, "TextureListData", ReadTextureTabRecord);
 }
 
 bool TextureListData::WriteListFile(TQFile* file) const
 {
-    if (!WriteSettingsFileHeader(file, kTextureListTag, kTextureFileVersion)) return false;
-    if (!file->WriteInt32(GetTabCount())) return false;
-    for (int32_t t = 0; t < GetTabCount(); ++t) {
-        if (!WriteTextureTabRecord(file, *GetTab(t))) return false;
-    }
-    return !file->HasWriteFailed();
+    return WriteListTabsFile(*this, file, kTextureListTag, kTextureFileVersion, WriteTextureTabRecord);
 }
 
 int32_t TextureListData::ImportTabFile(TQFile* file, int32_t position)
 {
-    uint32_t version = 0;
-    if (!CheckSettingsFileHeader(file, kTextureTabFileTag, 0, kTextureFileVersion, &version)) return -1;
-    TextureTab* tab = new (std::nothrow) TextureTab();
-    if (!tab) return -1;
-    const int32_t at =
-        ReadTextureTabRecord(file, static_cast<int32_t>(version), tab) ? InsertTabObject(tab, position) : -1;
-    if (at < 0) delete tab;
-    return at;
+    return ImportListTabFile(*this, file, position, kTextureTabFileTag, kTextureFileVersion, ReadTextureTabRecord);
 }
 
 bool TextureListData::ExportTabFile(TQFile* file, int32_t tab) const
 {
-    const TextureTab* t = GetTab(tab);
-    if (!t || !WriteSettingsFileHeader(file, kTextureTabFileTag, kTextureFileVersion)) return false;
-    return WriteTextureTabRecord(file, *t);
+    return ExportListTabFile(*this, file, tab, kTextureTabFileTag, kTextureFileVersion, WriteTextureTabRecord);
 }

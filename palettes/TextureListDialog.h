@@ -19,7 +19,7 @@ class PaletteHost;
 class TQBitmap;
 class TQBitmapObject;
 
-class TextureListDialog : public TabbedListDialog {
+class TextureListDialog : public TabbedDataListDialog<TextureListData> {
 public:
     explicit TextureListDialog(HINSTANCE instance, PaletteHost* host = nullptr);
     ~TextureListDialog() override;
@@ -39,10 +39,10 @@ public:
     // Registers the texture object under the name at the end of the tab
     // shown (see TextureListData::AddTexture); the index or -1.
     int32_t AddTexture(const TQString& name, TQBitmapObject* texture);
-    int32_t AppendTexture(const RegisterTexture& texture, int32_t tab);
+    int32_t AppendTexture(const RegisterTexture& texture, int32_t tab) { return AppendListEntry(texture, tab); }
     void DeleteTexture(int32_t index, int32_t tab, bool refresh) { DeleteEntry(index, tab, refresh); }
     void MoveTexture(int32_t target, int32_t source) { MoveEntry(target, source); }
-    RegisterTexture* GetTextureAt(int32_t index, int32_t tab);
+    RegisterTexture* GetTextureAt(int32_t index, int32_t tab) { return GetListEntry(index, tab); }
 
     // Registers the image (32-bit, the caller's) under a name asked with
     // initial as proposal: the size check and its message, the name, the
@@ -55,14 +55,8 @@ public:
     void DrawEntry(TQWin32DIB32* frameBuffer, int32_t tab, int32_t index, bool selected, int32_t x, int32_t y,
                    int32_t cellWidth, int32_t cellHeight) override;
 
-    TextureListData data;
-
 protected:
-    bool ReadSettingsBody(TQFile* file) override;
-    bool WriteSettingsBody(TQFile* file) override;
     void AddDefaultTabs() override;
-    int32_t ImportTabFile(TQFile* file, int32_t position) override;
-    bool ExportTabFile(TQFile* file, int32_t tab) override;
     void OnEntryChosen(int32_t tab, int32_t index) override;
     TQString GetEntryName(int32_t tab, int32_t index) override;
     bool SetEntryName(int32_t tab, int32_t index, const TQString& name) override;

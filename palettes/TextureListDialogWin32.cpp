@@ -25,6 +25,9 @@ const TabbedListSetup kTextureListSetup = {
     kTextureNameLimit, "「%s」テクスチャを削除しますか？", "テクスチャ削除の確認",
 };
 
+const TabbedListWindowForm kTextureListWindow = {IDD_TEXTURE_LIST, L"テクスチャリスト", L"TQTextureList%d",
+                                                  RECT{270, 420, 270 + 220, 420 + 300}};
+
 const int32_t kCellWidth = 58;
 const int32_t kCellHeight = 70;
 const int32_t kListStyle = 0x1C;
@@ -34,7 +37,7 @@ const char kNamePrompt[] = "テクスチャの名前を入力してください"
 } // namespace
 
 TextureListDialog::TextureListDialog(HINSTANCE instance, PaletteHost* paletteHost)
-    : TabbedListDialog(instance, paletteHost, kTextureListSetup, &data)
+    : TabbedDataListDialog(instance, paletteHost, kTextureListSetup)
 {
 }
 
@@ -42,6 +45,7 @@ TextureListDialog::~TextureListDialog() {}
 
 bool TextureListDialog::CreatePalette(TQWin32Window* owner, const RECT& rect, bool visible)
 {
+    static int32_t serial = 0;
     TQWin32DialogItem* items[3] = {
         new (std::nothrow) TQWin32DialogItemPictureList(IDC_TEXTURE_LIST, kCellWidth, kCellHeight, kListStyle,
                                                         kListNotify),
@@ -50,26 +54,7 @@ bool TextureListDialog::CreatePalette(TQWin32Window* owner, const RECT& rect, bo
         new (std::nothrow) TQWin32DialogItemBitmapButton(IDC_TEXTURE_FROM_FILE, IDB_TEXTURE_FROM_FILE,
                                                          TQ_ITEM_MOVE_DOWN),
     };
-    for (TQWin32DialogItem* item : items) {
-        if (item) continue;
-        for (TQWin32DialogItem* made : items) delete made;
-        return false;
-    }
-    TQWin32DialogWindowCreateInfo info(IDD_TEXTURE_LIST, false, 3, items);
-    info.title.Assign(L"テクスチャリスト");
-    info.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-    info.exStyle = WS_EX_TOOLWINDOW;
-    info.resizable = true;
-    info.parent = owner;
-    if (!owner) {
-        static int32_t serial = 0;
-        info.className = FormatWideString(L"TQTextureList%d", static_cast<int>(++serial));
-    }
-    const bool placed = !(rect.left == 1 && rect.right == -1) && rect.right > rect.left;
-    info.rectIsWindowRect = true;
-    info.rect = placed ? rect : RECT{270, 420, 270 + 220, 420 + 300};
-    info.showCommand = visible ? SW_SHOWNOACTIVATE : SW_HIDE;
-    return CreateAndShow(&info);
+    return CreateListWindow(kTextureListWindow, serial, items, 3, owner, rect, visible);
 }
 
 int32_t TextureListDialog::OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
@@ -94,21 +79,6 @@ int32_t TextureListDialog::AddTexture(const TQString& name, TQBitmapObject* text
     const int32_t index = data.AddTexture(tab, name, texture);
     if (index >= 0) OnEntryAppended(tab, index);
     return index;
-}
-
-int32_t TextureListDialog::AppendTexture(const RegisterTexture& texture, int32_t tab)
-{
-    tab = ResolveTab(tab);
-    if (!ready || tab < 0) return -1;
-    const int32_t index = data.AppendEntry(tab, texture);
-    if (index >= 0) OnEntryAppended(tab, index);
-    return index;
-}
-
-RegisterTexture* TextureListDialog::GetTextureAt(int32_t index, int32_t tab)
-{
-    tab = ResolveTab(tab);
-    return ready && tab >= 0 ? data.GetEntry(tab, index) : nullptr;
 }
 
 int32_t TextureListDialog::RegisterImage(TQBitmap* image, const char* initial)
@@ -166,29 +136,9 @@ void TextureListDialog::DrawEntry(TQWin32DIB32* frameBuffer, int32_t tab, int32_
     DrawPreviewCell(frameBuffer, nameFont, preview, texture->name, selected, x, y, cellWidth);
 }
 
-bool TextureListDialog::ReadSettingsBody(TQFile* file)
-{
-    return data.ReadListFile(file);
-}
-
-bool TextureListDialog::WriteSettingsBody(TQFile* file)
-{
-    return data.WriteListFile(file);
-}
-
 void TextureListDialog::AddDefaultTabs()
 {
     data.InsertTab(TQString("標準"), -1);
-}
-
-int32_t TextureListDialog::ImportTabFile(TQFile* file, int32_t position)
-{
-    return data.ImportTabFile(file, position);
-}
-
-bool TextureListDialog::ExportTabFile(TQFile* file, int32_t tab)
-{
-    return data.ExportTabFile(file, tab);
 }
 
 void TextureListDialog::OnEntryChosen(int32_t tab, int32_t index)

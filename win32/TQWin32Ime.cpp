@@ -387,10 +387,7 @@ void TQWin32Ime::Draw(HDC dc)
                           CeilToInt(double(r.glyphY) + r.glyphHeight));
             if (target) target->FillRect(pixels.left, pixels.top, pixels.right - pixels.left,
                                          pixels.bottom - pixels.top, 0);
-            // Only a creation that succeeded gives a font (a failed one may
-            // answer a freed one).
-            Gdiplus::GpFont* font = nullptr;
-            if (G::GdipCreateFontFromDC(dc, &font) != Gdiplus::Ok) font = nullptr;
+            Gdiplus::GpFont* font = tqime::CreateCharacterFont(dc);
             if (font && c.brush) {
                 const Gdiplus::RectF rect(r.glyphX, r.glyphY, r.glyphWidth, r.glyphHeight);
                 G::GdipDrawString(c.graphics, step.chars, step.units, font, &rect, c.format, c.brush);

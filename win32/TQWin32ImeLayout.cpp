@@ -12,6 +12,7 @@
 #include "win32/TQWin32Ime.h"
 
 #include <math.h>
+#include <string.h>
 
 #include "win32/TQWin32Ime_p.h"
 #include "win32/TQWin32ImeFont.h"
@@ -123,6 +124,43 @@ void FontSwitch::Select(TQWin32FontObject* font)
     GetTextMetricsW(dc_, &metrics_);
 }
 
+Gdiplus::GpFont* CreateCharacterFont(HDC dc)
+{
+    if (!dc) return nullptr;
+    // A failed creation may leave a freed font in the answer: only a
+    // creation that succeeded gives a font.
+    Gdiplus::GpFont* font = nullptr;
+    if (G::GdipCreateFontFromDC(dc, &font) == Gdiplus::Ok && font) return font;
+    LOGFONTW logical;
+    HGDIOBJ selected = GetCurrentObject(dc, OBJ_FONT);
+    if (!selected || GetObjectW(selected, sizeof(logical), &logical) != int(sizeof(logical))) return nullptr;
+    if (logical.lfFaceName[0] == L'@') {
+        memmove(logical.lfFaceName, logical.lfFaceName + 1, sizeof(logical.lfFaceName) - sizeof(WCHAR));
+        logical.lfFaceName[LF_FACESIZE - 1] = 0;
+        font = nullptr;
+        if (G::GdipCreateFontFromLogfontW(dc, &logical, &font) == Gdiplus::Ok && font) return font;
+    }
+    // The size, weight and slant asked for (a raster face may be bolder
+    // than asked): a negative height is the character height itself.
+    int32_t height = logical.lfHeight < 0 ? -int32_t(logical.lfHeight) : 0;
+    if (height == 0) {
+        TEXTMETRICW metrics;
+        if (!GetTextMetricsW(dc, &metrics)) return nullptr;
+        height = int32_t(metrics.tmHeight) - int32_t(metrics.tmInternalLeading);
+    }
+    if (height <= 0) return nullptr;
+    Gdiplus::GpFontFamily* family = nullptr;
+    if (G::GdipGetGenericFontFamilySansSerif(&family) != Gdiplus::Ok || !family) return nullptr;
+    INT style = Gdiplus::FontStyleRegular;
+    if (logical.lfWeight >= FW_BOLD) style |= Gdiplus::FontStyleBold;
+    if (logical.lfItalic) style |= Gdiplus::FontStyleItalic;
+    font = nullptr;
+    if (G::GdipCreateFont(family, Gdiplus::REAL(height), style, Gdiplus::UnitPixel, &font) != Gdiplus::Ok)
+        font = nullptr;
+    G::GdipDeleteFontFamily(family);
+    return font;
+}
+
 void FontSwitch::End()
 {
     if (selected_ && dc_) SelectObject(dc_, original_);
@@ -164,10 +202,7 @@ struct LayoutContext {
 void MeasureCharacter(LayoutContext& c, const FontSwitch& fonts, const Step& step, bool vertical)
 {
     TQWin32ImeStatus& r = *step.record;
-    // A failed creation may leave a freed font in the answer: only a
-    // creation that succeeded gives a font.
-    Gdiplus::GpFont* font = nullptr;
-    if (G::GdipCreateFontFromDC(c.dc, &font) != Gdiplus::Ok) font = nullptr;
+    Gdiplus::GpFont* font = tqime::CreateCharacterFont(c.dc);
     const Gdiplus::RectF zero(0.0f, 0.0f, 0.0f, 0.0f);
     Gdiplus::RectF box(0.0f, 0.0f, 0.0f, 0.0f);
     if (font) G::GdipMeasureString(c.graphics, step.chars, step.units, font, &zero, nullptr, &box, nullptr, nullptr);

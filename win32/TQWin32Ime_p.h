@@ -68,4 +68,14 @@ private:
     TEXTMETRICW metrics_;
 };
 
+// A GDI+ font for the GDI font selected into the context, to measure and
+// draw a character with; the caller deletes it. GDI+ makes no font of a
+// vertical face (a face name starting with '@': GDI turns its glyphs, GDI+
+// has no such faces) nor of a face that is not TrueType. A vertical face
+// then gives the same face without the '@' (vertical writing is the
+// editor's own column layout, not the face's); any other refusal the
+// system's sans-serif face at the same character height, weight and slant.
+// Null only when none of these can be made.
+Gdiplus::GpFont* CreateCharacterFont(HDC dc);
+
 } // namespace tqime

@@ -9,15 +9,14 @@
 #include "app/processes/ProcessGeometry_p.h"
 #include "app/processes/ProcessOptions.h"
 #include "raster/geometry/TQVector.h"
-#include "raster/pixels/TQPixelKernels.h"
 
 namespace {
 
-using processgeometry::ClampSide;
-using processgeometry::kUnitSquare;
 using processgeometry::MapPoint;
+using processgeometry::SetFlipMatrices;
 using processgeometry::SetIntMatrix;
 using processgeometry::SetPointMatrix;
+using processgeometry::Warp;
 
 const CommandNameEntry kRotateNames[] = {
     {32959, "回転：右に９０度"},
@@ -60,21 +59,6 @@ VMRect MapExactRect(const TQMatrix4Dbl& m, const VMRect& r, int32_t width, int32
     if (out.right > width) out.right = width;
     if (out.bottom > height) out.bottom = height;
     return out;
-}
-
-void ReadResample(const char* key, ResampleOptions& o)
-{
-    o.bilinear = ReadProcessOptionBool(key, "Bilinear", o.bilinear);
-    o.antiAlias = ReadProcessOptionBool(key, "AntiAlias", o.antiAlias);
-    o.boundaryType = ReadProcessOption(key, "BoundaryType", 0, 2, o.boundaryType);
-    o.boundaryAlpha = ReadProcessOptionBool(key, "BoundAlpha", o.boundaryAlpha);
-}
-
-void Warp(TQColor64* destination, int32_t width, int32_t height, const TQColor64* source, int32_t sourceWidth,
-          int32_t sourceHeight, const double corners[8], const VMRect* sourceRect, const ResampleOptions& o)
-{
-    WarpPixelsToQuad(destination, width, height, source, sourceWidth, sourceHeight, corners, kUnitSquare, 0,
-                     o.antiAlias ? 1 : 0, o.bilinear, sourceRect, o.boundaryType, o.boundaryAlpha, nullptr);
 }
 
 } // namespace
@@ -244,25 +228,12 @@ bool ResizeImageProcess::AdjustLocate(int32_t, int32_t, int32_t, double* x, doub
 
 ScaleImageProcess::ScaleImageProcess(int32_t id) : ImageProcess(id)
 {
-    sizeByRatio = ReadProcessOptionBool(kScaleKey, "RatioSize", sizeByRatio);
-    ratioWidth = ReadProcessOption(kScaleKey, "RatioWidth", 1, 512000, ratioWidth);
-    ratioHeight = ReadProcessOption(kScaleKey, "RatioHeight", 1, 512000, ratioHeight);
-    fixRatio = ReadProcessOptionBool(kScaleKey, "FixRatio", fixRatio);
-    ReadResample(kScaleKey, resample);
-    changeBrush = ReadProcessOptionBool(kScaleKey, "ChangeBrush", changeBrush);
+    ReadOptions(kScaleKey);
 }
 
 ScaleImageProcess::~ScaleImageProcess()
 {
-    WriteProcessOption(kScaleKey, "RatioSize", sizeByRatio ? 1 : 0);
-    WriteProcessOption(kScaleKey, "RatioWidth", ratioWidth);
-    WriteProcessOption(kScaleKey, "RatioHeight", ratioHeight);
-    WriteProcessOption(kScaleKey, "FixRatio", fixRatio ? 1 : 0);
-    WriteProcessOption(kScaleKey, "Bilinear", resample.bilinear ? 1 : 0);
-    WriteProcessOption(kScaleKey, "AntiAlias", resample.antiAlias ? 1 : 0);
-    WriteProcessOption(kScaleKey, "BoundaryType", resample.boundaryType);
-    WriteProcessOption(kScaleKey, "BoundAlpha", resample.boundaryAlpha ? 1 : 0);
-    WriteProcessOption(kScaleKey, "ChangeBrush", changeBrush ? 1 : 0);
+    WriteOptions(kScaleKey);
 }
 
 CommandProcess* ScaleImageProcess::Clone()
@@ -273,13 +244,6 @@ CommandProcess* ScaleImageProcess::Clone()
 void ScaleImageProcess::GetName(TQString& name)
 {
     name = commandId == 32946 ? TQString("拡大・縮小") : TQString();
-}
-
-void ScaleImageProcess::ApplyBatchRatio()
-{
-    if (!sizeByRatio) return;
-    newWidth = ClampSide(static_cast<int64_t>(ratioWidth) * imageWidth / 100);
-    newHeight = ClampSide(static_cast<int64_t>(ratioHeight) * imageHeight / 100);
 }
 
 int32_t ScaleImageProcess::RunPhase(int32_t, int32_t* width, int32_t* height, const TQColor64*, const uint8_t*,
@@ -314,9 +278,7 @@ bool ScaleImageProcess::ProcessLayer(int32_t, int32_t, int32_t, int32_t, TQColor
 
 void ScaleImageProcess::AdjustScale(int32_t, int32_t, double* scaleX, double* scaleY)
 {
-    if (!changeBrush || imageWidth <= 0 || imageHeight <= 0) return;
-    *scaleX = static_cast<double>(newWidth) / imageWidth;
-    *scaleY = static_cast<double>(newHeight) / imageHeight;
+    GetBrushScale(imageWidth, imageHeight, scaleX, scaleY);
 }
 
 bool ScaleImageProcess::AdjustLocate(int32_t, int32_t, int32_t, double* x, double* y)
@@ -331,26 +293,14 @@ bool ScaleImageProcess::AdjustLocate(int32_t, int32_t, int32_t, double* x, doubl
 
 RotateImageProcess::RotateImageProcess(int32_t id, int32_t rotateMode) : ImageProcess(id), mode(rotateMode)
 {
-    angle = mode == 1 ? 90.0 : (mode == 2 ? -90.0 : (mode == 3 ? 180.0 : 45.0));
+    angle = DefaultAngle(mode);
     SetIntMatrix(pixelMatrix, 1, 0, 0, 0, 1, 0);
-    if (mode != 0) return;
-    double stored = 0.0;
-    if (ReadProcessOptionDouble(kRotateKey, "AngleD", -360.0, 360.0, stored)) {
-        angle = stored;
-    } else {
-        angle = ReadProcessOption(kRotateKey, "Angle", -360, 360, 45);
-    }
-    ReadResample(kRotateKey, resample);
+    if (mode == 0) ReadOptions(kRotateKey);
 }
 
 RotateImageProcess::~RotateImageProcess()
 {
-    if (mode != 0) return;
-    WriteProcessOptionDouble(kRotateKey, "AngleD", angle);
-    WriteProcessOption(kRotateKey, "Bilinear", resample.bilinear ? 1 : 0);
-    WriteProcessOption(kRotateKey, "AntiAlias", resample.antiAlias ? 1 : 0);
-    WriteProcessOption(kRotateKey, "BoundaryType", resample.boundaryType);
-    WriteProcessOption(kRotateKey, "BoundAlpha", resample.boundaryAlpha ? 1 : 0);
+    if (mode == 0) WriteOptions(kRotateKey);
 }
 
 CommandProcess* RotateImageProcess::Clone()
@@ -428,23 +378,12 @@ int32_t FlipImageProcess::BatchPrepare(TQWin32Window*)
     return 1;
 }
 
-bool FlipImageProcess::BatchDispose()
-{
-    return true;
-}
-
 int32_t FlipImageProcess::RunPhase(int32_t, int32_t* width, int32_t* height, const TQColor64*, const uint8_t*,
                                    const VMRect*, int32_t*)
 {
     *width = imageWidth;
     *height = imageHeight;
-    if (mode == 0) {
-        SetIntMatrix(pixelMatrix, -1, 0, imageWidth - 1, 0, 1, 0);
-        SetPointMatrix(pointMatrix, -1, 0, imageWidth, 0, 1, 0);
-    } else {
-        SetIntMatrix(pixelMatrix, 1, 0, 0, 0, -1, imageHeight - 1);
-        SetPointMatrix(pointMatrix, 1, 0, 0, 0, -1, imageHeight);
-    }
+    SetFlipMatrices(mode, imageWidth, imageHeight, pixelMatrix, pointMatrix);
     return 1;
 }
 
@@ -579,12 +518,6 @@ int32_t ResizeImageProcess::BatchPrepare(TQWin32Window*)
     return 1;
 }
 
-bool ResizeImageProcess::BatchDispose()
-{
-    batchPrepared = false;
-    return true;
-}
-
 int32_t ScaleImageProcess::ShowDialog(ProcessApplyCallback apply)
 {
     if (batchPrepared) {
@@ -608,12 +541,6 @@ int32_t ScaleImageProcess::BatchPrepare(TQWin32Window*)
     return 1;
 }
 
-bool ScaleImageProcess::BatchDispose()
-{
-    batchPrepared = false;
-    return true;
-}
-
 int32_t RotateImageProcess::ShowDialog(ProcessApplyCallback apply)
 {
     if (!batchPrepared && mode == 0 && !RunDialog()) return -1;
@@ -625,12 +552,6 @@ int32_t RotateImageProcess::BatchPrepare(TQWin32Window*)
     if (mode == 0 && !RunDialog()) return -1;
     batchPrepared = true;
     return 1;
-}
-
-bool RotateImageProcess::BatchDispose()
-{
-    batchPrepared = false;
-    return true;
 }
 
 int32_t FlipImageProcess::ShowDialog(ProcessApplyCallback apply)
@@ -662,10 +583,4 @@ void TrimImageProcess::StoreDialogRect()
     // exclusive.
     trimRect.right += 1;
     trimRect.bottom += 1;
-}
-
-bool TrimImageProcess::BatchDispose()
-{
-    batchPrepared = false;
-    return true;
 }

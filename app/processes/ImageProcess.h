@@ -17,6 +17,7 @@
 
 #include "app/CommandProcess.h"
 #include "app/processes/ProcessCallbacks.h"
+#include "app/processes/ProcessOptions.h"
 #include "docwindow/ImageProcessOperations.h"
 #include "raster/geometry/TQMatrix.h"
 
@@ -29,6 +30,12 @@ public:
     int32_t Execute(DocumentWindow* document) override;
     // The batch form of the runner; a null document answers true.
     bool ExecuteInBatch(DocumentWindow* document) override;
+    // Clears the batch-prepared flag; true.
+    bool BatchDispose() override
+    {
+        batchPrepared = false;
+        return true;
+    }
 
     // True when the process changes the canvas size.
     virtual bool IsSizeChange() = 0;
@@ -55,14 +62,6 @@ protected:
     ImageProcess(const ImageProcess& other) = default;
 };
 
-// The shared resampling options of scaling and rotation.
-struct ResampleOptions {
-    bool bilinear = true;
-    bool antiAlias = true;
-    int32_t boundaryType = 0;  // 0 clip, 1 clamp, 2 repeat
-    bool boundaryAlpha = true;
-};
-
 // 32939: the canvas size, the image placed by an anchor.
 class ResizeImageProcess : public ImageProcess {
 public:
@@ -73,7 +72,6 @@ public:
     CommandProcess* Clone() override;
     void GetName(TQString& name) override;
     int32_t BatchPrepare(TQWin32Window* owner) override;
-    bool BatchDispose() override;
 
     bool IsSizeChange() override { return true; }
     int32_t GetPhaseCount() override { return 1; }
@@ -99,7 +97,7 @@ private:
 };
 
 // 32946: scaling every layer to a new canvas size.
-class ScaleImageProcess : public ImageProcess {
+class ScaleImageProcess : public ImageProcess, public ScaleOptions {
 public:
     // Reads its options below "\\Option\\Image\\Scale".
     explicit ScaleImageProcess(int32_t id);
@@ -107,7 +105,6 @@ public:
     CommandProcess* Clone() override;
     void GetName(TQString& name) override;
     int32_t BatchPrepare(TQWin32Window* owner) override;
-    bool BatchDispose() override;
 
     bool IsSizeChange() override { return true; }
     int32_t GetPhaseCount() override { return 1; }
@@ -123,16 +120,7 @@ public:
     bool RunDialog();
     // The batch form's size: in ratio mode the percentages of the image
     // size, each side clamped to 1..5120.
-    void ApplyBatchRatio();
-
-    int32_t newWidth = 1;
-    int32_t newHeight = 1;
-    bool sizeByRatio = false;
-    int32_t ratioWidth = 100;   // percent, 1..512000
-    int32_t ratioHeight = 100;
-    bool fixRatio = true;
-    ResampleOptions resample;
-    bool changeBrush = true;
+    void ApplyBatchRatio() { ApplyRatio(imageWidth, imageHeight); }
 
 private:
     ScaleImageProcess(const ScaleImageProcess& other) = default;
@@ -140,7 +128,7 @@ private:
 
 // 32959 (mode 1, right), 32960 (2, left), 32961 (3, half turn), 32954 (0,
 // any angle). Positive angles turn clockwise on the screen.
-class RotateImageProcess : public ImageProcess {
+class RotateImageProcess : public ImageProcess, public RotateOptions {
 public:
     // Mode 0 reads its options below "\\Option\\Image\\Rotate".
     RotateImageProcess(int32_t id, int32_t rotateMode);
@@ -148,7 +136,6 @@ public:
     CommandProcess* Clone() override;
     void GetName(TQString& name) override;
     int32_t BatchPrepare(TQWin32Window* owner) override;
-    bool BatchDispose() override;
 
     bool IsSizeChange() override { return false; }
     int32_t GetPhaseCount() override { return 1; }
@@ -163,8 +150,6 @@ public:
     bool RunDialog();
 
     int32_t mode;
-    double angle;  // degrees
-    ResampleOptions resample;
     // Computed by RunPhase.
     int32_t newWidth = 0;
     int32_t newHeight = 0;
@@ -184,7 +169,6 @@ public:
     CommandProcess* Clone() override;
     void GetName(TQString& name) override;
     int32_t BatchPrepare(TQWin32Window* owner) override;
-    bool BatchDispose() override;
 
     bool IsSizeChange() override { return false; }
     int32_t GetPhaseCount() override { return 1; }
@@ -213,7 +197,6 @@ public:
     CommandProcess* Clone() override;
     void GetName(TQString& name) override;
     int32_t BatchPrepare(TQWin32Window* owner) override;
-    bool BatchDispose() override;
 
     bool IsSizeChange() override { return true; }
     int32_t GetPhaseCount() override { return 2; }

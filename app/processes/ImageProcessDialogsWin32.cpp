@@ -18,33 +18,6 @@ namespace {
 
 const char* const kBoundaryNames[3] = {"クリップ", "クランプ", "リピート"};
 
-TQWin32DialogWindowCreateInfo* NewInfo(int32_t templateId, const wchar_t* title, int32_t count,
-                                       TQWin32DialogItem* const* items)
-{
-    for (int32_t i = 0; i < count; ++i) {
-        if (items[i]) continue;
-        for (int32_t k = 0; k < count; ++k) delete items[k];
-        return nullptr;
-    }
-    TQWin32DialogWindowCreateInfo* info =
-        new (std::nothrow) TQWin32DialogWindowCreateInfo(templateId, true, count, items);
-    if (!info) {
-        for (int32_t k = 0; k < count; ++k) delete items[k];
-        return nullptr;
-    }
-    info->title.Assign(title);
-    info->parent = TQWin32MainWindow;
-    info->placement = 4;
-    return info;
-}
-
-int32_t CloseWith(TQWin32DialogWindow* dialog, int32_t id)
-{
-    dialog->modalResult = id == IDOK ? TQ_DIALOG_RESULT_OK : TQ_DIALOG_RESULT_CANCEL;
-    dialog->Close(false);
-    return 0;
-}
-
 HINSTANCE Instance()
 {
     return GetModuleHandleW(nullptr);
@@ -115,7 +88,7 @@ public:
             new (std::nothrow)
                 TQWin32DialogItemAutoRadioButton(IDC_IMG_ANCHOR_FIRST, IDC_IMG_ANCHOR_LAST, process.anchor, false, 0),
         };
-        return NewInfo(IDD_IMAGE_RESIZE, L"サイズ変更", 3, items);
+        return NewMenuDialogInfo(IDD_IMAGE_RESIZE, L"サイズ変更", 3, items);
     }
 
     int32_t OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) override
@@ -128,9 +101,9 @@ public:
             process.newWidth = SpinValue(this, IDC_IMG_WIDTH_SPIN, process.imageWidth);
             process.newHeight = SpinValue(this, IDC_IMG_HEIGHT_SPIN, process.imageHeight);
             process.anchor = anchor;
-            return CloseWith(this, id);
+            return CloseMenuDialog(this, id);
         }
-        if (id == IDCANCEL) return CloseWith(this, id);
+        if (id == IDCANCEL) return CloseMenuDialog(this, id);
         return TQWin32DialogWindow::OnCommand(hwnd, wParam, lParam);
     }
 
@@ -155,7 +128,7 @@ public:
             new (std::nothrow)
                 TQWin32DialogItemSpin(IDC_IMG_TRIM_BOTTOM_SPIN, r.bottom, 0, maxY, IDC_IMG_TRIM_BOTTOM_EDIT),
         };
-        return NewInfo(IDD_IMAGE_TRIM, L"切り抜き", 4, items);
+        return NewMenuDialogInfo(IDD_IMAGE_TRIM, L"切り抜き", 4, items);
     }
 
     int32_t OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) override
@@ -169,9 +142,9 @@ public:
                 return 0;
             }
             process.trimRect = r;
-            return CloseWith(this, id);
+            return CloseMenuDialog(this, id);
         }
-        if (id == IDCANCEL) return CloseWith(this, id);
+        if (id == IDCANCEL) return CloseMenuDialog(this, id);
         return TQWin32DialogWindow::OnCommand(hwnd, wParam, lParam);
     }
 
@@ -220,7 +193,7 @@ public:
             items[count++] = new (std::nothrow)
                 TQWin32DialogItemAutoRadioButton(IDC_IMG_ANCHOR_FIRST, IDC_IMG_ANCHOR_LAST, process.anchor, false, 0);
         }
-        return NewInfo(form.templateId, form.title, count, items);
+        return NewMenuDialogInfo(form.templateId, form.title, count, items);
     }
 
     bool PostCreate(TQWin32WindowCreateInfo* info) override
@@ -320,9 +293,9 @@ public:
             process.fixRatio = IsChecked(this, IDC_IMG_FIX_RATIO);
             ReadResample(this, process.resample);
             process.changeBrush = IsChecked(this, IDC_IMG_CHANGE_BRUSH);
-            return CloseWith(this, id);
+            return CloseMenuDialog(this, id);
         }
-        if (id == IDCANCEL) return CloseWith(this, id);
+        if (id == IDCANCEL) return CloseMenuDialog(this, id);
         return TQWin32DialogWindow::OnCommand(hwnd, wParam, lParam);
     }
 
@@ -352,7 +325,7 @@ public:
             nullptr,
         };
         AddResampleItems(items + 1, process.resample);
-        return NewInfo(form.templateId, form.title, 5, items);
+        return NewMenuDialogInfo(form.templateId, form.title, 5, items);
     }
 
     int32_t OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) override
@@ -372,9 +345,9 @@ public:
                 }
             }
             ReadResample(this, process.resample);
-            return CloseWith(this, id);
+            return CloseMenuDialog(this, id);
         }
-        if (id == IDCANCEL) return CloseWith(this, id);
+        if (id == IDCANCEL) return CloseMenuDialog(this, id);
         return TQWin32DialogWindow::OnCommand(hwnd, wParam, lParam);
     }
 
@@ -415,32 +388,17 @@ bool RunScaleImageDialog(ScaleImageProcess& process)
     ScaleDialogValues v;
     v.imageWidth = process.imageWidth;
     v.imageHeight = process.imageHeight;
-    v.newWidth = process.newWidth;
-    v.newHeight = process.newHeight;
-    v.sizeByRatio = process.sizeByRatio;
-    v.ratioWidth = process.ratioWidth;
-    v.ratioHeight = process.ratioHeight;
-    v.fixRatio = process.fixRatio;
-    v.resample = process.resample;
-    v.changeBrush = process.changeBrush;
+    static_cast<ScaleOptions&>(v) = process;
     if (!RunScaleDialog(v, ResampleDialogForm{IDD_IMAGE_SCALE, L"画像の拡大・縮小", false, false})) return false;
-    process.newWidth = v.newWidth;
-    process.newHeight = v.newHeight;
-    process.sizeByRatio = v.sizeByRatio;
-    process.ratioWidth = v.ratioWidth;
-    process.ratioHeight = v.ratioHeight;
-    process.fixRatio = v.fixRatio;
-    process.resample = v.resample;
-    process.changeBrush = v.changeBrush;
+    static_cast<ScaleOptions&>(process) = v;
     return true;
 }
 
 bool RunRotateImageDialog(RotateImageProcess& process)
 {
-    RotateDialogValues v{process.angle, process.resample};
+    RotateDialogValues v = process;
     if (!RunRotateDialog(v, ResampleDialogForm{IDD_IMAGE_ROTATE, L"画像の回転", false, false})) return false;
-    process.angle = v.angle;
-    process.resample = v.resample;
+    static_cast<RotateOptions&>(process) = v;
     return true;
 }
 

@@ -30,25 +30,16 @@ struct ResampleDialogForm {
 
 // The values a scale dialog shows and, on OK, gives back. The pixel spins
 // start at the image size; in ratio mode the new size is the image size
-// times the percentage / 100.
-struct ScaleDialogValues {
+// times the percentage / 100. A scale process copies its ScaleOptions in
+// and out as one.
+struct ScaleDialogValues : ScaleOptions {
     int32_t imageWidth = 1;
     int32_t imageHeight = 1;
-    int32_t newWidth = 1;
-    int32_t newHeight = 1;
-    bool sizeByRatio = false;
-    int32_t ratioWidth = 100;
-    int32_t ratioHeight = 100;
-    bool fixRatio = true;
-    ResampleOptions resample;
-    bool changeBrush = true;
     int32_t anchor = 4;         // only with the anchor group
 };
 
-struct RotateDialogValues {
-    double angle;
-    ResampleOptions resample;
-};
+// A rotation dialog shows and gives back the angle and resampling values.
+typedef RotateOptions RotateDialogValues;
 
 bool RunScaleDialog(ScaleDialogValues& values, const ResampleDialogForm& form);
 bool RunRotateDialog(RotateDialogValues& values, const ResampleDialogForm& form);

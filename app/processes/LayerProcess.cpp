@@ -9,13 +9,12 @@
 #include "app/processes/ProcessGeometry_p.h"
 #include "app/processes/ProcessOptions.h"
 #include "raster/geometry/TQVector.h"
-#include "raster/pixels/TQPixelKernels.h"
 
 namespace {
 
 using processgeometry::ClampSide;
-using processgeometry::kUnitSquare;
 using processgeometry::MapPoint;
+using processgeometry::SetFlipMatrices;
 using processgeometry::SetIntMatrix;
 using processgeometry::SetPointMatrix;
 
@@ -36,27 +35,11 @@ const char kRotateKey[] = "\\Option\\Layer\\Rotate";
 
 LayerProcessDialogHook dialogHook = nullptr;
 
-void ReadResample(const char* key, ResampleOptions& o)
-{
-    o.bilinear = ReadProcessOptionBool(key, "Bilinear", o.bilinear);
-    o.antiAlias = ReadProcessOptionBool(key, "AntiAlias", o.antiAlias);
-    o.boundaryType = ReadProcessOption(key, "BoundaryType", 0, 2, o.boundaryType);
-    o.boundaryAlpha = ReadProcessOptionBool(key, "BoundAlpha", o.boundaryAlpha);
-}
-
-void WriteResample(const char* key, const ResampleOptions& o)
-{
-    WriteProcessOption(key, "Bilinear", o.bilinear ? 1 : 0);
-    WriteProcessOption(key, "AntiAlias", o.antiAlias ? 1 : 0);
-    WriteProcessOption(key, "BoundaryType", o.boundaryType);
-    WriteProcessOption(key, "BoundAlpha", o.boundaryAlpha ? 1 : 0);
-}
-
+// The layer's own size is the canvas size.
 void Warp(TQColor64* destination, int32_t width, int32_t height, const TQColor64* source, const double corners[8],
           const VMRect* sourceRect, const ResampleOptions& o)
 {
-    WarpPixelsToQuad(destination, width, height, source, width, height, corners, kUnitSquare, 0, o.antiAlias ? 1 : 0,
-                     o.bilinear, sourceRect, o.boundaryType, o.boundaryAlpha, nullptr);
+    processgeometry::Warp(destination, width, height, source, width, height, corners, sourceRect, o);
 }
 
 } // namespace
@@ -75,24 +58,14 @@ LayerProcessDialogHook GetLayerProcessDialogHook()
 
 ScaleLayerProcess::ScaleLayerProcess(int32_t id) : LayerProcess(id)
 {
-    sizeByRatio = ReadProcessOptionBool(kScaleKey, "RatioSize", sizeByRatio);
-    ratioWidth = ReadProcessOption(kScaleKey, "RatioWidth", 1, 512000, ratioWidth);
-    ratioHeight = ReadProcessOption(kScaleKey, "RatioHeight", 1, 512000, ratioHeight);
-    fixRatio = ReadProcessOptionBool(kScaleKey, "FixRatio", fixRatio);
+    ReadOptions(kScaleKey);
     anchor = ReadProcessOption(kScaleKey, "Origin", 0, 8, anchor);
-    ReadResample(kScaleKey, resample);
-    changeBrush = ReadProcessOptionBool(kScaleKey, "ChangeBrush", changeBrush);
 }
 
 ScaleLayerProcess::~ScaleLayerProcess()
 {
-    WriteProcessOption(kScaleKey, "RatioSize", sizeByRatio ? 1 : 0);
-    WriteProcessOption(kScaleKey, "RatioWidth", ratioWidth);
-    WriteProcessOption(kScaleKey, "RatioHeight", ratioHeight);
-    WriteProcessOption(kScaleKey, "FixRatio", fixRatio ? 1 : 0);
+    WriteOptions(kScaleKey);
     WriteProcessOption(kScaleKey, "Origin", anchor);
-    WriteResample(kScaleKey, resample);
-    WriteProcessOption(kScaleKey, "ChangeBrush", changeBrush ? 1 : 0);
 }
 
 CommandProcess* ScaleLayerProcess::Clone()
@@ -114,12 +87,6 @@ int32_t ScaleLayerProcess::BatchPrepare(TQWin32Window*)
     return 1;
 }
 
-bool ScaleLayerProcess::BatchDispose()
-{
-    batchPrepared = false;
-    return true;
-}
-
 void ScaleLayerProcess::Place()
 {
     const int32_t column = anchor % 3;
@@ -131,10 +98,7 @@ void ScaleLayerProcess::Place()
 int32_t ScaleLayerProcess::ShowDialog(ProcessApplyCallback apply, ProcessSettingsCallback)
 {
     if (batchPrepared) {
-        if (sizeByRatio) {
-            newWidth = ClampSide(static_cast<int64_t>(ratioWidth) * imageWidth / 100);
-            newHeight = ClampSide(static_cast<int64_t>(ratioHeight) * imageHeight / 100);
-        }
+        ApplyRatio(imageWidth, imageHeight);
     } else if (!RunDialog()) {
         return -1;
     }
@@ -165,9 +129,7 @@ bool ScaleLayerProcess::ProcessLayer(TQColor64* destination, VMRect* destination
 
 void ScaleLayerProcess::AdjustScale(double* scaleX, double* scaleY)
 {
-    if (!changeBrush || imageWidth <= 0 || imageHeight <= 0) return;
-    *scaleX = static_cast<double>(newWidth) / imageWidth;
-    *scaleY = static_cast<double>(newHeight) / imageHeight;
+    GetBrushScale(imageWidth, imageHeight, scaleX, scaleY);
 }
 
 bool ScaleLayerProcess::AdjustLocate(double* x, double* y)
@@ -182,24 +144,15 @@ bool ScaleLayerProcess::AdjustLocate(double* x, double* y)
 
 RotateLayerProcess::RotateLayerProcess(int32_t id, int32_t rotateMode) : LayerProcess(id), mode(rotateMode)
 {
-    angle = mode == 1 ? 90.0 : (mode == 2 ? -90.0 : (mode == 3 ? 180.0 : 45.0));
+    angle = DefaultAngle(mode);
     SetIntMatrix(pixelMatrix, 1, 0, 0, 0, 1, 0);
     pointMatrix.SetIdentity();
-    if (mode != 0) return;
-    double stored = 0.0;
-    if (ReadProcessOptionDouble(kRotateKey, "AngleD", -360.0, 360.0, stored)) {
-        angle = stored;
-    } else {
-        angle = ReadProcessOption(kRotateKey, "Angle", -360, 360, 45);
-    }
-    ReadResample(kRotateKey, resample);
+    if (mode == 0) ReadOptions(kRotateKey);
 }
 
 RotateLayerProcess::~RotateLayerProcess()
 {
-    if (mode != 0) return;
-    WriteProcessOptionDouble(kRotateKey, "AngleD", angle);
-    WriteResample(kRotateKey, resample);
+    if (mode == 0) WriteOptions(kRotateKey);
 }
 
 CommandProcess* RotateLayerProcess::Clone()
@@ -217,12 +170,6 @@ int32_t RotateLayerProcess::BatchPrepare(TQWin32Window*)
     if (mode == 0 && !RunDialog()) return -1;
     batchPrepared = true;
     return 1;
-}
-
-bool RotateLayerProcess::BatchDispose()
-{
-    batchPrepared = false;
-    return true;
 }
 
 void RotateLayerProcess::ComputeGeometry()
@@ -337,20 +284,9 @@ int32_t FlipLayerProcess::BatchPrepare(TQWin32Window*)
     return 1;
 }
 
-bool FlipLayerProcess::BatchDispose()
-{
-    return true;
-}
-
 void FlipLayerProcess::ComputeGeometry()
 {
-    if (mode == 0) {
-        SetIntMatrix(pixelMatrix, -1, 0, imageWidth - 1, 0, 1, 0);
-        SetPointMatrix(pointMatrix, -1, 0, imageWidth, 0, 1, 0);
-    } else {
-        SetIntMatrix(pixelMatrix, 1, 0, 0, 0, -1, imageHeight - 1);
-        SetPointMatrix(pointMatrix, 1, 0, 0, 0, -1, imageHeight);
-    }
+    SetFlipMatrices(mode, imageWidth, imageHeight, pixelMatrix, pointMatrix);
 }
 
 int32_t FlipLayerProcess::ShowDialog(ProcessApplyCallback apply, ProcessSettingsCallback)

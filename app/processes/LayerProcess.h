@@ -18,6 +18,7 @@
 #include "app/CommandProcess.h"
 #include "app/processes/ImageProcess.h"
 #include "app/processes/ProcessCallbacks.h"
+#include "app/processes/ProcessOptions.h"
 #include "docwindow/LayerProcessOperations.h"
 #include "raster/geometry/TQMatrix.h"
 
@@ -30,6 +31,12 @@ public:
     int32_t Execute(DocumentWindow* document) override;
     // The batch form of the runner; a null document answers true.
     bool ExecuteInBatch(DocumentWindow* document) override;
+    // Clears the batch-prepared flag; true.
+    bool BatchDispose() override
+    {
+        batchPrepared = false;
+        return true;
+    }
 
     // The operations the runner calls (ProcessRunner.h), in calling order.
     // Prepare stores the canvas size and layer count and answers 1; the
@@ -77,7 +84,7 @@ protected:
 };
 
 // 32962: scaling the layer, placed on the canvas by an anchor.
-class ScaleLayerProcess : public LayerProcess {
+class ScaleLayerProcess : public LayerProcess, public ScaleOptions {
 public:
     // Reads its options below "\\Option\\Layer\\Scale".
     explicit ScaleLayerProcess(int32_t id);
@@ -86,7 +93,6 @@ public:
     void GetName(TQString& name) override;
     // The dialog over a 512 x 512 canvas; -1 when cancelled, else 1.
     int32_t BatchPrepare(TQWin32Window* owner) override;
-    bool BatchDispose() override;
 
     int32_t ShowDialog(ProcessApplyCallback apply, ProcessSettingsCallback store) override;
     bool ProcessLayer(TQColor64* destination, VMRect* destinationRect, const TQColor64* source,
@@ -99,14 +105,6 @@ public:
     // The offsets of the anchor for the new size on the canvas.
     void Place();
 
-    int32_t newWidth = 1;
-    int32_t newHeight = 1;
-    bool sizeByRatio = false;
-    int32_t ratioWidth = 100;   // percent, 1..512000
-    int32_t ratioHeight = 100;
-    bool fixRatio = true;
-    ResampleOptions resample;
-    bool changeBrush = true;
     int32_t anchor = 4;         // 0..8: left top .. right bottom, row by row
     int32_t offsetX = 0;        // where the scaled layer's top left lands
     int32_t offsetY = 0;
@@ -117,7 +115,7 @@ private:
 
 // 32963 (mode 1, 90°), 32964 (2, -90°), 32965 (3, 180°), 32966 (0, any).
 // Positive angles turn clockwise on the screen, about the canvas centre.
-class RotateLayerProcess : public LayerProcess {
+class RotateLayerProcess : public LayerProcess, public RotateOptions {
 public:
     // Mode 0 reads its options below "\\Option\\Layer\\Rotate".
     RotateLayerProcess(int32_t id, int32_t rotateMode);
@@ -125,7 +123,6 @@ public:
     CommandProcess* Clone() override;
     void GetName(TQString& name) override;
     int32_t BatchPrepare(TQWin32Window* owner) override;
-    bool BatchDispose() override;
 
     int32_t ShowDialog(ProcessApplyCallback apply, ProcessSettingsCallback store) override;
     bool ProcessLayer(TQColor64* destination, VMRect* destinationRect, const TQColor64* source,
@@ -137,8 +134,6 @@ public:
     void ComputeGeometry();
 
     int32_t mode;
-    double angle;               // degrees
-    ResampleOptions resample;
     // Computed by ComputeGeometry.
     bool whole = false;         // a whole number of degrees
     bool noTurn = false;        // a whole multiple of 360: nothing changes
@@ -157,7 +152,6 @@ public:
     CommandProcess* Clone() override;
     void GetName(TQString& name) override;
     int32_t BatchPrepare(TQWin32Window* owner) override;
-    bool BatchDispose() override;
 
     int32_t ShowDialog(ProcessApplyCallback apply, ProcessSettingsCallback store) override;
     bool ProcessLayer(TQColor64* destination, VMRect* destinationRect, const TQColor64* source,

@@ -30,24 +30,10 @@ bool ScaleLayerProcess::RunDialog()
     ScaleDialogValues v;
     v.imageWidth = imageWidth;
     v.imageHeight = imageHeight;
-    v.newWidth = newWidth;
-    v.newHeight = newHeight;
-    v.sizeByRatio = sizeByRatio;
-    v.ratioWidth = ratioWidth;
-    v.ratioHeight = ratioHeight;
-    v.fixRatio = fixRatio;
-    v.resample = resample;
-    v.changeBrush = changeBrush;
+    static_cast<ScaleOptions&>(v) = *this;
     v.anchor = anchor;
     if (!RunScaleDialog(v, ResampleDialogForm{IDD_LAYER_SCALE, L"レイヤーの拡大・縮小", true, true})) return false;
-    newWidth = v.newWidth;
-    newHeight = v.newHeight;
-    sizeByRatio = v.sizeByRatio;
-    ratioWidth = v.ratioWidth;
-    ratioHeight = v.ratioHeight;
-    fixRatio = v.fixRatio;
-    resample = v.resample;
-    changeBrush = v.changeBrush;
+    static_cast<ScaleOptions&>(*this) = v;
     anchor = v.anchor;
     return true;
 }
@@ -56,9 +42,8 @@ bool RotateLayerProcess::RunDialog()
 {
     LayerProcessDialogHook hook = GetLayerProcessDialogHook();
     if (hook) return hook(this);
-    RotateDialogValues v{angle, resample};
+    RotateDialogValues v = *this;
     if (!RunRotateDialog(v, ResampleDialogForm{IDD_LAYER_ROTATE, L"レイヤーの回転", false, false})) return false;
-    angle = v.angle;
-    resample = v.resample;
+    static_cast<RotateOptions&>(*this) = v;
     return true;
 }

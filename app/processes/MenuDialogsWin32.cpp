@@ -17,16 +17,17 @@ namespace {
 MenuDialogRunner gRunner = nullptr;
 void* gRunnerContext = nullptr;
 
-// Ends a dialog with the OK or the cancel result.
-int32_t CloseWith(TQWin32DialogWindow* dialog, int32_t id)
+} // namespace
+
+int32_t CloseMenuDialog(TQWin32DialogWindow* dialog, int32_t id)
 {
     dialog->modalResult = id == IDOK ? TQ_DIALOG_RESULT_OK : TQ_DIALOG_RESULT_CANCEL;
     dialog->Close(false);
     return 0;
 }
 
-TQWin32DialogWindowCreateInfo* NewInfo(int32_t templateId, const wchar_t* title, int32_t count,
-                                       TQWin32DialogItem* const* items)
+TQWin32DialogWindowCreateInfo* NewMenuDialogInfo(int32_t templateId, const wchar_t* title, int32_t count,
+                                                 TQWin32DialogItem* const* items)
 {
     for (int32_t i = 0; i < count; ++i) {
         if (items[i]) continue;
@@ -44,8 +45,6 @@ TQWin32DialogWindowCreateInfo* NewInfo(int32_t templateId, const wchar_t* title,
     info->placement = 4;
     return info;
 }
-
-} // namespace
 
 int32_t RunMenuDialog(TQWin32DialogWindow* dialog, TQWin32DialogWindowCreateInfo* info)
 {
@@ -72,7 +71,7 @@ TQWin32DialogWindowCreateInfo* FillEditProcessDialog::MakeCreateInfo()
     TQWin32DialogItem* items[1] = {
         new (std::nothrow) TQWin32DialogItemComboBox(IDC_FILL_KIND, 4, kFillKindNames, fillKind, TQ_FOCUS_RETURN_NONE),
     };
-    return NewInfo(IDD_FILL_EDIT, L"塗りつぶし", 1, items);
+    return NewMenuDialogInfo(IDD_FILL_EDIT, L"塗りつぶし", 1, items);
 }
 
 int32_t FillEditProcessDialog::OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
@@ -83,7 +82,7 @@ int32_t FillEditProcessDialog::OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam
         const int32_t kind = combo ? combo->GetSelection() : -1;
         if (kind >= 0 && kind <= 3) fillKind = kind;
     }
-    if (id == IDOK || id == IDCANCEL) return CloseWith(this, id);
+    if (id == IDOK || id == IDCANCEL) return CloseMenuDialog(this, id);
     return TQWin32DialogWindow::OnCommand(hwnd, wParam, lParam);
 }
 
@@ -101,7 +100,7 @@ TQWin32DialogWindowCreateInfo* SetCanvasColorEditProcessDialog::MakeCreateInfo()
         new (std::nothrow) TQWin32DialogItemColorButton(IDC_CANVAS_COLOR_BUTTON, color),
         new (std::nothrow) TQWin32DialogItemCheckBox(IDC_CANVAS_TRANSPARENT, transparent),
     };
-    return NewInfo(IDD_CANVAS_COLOR, L"キャンバス色の変更", 2, items);
+    return NewMenuDialogInfo(IDD_CANVAS_COLOR, L"キャンバス色の変更", 2, items);
 }
 
 int32_t SetCanvasColorEditProcessDialog::OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
@@ -111,7 +110,7 @@ int32_t SetCanvasColorEditProcessDialog::OnCommand(HWND hwnd, WPARAM wParam, LPA
         HWND box = dialogHandle ? GetDlgItem(dialogHandle, IDC_CANVAS_TRANSPARENT) : nullptr;
         if (box) transparent = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
-    if (id == IDOK || id == IDCANCEL) return CloseWith(this, id);
+    if (id == IDOK || id == IDCANCEL) return CloseMenuDialog(this, id);
     return TQWin32DialogWindow::OnCommand(hwnd, wParam, lParam);
 }
 
@@ -146,11 +145,11 @@ TQWin32DialogWindowCreateInfo* SelectAmountDialog::MakeCreateInfo()
     if (kind == 0) {
         TQWin32DialogItem* items[1] = {new (std::nothrow) TQWin32DialogItemSlider(
             IDC_GRADATION_SLIDER, value, 1, maximum, IDC_GRADATION_EDIT, IDC_GRADATION_SPIN)};
-        return NewInfo(IDD_SELECT_GRADATION, L"選択範囲をぼかす", 1, items);
+        return NewMenuDialogInfo(IDD_SELECT_GRADATION, L"選択範囲をぼかす", 1, items);
     }
     TQWin32DialogItem* items[1] = {
         new (std::nothrow) TQWin32DialogItemSlider(IDC_ZOOM_SLIDER, value, 1, maximum, IDC_ZOOM_EDIT, IDC_ZOOM_SPIN)};
-    return NewInfo(IDD_SELECT_ZOOM, kind == 1 ? L"選択範囲を縮小" : L"選択範囲を拡大", 1, items);
+    return NewMenuDialogInfo(IDD_SELECT_ZOOM, kind == 1 ? L"選択範囲を縮小" : L"選択範囲を拡大", 1, items);
 }
 
 bool SelectAmountDialog::PostCreate(TQWin32WindowCreateInfo* info)
@@ -169,6 +168,6 @@ int32_t SelectAmountDialog::OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
     } else if (id == IDCANCEL) {
         value = 0;
     }
-    if (id == IDOK || id == IDCANCEL) return CloseWith(this, id);
+    if (id == IDOK || id == IDCANCEL) return CloseMenuDialog(this, id);
     return TQWin32DialogWindow::OnCommand(hwnd, wParam, lParam);
 }

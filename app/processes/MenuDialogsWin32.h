@@ -23,6 +23,15 @@ int32_t RunMenuDialog(TQWin32DialogWindow* dialog, TQWin32DialogWindowCreateInfo
 typedef int32_t (*MenuDialogRunner)(void* context, TQWin32DialogWindow* dialog, TQWin32DialogWindowCreateInfo* info);
 void SetMenuDialogRunner(MenuDialogRunner runner, void* context);
 
+// The create information of a modal dialog owned by the main window,
+// centred on it, from the template with the title and the items (which it
+// then owns); null, with every item freed, when an item or the information
+// could not be made.
+TQWin32DialogWindowCreateInfo* NewMenuDialogInfo(int32_t templateId, const wchar_t* title, int32_t count,
+                                                 TQWin32DialogItem* const* items);
+// Ends a dialog with the OK result for IDOK, the cancel result otherwise; 0.
+int32_t CloseMenuDialog(TQWin32DialogWindow* dialog, int32_t id);
+
 // Fill kinds, in the order of the combo box.
 extern const char* const kFillKindNames[4];
 

@@ -1,11 +1,13 @@
 // Small geometry helpers shared by the whole-image and the per-layer
 // processes: the side clamp, the pixel and point matrices of a turn or a
-// flip, and the unit square a warp maps from.
+// flip, and the warp from the unit square with the resampling options.
 #pragma once
 
 #include <stdint.h>
 
+#include "app/processes/ProcessOptions.h"
 #include "docwindow/ImageProcessOperations.h"
+#include "raster/pixels/TQPixelKernels.h"
 #include "raster/geometry/TQMatrix.h"
 #include "raster/geometry/TQVector.h"
 
@@ -53,6 +55,29 @@ inline void MapPoint(const TQMatrix4Dbl& m, double* x, double* y)
     const TQVector2Dbl p = TQVector2Dbl(*x, *y).Transform(m);
     *x = p.x;
     *y = p.y;
+}
+
+// The matrices of a flip of a width x height image: mode 0 mirrors the
+// columns, any other mode the rows.
+inline void SetFlipMatrices(int32_t mode, int32_t width, int32_t height, TQMatrix3Int& pixel, TQMatrix4Dbl& point)
+{
+    if (mode == 0) {
+        SetIntMatrix(pixel, -1, 0, width - 1, 0, 1, 0);
+        SetPointMatrix(point, -1, 0, width, 0, 1, 0);
+    } else {
+        SetIntMatrix(pixel, 1, 0, 0, 0, -1, height - 1);
+        SetPointMatrix(point, 1, 0, 0, 0, -1, height);
+    }
+}
+
+// The whole source (sourceWidth x sourceHeight) warped onto the corners,
+// sampled inside sourceRect as the resampling options say.
+inline void Warp(TQColor64* destination, int32_t width, int32_t height, const TQColor64* source,
+                 int32_t sourceWidth, int32_t sourceHeight, const double corners[8], const VMRect* sourceRect,
+                 const ResampleOptions& o)
+{
+    WarpPixelsToQuad(destination, width, height, source, sourceWidth, sourceHeight, corners, kUnitSquare, 0,
+                     o.antiAlias ? 1 : 0, o.bilinear, sourceRect, o.boundaryType, o.boundaryAlpha, nullptr);
 }
 
 } // namespace processgeometry

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "app/processes/ProcessGeometry_p.h"
+
 namespace {
 
 ProcessOptionStore* registeredStore = nullptr;
@@ -57,4 +59,76 @@ void WriteProcessOptionDouble(const char* key, const char* value, double data)
     uint64_t bits = 0;
     memcpy(&bits, &data, sizeof bits);
     registeredStore->WriteQword(key, value, bits);
+}
+
+void ReadResampleOptions(const char* key, ResampleOptions& o)
+{
+    o.bilinear = ReadProcessOptionBool(key, "Bilinear", o.bilinear);
+    o.antiAlias = ReadProcessOptionBool(key, "AntiAlias", o.antiAlias);
+    o.boundaryType = ReadProcessOption(key, "BoundaryType", 0, 2, o.boundaryType);
+    o.boundaryAlpha = ReadProcessOptionBool(key, "BoundAlpha", o.boundaryAlpha);
+}
+
+void WriteResampleOptions(const char* key, const ResampleOptions& o)
+{
+    WriteProcessOption(key, "Bilinear", o.bilinear ? 1 : 0);
+    WriteProcessOption(key, "AntiAlias", o.antiAlias ? 1 : 0);
+    WriteProcessOption(key, "BoundaryType", o.boundaryType);
+    WriteProcessOption(key, "BoundAlpha", o.boundaryAlpha ? 1 : 0);
+}
+
+void ScaleOptions::ReadOptions(const char* key)
+{
+    sizeByRatio = ReadProcessOptionBool(key, "RatioSize", sizeByRatio);
+    ratioWidth = ReadProcessOption(key, "RatioWidth", 1, 512000, ratioWidth);
+    ratioHeight = ReadProcessOption(key, "RatioHeight", 1, 512000, ratioHeight);
+    fixRatio = ReadProcessOptionBool(key, "FixRatio", fixRatio);
+    ReadResampleOptions(key, resample);
+    changeBrush = ReadProcessOptionBool(key, "ChangeBrush", changeBrush);
+}
+
+void ScaleOptions::WriteOptions(const char* key) const
+{
+    WriteProcessOption(key, "RatioSize", sizeByRatio ? 1 : 0);
+    WriteProcessOption(key, "RatioWidth", ratioWidth);
+    WriteProcessOption(key, "RatioHeight", ratioHeight);
+    WriteProcessOption(key, "FixRatio", fixRatio ? 1 : 0);
+    WriteResampleOptions(key, resample);
+    WriteProcessOption(key, "ChangeBrush", changeBrush ? 1 : 0);
+}
+
+void ScaleOptions::ApplyRatio(int32_t width, int32_t height)
+{
+    if (!sizeByRatio) return;
+    newWidth = processgeometry::ClampSide(static_cast<int64_t>(ratioWidth) * width / 100);
+    newHeight = processgeometry::ClampSide(static_cast<int64_t>(ratioHeight) * height / 100);
+}
+
+void ScaleOptions::GetBrushScale(int32_t width, int32_t height, double* scaleX, double* scaleY) const
+{
+    if (!changeBrush || width <= 0 || height <= 0) return;
+    *scaleX = static_cast<double>(newWidth) / width;
+    *scaleY = static_cast<double>(newHeight) / height;
+}
+
+double RotateOptions::DefaultAngle(int32_t mode)
+{
+    return mode == 1 ? 90.0 : (mode == 2 ? -90.0 : (mode == 3 ? 180.0 : 45.0));
+}
+
+void RotateOptions::ReadOptions(const char* key)
+{
+    double stored = 0.0;
+    if (ReadProcessOptionDouble(key, "AngleD", -360.0, 360.0, stored)) {
+        angle = stored;
+    } else {
+        angle = ReadProcessOption(key, "Angle", -360, 360, 45);
+    }
+    ReadResampleOptions(key, resample);
+}
+
+void RotateOptions::WriteOptions(const char* key) const
+{
+    WriteProcessOptionDouble(key, "AngleD", angle);
+    WriteResampleOptions(key, resample);
 }

@@ -86,8 +86,16 @@ public:
     int32_t GetLastApplyResult() const { return lastApplyResult; }
 
 private:
-    // The colours and the current sub-layer index (or -1) for Prepare.
-    void ReadRunFigures(DocumentWindow* document, uint32_t& active, uint32_t& other, int32_t& subLayer);
+    // The body of the apply callbacks: the registered runner's document
+    // applies its running process (the member running) through apply.
+    template <typename Process, typename Operations>
+    static bool ApplyRunning(Process* ProcessRunner::*running, int32_t (DocumentWindow::*apply)(Operations* process));
+    // An image process's Prepare with the document's figures, the colours
+    // and the current sub-layer index (or -1).
+    int32_t PrepareImageRun(DocumentWindow* document, ImageProcess* process);
+    // A document a layer or filter run built: the host shows it (and owns
+    // it), or it is deleted and the run answers -1.
+    int32_t ShowProcessedDocument(DocumentWindow* newDocument);
     static int32_t MapRunResult(int32_t dialogResult, int32_t lastApply);
     // Steps of the layer and filter runs after Prepare answered above 0.
     int32_t RunLayerDialog(DocumentWindow* document, LayerProcess* process, bool filter,

@@ -51,17 +51,26 @@ void ProcessRunner::ClearLastFilterSettings()
     lastFilterId = 0;
 }
 
-void ProcessRunner::ReadRunFigures(DocumentWindow* document, uint32_t& active, uint32_t& other, int32_t& subLayer)
+int32_t ProcessRunner::PrepareImageRun(DocumentWindow* document, ImageProcess* process)
 {
-    active = 0;
-    other = 0;
+    uint32_t active = 0;
+    uint32_t other = 0;
     if (host) host->GetProcessColours(active, other);
-    subLayer = -1;
+    int32_t subLayer = -1;
     const int32_t current = document->currentLayer;
     if (current >= 0 && current < document->layers.GetCount()) {
         LayerObject* layer = document->layers[current];
         if (layer && layer->HoldsSubLayers(false)) subLayer = layer->GetCurrentSubLayer();
     }
+    return process->Prepare(document->width, document->height, document->layers.GetCount(), current, subLayer,
+                            active, other, 1);
+}
+
+int32_t ProcessRunner::ShowProcessedDocument(DocumentWindow* newDocument)
+{
+    if (host) return host->AddProcessedDocument(newDocument);
+    delete newDocument;
+    return -1;
 }
 
 int32_t ProcessRunner::MapRunResult(int32_t dialogResult, int32_t lastApply)
@@ -83,12 +92,7 @@ int32_t ProcessRunner::RunImageProcess(DocumentWindow* document, ImageProcess* p
     lastApplyResult = -1;
     if (host) host->BeginProcessRun();
 
-    uint32_t active = 0;
-    uint32_t other = 0;
-    int32_t subLayer = -1;
-    ReadRunFigures(document, active, other, subLayer);
-    int32_t r = process->Prepare(document->width, document->height, document->layers.GetCount(),
-                                 document->currentLayer, subLayer, active, other, 1);
+    int32_t r = PrepareImageRun(document, process);
     if (r > 0) {
         lastApplyResult = 0;
         processedDocument = document;
@@ -104,32 +108,31 @@ int32_t ProcessRunner::RunImageProcess(DocumentWindow* document, ImageProcess* p
     return MapRunResult(r, lastApplyResult);
 }
 
-bool ProcessRunner::ApplyRunningImageProcess()
+template <typename Process, typename Operations>
+bool ProcessRunner::ApplyRunning(Process* ProcessRunner::*running,
+                                 int32_t (DocumentWindow::*apply)(Operations* process))
 {
     ProcessRunner* runner = registeredRunner;
-    if (!runner || !runner->runningImage || !runner->processedDocument) return false;
-    const int32_t a = runner->processedDocument->ApplyImageProcess(runner->runningImage);
+    if (!runner || !(runner->*running) || !runner->processedDocument) return false;
+    const int32_t a = (runner->processedDocument->*apply)(runner->*running);
     runner->lastApplyResult = a;
     // -1 is a rolled-back apply: nothing stays applied.
     return a == 0;
 }
 
+bool ProcessRunner::ApplyRunningImageProcess()
+{
+    return ApplyRunning(&ProcessRunner::runningImage, &DocumentWindow::ApplyImageProcess);
+}
+
 bool ProcessRunner::ApplyRunningLayerProcess()
 {
-    ProcessRunner* runner = registeredRunner;
-    if (!runner || !runner->runningLayer || !runner->processedDocument) return false;
-    const int32_t a = runner->processedDocument->ApplyLayerProcess(runner->runningLayer);
-    runner->lastApplyResult = a;
-    return a == 0;
+    return ApplyRunning(&ProcessRunner::runningLayer, &DocumentWindow::ApplyLayerProcess);
 }
 
 bool ProcessRunner::ApplyRunningFilterProcess()
 {
-    ProcessRunner* runner = registeredRunner;
-    if (!runner || !runner->runningFilter || !runner->processedDocument) return false;
-    const int32_t a = runner->processedDocument->ApplyFilterProcess(runner->runningFilter);
-    runner->lastApplyResult = a;
-    return a == 0;
+    return ApplyRunning(&ProcessRunner::runningFilter, &DocumentWindow::ApplyFilterProcess);
 }
 
 bool ProcessRunner::StoreLastFilterSettings(int32_t length, const void* bytes)
@@ -189,11 +192,7 @@ int32_t ProcessRunner::RunLayerProcess(DocumentWindow* document, LayerProcess* p
     process->Dispose();
     runningLayer = nullptr;
     if (host) host->EndProcessRun();
-    if (newDocument) {
-        if (host) return host->AddProcessedDocument(newDocument);
-        delete newDocument;
-        return -1;
-    }
+    if (newDocument) return ShowProcessedDocument(newDocument);
     return MapRunResult(r, lastApplyResult);
 }
 
@@ -233,11 +232,7 @@ int32_t ProcessRunner::RunFilterProcess(DocumentWindow* document, FilterProcess*
     runningLayer = nullptr;
     runningFilterId = 0;
     if (host) host->EndProcessRun();
-    if (newDocument) {
-        if (host) return host->AddProcessedDocument(newDocument);
-        delete newDocument;
-        return -1;
-    }
+    if (newDocument) return ShowProcessedDocument(newDocument);
     return MapRunResult(r, lastApplyResult);
 }
 
@@ -246,12 +241,7 @@ bool ProcessRunner::ExecuteImageInBatch(DocumentWindow* document, ImageProcess* 
     if (!document) return true;
     if (!process || runningImage || runningLayer || runningFilter) return false;
     runningImage = process;
-    uint32_t active = 0;
-    uint32_t other = 0;
-    int32_t subLayer = -1;
-    ReadRunFigures(document, active, other, subLayer);
-    int32_t r = process->Prepare(document->width, document->height, document->layers.GetCount(),
-                                 document->currentLayer, subLayer, active, other, 1);
+    int32_t r = PrepareImageRun(document, process);
     if (r > 0) {
         lastApplyResult = 0;
         processedDocument = document;

@@ -5,7 +5,8 @@
 // The composite runs row by row in chunks of up to kChunk pixels. A first
 // pass over a chunk does the integer work of every pixel in order (mask
 // coverage, overlay merge, opacity, the work planes) and leaves the
-// source's effective alpha per pixel, 0 for a skipped one; a second pass
+// source's effective alpha per pixel, 0 for a skipped one (an opacity with
+// none of the others takes a tight loop of its own); a second pass
 // blends the chunk by the mode in doubles, two or four pixels at a time in
 // the lanes of a vector (TQBlendSpans_p.h), with one loop per mode and
 // protect flags so that nothing is decided per pixel that is fixed per
@@ -20,6 +21,7 @@
 
 #include <atomic>
 
+#include "raster/pixels/TQBlendLanes2_p.h"
 #include "raster/pixels/TQBlendModes_p.h"
 #include "raster/pixels/TQBlendSpans_p.h"
 #include "raster/pixels/TQPixelMath_p.h"
@@ -31,66 +33,40 @@ namespace tqpixels {
 // The four-lane loops (TQBlendAvx2.cpp); null where they are not built.
 const BlendSpanTable* GetAvx2BlendSpans();
 
+void AddLanes2SpansNormal(BlendSpanTable& table)
+{
+    AddSpanPart(table, Lanes2SpanPart<0, 13, 14>::kTable);
+}
+
 } // namespace tqpixels
 
 namespace {
 
 const int32_t kChunk = 256;
 
-// Two pixels per vector: the SSE2 vectors of TQPixelMath_p.h, or two plain
-// doubles where SSE2 is missing.
-struct Lanes2 {
-    static const int32_t kWidth = 2;
-    typedef D2 V;
-    typedef M2 M;
-    static TQ_PIXELS_INLINE GroupKind Classify(const int32_t* A, const TQColor64* s)
-    {
-        const int32_t A0 = A ? A[0] : s[0].a, A1 = A ? A[1] : s[1].a;
-        GroupKind kind;
-        kind.present = (A0 != 0 ? 1u : 0u) | (A1 != 0 ? 2u : 0u);
-        kind.whole = (A0 == 0 || A0 == kChannelFull) && (A1 == 0 || A1 == kChannelFull);
-        return kind;
-    }
-    // An opaque source: Ra = 1 and 1 - Sa = 0, the colour is the source's.
-    template <bool KeepAlpha, bool KeepColour>
-    static TQ_PIXELS_INLINE void StoreWhole(TQColor64* t, const TQColor64* s, uint32_t present)
-    {
-        for (int32_t i = 0; i < 2; i++) {
-            if (!(present & (1u << i)))
-                continue;
-            if (!KeepColour) {
-                t[i].r = s[i].r;
-                t[i].g = s[i].g;
-                t[i].b = s[i].b;
-            }
-            if (!KeepAlpha)
-                t[i].a = (uint16_t)kChannelFull;
-        }
-    }
-    static TQ_PIXELS_INLINE D2 AlphaValues(const int32_t* A)
-    {
-        return D2((double)A[0], (double)A[1]);
-    }
-    static TQ_PIXELS_INLINE void Load(const TQColor64* p, D2& r, D2& g, D2& b, D2& a)
-    {
-        LoadPair(p[0], p[1], r, g, b, a);
-    }
-    static TQ_PIXELS_INLINE void Store(TQColor64* p, D2 r, D2 g, D2 b, D2 a, uint32_t present)
-    {
-        StorePair(p[0], p[1], r, g, b, a, (present & 1) != 0, (present & 2) != 0);
-    }
-};
-
-constexpr BlendSpanTable kSpans2 = MakeSpanTable<Lanes2>();
-
 // The loops in use: those of the widest vectors the processor runs, unless
 // SetBlendLanes asked for others. 0 until the first composite decides.
 std::atomic<int32_t> g_lanes(0);
 
+// The two-lane loops, joined from the parts of their files.
+const BlendSpanTable* Lanes2Spans()
+{
+    static const BlendSpanTable* const spans = [] {
+        static BlendSpanTable table = {};
+        AddLanes2SpansNormal(table);
+        AddLanes2SpansMultiply(table);
+        AddLanes2SpansOverlay(table);
+        AddLanes2SpansDodge(table);
+        AddLanes2SpansLighten(table);
+        return &table;
+    }();
+    return spans;
+}
+
 const BlendSpanTable* SpansOfWidth(int32_t lanes)
 {
     if (lanes == 2)
-        return &kSpans2;
+        return Lanes2Spans();
     if (lanes == 4)
         return GetAvx2BlendSpans();
     return nullptr;
@@ -137,6 +113,29 @@ struct Composite {
     BlendSpanFn span;
 };
 
+// The effective alphas A * opacity / 100 of n source pixels (src, or argb
+// converted into colours). An opacity from 0 to 65535 keeps every product
+// of a 16-bit alpha within 32 bits: the quotients of unsigned 32-bit
+// products, which the compiler turns into vector multiplies, are then
+// those of the 64-bit signed products.
+void OpacityAlphas(int32_t opacity, const TQColor64* src, const uint32_t* argb, int32_t n, int32_t* alpha,
+                   TQColor64* colours)
+{
+    if (!src) {
+        for (int32_t k = 0; k < n; k++)
+            colours[k] = Argb32ToColor64(argb[k]);
+        src = colours;
+    }
+    if (opacity >= 0 && opacity <= 65535) {
+        const uint32_t factor = (uint32_t)opacity;
+        for (int32_t k = 0; k < n; k++)
+            alpha[k] = (int32_t)((uint32_t)src[k].a * factor / 100u);
+        return;
+    }
+    for (int32_t k = 0; k < n; k++)
+        alpha[k] = (int32_t)((int64_t)src[k].a * opacity / 100);
+}
+
 // First pass over one chunk of a row: the effective alpha of each pixel
 // (0 when it is skipped) and, where the colour is not the source's own
 // TQColor64, the colour in colours. Answers the colours the second pass
@@ -161,6 +160,13 @@ const TQColor64* PrepareChunk(const Composite& c, int32_t row, int32_t first, in
         for (int32_t k = 0; k < n; k++)
             colours[k] = Argb32ToColor64(argb[k]);
         return colours;
+    }
+
+    // Opacity alone (a layer's opacity below 100 %): the source's alpha
+    // scaled, as the loop below gives it.
+    if (!c.mask && !c.overlay && !c.storePlane1 && !c.maskWithPlane1) {
+        OpacityAlphas(c.opacity, src, argb, n, alpha, colours);
+        return src ? src : colours;
     }
 
     const bool rowInBounds = py >= c.maskBounds.top && py <= c.maskBounds.bottom;

@@ -133,30 +133,35 @@ inline V BlendModeX(V Sca, V Dca, V Sc, SA Sa, DA Da)
     } else if constexpr (Mode == 4) {
         return Sca + Dca - Sca * Dca;
     } else if constexpr (Mode == 5 || Mode == 7) {
+        // Both branches end in + Sca * (1 - Da) + Dca * (1 - Sa): the lead
+        // terms are selected first and the common terms added once (the
+        // same operations on the selected value, so the same bits).
         const M low = Mode == 5 ? (Da > two * Dca) : (Sa > two * Sca);
-        const V x1 = two * Sca * Dca + Sca * oneMinusDa + Dca * oneMinusSa;
-        const V x2 = Sa * Da - two * (Sa - Sca) * (Da - Dca) + Sca * oneMinusDa + Dca * oneMinusSa;
-        return Select(low, x1, x2);
+        const V lead1 = two * Sca * Dca;
+        const V lead2 = Sa * Da - two * (Sa - Sca) * (Da - Dca);
+        return Select(low, lead1, lead2) + Sca * oneMinusDa + Dca * oneMinusSa;
     } else if constexpr (Mode == 6) {
         const V multiply = Sca * Dca + Sca * oneMinusDa + Dca * oneMinusSa;
         const V screen = Sca + Dca - Sca * Dca;
         return multiply * (one - Dca) + screen * Dca;
     } else if constexpr (Mode == 8) {
         // At Sc = 1 the first branch always holds; the quotient of a lane that
-        // takes the first branch is worked out and dropped.
+        // takes the first branch is worked out and dropped. The common terms
+        // are added once, to the selected lead term, as in modes 5 and 7.
         const M full = Sca * Da + Dca * Sa >= Sa * Da;
-        const V x1 = Sa * Da + Sca * oneMinusDa + Dca * oneMinusSa;
-        const V x2 = Dca * Sa / NonZeroDivisor(one - Sc) + Sca * oneMinusDa + Dca * oneMinusSa;
-        return Select(full, x1, x2);
+        const V lead1 = Sa * Da;
+        const V lead2 = Dca * Sa / NonZeroDivisor(one - Sc);
+        return Select(full, lead1, lead2) + Sca * oneMinusDa + Dca * oneMinusSa;
     } else if constexpr (Mode == 9) {
         // At Sca = 0 the first branch holds for every in-range channel; as in
-        // mode 8 the dropped lane's quotient is worked out all the same.
+        // mode 8 the dropped lane's quotient is worked out all the same. The
+        // first branch has no lead term: its lanes take 0, and 0 + x is x but
+        // for a zero's sign, which no stored channel shows (see OpaqueAlpha).
         const V cross = Sca * Da + Dca * Sa;
         const V sada = Sa * Da;
         const M none = cross <= sada;
-        const V x1 = Sca * oneMinusDa + Dca * oneMinusSa;
-        const V x2 = (cross - sada) * Sa / NonZeroDivisor(Sca) + Sca * oneMinusDa + Dca * oneMinusSa;
-        return Select(none, x1, x2);
+        const V lead2 = (cross - sada) * Sa / NonZeroDivisor(Sca);
+        return Select(none, V(0.0), lead2) + Sca * oneMinusDa + Dca * oneMinusSa;
     } else if constexpr (Mode == 10) {
         return Max(Sca * Da, Dca * Sa) + Sca * oneMinusDa + Dca * oneMinusSa;
     } else if constexpr (Mode == 11) {

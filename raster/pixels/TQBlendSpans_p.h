@@ -1,7 +1,8 @@
 // Private: the blend loops of the composite's second pass, written once
 // over a lane set L and compiled once per vector width: two lanes
-// (TQBlend.cpp: SSE2, or two plain doubles without it) and four lanes
-// (TQBlendAvx2.cpp, chosen at run time where the processor has AVX2).
+// (TQBlendLanes2_p.h: SSE2, or two plain doubles without it) and four lanes
+// (TQBlendAvx2_p.h, chosen at run time where the processor has AVX2), each
+// in several files of a few modes.
 //
 // Every lane does the scalar formula's IEEE double operations on its own
 // pixel in the same order, and nothing is fused or reordered, so each width
@@ -32,7 +33,7 @@
 //
 // This header is included by each of those files after its own lane set;
 // everything in it has internal linkage, so the two widths never share a
-// compiled function (the four-lane copy is compiled for AVX2 only).
+// compiled function (the four-lane copies are compiled for AVX2 only).
 #pragma once
 
 #include <stdint.h>
@@ -328,6 +329,8 @@ constexpr void FillSpans(BlendSpanTable& table)
     table.spans[Mode][3] = SpanFor<L, Mode, true, true>();
 }
 
+// The loops of lane set L for the given modes, every protect flag; the
+// entries of the other modes are null.
 template <class L, uint32_t... Modes>
 constexpr BlendSpanTable MakeSpanTableOf()
 {
@@ -336,11 +339,15 @@ constexpr BlendSpanTable MakeSpanTableOf()
     return table;
 }
 
-// The loops of lane set L for every mode and protect flag.
-template <class L>
-constexpr BlendSpanTable MakeSpanTable()
+// Copies the non-null entries of part (the loops of some modes) into table.
+// In the four-lane files this is compiled for AVX2 too: it runs only where
+// the processor has it.
+inline void AddSpanPart(BlendSpanTable& table, const BlendSpanTable& part)
 {
-    return MakeSpanTableOf<L, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14>();
+    for (int32_t mode = 0; mode < 15; mode++)
+        for (int32_t flags = 0; flags < 4; flags++)
+            if (part.spans[mode][flags])
+                table.spans[mode][flags] = part.spans[mode][flags];
 }
 
 } // namespace

@@ -6,66 +6,19 @@
 
 #include <math.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "app/processes/LayerProcess.h"
 #include "app/processes/ProcessOptions.h"
+#include "tests/app/ProcessTestSupport.h"
 
 namespace {
 
 const double kPi = 3.14159265358979323846;
 
-struct Image {
-    int32_t w;
-    int32_t h;
-    std::vector<TQColor64> px;
-
-    Image(int32_t width, int32_t height) : w(width), h(height), px(static_cast<size_t>(width) * height) {}
-    TQColor64& at(int32_t x, int32_t y) { return px[static_cast<size_t>(y) * w + x]; }
-    // A distinct opaque colour per pixel: its place is readable back.
-    void Number()
-    {
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) {
-                TQColor64& p = at(x, y);
-                p.r = static_cast<uint16_t>(x * 256);
-                p.g = static_cast<uint16_t>(y * 256);
-                p.b = 0;
-                p.a = 0xFF00;
-            }
-    }
-};
-
-// The options store of the tests: values in a map, nothing outside.
-class MemoryOptionStore : public ProcessOptionStore {
-public:
-    bool ReadDword(const char* key, const char* value, uint32_t& out) override
-    {
-        auto it = dwords.find(std::string(key) + "|" + value);
-        if (it == dwords.end()) return false;
-        out = it->second;
-        return true;
-    }
-    bool ReadQword(const char* key, const char* value, uint64_t& out) override
-    {
-        auto it = qwords.find(std::string(key) + "|" + value);
-        if (it == qwords.end()) return false;
-        out = it->second;
-        return true;
-    }
-    void WriteDword(const char* key, const char* value, uint32_t data) override
-    {
-        dwords[std::string(key) + "|" + value] = data;
-    }
-    void WriteQword(const char* key, const char* value, uint64_t data) override
-    {
-        qwords[std::string(key) + "|" + value] = data;
-    }
-    std::map<std::string, uint32_t> dwords;
-    std::map<std::string, uint64_t> qwords;
-};
+using tqprocesstest::Image;
+using tqprocesstest::MemoryOptionStore;
 
 // Every test runs with its own store and without a dialog hook.
 class LayerProcesses : public ::testing::Test {

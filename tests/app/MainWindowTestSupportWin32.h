@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "docwindow/DocumentWindow.h"
 #include "document/Tq2ImageSaver.h"
 #include "resources/resource.h"
 #include "tests/win32/TQWin32TestSupport.h"
@@ -72,15 +73,30 @@ public:
     std::vector<std::vector<std::string>> batches;
 };
 
-inline bool CreateTestFrame(MainWindow* main)
+// Creates the frame as the program does (menus, title), shown, with the
+// window class of the test file.
+inline bool CreateTestFrame(MainWindow* main, const wchar_t* className = L"tequo2 files test frame")
 {
     TQWin32MDIWindowCreateInfo info;
-    info.className.Assign(L"tequo2 files test frame");
+    info.className.Assign(className);
     info.title.Assign(kMainWindowTitle);
     info.showCommand = SW_SHOW;
     info.frameMenuResource = MAKEINTRESOURCEA(IDR_MENU_FRAME);
     info.documentMenuResource = MAKEINTRESOURCEA(IDR_MENU_DOCUMENT);
     return main->CreateAndShow(&info);
+}
+
+// Closes the frame's documents (up to 8), each marked unchanged first so
+// that none asks to be saved.
+inline void CloseTestDocuments(MainWindow* main)
+{
+    for (int32_t i = 0; i < 8; ++i) {
+        DocumentWindow* d = main->GetActiveDocumentWindow();
+        if (!d) break;
+        d->modified = false;
+        SendMessageW(d->handle, WM_CLOSE, 0, 0);
+        tqwin32test::PumpMessages();
+    }
 }
 
 inline void CloseTestFrame(MainWindow* main)

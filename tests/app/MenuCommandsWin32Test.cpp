@@ -27,6 +27,7 @@
 #include "palettes/ModeToolBar.h"
 #include "resources/menu_dialogs.h"
 #include "resources/resource.h"
+#include "tests/app/MainWindowTestSupportWin32.h"
 #include "tests/app/ShellDialogScriptWin32.h"
 #include "tests/support/TestSupport.h"
 #include "tests/win32/TQWin32TestSupport.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-using tqwin32test::DrainQuit;
 using tqwin32test::PumpMessages;
 using tqwin32test::TimerScript;
 
@@ -141,31 +141,14 @@ protected:
         main->settingsFolder = TQString((tqtest::TempFolder("menu_commands_settings") + "\\").c_str());
         SetMainWindow(main);
         TQWin32MainWindow = main;
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"tequo2 menu test frame");
-        info.title.Assign(kMainWindowTitle);
-        info.showCommand = SW_SHOW;
-        info.frameMenuResource = MAKEINTRESOURCEA(IDR_MENU_FRAME);
-        info.documentMenuResource = MAKEINTRESOURCEA(IDR_MENU_DOCUMENT);
-        created = main->CreateAndShow(&info);
+        created = tqapptest::CreateTestFrame(main, L"tequo2 menu test frame");
         PumpMessages();
     }
 
     void TearDown() override
     {
-        for (int32_t i = 0; i < 8; ++i) {
-            DocumentWindow* d = main->GetActiveDocumentWindow();
-            if (!d) break;
-            d->modified = false;
-            SendMessageW(d->handle, WM_CLOSE, 0, 0);
-            PumpMessages();
-        }
-        if (main->handle && IsWindow(main->handle)) {
-            SendMessageW(main->handle, WM_CLOSE, 0, 0);
-            PumpMessages();
-            if (main->handle && IsWindow(main->handle)) DestroyWindow(main->handle);
-        }
-        DrainQuit();
+        tqapptest::CloseTestDocuments(main);
+        tqapptest::CloseTestFrame(main);
         TQWin32Tablet::SetLoadingEnabled(true);
         TQWin32MainWindow = nullptr;
         SetMainWindow(nullptr);

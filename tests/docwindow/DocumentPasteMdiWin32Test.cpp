@@ -34,22 +34,11 @@ class DocumentPasteMdi : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"DocumentPasteMdiFrame");
-        info.title.Assign(L"てくお２ 貼り付け");
-        info.frameMenu = MakeMenu();
-        info.documentMenu = MakeMenu();
-        info.documentBackground = nullptr;
-        info.rect = RECT{10, 10, 900, 620};
-        info.showCommand = SW_SHOW;
-        ASSERT_TRUE(frame.CreateAndShow(&info));
-        Pump();
+        ASSERT_TRUE(frame.CreateTestWindow(L"DocumentPasteMdiFrame", L"てくお２ 貼り付け", RECT{10, 10, 900, 620}));
     }
     void TearDown() override
     {
-        Pump();
-        frame.CloseAllDocuments();
-        Pump();
+        frame.CloseTestDocuments();
         // The session's clipboard as the test found it.
         if (OpenClipboard(nullptr)) {
             EmptyClipboard();
@@ -71,15 +60,8 @@ protected:
                 *layer->PixelAtXY(px, py) = Argb32ToColor64(inside ? Source(px, py) : kPlain);
             }
         EXPECT_EQ(0, d->CompositeLayers(VMRect(0, 0, kCanvasW, kCanvasH), false, false, false));
-        TQWin32MDIDocumentCreateInfo* info = new TQWin32MDIDocumentCreateInfo();
-        info->window = d;
-        info->title.Assign(source ? L"元" : L"先");
-        info->style = WS_HSCROLL | WS_VSCROLL;
-        info->x = x;
-        info->y = y;
-        info->width = 420;
-        info->height = 340;
-        DocumentWindow* created = static_cast<DocumentWindow*>(frame.CreateDocument(info));
+        DocumentWindow* created =
+            static_cast<DocumentWindow*>(frame.CreateTestDocument(d, source ? L"元" : L"先", 420, 340, x, y));
         EXPECT_NE(nullptr, created);
         Pump();
         // Presses within 200 ms of an activation are ignored.

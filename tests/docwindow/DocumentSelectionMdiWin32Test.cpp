@@ -47,16 +47,7 @@ class SelectionMdi : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"SelectionMdiTestFrame");
-        info.title.Assign(L"てくお２ 選択テスト");
-        info.frameMenu = MakeMenu();
-        info.documentMenu = MakeMenu();
-        info.documentBackground = nullptr;
-        info.rect = RECT{20, 20, 700, 580};
-        info.showCommand = SW_SHOW;
-        ASSERT_TRUE(frame.CreateAndShow(&info));
-        Pump();
+        ASSERT_TRUE(frame.CreateTestWindow(L"SelectionMdiTestFrame", L"てくお２ 選択テスト", RECT{20, 20, 700, 580}));
     }
 
     // A white document with a blue band at the bottom and a green disc.
@@ -74,13 +65,7 @@ protected:
                 *layer->PixelAtXY(x, y) = Argb32ToColor64(argb);
             }
         EXPECT_EQ(0, d->CompositeLayers(VMRect(0, 0, kCanvasW, kCanvasH), false, false, false));
-        TQWin32MDIDocumentCreateInfo* info = new TQWin32MDIDocumentCreateInfo();
-        info->window = d;
-        info->title.Assign(L"無題");
-        info->style = WS_HSCROLL | WS_VSCROLL;
-        info->width = 480;
-        info->height = 400;
-        return static_cast<DocumentWindow*>(frame.CreateDocument(info));
+        return static_cast<DocumentWindow*>(frame.CreateTestDocument(d, L"無題", 480, 400));
     }
 
     // A pointer event at a canvas point, with its window position.

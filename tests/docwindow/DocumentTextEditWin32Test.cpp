@@ -92,16 +92,7 @@ protected:
         shell.activeColor = 0xFF1020C0u;
         shell.otherColor = 0xFFD02020u;
         shell.tool = kToolText;
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"DocumentTextTestFrame");
-        info.title.Assign(L"テキストの編集");
-        info.frameMenu = MakeMenu();
-        info.documentMenu = MakeMenu();
-        info.documentBackground = nullptr;
-        info.rect = RECT{10, 10, 700, 560};
-        info.showCommand = SW_SHOW;
-        ASSERT_TRUE(frame.CreateAndShow(&info));
-        Pump();
+        ASSERT_TRUE(frame.CreateTestWindow(L"DocumentTextTestFrame", L"テキストの編集", RECT{10, 10, 700, 560}));
     }
     void TearDown() override { Pump(); }
 
@@ -109,13 +100,7 @@ protected:
     {
         DocumentWindow* d = new DocumentWindow(GetModuleHandleW(nullptr), &shell);
         EXPECT_TRUE(d->InitNewDocument(kCanvasW, kCanvasH, 0xFFFFFFFFu, false, kFirstLayerRaster));
-        TQWin32MDIDocumentCreateInfo* info = new TQWin32MDIDocumentCreateInfo();
-        info->window = d;
-        info->title.Assign(L"無題");
-        info->style = WS_HSCROLL | WS_VSCROLL;
-        info->width = clientW;
-        info->height = clientH;
-        d = static_cast<DocumentWindow*>(frame.CreateDocument(info));
+        d = static_cast<DocumentWindow*>(frame.CreateTestDocument(d, L"無題", clientW, clientH));
         if (!d) return nullptr;
         if (!d->textEditor) {
             // Documents whose window does not make its editor yet.

@@ -42,22 +42,11 @@ protected:
         shell.brushTip = tip.get();
         shell.activeColor = 0xFFC02040u;
         shell.otherColor = 0xFF2040C0u;
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"DocumentToolsMdiFrame");
-        info.title.Assign(L"てくお２ 描画ツール");
-        info.frameMenu = MakeMenu();
-        info.documentMenu = MakeMenu();
-        info.documentBackground = nullptr;
-        info.rect = RECT{10, 10, 760, 620};
-        info.showCommand = SW_SHOW;
-        ASSERT_TRUE(frame.CreateAndShow(&info));
-        Pump();
+        ASSERT_TRUE(frame.CreateTestWindow(L"DocumentToolsMdiFrame", L"てくお２ 描画ツール", RECT{10, 10, 760, 620}));
     }
     void TearDown() override
     {
-        Pump();
-        frame.CloseAllDocuments();
-        Pump();
+        frame.CloseTestDocuments();
         shell.worker = nullptr;
         worker.reset();
     }
@@ -75,15 +64,8 @@ protected:
             for (int32_t px = 0; px < kCanvasW; ++px)
                 *layer->PixelAtXY(px, py) = Argb32ToColor64((px / 8 + py / 8) & 1 ? 0xFFE0E8F0u : 0xFFB0C8D8u);
         EXPECT_EQ(0, d->CompositeLayers(VMRect(0, 0, kCanvasW, kCanvasH), false, false, false));
-        TQWin32MDIDocumentCreateInfo* info = new TQWin32MDIDocumentCreateInfo();
-        info->window = d;
-        info->title.Assign(L"描画");
-        info->style = WS_HSCROLL | WS_VSCROLL;
-        info->x = x;
-        info->y = y;
-        info->width = kClientW;
-        info->height = kClientH;
-        DocumentWindow* created = static_cast<DocumentWindow*>(frame.CreateDocument(info));
+        DocumentWindow* created =
+            static_cast<DocumentWindow*>(frame.CreateTestDocument(d, L"描画", kClientW, kClientH, x, y));
         EXPECT_NE(nullptr, created);
         Pump();
         // Presses within 200 ms of an activation are ignored.

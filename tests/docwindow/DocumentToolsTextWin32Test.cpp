@@ -48,35 +48,18 @@ protected:
         shell.textFont = font.get();
         shell.activeColor = 0xFF1020C0u;
         shell.tool = kToolText;
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"DocumentToolsTextFrame");
-        info.title.Assign(L"テキストツール");
-        info.frameMenu = MakeMenu();
-        info.documentMenu = MakeMenu();
-        info.documentBackground = nullptr;
-        info.rect = RECT{10, 10, 700, 560};
-        info.showCommand = SW_SHOW;
-        ASSERT_TRUE(frame.CreateAndShow(&info));
-        Pump();
+        ASSERT_TRUE(frame.CreateTestWindow(L"DocumentToolsTextFrame", L"テキストツール", RECT{10, 10, 700, 560}));
     }
     void TearDown() override
     {
-        Pump();
-        frame.CloseAllDocuments();
-        Pump();
+        frame.CloseTestDocuments();
     }
 
     DocumentWindow* Open()
     {
         DocumentWindow* d = new DocumentWindow(GetModuleHandleW(nullptr), &shell);
         EXPECT_TRUE(d->InitNewDocument(kCanvasW, kCanvasH, 0xFFFFFFFFu, false, kFirstLayerRaster));
-        TQWin32MDIDocumentCreateInfo* info = new TQWin32MDIDocumentCreateInfo();
-        info->window = d;
-        info->title.Assign(L"無題");
-        info->style = WS_HSCROLL | WS_VSCROLL;
-        info->width = 480;
-        info->height = 400;
-        d = static_cast<DocumentWindow*>(frame.CreateDocument(info));
+        d = static_cast<DocumentWindow*>(frame.CreateTestDocument(d, L"無題", 480, 400));
         if (!d || !d->textEditor) return nullptr;
         d->textEditor->input = &input;
         Pump();

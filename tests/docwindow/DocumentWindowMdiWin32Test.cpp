@@ -40,16 +40,7 @@ class DocumentMdi : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TQWin32MDIWindowCreateInfo info;
-        info.className.Assign(L"DocumentMdiTestFrame");
-        info.title.Assign(L"てくお２ テスト");
-        info.frameMenu = MakeMenu(L"ウィンドウ(&W)");
-        info.documentMenu = MakeMenu(L"ウィンドウ(&W)");
-        info.documentBackground = nullptr;  // the frame buffer covers the client area
-        info.rect = RECT{20, 20, 700, 580};
-        info.showCommand = SW_SHOW;
-        ASSERT_TRUE(frame.CreateAndShow(&info));
-        Pump();
+        ASSERT_TRUE(frame.CreateTestWindow(L"DocumentMdiTestFrame", L"てくお２ テスト", RECT{20, 20, 700, 580}));
     }
     void TearDown() override { Pump(); }
 
@@ -69,13 +60,7 @@ protected:
         d->currentLayer = 0;
         EXPECT_EQ(0, d->CompositeLayers(VMRect(0, 0, kCanvasW, kCanvasH), false, false, false));
 
-        TQWin32MDIDocumentCreateInfo* info = new TQWin32MDIDocumentCreateInfo();
-        info->window = d;
-        info->title.Assign(L"無題");
-        info->style = WS_HSCROLL | WS_VSCROLL;
-        info->width = kClientW;
-        info->height = kClientH;
-        return static_cast<DocumentWindow*>(frame.CreateDocument(info));
+        return static_cast<DocumentWindow*>(frame.CreateTestDocument(d, L"無題", kClientW, kClientH));
     }
     static LayerObjectDraw* Add(DocumentWindow* d, const char* name)
     {

@@ -62,6 +62,46 @@ inline HMENU MakeMenu(const wchar_t* popup = L"ウィンドウ(&W)")
 class TestFrame : public TQWin32MDIWindow {
 public:
     TestFrame() : TQWin32MDIWindow(GetModuleHandleW(nullptr)) {}
+    // Makes and shows the frame at rect (screen) with a class and title of
+    // its own, the window menus and no document background (the frame
+    // buffers cover the client area); pumps once it is up.
+    bool CreateTestWindow(const wchar_t* className, const wchar_t* title, const RECT& rect)
+    {
+        TQWin32MDIWindowCreateInfo info;
+        info.className.Assign(className);
+        info.title.Assign(title);
+        info.frameMenu = MakeMenu();
+        info.documentMenu = MakeMenu();
+        info.documentBackground = nullptr;
+        info.rect = rect;
+        info.showCommand = SW_SHOW;
+        if (!CreateAndShow(&info)) return false;
+        Pump();
+        return true;
+    }
+    // Makes window a document of the frame: a child titled title with
+    // scroll bars, width x height at (x, y) (CW_USEDEFAULT: the frame's
+    // choice); the window, or null when it could not be made.
+    TQWin32Window* CreateTestDocument(TQWin32Window* window, const wchar_t* title, int32_t width, int32_t height,
+                                      int32_t x = CW_USEDEFAULT, int32_t y = CW_USEDEFAULT)
+    {
+        TQWin32MDIDocumentCreateInfo* info = new TQWin32MDIDocumentCreateInfo();
+        info->window = window;
+        info->title.Assign(title);
+        info->style = WS_HSCROLL | WS_VSCROLL;
+        info->x = x;
+        info->y = y;
+        info->width = width;
+        info->height = height;
+        return CreateDocument(info);
+    }
+    // The documents closed, with the messages before and after them.
+    void CloseTestDocuments()
+    {
+        Pump();
+        CloseAllDocuments();
+        Pump();
+    }
     ~TestFrame() override
     {
         if (control) CloseAllDocuments();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Journey 3: a stroke, a rectangle selected around part of it, moved with
 # the transform tool and committed by picking another tool; the moved part
-# selected again, copied, and opened from the clipboard as a new document
-# of the selection's size; back in the first document, undo steps lead
-# back through the painted state to the empty canvas.
+# selected again, copied (the layer's content within the selection), and
+# opened from the clipboard as a new document of that rectangle's size;
+# back in the first document, undo steps lead back through the painted
+# state to the empty canvas.
 source "$TQ_ROOT/scripts/journey-lib.sh"
 journey_begin
 
@@ -76,6 +77,17 @@ j_probe idle 10000 >/dev/null 2>&1 || true
 j_drag $(at 190 280) $(at 310 320)
 j_activate_frame
 j_key ctrl+c
+j_probe idle 10000 >/dev/null 2>&1 || true
+# A copy takes the layer's content (the rectangles of its pixel blocks)
+# within the selection. The selection is (190, 280)-(310, 320), both ends
+# included; the content reaches down past it (the moved part's block is
+# the lifted rectangle, (180, 280)-(300, 330)) but across only to x = 306,
+# where the stroke left in place ends (its block: the stroke's extent with
+# the 16-pixel brush). So the block holds (190, 280)-(307, 321), right and
+# bottom exclusive: 117 x 41 pixels.
+block=$(j_probe clipboard-block)
+j_log "the clipboard holds: $block"
+j_check "the clipboard holds the pixel rectangle (190, 280)-(307, 321)" test "$block" = "1 190 280 307 321"
 j_step_done copied
 
 j_step "File > Open from the clipboard"
@@ -84,19 +96,17 @@ j_check "a second document opened" j_probe wait-documents 2 $((J_WAIT * 1000))
 pasted=$(j_probe documents | head -1)
 pasted_hwnd=${pasted%% *}
 j_check "the new document is another window" test "$pasted_hwnd" != "$doc"
-# The status bar shows the new document's size: within the selection
-# (121 x 41 pixels, both ends included). The run that wrote this saw
-# 117 x 41: the stroke's own width across, the selection's height down.
+# The status bar shows the new document's size: the copied rectangle's.
 size_shown() {
   local w h
   read -r w _ h <<<"$(j_probe status-text 2)"
-  [ -n "$w" ] && [ -n "$h" ] && [ "$w" != "----" ] && [ "$w" -gt 0 ] && [ "$w" -le 121 ] &&
-    [ "$h" -gt 0 ] && [ "$h" -le 41 ]
+  [ "$w" = 117 ] && [ "$h" = 41 ]
 }
-j_check "its image lies within the selection's size (the status bar)" j_until size_shown
+j_check "its size is the copied rectangle's, 117 x 41 (the status bar)" j_until size_shown
 j_log "the status bar shows the size $(j_probe status-text 2)"
-seen=$(j_canvas_image "$pasted_hwnd")
+seen=$(j_canvas_image "$pasted_hwnd" 117x41)
 j_log "the pasted document shows $seen"
+j_check "it shows a 117 x 41 image" test "${seen%%+*}" = 117x41
 j_check "it holds more than the transparency pattern" test "${seen##* }" -gt 2
 j_step_done pasted
 

@@ -2,16 +2,19 @@
 // line per CR, tab stops at multiples of four average widths, the along
 // offset shifting the rest of the line and the across offset one
 // character, a shared baseline, vertical columns right to left, the move
-// to the target's corner, and a surrogate pair counted once.
+// to the target's corner, a surrogate pair counted once, and the fonts
+// GDI+ refuses.
 #include <gtest/gtest.h>
 
 #include <math.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "TQWin32ImeTestSupport.h"
 #include "win32/TQWin32ImeFont.h"
+#include "win32/TQWin32Ime_p.h"
 
 using namespace imetest;
 
@@ -244,4 +247,108 @@ TEST_F(ImeLayoutTest, ASurrogatePairIsOneCharacterOfTwoUnits)
     EXPECT_EQ(At(0).box.right, At(1).box.left);
     EXPECT_EQ(At(1).box.right, At(3).box.left) << "the pair advances once";
     EXPECT_GT(At(1).box.right, At(1).box.left);
+}
+
+namespace {
+
+// The family name of a GDI+ font, empty without one.
+std::u16string FamilyOf(Gdiplus::GpFont* font)
+{
+    Gdiplus::GpFontFamily* family = nullptr;
+    if (!font || Gdiplus::DllExports::GdipGetFamily(font, &family) != Gdiplus::Ok || !family) return u"";
+    WCHAR name[LF_FACESIZE] = {};
+    Gdiplus::DllExports::GdipGetFamilyName(family, name, LANG_NEUTRAL);
+    Gdiplus::DllExports::GdipDeleteFontFamily(family);
+    return std::u16string(reinterpret_cast<const char16_t*>(name));
+}
+
+} // namespace
+
+// GDI+ refuses the vertical form of a face ('@') and faces that are not
+// TrueType; a character in one is measured and drawn in the upright face,
+// or in the sans-serif face at the same size, never in no font at all.
+TEST_F(ImeLayoutTest, FacesTheGraphicsLibraryRefusesGiveTheUprightOrTheSansSerifFace)
+{
+    namespace G = Gdiplus::DllExports;
+    std::u16string sansSerif;
+    {
+        Gdiplus::GpFontFamily* family = nullptr;
+        ASSERT_EQ(Gdiplus::Ok, G::GdipGetGenericFontFamilySansSerif(&family));
+        WCHAR name[LF_FACESIZE] = {};
+        G::GdipGetFamilyName(family, name, LANG_NEUTRAL);
+        G::GdipDeleteFontFamily(family);
+        sansSerif = reinterpret_cast<const char16_t*>(name);
+    }
+    HDC dc = GetDC(owner.handle);
+    ASSERT_NE(nullptr, dc);
+    const HeldFont upright(FontSettings(16));
+    HGDIOBJ original = SelectObject(dc, GetImeFontHandle(upright.get()));
+    Gdiplus::GpFont* own = tqime::CreateCharacterFont(dc);
+    const std::u16string uprightFamily = FamilyOf(own);
+    ASSERT_FALSE(uprightFamily.empty());
+    Gdiplus::REAL uprightSize = 0;
+    G::GdipGetFontSize(own, &uprightSize);
+    G::GdipDeleteFont(own);
+
+    struct Case {
+        const char* face;
+        bool bold;
+        std::u16string family;
+        Gdiplus::REAL size;
+    };
+    const Case cases[] = {
+        {"@IPAGothic", false, uprightFamily, uprightSize},
+        {"@IPAGothic", true, uprightFamily, uprightSize},
+        {"System", false, sansSerif, 16},  // a raster face (itself bold)
+        {"System", true, sansSerif, 16},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.face) + (test.bold ? " bold" : ""));
+        TQImeFontSettings settings = FontSettings(16, test.bold);
+        settings.faceName = test.face;
+        const HeldFont held(settings);
+        ASSERT_TRUE(IsImeFontUsable(held.get())) << "GDI makes the font";
+        SelectObject(dc, GetImeFontHandle(held.get()));
+        Gdiplus::GpFont* refused = nullptr;
+        EXPECT_NE(Gdiplus::Ok, G::GdipCreateFontFromDC(dc, &refused)) << "GDI+ itself refuses the face";
+        Gdiplus::GpFont* font = tqime::CreateCharacterFont(dc);
+        ASSERT_NE(nullptr, font);
+        EXPECT_EQ(test.family, FamilyOf(font));
+        INT style = -1;
+        G::GdipGetFontStyle(font, &style);
+        EXPECT_EQ(test.bold, (style & Gdiplus::FontStyleBold) != 0);
+        Gdiplus::REAL size = 0;
+        G::GdipGetFontSize(font, &size);
+        EXPECT_FLOAT_EQ(test.size, size);
+        G::GdipDeleteFont(font);
+    }
+    SelectObject(dc, original);
+    ReleaseDC(owner.handle, dc);
+}
+
+TEST_F(ImeLayoutTest, TextInAVerticalFaceIsLaidOutAndDrawnLikeItsUprightFace)
+{
+    TQImeFontSettings settings = FontSettings(16);
+    settings.faceName = "@IPAGothic";
+    const HeldFont vertical(settings);
+    SetText(u"あa");
+    const float uprightAdvances[2] = {At(0).advanceWidth, At(1).advanceWidth};
+    ASSERT_GT(uprightAdvances[0], 0.0f);
+    SetText(u"あa", vertical.get());
+    EXPECT_FLOAT_EQ(uprightAdvances[0], At(0).advanceWidth);
+    EXPECT_FLOAT_EQ(uprightAdvances[1], At(1).advanceWidth);
+    EXPECT_FALSE(Data().bounds.IsEmpty());
+
+    // Drawn into a target: the glyphs show in white on the cleared boxes.
+    TQWin32DIB32 surface;
+    ASSERT_TRUE(surface.Create(120, 40));
+    surface.Clear(0xFF00FF00);
+    ime.target = &surface;
+    ime.Layout();
+    ime.Redraw(0, 0);
+    const uint32_t* bits = static_cast<const uint32_t*>(surface.GetBits());
+    int32_t white = 0;
+    for (int32_t i = 0; i < surface.GetWidth() * surface.GetHeight(); ++i) white += ((bits[i] >> 16) & 0xFF) >= 0xC0;
+    EXPECT_GT(white, 10) << "the characters are drawn";
+    ime.target = nullptr;
 }

@@ -278,6 +278,56 @@ TEST(BlendLanes, OpaqueTargetsStoreTheReferenceBits)
     }
 }
 
+// A layer's opacity alone (no mask, overlay or planes) scales the source
+// alpha in a pass of its own: every 16-bit source alpha (and every ARGB32
+// alpha byte) at opacities below and above 100, at the edge of 32-bit
+// products (65535) and past it, and negative. Each width against the
+// reference.
+TEST(BlendLanes, OpacityAloneScalesEverySourceAlpha)
+{
+    LaneWidths lanes;
+    tqtest::PixelRandom random(8086);
+    const int32_t w = 256, h = 256, n = w * h;
+    std::vector<TQColor64> source(n), target(n);
+    std::vector<uint32_t> argb(n);
+    for (int32_t i = 0; i < n; i++) {
+        source[i] = random.Pixel();
+        source[i].a = (uint16_t)i;
+        target[i] = random.Pixel();
+        if (i % 4 == 0)
+            target[i].a = 65280;
+        argb[i] = (random.Next() & 0x00FFFFFFu) | (uint32_t)(i & 255) << 24;
+    }
+    for (bool fromArgb : {false, true}) {
+        for (uint32_t mode : {0u, 5u, 9u, 13u, 14u}) {
+            for (int32_t opacity : {1, 61, 99, 101, 137, 65535, 70000, 1000000, -3}) {
+                std::vector<TQColor64> expected = target;
+                tqref::Composite(expected.data(), w, h, 0, 0, fromArgb ? nullptr : source.data(),
+                                 fromArgb ? argb.data() : nullptr, w, h, 0, 0, mode, false, nullptr, false, nullptr,
+                                 VMRect(), -1, -1, opacity, nullptr, 0, 0, nullptr);
+                for (int32_t width : lanes.Widths()) {
+                    ASSERT_TRUE(SetBlendLanes(width));
+                    std::vector<TQColor64> got = target;
+                    if (fromArgb)
+                        CompositeArgb32Pixels(got.data(), w, h, 0, 0, argb.data(), w, h, 0, 0, mode, false, nullptr,
+                                              false, nullptr, VMRect(), -1, -1, opacity, nullptr, 0, 0);
+                    else
+                        CompositePixels(got.data(), w, h, 0, 0, source.data(), w, h, 0, 0, mode, false, nullptr,
+                                        false, nullptr, VMRect(), -1, -1, opacity, nullptr, 0, 0, nullptr);
+                    int32_t mismatches = 0;
+                    for (int32_t i = 0; i < n; i++) {
+                        if (got[i] != expected[i] && mismatches++ < 3)
+                            ADD_FAILURE() << "argb " << fromArgb << " lanes " << width << " mode " << mode
+                                          << " opacity " << opacity << " pixel " << i << ": " << got[i]
+                                          << " != " << expected[i];
+                    }
+                    ASSERT_EQ(mismatches, 0);
+                }
+            }
+        }
+    }
+}
+
 // The computed fraction is the division's double for every 16-bit value
 // (all whole and partial channel values) and for int32 values across the
 // range (alphas that opacities push past 16 bits, negative ones).
