@@ -573,7 +573,9 @@ TEST(ImageProcessOptionsTest, RotationAngleFallsBackFromAngleDToAngle)
         }
         EXPECT_DOUBLE_EQ(33.25, store.GetDouble("\\Option\\Image\\Rotate", "AngleD"));
         // "Angle" is only read, never written.
-        if (!c.hasInt) EXPECT_EQ(0u, store.dwords.count("\\Option\\Image\\Rotate|Angle"));
+        if (!c.hasInt) {
+            EXPECT_EQ(0u, store.dwords.count("\\Option\\Image\\Rotate|Angle"));
+        }
     }
     // The fixed-angle commands neither read nor write.
     MemoryOptionStore store;

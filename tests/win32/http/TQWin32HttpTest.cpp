@@ -6,6 +6,7 @@
 // waits; bodies into a local file and the 206 append rule.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,15 @@ using HttpConnection = HttpLoopbackTest;
 
 TEST_F(HttpConnection, ConnectsAndRefusedPortsAreNamed)
 {
-    LoopbackServer server([](int32_t, const std::string&) { return Answer(kOk5); }, 1);
+    // The server holds its answer until the busy check is done (at most
+    // five seconds), so a fast answer cannot make the client idle first.
+    std::atomic<bool> busyChecked{false};
+    LoopbackServer server(
+        [&busyChecked](int32_t, const std::string&) {
+            for (int32_t i = 0; i < 1000 && !busyChecked.load(); ++i) Sleep(5);
+            return Answer(kOk5);
+        },
+        1);
     ASSERT_TRUE(server.IsListening());
     TQWin32Http http;
     EXPECT_EQ(OpenAndConnect(http, server.HostText()), kHttpSuccess);
@@ -43,6 +52,7 @@ TEST_F(HttpConnection, ConnectsAndRefusedPortsAreNamed)
     sink.Create(64, false);
     ASSERT_EQ(http.RequestGet(&sink, "/"), kHttpSuccess);
     EXPECT_EQ(http.RequestGet(&sink, "/"), kHttpBusy);
+    busyChecked = true;
     EXPECT_EQ(Finish(http), kHttpSuccess);
     http.Close();
 
