@@ -10,6 +10,7 @@
 #include "core/TQMainHeap.h"
 #include "core/io/TQFile.h"
 #include "core/io/TQInflate.h"
+#include "document/ParallelParts.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
@@ -192,8 +193,15 @@ void ImageBlock::DrawFrom(const TQColor64* source, int32_t sourceWidth, int32_t 
 void ImageBlock::CopyFromArgb32(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight)
 {
     if (!pixels_ || !source) return;
-    CopyArgb32ToPixels(pixels_, GetWidth(), GetHeight(), 0, 0, source, sourceWidth, sourceHeight, rect_.left,
-                       rect_.top, GetWidth(), GetHeight());
+    // A large block (a whole layer of a document being read) is converted
+    // in bands of rows on several threads: most of the time goes into the
+    // system giving the block's new pages, which threads take side by side.
+    const int32_t w = GetWidth(), h = GetHeight();
+    const int32_t parts = static_cast<int64_t>(w) * h >= kPartedCopyPixels ? GetPartThreadCount() : 1;
+    RunInParts(h, parts, [&](int32_t begin, int32_t end) {
+        CopyArgb32ToPixels(pixels_ + static_cast<size_t>(begin) * static_cast<size_t>(w), w, end - begin, 0, 0, source,
+                           sourceWidth, sourceHeight, rect_.left, rect_.top + begin, w, end - begin);
+    });
 }
 
 void ImageBlock::CopyFromPixels(const TQColor64* source, const VMRect& sourceRect, const VMRect* region)

@@ -74,7 +74,10 @@ public:
                           int32_t blendMode, const TQColor64* overlay, bool overlayErases, const uint8_t* mask,
                           const VMRect* maskRect, bool protectOpacity);
     // The whole block from a canvas-sized ARGB32 buffer (clipped to it).
+    // From 1 M pixels on the rows are converted on several threads
+    // (ParallelParts.h).
     virtual void CopyFromArgb32(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight);
+    static constexpr int64_t kPartedCopyPixels = 1 << 20;
     // From a buffer that lies at sourceRect, starting at the top-left of the
     // clipped region and copying as far as both buffers reach.
     virtual void CopyFromPixels(const TQColor64* source, const VMRect& sourceRect, const VMRect* region);

@@ -3,7 +3,11 @@
 
 #include <string.h>
 
+#include <typeinfo>
+
 #include "document/LayerObject.h"
+#include "document/LayerObjectDraw.h"
+#include "document/ParallelParts.h"
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
 
@@ -72,4 +76,29 @@ int32_t CompositeLayerStack(const LayerStackComposite& job, const VMRect& rect)
         if (member && !continuesUp) inGroup = false;
     }
     return 0;
+}
+
+int32_t CompositeLayerStackInParts(const LayerStackComposite& job, const VMRect& rect, int32_t parts)
+{
+    if (job.guard || job.stroke || parts < 2) return CompositeLayerStack(job, rect);
+    VMRect r = rect;
+    if (r.top < 0) r.top = 0;
+    if (r.bottom > job.height) r.bottom = job.height;
+    if (r.bottom - r.top < 2) return CompositeLayerStack(job, rect);
+    // Every pixel of the pass depends only on the same pixel of the layers
+    // and planes: bands of rows are independent.
+    RunInParts(r.bottom - r.top, parts, [&](int32_t begin, int32_t end) {
+        CompositeLayerStack(job, VMRect(r.left, r.top + begin, r.right, r.top + end));
+    });
+    return 0;
+}
+
+bool CanCompositeLayersInParts(LayerObject* const* layers, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        LayerObject* layer = layers[i];
+        if (!layer) continue;
+        if (typeid(*layer) != typeid(LayerObjectDraw) || layer->IsPagedOut()) return false;
+    }
+    return true;
 }

@@ -61,3 +61,15 @@ struct LayerStackComposite {
 // 0 when done (also when the rectangle or the canvas is empty), else the
 // guard's code.
 int32_t CompositeLayerStack(const LayerStackComposite& job, const VMRect& rect);
+
+// The same pass in bands of rows on up to parts threads (ParallelParts.h),
+// for the whole composite of a document just read: the same pixels come
+// out. Only a job without guard and without pending stroke is parted (any
+// other runs as one pass), and every layer must be safe to composite from
+// several threads at once: see CanCompositeLayersInParts.
+int32_t CompositeLayerStackInParts(const LayerStackComposite& job, const VMRect& rect, int32_t parts);
+
+// True when every layer is a plain raster layer (LayerObjectDraw itself,
+// no kind derived from it) held in memory: compositing such a layer only
+// reads it.
+bool CanCompositeLayersInParts(LayerObject* const* layers, int32_t count);

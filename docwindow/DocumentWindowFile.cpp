@@ -11,7 +11,9 @@
 #include "docwindow/exchange/DocumentExchange.h"
 #include "docwindow/exchange/DocumentExport.h"
 #include "document/ImageAccess.h"
+#include "document/LayerComposite.h"
 #include "document/LayerObject.h"
+#include "document/ParallelParts.h"
 
 namespace {
 
@@ -100,7 +102,25 @@ int32_t DocumentWindow::LoadFromImageLoader(FileImageLoader* loader)
         }
     }
     if (code == 0) {
-        const int32_t result = CompositeLayers(VMRect(0, 0, width, height), false, false, false);
+        // The first composite of the whole document: in bands of rows on
+        // several threads while the memory guard has nothing to do (under
+        // the limit; compositing allocates nothing) and every layer only
+        // reads when composited; else the one pass with its guard.
+        int32_t result = 0;
+        if (compositeBuffer && !IsOverMemoryLimit() && CanCompositeLayersInParts(layers.GetData(), layers.GetCount())) {
+            LayerStackComposite job;
+            job.target = compositeBuffer;
+            job.width = width;
+            job.height = height;
+            job.canvasColor = canvasColor;
+            job.layers = layers.GetData();
+            job.layerCount = layers.GetCount();
+            job.currentLayer = currentLayer;
+            job.planes = selectionMask ? selectionMask + maskLength : nullptr;
+            result = CompositeLayerStackInParts(job, VMRect(0, 0, width, height), GetPartThreadCount());
+        } else {
+            result = CompositeLayers(VMRect(0, 0, width, height), false, false, false);
+        }
         if (result > 0) code = result;
     }
     if (code != 0) {

@@ -34,9 +34,15 @@
 //                                    input with nothing pending
 //   processes                        the executables this server runs
 //   time-start CLASS EXE [ARG...]    starts EXE and times it until a window
-//                                    of the class of that process is shown:
-//                                    "milliseconds pid" (the process keeps
-//                                    running)
+//                                    of the class of that process is shown,
+//                                    and on until its thread is idle:
+//                                    "milliseconds pid idle-milliseconds"
+//                                    (the process keeps running)
+//   done-at documents COUNT MS       until the frame holds COUNT documents,
+//   done-at file PATH MS             or the file exists, and then until the
+//                                    frame's thread is idle: the system time
+//                                    then, in seconds since 1970 (to compare
+//                                    with the time a script sent input)
 //   has-process NAME                 0 when an executable of the name runs
 //   count-process NAME               how many executables of the name run
 //   stack                            the visible top-level windows from the
@@ -563,6 +569,7 @@ struct ProcessWindowSearch {
     DWORD processId;
     const wchar_t* className;
     bool found;
+    HWND window;
 };
 
 BOOL CALLBACK FindProcessWindow(HWND window, LPARAM context)
@@ -572,9 +579,63 @@ BOOL CALLBACK FindProcessWindow(HWND window, LPARAM context)
     GetWindowThreadProcessId(window, &owner);
     if (owner == search->processId && IsWindowVisible(window) && ClassOf(window) == search->className) {
         search->found = true;
+        search->window = window;
         return FALSE;
     }
     return TRUE;
+}
+
+// A round trip through the frame thread's queue (it answers only once it has
+// finished what it was doing), then the wait for its idle state.
+bool WaitIdle(HWND window, HANDLE process, DWORD milliseconds)
+{
+    DWORD_PTR result = 0;
+    const bool answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, 0, milliseconds, &result) != 0;
+    return answered && WaitForInputIdle(process, milliseconds) == 0;
+}
+
+// The frame's visible document windows, counted without a message to the
+// program (which may be busy).
+int32_t DocumentCount()
+{
+    HWND frame = Frame();
+    HWND client = frame ? FindWindowExW(frame, nullptr, L"MDIClient", nullptr) : nullptr;
+    int32_t count = 0;
+    if (!client) return -1;
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsWindowVisible(child)) ++count;
+    }
+    return count;
+}
+
+int32_t DoneAt(const std::wstring& what, const wchar_t* value, DWORD milliseconds)
+{
+    const bool documents = what == L"documents";
+    if (!documents && what != L"file") return Usage();
+    const int32_t count = _wtoi(value);
+    const DWORD began = GetTickCount();
+    for (;;) {
+        const bool done = documents ? DocumentCount() == count : GetFileAttributesW(value) != INVALID_FILE_ATTRIBUTES;
+        if (done) break;
+        if (GetTickCount() - began > milliseconds) return 1;
+        Sleep(1);
+    }
+    HWND frame = Frame();
+    DWORD processId = 0;
+    GetWindowThreadProcessId(frame, &processId);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+    if (!process) return 1;
+    const bool idle = WaitIdle(frame, process, milliseconds);
+    CloseHandle(process);
+    if (!idle) return 1;
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    // 100 ns ticks since 1601; 11644473600 s lie between 1601 and 1970.
+    char text[48];
+    snprintf(text, sizeof(text), "%.4f", static_cast<double>(ticks) / 1e7 - 11644473600.0);
+    Print(text);
+    return 0;
 }
 
 int32_t TimeStart(const wchar_t* className, int32_t argc, wchar_t** argv, int32_t first)
@@ -596,7 +657,7 @@ int32_t TimeStart(const wchar_t* className, int32_t argc, wchar_t** argv, int32_
         fprintf(stderr, "journey_probe: the process did not start\n");
         return 1;
     }
-    ProcessWindowSearch search = {process.dwProcessId, className, false};
+    ProcessWindowSearch search = {process.dwProcessId, className, false, nullptr};
     const DWORD began = GetTickCount();
     for (;;) {
         EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&search));
@@ -610,8 +671,13 @@ int32_t TimeStart(const wchar_t* className, int32_t argc, wchar_t** argv, int32_
     QueryPerformanceCounter(&now);
     const double ms = 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) /
                       static_cast<double>(frequency.QuadPart);
-    char text[64];
-    snprintf(text, sizeof(text), "%.1f %u", ms, static_cast<uint32_t>(process.dwProcessId));
+    const bool idle = WaitIdle(search.window, process.hProcess, 60000);
+    QueryPerformanceCounter(&now);
+    const double idleMs = idle ? 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) /
+                                     static_cast<double>(frequency.QuadPart)
+                               : -1.0;
+    char text[80];
+    snprintf(text, sizeof(text), "%.1f %u %.1f", ms, static_cast<uint32_t>(process.dwProcessId), idleMs);
     Print(text);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
@@ -648,6 +714,7 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"clipboard-block" && argc == 2) return ClipboardBlock();
     if (command == L"processes" && argc == 2) return ListProcesses();
     if (command == L"has-process" && argc == 3) return HasProcess(argv[2]);
+    if (command == L"done-at" && argc == 5) return DoneAt(argv[2], argv[3], ms(4));
     if (command == L"time-start" && argc >= 4) return TimeStart(argv[2], argc, argv, 3);
     return Usage();
 }
