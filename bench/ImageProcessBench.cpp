@@ -5,6 +5,8 @@
 //   (nearest, bilinear, nearest with 3 x 3 anti-aliasing, bilinear with
 //   anti-aliasing: the best);
 //   Rotate by 30 degrees (bilinear with anti-aliasing, the defaults).
+// The reductions run again on the two-lane loops (SSE2, what a processor
+// without AVX2 runs) where the widest loops are wider.
 // Reported as output Mpx/s and as times over a memcpy of the output's
 // bytes in the same run (targets: bilinear scaling within 10 x, the best
 // resampling within 30 x).
@@ -16,6 +18,7 @@
 #include "app/processes/ImageProcess.h"
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
+#include "raster/pixels/TQPixelScale_p.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,6 +111,7 @@ bool RunLayer(ImageProcess& process, int32_t& w, int32_t& h, Image& out)
 struct ScaleCase {
     int32_t side;
     Resampling resampling;
+    int32_t lanes;  // the scale's vector width, 0 for the widest
 };
 
 void SetUpScale(ScaleImageProcess& p, const ScaleCase& c)
@@ -195,9 +199,11 @@ std::string CheckRotate()
 
 void BM_Scale(benchmark::State& state, ScaleCase c)
 {
+    SetScaleLanes(c.lanes);
     const std::string error = CheckScale(c);
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
+        SetScaleLanes(0);
         return;
     }
     ScaleImageProcess p(32946);
@@ -209,6 +215,7 @@ void BM_Scale(benchmark::State& state, ScaleCase c)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    SetScaleLanes(0);
     state.counters["Mpx/s"] =
         benchmark::Counter(static_cast<double>(c.side) * c.side / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -291,11 +298,21 @@ int main(int argc, char** argv)
             ->UseRealTime();
         for (const Resampling& r : kResamplings) {
             const std::string name = std::string("Scale/") + std::to_string(side) + "/" + r.name;
-            benchmark::RegisterBenchmark(name.c_str(), BM_Scale, ScaleCase{side, r})
+            benchmark::RegisterBenchmark(name.c_str(), BM_Scale, ScaleCase{side, r, 0})
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->MinTime(side > kSize ? 0.1 : 0.5);
             ratios.push_back({name, base});
+        }
+    }
+    if (GetScaleLanes() > 2) {
+        for (const Resampling& r : kResamplings) {
+            const std::string name = std::string("Scale/1024/") + r.name + "/TwoLanes";
+            benchmark::RegisterBenchmark(name.c_str(), BM_Scale, ScaleCase{1024, r, 2})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(0.5);
+            ratios.push_back({name, "Memcpy/1024"});
         }
     }
     benchmark::RegisterBenchmark("Memcpy/Rotated", BM_Memcpy, RotatedPixels())
@@ -309,7 +326,7 @@ int main(int argc, char** argv)
     printf("\nTimes over a memcpy of the output in this run:\n");
     for (const auto& r : ratios) {
         const double t = reporter.Seconds(r.first), base = reporter.Seconds(r.second);
-        if (t > 0 && base > 0) printf("%-24s %8.1f x\n", r.first.c_str(), t / base);
+        if (t > 0 && base > 0) printf("%-32s %8.1f x\n", r.first.c_str(), t / base);
     }
     benchmark::Shutdown();
     return 0;

@@ -411,6 +411,9 @@ int32_t DocumentWindow::SetCanvasColor(uint32_t color, bool transparent, bool re
     if (compositeBuffer && CompositeLayers(whole, false, false, false) <= 0 && !background) {
         RenderView(nullptr, whole, true, true, true, false, true);
     }
+    // The preview shows the canvas colour everywhere: the whole of it is
+    // drawn again, also when an undo or a redo replays the change.
+    if (compositeBuffer && !background) shell->RefreshPreview(this, &whole, true, false);
     return 0;
 }
 

@@ -305,10 +305,14 @@ void DocumentWindow::OnDocumentActivate(bool activate, HWND other, bool keepTool
         HideBrushCursor();
         return;
     }
-    // A click that merely switches documents is taken at once; one that
-    // activates the program from outside waits 200 ms.
+    // A click that merely switches documents, or comes back from one of the
+    // program's own windows (a tool window: a colour picked, a tool chosen),
+    // is taken at once; one that activates the program from outside waits
+    // 200 ms.
     const uint32_t now = GetTickCount();
-    activationTick = shell->IsDocumentWindow(other) ? now - 200 : now;
+    const bool fromInside = shell->IsDocumentWindow(other) ||
+                            (other && GetWindowThreadProcessId(other, nullptr) == GetCurrentThreadId());
+    activationTick = fromInside ? now - 200 : now;
 
     shell->EnableCommand(kCommandSave, modified || unsavedNew);
     UpdateHistoryMenu();

@@ -11,10 +11,12 @@
 #include <math.h>
 #include <string.h>
 
+#include <atomic>
 #include <new>
 
 #include "raster/pixels/TQPixelKernels.h"
 #include "raster/pixels/TQPixelMath_p.h"
+#include "raster/pixels/TQPixelScale_p.h"
 
 using namespace tqpixels;
 
@@ -25,13 +27,8 @@ struct Tap {
     double weight;
 };
 
-// The taps of one target coordinate, and the weight of its samples that
-// fall inside the sampling clip.
-struct AxisTaps {
-    int32_t first;  // into the tap array
-    int32_t count;
-    double coverage;
-};
+typedef ScaleSum Sum4;
+typedef ScaleAxisTaps AxisTaps;
 
 inline bool InsidePatch(double p)
 {
@@ -116,12 +113,7 @@ bool BuildAxis(int32_t targetSize, int32_t sourceSize, int32_t clipLow, int32_t 
     return true;
 }
 
-// Premultiplied sums of one pixel (alpha, and colour times alpha).
-struct Sum4 {
-    double a, r, g, b;
-};
-
-// Two doubles of a Sum4 taken together (alpha with red, green with blue):
+// Two doubles of a Sum4 taken together (red with green, blue with alpha):
 // each lane does the scalar operation, in the same order, so the sums keep
 // their bits. Kept at the alignment of a double, so that loads and stores
 // never assume more than the arrays give.
@@ -139,75 +131,157 @@ inline void Store(double* p, Pair v)
     memcpy(p, &v, sizeof v);
 }
 
-// Adds p times w to the sums ar (alpha, red) and gb (green, blue).
-inline void AddWeighted(Pair& ar, Pair& gb, const Sum4& p, double w)
-{
-    const Pair w2 = {w, w};
-    ar += Load(&p.a) * w2;
-    gb += Load(&p.g) * w2;
-}
-
-inline Sum4 Premultiply(const TQColor64& p)
+// Colour times alpha, and alpha (times 1).
+inline void Premultiply(const TQColor64& p, Pair& rg, Pair& ba)
 {
     const double a = p.a;
-    const Pair ar = Pair{a, static_cast<double>(p.r)} * Pair{1.0, a};
-    const Pair gb = Pair{static_cast<double>(p.g), static_cast<double>(p.b)} * Pair{a, a};
-    Sum4 s;
-    Store(&s.a, ar);
-    Store(&s.g, gb);
-    return s;
+    rg = Pair{static_cast<double>(p.r), static_cast<double>(p.g)} * Pair{a, a};
+    ba = Pair{static_cast<double>(p.b), a} * Pair{a, 1.0};
+}
+
+// The two-lane loops.
+template <int32_t M>
+void FilterSourceFixed(Sum4* filtered, int32_t targetWidth, const TQColor64* line, const TQColor64* next,
+                       const int32_t* index, const double* weights, int32_t m)
+{
+    const int32_t count = M > 0 ? M : m;
+    for (int32_t tx = 0; tx < targetWidth; ++tx) {
+        Pair rg = {0.0, 0.0}, ba = {0.0, 0.0};
+        const int32_t* i = index + static_cast<size_t>(tx) * count;
+        const double* w = weights + static_cast<size_t>(tx) * count;
+        if (next) __builtin_prefetch(next + i[0]);
+        for (int32_t k = 0; k < count; ++k) {
+            Pair prg, pba;
+            Premultiply(line[i[k]], prg, pba);
+            const Pair w2 = {w[k], w[k]};
+            rg += prg * w2;
+            ba += pba * w2;
+        }
+        Store(&filtered[tx].r, rg);
+        Store(&filtered[tx].b, ba);
+    }
+}
+
+template <int32_t M>
+void FilterPremultipliedFixed(Sum4* filtered, int32_t targetWidth, const Sum4* premultiplied, const int32_t* index,
+                              const double* weights, int32_t m)
+{
+    const int32_t count = M > 0 ? M : m;
+    for (int32_t tx = 0; tx < targetWidth; ++tx) {
+        Pair rg = {0.0, 0.0}, ba = {0.0, 0.0};
+        const int32_t* i = index + static_cast<size_t>(tx) * count;
+        const double* w = weights + static_cast<size_t>(tx) * count;
+        for (int32_t k = 0; k < count; ++k) {
+            const Sum4& p = premultiplied[i[k]];
+            const Pair w2 = {w[k], w[k]};
+            rg += Load(&p.r) * w2;
+            ba += Load(&p.b) * w2;
+        }
+        Store(&filtered[tx].r, rg);
+        Store(&filtered[tx].b, ba);
+    }
+}
+
+// The loop for m taps: fixed lengths up to 6, a plain loop beyond.
+void FilterSource2(Sum4* filtered, int32_t targetWidth, const TQColor64* line, const TQColor64* next,
+                   const int32_t* index, const double* weights, int32_t m)
+{
+    switch (m) {
+    case 1: FilterSourceFixed<1>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 2: FilterSourceFixed<2>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 3: FilterSourceFixed<3>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 4: FilterSourceFixed<4>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 5: FilterSourceFixed<5>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 6: FilterSourceFixed<6>(filtered, targetWidth, line, next, index, weights, m); return;
+    default: FilterSourceFixed<0>(filtered, targetWidth, line, next, index, weights, m); return;
+    }
+}
+
+void FilterPremultiplied2(Sum4* filtered, int32_t targetWidth, const Sum4* premultiplied, const int32_t* index,
+                          const double* weights, int32_t m)
+{
+    switch (m) {
+    case 1: FilterPremultipliedFixed<1>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    case 2: FilterPremultipliedFixed<2>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    case 3: FilterPremultipliedFixed<3>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    case 4: FilterPremultipliedFixed<4>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    case 5: FilterPremultipliedFixed<5>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    case 6: FilterPremultipliedFixed<6>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    default: FilterPremultipliedFixed<0>(filtered, targetWidth, premultiplied, index, weights, m); return;
+    }
+}
+
+void Premultiply2(Sum4* premultiplied, const TQColor64* line, const int32_t* used, int32_t count)
+{
+    for (int32_t u = 0; u < count; ++u) {
+        Pair rg, ba;
+        Premultiply(line[used ? used[u] : u], rg, ba);
+        Store(&premultiplied[u].r, rg);
+        Store(&premultiplied[u].b, ba);
+    }
+}
+
+void Accumulate2(Sum4* acc, const Sum4* filtered, double weight, int32_t targetWidth)
+{
+    const Pair w2 = {weight, weight};
+    for (int32_t tx = 0; tx < targetWidth; ++tx) {
+        Store(&acc[tx].r, Load(&acc[tx].r) + Load(&filtered[tx].r) * w2);
+        Store(&acc[tx].b, Load(&acc[tx].b) + Load(&filtered[tx].b) * w2);
+    }
+}
+
+void Finish2(TQColor64* out, const Sum4* acc, const AxisTaps* columns, double rowCoverage, double weight,
+             int32_t outsideMode, bool fade, int32_t targetWidth)
+{
+    for (int32_t tx = 0; tx < targetWidth; ++tx) {
+        const Sum4& s = acc[tx];
+        const double alpha = s.a * weight;
+        const double coverage = columns[tx].coverage * rowCoverage * weight;
+        if (!(alpha > 0) || (outsideMode != 0 && !(coverage > 0))) continue;
+        TQColor64& p = out[tx];
+        p.r = ToChannel(s.r / s.a);
+        p.g = ToChannel(s.g / s.a);
+        p.b = ToChannel(s.b / s.a);
+        p.a = fade && coverage < 0.85 ? ToChannel(alpha * coverage / 0.85) : ToChannel(alpha);
+    }
+}
+
+const ScaleRowLoops kLoops2 = {FilterSource2, Premultiply2, FilterPremultiplied2, Accumulate2, Finish2};
+
+// The loops in use; 0 until the first scale decides.
+std::atomic<int32_t> g_lanes(0);
+
+const ScaleRowLoops* LoopsOfWidth(int32_t lanes)
+{
+    if (lanes == 2) return &kLoops2;
+    if (lanes == 4) return GetAvx2ScaleLoops();
+    return nullptr;
+}
+
+const ScaleRowLoops* CurrentLoops()
+{
+    int32_t lanes = g_lanes.load(std::memory_order_relaxed);
+    if (lanes == 0) {
+        lanes = GetAvx2ScaleLoops() ? 4 : 2;
+        g_lanes.store(lanes, std::memory_order_relaxed);
+    }
+    return LoopsOfWidth(lanes);
 }
 
 // The cache of rows filtered along x: direct-mapped by source row.
 const int32_t kSlots = 16;
 
-// One source row filtered along x: every target column sums the same
-// number of taps (columns with fewer are padded with weight 0, which adds
-// exactly nothing), so the loop over taps has a fixed length.
-template <int32_t M>
-void FilterRowFixed(Sum4* filtered, int32_t targetWidth, const Sum4* premultiplied, const int32_t* index,
-                    const double* weights)
-{
-    for (int32_t tx = 0; tx < targetWidth; ++tx) {
-        Pair ar = {0.0, 0.0}, gb = {0.0, 0.0};
-        const int32_t* i = index + static_cast<size_t>(tx) * M;
-        const double* w = weights + static_cast<size_t>(tx) * M;
-        for (int32_t k = 0; k < M; ++k) AddWeighted(ar, gb, premultiplied[i[k]], w[k]);
-        Store(&filtered[tx].a, ar);
-        Store(&filtered[tx].g, gb);
-    }
-}
-
-void FilterRow(Sum4* filtered, int32_t targetWidth, const Sum4* premultiplied, const int32_t* index,
-               const double* weights, int32_t m)
-{
-    switch (m) {
-    case 1: FilterRowFixed<1>(filtered, targetWidth, premultiplied, index, weights); return;
-    case 2: FilterRowFixed<2>(filtered, targetWidth, premultiplied, index, weights); return;
-    case 3: FilterRowFixed<3>(filtered, targetWidth, premultiplied, index, weights); return;
-    case 4: FilterRowFixed<4>(filtered, targetWidth, premultiplied, index, weights); return;
-    case 5: FilterRowFixed<5>(filtered, targetWidth, premultiplied, index, weights); return;
-    case 6: FilterRowFixed<6>(filtered, targetWidth, premultiplied, index, weights); return;
-    default: break;
-    }
-    for (int32_t tx = 0; tx < targetWidth; ++tx) {
-        Pair ar = {0.0, 0.0}, gb = {0.0, 0.0};
-        const int32_t* i = index + static_cast<size_t>(tx) * m;
-        const double* w = weights + static_cast<size_t>(tx) * m;
-        for (int32_t k = 0; k < m; ++k) AddWeighted(ar, gb, premultiplied[i[k]], w[k]);
-        Store(&filtered[tx].a, ar);
-        Store(&filtered[tx].g, gb);
-    }
-}
-
-// Both passes. Only the source columns some tap reads are premultiplied
-// (a reduction reads a fraction of each row), packed in source order.
-// False when memory is refused.
+// Both passes. A reduction reads each source column about once: its
+// pixels are premultiplied as the x filter reads them. Otherwise only the
+// source columns some tap reads are premultiplied, once per source row,
+// packed in source order. Both give the same sums. False when memory is
+// refused.
 bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeight, const TQColor64* source,
                      int32_t sourceWidth, const AxisTaps* columns, const Tap* columnTaps, int32_t columnTapCount,
-                     const AxisTaps* rows, const Tap* rowTaps, Sum4* cache, Sum4* acc, double weight,
-                     int32_t outsideMode, bool fade)
+                     const AxisTaps* rows, const Tap* rowTaps, int32_t rowTapCount, Sum4* cache, Sum4* acc,
+                     double weight, int32_t outsideMode, bool fade)
 {
+    const ScaleRowLoops& loops = *CurrentLoops();
     int32_t m = 0;
     for (int32_t tx = 0; tx < targetWidth; ++tx) m = columns[tx].count > m ? columns[tx].count : m;
     if (m == 0 || columnTapCount == 0) return true;  // no column reads anything: nothing is drawn
@@ -215,8 +289,8 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
     int32_t* used = packed ? new (std::nothrow) int32_t[sourceWidth] : nullptr;
     int32_t* index = used ? new (std::nothrow) int32_t[static_cast<size_t>(targetWidth) * m] : nullptr;
     double* weights = index ? new (std::nothrow) double[static_cast<size_t>(targetWidth) * m] : nullptr;
-    Sum4* premultiplied = weights ? new (std::nothrow) Sum4[sourceWidth] : nullptr;
-    const bool ok = premultiplied != nullptr;
+    bool ok = weights != nullptr;
+    Sum4* premultiplied = nullptr;
     if (ok) {
         for (int32_t x = 0; x < sourceWidth; ++x) packed[x] = -1;
         for (int32_t t = 0; t < columnTapCount; ++t) packed[columnTaps[t].index] = 0;
@@ -226,64 +300,56 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
             packed[x] = usedCount;
             used[usedCount++] = x;
         }
-        for (int32_t tx = 0; tx < targetWidth; ++tx) {
+        // Premultiplying on the way costs a premultiply per tap, beforehand
+        // one per read column plus a store and a load.
+        const bool onTheWay = static_cast<int64_t>(targetWidth) * m * 2 <= static_cast<int64_t>(usedCount) * 3;
+        if (!onTheWay) {
+            premultiplied = new (std::nothrow) Sum4[usedCount];
+            ok = premultiplied != nullptr;
+        }
+        for (int32_t tx = 0; ok && tx < targetWidth; ++tx) {
             const AxisTaps& column = columns[tx];
             for (int32_t k = 0; k < m; ++k) {
                 const size_t slot = static_cast<size_t>(tx) * m + k;
                 if (k < column.count) {
-                    index[slot] = packed[columnTaps[column.first + k].index];
+                    const int32_t x = columnTaps[column.first + k].index;
+                    index[slot] = onTheWay ? x : packed[x];
                     weights[slot] = columnTaps[column.first + k].weight;
                 } else {
-                    index[slot] = 0;
+                    index[slot] = onTheWay ? used[0] : 0;
                     weights[slot] = 0.0;
                 }
             }
         }
         int32_t tags[kSlots];
         for (int32_t s = 0; s < kSlots; ++s) tags[s] = -1;
-        for (int32_t ty = 0; ty < targetHeight; ++ty) {
+        for (int32_t ty = 0; ok && ty < targetHeight; ++ty) {
             const AxisTaps& row = rows[ty];
             if (row.count == 0) continue;
             memset(acc, 0, sizeof(Sum4) * targetWidth);
             for (int32_t rt = row.first; rt < row.first + row.count; ++rt) {
                 const int32_t sy = rowTaps[rt].index;
-                const double wy = rowTaps[rt].weight;
                 const int32_t slot = sy % kSlots;
                 Sum4* filtered = cache + static_cast<size_t>(slot) * targetWidth;
                 if (tags[slot] != sy) {
-                    // The row's read columns premultiplied once, then filtered.
                     const TQColor64* line = source + static_cast<size_t>(sy) * sourceWidth;
-                    if (usedCount == sourceWidth) {
-                        for (int32_t x = 0; x < sourceWidth; ++x) {
-                            premultiplied[x] = Premultiply(line[x]);
-                        }
+                    if (onTheWay) {
+                        // Taps are stored target row after target row: the
+                        // next one is the row read next.
+                        const TQColor64* next =
+                            rt + 1 < rowTapCount ? source + static_cast<size_t>(rowTaps[rt + 1].index) * sourceWidth
+                                                 : nullptr;
+                        loops.filterSource(filtered, targetWidth, line, next, index, weights, m);
                     } else {
-                        for (int32_t u = 0; u < usedCount; ++u) {
-                            premultiplied[u] = Premultiply(line[used[u]]);
-                        }
+                        loops.premultiply(premultiplied, line, usedCount == sourceWidth ? nullptr : used, usedCount);
+                        loops.filterPremultiplied(filtered, targetWidth, premultiplied, index, weights, m);
                     }
-                    FilterRow(filtered, targetWidth, premultiplied, index, weights, m);
                     tags[slot] = sy;
                 }
-                for (int32_t tx = 0; tx < targetWidth; ++tx) {
-                    Pair ar = Load(&acc[tx].a), gb = Load(&acc[tx].g);
-                    AddWeighted(ar, gb, filtered[tx], wy);
-                    Store(&acc[tx].a, ar);
-                    Store(&acc[tx].g, gb);
-                }
+                loops.accumulate(acc, filtered, rowTaps[rt].weight, targetWidth);
             }
-            TQColor64* out = target + static_cast<size_t>(ty) * targetWidth;
-            for (int32_t tx = 0; tx < targetWidth; ++tx) {
-                const Sum4& s = acc[tx];
-                const double alpha = s.a * weight;
-                const double coverage = columns[tx].coverage * row.coverage * weight;
-                if (!(alpha > 0) || (outsideMode != 0 && !(coverage > 0))) continue;
-                TQColor64& p = out[tx];
-                p.r = ToChannel(s.r / s.a);
-                p.g = ToChannel(s.g / s.a);
-                p.b = ToChannel(s.b / s.a);
-                p.a = fade && coverage < 0.85 ? ToChannel(alpha * coverage / 0.85) : ToChannel(alpha);
-            }
+            loops.finish(target + static_cast<size_t>(ty) * targetWidth, acc, columns, row.coverage, weight,
+                         outsideMode, fade, targetWidth);
         }
     }
     delete[] premultiplied;
@@ -295,6 +361,23 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
 }
 
 } // namespace
+
+bool SetScaleLanes(int32_t lanes)
+{
+    if (lanes == 0) {
+        g_lanes.store(GetAvx2ScaleLoops() ? 4 : 2, std::memory_order_relaxed);
+        return true;
+    }
+    if (!LoopsOfWidth(lanes)) return false;
+    g_lanes.store(lanes, std::memory_order_relaxed);
+    return true;
+}
+
+int32_t GetScaleLanes()
+{
+    CurrentLoops();
+    return g_lanes.load(std::memory_order_relaxed);
+}
 
 bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHeight, const TQColor64* source,
                        int32_t sourceWidth, int32_t sourceHeight, uint8_t supersampling, bool bilinear,
@@ -342,7 +425,8 @@ bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHei
         }
     } else if (ok) {
         ok = FilterSeparably(target, targetWidth, targetHeight, source, sourceWidth, columns, columnTaps,
-                             columnTapCount, rows, rowTaps, cache, acc, weight, outsideMode, fade);
+                             columnTapCount, rows, rowTaps, rowTapCount, cache, acc, weight, outsideMode,
+                             fade);
     }
     delete[] acc;
     delete[] cache;

@@ -130,6 +130,19 @@ struct Sampler {
     int32_t clipLeft, clipTop, clipRight, clipBottom;
     int32_t outsideMode;
 
+    // A read known to lie inside the clip.
+    static void ReadInside(const TQColor64& p, double weight, Sums& sums)
+    {
+        sums.coverage += weight;
+        if (p.a == 0)
+            return;
+        const double aw = p.a * weight;
+        sums.alpha += aw;
+        sums.r += p.r * aw;
+        sums.g += p.g * aw;
+        sums.b += p.b * aw;
+    }
+
     void Read(int64_t x, int64_t y, double weight, Sums& sums) const
     {
         const bool inside = x >= clipLeft && x < clipRight && y >= clipTop && y < clipBottom;
@@ -293,46 +306,81 @@ void WarpPixelsToQuad(TQColor64* target, int32_t targetWidth, int32_t targetHeig
     const int32_t x0 = (int32_t)boxLeft, x1 = (int32_t)boxRight;
     const int32_t y0 = (int32_t)boxTop, y1 = (int32_t)boxBottom;
     const double reach = (double)n / steps;
-    for (int32_t y = y0; y < y1; y++) {
-        TQColor64* row = target + (size_t)y * targetWidth;
-        int32_t first, last;
-        PatchRowSpan(patch, y, reach, x0, x1, first, last);
-        for (int32_t x = first; x < last; x++) {
-            Sums sums = {0.0, 0.0, 0.0, 0.0, 0.0};
-            for (int32_t l = -n; l <= n; l++) {
-                const double sy = y + (double)l / steps;
-                for (int32_t k = -n; k <= n; k++) {
-                    const double sx = x + (double)k / steps;
-                    double h, i;
-                    if (!patch.Solve(sx, sy, h, i))
-                        continue;
-                    const double s = sO + sdH * h + sdI * i + sdHI * h * i;
-                    const double t = tO + tdH * h + tdI * i + tdHI * h * i;
-                    const double xs = s * mapWidth + map.left;
-                    const double ys = t * mapHeight + map.top;
-                    if (!bilinear) {
-                        sampler.Read(FloorToInt(xs), FloorToInt(ys), weight, sums);
-                        continue;
-                    }
-                    const double fcx = floor(xs + 0.5), fcy = floor(ys + 0.5);
-                    const double fx = xs - fcx + 0.5, fy = ys - fcy + 0.5;
-                    const int64_t cx = TruncToInt32(fcx), cy = TruncToInt32(fcy);
-                    sampler.Read(cx - 1, cy - 1, (1 - fx) * (1 - fy) * weight, sums);
-                    sampler.Read(cx, cy - 1, fx * (1 - fy) * weight, sums);
-                    sampler.Read(cx - 1, cy, (1 - fx) * fy * weight, sums);
-                    sampler.Read(cx, cy, fx * fy * weight, sums);
+    auto drawPixel = [&](int32_t x, int32_t y) {
+        Sums sums = {0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int32_t l = -n; l <= n; l++) {
+            const double sy = y + (double)l / steps;
+            for (int32_t k = -n; k <= n; k++) {
+                const double sx = x + (double)k / steps;
+                double h, i;
+                if (!patch.Solve(sx, sy, h, i))
+                    continue;
+                const double s = sO + sdH * h + sdI * i + sdHI * h * i;
+                const double t = tO + tdH * h + tdI * i + tdHI * h * i;
+                const double xs = s * mapWidth + map.left;
+                const double ys = t * mapHeight + map.top;
+                if (!bilinear) {
+                    sampler.Read(FloorToInt(xs), FloorToInt(ys), weight, sums);
+                    continue;
                 }
+                const double fcx = floor(xs + 0.5), fcy = floor(ys + 0.5);
+                const double fx = xs - fcx + 0.5, fy = ys - fcy + 0.5;
+                const int64_t cx = TruncToInt32(fcx), cy = TruncToInt32(fcy);
+                if (cx > clip.left && cx < clip.right && cy > clip.top && cy < clip.bottom) {
+                    // All four inside: the reads of the general form without
+                    // its tests, in the same order.
+                    const TQColor64* p = source + (size_t)(cy - 1) * sourceWidth + (size_t)(cx - 1);
+                    Sampler::ReadInside(p[0], (1 - fx) * (1 - fy) * weight, sums);
+                    Sampler::ReadInside(p[1], fx * (1 - fy) * weight, sums);
+                    Sampler::ReadInside(p[sourceWidth], (1 - fx) * fy * weight, sums);
+                    Sampler::ReadInside(p[sourceWidth + 1], fx * fy * weight, sums);
+                    continue;
+                }
+                sampler.Read(cx - 1, cy - 1, (1 - fx) * (1 - fy) * weight, sums);
+                sampler.Read(cx, cy - 1, fx * (1 - fy) * weight, sums);
+                sampler.Read(cx - 1, cy, (1 - fx) * fy * weight, sums);
+                sampler.Read(cx, cy, fx * fy * weight, sums);
             }
-            if (!(sums.alpha > 0) || (outsideMode != 0 && !(sums.coverage > 0)))
-                continue;
-            TQColor64& p = row[x];
-            p.r = ToChannel(sums.r / sums.alpha);
-            p.g = ToChannel(sums.g / sums.alpha);
-            p.b = ToChannel(sums.b / sums.alpha);
-            if (fade && sums.coverage < 0.85)
-                p.a = ToChannel(sums.alpha * sums.coverage / 0.85);
-            else
-                p.a = ToChannel(sums.alpha);
+        }
+        if (!(sums.alpha > 0) || (outsideMode != 0 && !(sums.coverage > 0)))
+            return;
+        TQColor64& p = target[(size_t)y * targetWidth + x];
+        p.r = ToChannel(sums.r / sums.alpha);
+        p.g = ToChannel(sums.g / sums.alpha);
+        p.b = ToChannel(sums.b / sums.alpha);
+        if (fade && sums.coverage < 0.85)
+            p.a = ToChannel(sums.alpha * sums.coverage / 0.85);
+        else
+            p.a = ToChannel(sums.alpha);
+    };
+    // Every target pixel is computed on its own, so the order they are
+    // drawn in changes no pixel: bands of rows are walked in tiles of
+    // columns, which keeps the source pixels a turned or sheared shape
+    // reads within a small part of the source (a whole row of a turned
+    // target would read a new source row, and a new memory page, almost
+    // at every pixel).
+    const int32_t kBand = 32, kTile = 64;
+    for (int32_t band = y0; band < y1; band += kBand) {
+        const int32_t bandEnd = band + kBand < y1 ? band + kBand : y1;
+        int32_t firsts[kBand], lasts[kBand];
+        int32_t from = x1, to = x0;
+        for (int32_t y = band; y < bandEnd; y++) {
+            int32_t& first = firsts[y - band];
+            int32_t& last = lasts[y - band];
+            PatchRowSpan(patch, y, reach, x0, x1, first, last);
+            if (first < last) {
+                from = first < from ? first : from;
+                to = last > to ? last : to;
+            }
+        }
+        for (int32_t tile = from; tile < to; tile += kTile) {
+            const int32_t tileEnd = tile + kTile < to ? tile + kTile : to;
+            for (int32_t y = band; y < bandEnd; y++) {
+                const int32_t first = firsts[y - band] > tile ? firsts[y - band] : tile;
+                const int32_t last = lasts[y - band] < tileEnd ? lasts[y - band] : tileEnd;
+                for (int32_t x = first; x < last; x++)
+                    drawPixel(x, y);
+            }
         }
     }
 }

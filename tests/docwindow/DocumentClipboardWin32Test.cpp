@@ -541,7 +541,17 @@ TEST_F(DocumentClipboard, CanvasColourWithUndoAndReplay)
     ASSERT_TRUE(Paint(Raster(0), VMRect(0, 0, 4, 4), 0x80000000u));
     ASSERT_EQ(0, doc().CompositeLayers(VMRect(0, 0, 8, 8), false, false, false));
     const uint32_t before = CompositeAt(1, 1);
+    // Every change of the colour, done, undone or redone, draws the whole
+    // preview again (the colour shows everywhere).
+    const auto wholePreviewDrawn = [this]() {
+        for (const VMRect& r : shell.previewRefreshes) {
+            if (r.left == 0 && r.top == 0 && r.right == 8 && r.bottom == 8) return true;
+        }
+        return false;
+    };
+    shell.previewRefreshes.clear();
     ASSERT_EQ(0, doc().SetCanvasColor(0xAA00FF00u, true, false));
+    EXPECT_TRUE(wholePreviewDrawn());
     // Transparent: alpha 0, the colour's red, green and blue kept.
     EXPECT_EQ(0x0000FF00u, doc().canvasColor);
     EXPECT_EQ(0u, CompositeAt(6, 6) >> 24);
@@ -552,14 +562,18 @@ TEST_F(DocumentClipboard, CanvasColourWithUndoAndReplay)
     EXPECT_EQ(0xFF112233u, CompositeAt(6, 6));
     EXPECT_EQ(2, Steps());
 
+    shell.previewRefreshes.clear();
     ASSERT_TRUE(doc().Undo());
     EXPECT_EQ(0x0000FF00u, doc().canvasColor);
+    EXPECT_TRUE(wholePreviewDrawn());
     ASSERT_TRUE(doc().Undo());
     EXPECT_EQ(0xFFFFFFFFu, doc().canvasColor);
     EXPECT_EQ(before, CompositeAt(1, 1));
     EXPECT_FALSE(doc().modified);
+    shell.previewRefreshes.clear();
     ASSERT_TRUE(doc().Redo(false));
     EXPECT_EQ(0x0000FF00u, doc().canvasColor);
+    EXPECT_TRUE(wholePreviewDrawn());
     EXPECT_EQ(2, Steps());  // replays record nothing
 }
 

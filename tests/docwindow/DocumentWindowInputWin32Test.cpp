@@ -153,6 +153,19 @@ TEST_F(DocumentInput, ActivationGuard)
     doc().OnDocumentActivate(true, otherDocument, true);
     doc().OnLButtonDown(nullptr, 0, Point(15, 25));
     EXPECT_TRUE(MatchSequence(sink.log, expected));
+    doc().OnLButtonUp(nullptr, 0, Point(15, 25));
+    sink.log.Clear();
+
+    // Coming back from one of the program's own windows (a tool window the
+    // user picked a colour or a tool in): the click draws at once.
+    HWND toolWindow = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, toolWindow);
+    doc().OnDocumentActivate(true, toolWindow, true);
+    doc().OnLButtonDown(nullptr, 0, Point(15, 25));
+    EXPECT_TRUE(MatchSequence(sink.log, expected));
+    doc().OnLButtonUp(nullptr, 0, Point(15, 25));
+    DestroyWindow(toolWindow);
 }
 
 TEST_F(DocumentInput, RightButtonCancelsAMouseDragAndPicksOtherwise)

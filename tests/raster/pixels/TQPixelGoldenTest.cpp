@@ -154,6 +154,36 @@ TEST(PixelGolden, Warps)
     }
 }
 
+// A turn by 30 degrees (the image rotation's parallelogram) onto a target
+// of many bands and tiles of the warp's walk, with reads inside, across
+// and outside the sampling clip: the pixels of the plain row by row walk.
+TEST(PixelGolden, TurnedWarpsOverManyTiles)
+{
+    tqtest::PixelRandom random(43);
+    const int32_t sw = 300, sh = 200, tw = 360, th = 330;
+    const std::vector<TQColor64> source = random.Pixels(sw * sh);
+    const double c = cos(0.52359877559829882), s = sin(0.52359877559829882);
+    const double local[8] = {0, 0, sw - 1.0, 0, sw - 1.0, sh - 1.0, 0, sh - 1.0};
+    double corners[8];
+    for (int k = 0; k < 4; k++) {
+        corners[2 * k] = 105 + local[2 * k] * c - local[2 * k + 1] * s;
+        corners[2 * k + 1] = 2 + local[2 * k] * s + local[2 * k + 1] * c;
+    }
+    const double tex[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const VMRect clip(3, 2, 290, 196);
+    static const uint64_t expected[6] = {0x04ed265e44b2a279ull, 0x17206c54a560def5ull, 0x75fe7271aa88e5f9ull,
+                                         0x6f20dbd32f8ad61aull, 0x674732cfbb79dbc1ull, 0xd164071cc353e0acull};
+    for (int variant = 0; variant < 6; variant++) {
+        std::vector<TQColor64> target(tw * th, TQColor64{1, 2, 3, 4});
+        const int32_t mode = variant % 3;
+        const bool bilinear = variant < 3 || variant == 5;
+        WarpPixelsToQuad(target.data(), tw, th, source.data(), sw, sh, corners, tex, 0, (uint8_t)(variant < 4 ? 1 : 0),
+                         bilinear, &clip, mode, mode != 0, nullptr);
+        EXPECT_EQ(Hash().Add(target).Value(), expected[variant]) << "variant " << variant << ": 0x" << std::hex
+                                                                 << Hash().Add(target).Value();
+    }
+}
+
 TEST(PixelGolden, PatternLinesAndUnderBlends)
 {
     std::vector<TQColor64> pixels(50 * 40, TQColor64{0, 0, 0, 0});

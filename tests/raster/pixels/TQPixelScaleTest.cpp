@@ -3,15 +3,18 @@
 // whole and uneven factors (down to a seventeenth, where a target pixel
 // sums more taps than the fixed-length loops take and most source columns
 // are never read), every resampling, the three boundary modes, a sampling
-// clip smaller than the source and the edge fade.
+// clip smaller than the source and the edge fade. And the vector widths
+// of the scale against each other: the same bits from every width.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <random>
 #include <vector>
 
 #include "raster/pixels/TQPixelKernels.h"
+#include "raster/pixels/TQPixelScale_p.h"
 
 namespace {
 
@@ -88,6 +91,93 @@ TEST(TQPixelScaleTest, AOnePixelWideTargetIsDrawn)
     EXPECT_EQ(0xFF00, target[0].a);
     EXPECT_NEAR(0x5000 / 3, target[0].r, 2);
     EXPECT_EQ(0, target[1].a);
+}
+
+// Any 16-bit values (not only whole bytes), with alpha 0, 65535 and
+// everything between, so that sums, quotients and truncations of every
+// magnitude come up.
+std::vector<TQColor64> MakeAnySource(int32_t w, int32_t h, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<TQColor64> pixels(static_cast<size_t>(w) * h);
+    for (TQColor64& p : pixels) {
+        const uint32_t kind = rng() % 5;
+        p.a = kind == 0 ? 0 : (kind == 1 ? 0xFFFF : static_cast<uint16_t>(rng()));
+        p.r = static_cast<uint16_t>(rng());
+        p.g = static_cast<uint16_t>(rng());
+        p.b = static_cast<uint16_t>(rng());
+    }
+    return pixels;
+}
+
+// The widths this processor runs; the widest is restored at the end.
+class ScaleLaneWidths {
+public:
+    ScaleLaneWidths()
+    {
+        for (int32_t lanes : {2, 4})
+            if (SetScaleLanes(lanes)) widths_.push_back(lanes);
+        SetScaleLanes(0);
+    }
+    ~ScaleLaneWidths() { SetScaleLanes(0); }
+    const std::vector<int32_t>& Widths() const { return widths_; }
+
+private:
+    std::vector<int32_t> widths_;
+};
+
+TEST(TQPixelScaleTest, EveryVectorWidthGivesTheSameBits)
+{
+    ScaleLaneWidths lanes;
+    ASSERT_FALSE(lanes.Widths().empty());
+    EXPECT_EQ(2, lanes.Widths().front());
+    EXPECT_FALSE(SetScaleLanes(3));
+    EXPECT_EQ(lanes.Widths().back(), GetScaleLanes()) << "the widest width is the default";
+    if (lanes.Widths().size() < 2) GTEST_SKIP() << "this processor runs only the two-lane loops";
+    struct Case {
+        int32_t sw, sh, tw, th;
+    };
+    // Reductions (pixels premultiplied as the filter reads them; odd target
+    // widths leave the last column of a pair alone; 121 -> 7 sums more taps
+    // than the fixed-length loops take), enlargements (rows premultiplied
+    // first, with every column or, 3 -> 40 x 2, reused through the row
+    // cache) and an uneven mix.
+    const Case sizes[] = {{64, 48, 16, 12}, {61, 37, 15, 9}, {121, 23, 7, 3}, {16, 12, 48, 36},
+                          {3, 2, 40, 17},   {40, 30, 10, 7}, {17, 13, 29, 5}, {1, 1, 5, 3}};
+    const VMRect innerClip(2, 1, 13, 10);
+    for (const Case& c : sizes) {
+        const std::vector<TQColor64> source = MakeAnySource(c.sw, c.sh, static_cast<uint32_t>(c.sw * 7 + c.th));
+        for (int32_t aa = 0; aa <= 2; ++aa) {
+            for (int32_t bilinear = 0; bilinear <= 1; ++bilinear) {
+                for (int32_t mode = 0; mode <= 2; ++mode) {
+                    for (int32_t clipped = 0; clipped <= 1; ++clipped) {
+                        const VMRect* clip = clipped && c.sw > 13 && c.sh > 10 ? &innerClip : nullptr;
+                        if (clipped && !clip) continue;
+                        std::vector<std::vector<TQColor64>> results;
+                        for (int32_t width : lanes.Widths()) {
+                            ASSERT_TRUE(SetScaleLanes(width));
+                            results.emplace_back(static_cast<size_t>(c.tw) * c.th, TQColor64{1, 2, 3, 4});
+                            ASSERT_TRUE(ScalePixelsToRect(results.back().data(), c.tw, c.th, source.data(), c.sw,
+                                                          c.sh, static_cast<uint8_t>(aa), bilinear != 0, clip, mode,
+                                                          clipped != 0));
+                        }
+                        for (size_t w = 1; w < results.size(); ++w) {
+                            for (size_t i = 0; i < results[0].size(); ++i) {
+                                const TQColor64& a = results[0][i];
+                                const TQColor64& b = results[w][i];
+                                ASSERT_EQ(0, memcmp(&a, &b, sizeof a))
+                                    << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th << " aa " << aa
+                                    << " bilinear " << bilinear << " mode " << mode << " clip " << clipped << " at "
+                                    << i % c.tw << "," << i / c.tw << ": two lanes " << a.r << "/" << a.g << "/"
+                                    << a.b << "/" << a.a << ", " << lanes.Widths()[w] << " lanes " << b.r << "/"
+                                    << b.g << "/" << b.b << "/" << b.a;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace
