@@ -116,8 +116,8 @@ struct Composite {
 // The effective alphas A * opacity / 100 of n source pixels (src, or argb
 // converted into colours). An opacity from 0 to 65535 keeps every product
 // of a 16-bit alpha within 32 bits: the quotients of unsigned 32-bit
-// products, which the compiler turns into vector multiplies, are then
-// those of the 64-bit signed products.
+// products, which an optimiser that vectorises loops turns into vector
+// multiplies, are then those of the 64-bit signed products.
 void OpacityAlphas(int32_t opacity, const TQColor64* src, const uint32_t* argb, int32_t n, int32_t* alpha,
                    TQColor64* colours)
 {
