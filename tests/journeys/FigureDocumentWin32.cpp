@@ -38,6 +38,7 @@
 #include "document/Tq2ImageSaver.h"
 
 #include "raster/pixels/TQColor64.h"
+#include "tests/support/PaintedLayers.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -56,7 +57,7 @@ namespace {
 const int32_t kSide = 4096;
 const int32_t kLayers = 8;
 
-typedef std::vector<uint32_t> Image;
+using paintedlayers::Image;
 
 struct Layer {
     std::string name;
@@ -78,65 +79,6 @@ double Now()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Source-over of a straight-alpha colour with coverage alpha (0..255).
-inline void Blend(uint32_t& pixel, uint32_t rgb, uint32_t alpha)
-{
-    if (alpha == 0) return;
-    const uint32_t da = pixel >> 24;
-    const uint32_t ra = alpha + da * (255 - alpha) / 255;
-    if (ra == 0) return;
-    uint32_t out = ra << 24;
-    for (int32_t shift = 0; shift < 24; shift += 8) {
-        const uint32_t s = (rgb >> shift) & 0xFF, d = (pixel >> shift) & 0xFF;
-        const uint32_t c = (s * alpha + d * da * (255 - alpha) / 255) / ra;
-        out |= (c > 255 ? 255 : c) << shift;
-    }
-    pixel = out;
-}
-
-// A soft round dab: coverage (1 - (d / r)^2)^2 times the opacity.
-void Dab(Image& image, double cx, double cy, double r, uint32_t rgb, double opacity)
-{
-    const int32_t x0 = std::max(0, int32_t(floor(cx - r))), x1 = std::min(kSide - 1, int32_t(ceil(cx + r)));
-    const int32_t y0 = std::max(0, int32_t(floor(cy - r))), y1 = std::min(kSide - 1, int32_t(ceil(cy + r)));
-    const double inv = 1.0 / (r * r);
-    for (int32_t y = y0; y <= y1; ++y) {
-        uint32_t* row = image.data() + size_t(y) * kSide;
-        const double dy = (y + 0.5 - cy) * (y + 0.5 - cy);
-        for (int32_t x = x0; x <= x1; ++x) {
-            const double q = ((x + 0.5 - cx) * (x + 0.5 - cx) + dy) * inv;
-            if (q >= 1.0) continue;
-            const double falloff = (1.0 - q) * (1.0 - q);
-            Blend(row[x], rgb, uint32_t(falloff * opacity * 255.0));
-        }
-    }
-}
-
-// Layer k: strokes are random walks of dabs, fewer on the odd layers.
-Image PaintLayer(int32_t k)
-{
-    Image image(size_t(kSide) * kSide, 0);
-    std::mt19937 rng(0x5EED0000u + uint32_t(k));
-    auto uniform = [&](double a, double b) { return a + (b - a) * (double(rng()) / 4294967296.0); };
-    const int32_t strokes = (k & 1) ? 12 : 40;
-    for (int32_t s = 0; s < strokes; ++s) {
-        double x = uniform(0, kSide), y = uniform(0, kSide), angle = uniform(0, 6.283185307);
-        const double radius = uniform(6, 48);
-        const uint32_t rgb = rng() & 0xFFFFFF;
-        const double opacity = uniform(0.35, 1.0);
-        const int32_t steps = int32_t(uniform(300, 1400));
-        for (int32_t i = 0; i < steps; ++i) {
-            Dab(image, x, y, radius, rgb, opacity);
-            angle += uniform(-0.25, 0.25);
-            x += cos(angle) * radius * 0.3;
-            y += sin(angle) * radius * 0.3;
-            if (x < 0 || x >= kSide) angle = 3.14159265 - angle;
-            if (y < 0 || y >= kSide) angle = -angle;
-        }
-    }
-    return image;
-}
-
 Document Paint()
 {
     Document d;
@@ -147,7 +89,7 @@ Document Paint()
         layer.name = "layer" + std::to_string(k + 1);
         layer.opacity = 100 - 5 * k;
         layer.blendMode = k % 3;
-        layer.pixels = PaintLayer(k);
+        layer.pixels = paintedlayers::PaintLayer(k, kSide);
         d.layers.push_back(std::move(layer));
     }
     return d;
@@ -195,7 +137,7 @@ void Thumbnail(const Document& d, Image& thumbnail, int32_t* w, int32_t* h)
 {
     Image over(size_t(d.width) * size_t(d.height), d.canvasColour);
     for (const Layer& layer : d.layers)
-        for (size_t i = 0; i < over.size(); ++i) Blend(over[i], layer.pixels[i] & 0xFFFFFF, layer.pixels[i] >> 24);
+        for (size_t i = 0; i < over.size(); ++i) paintedlayers::Blend(over[i], layer.pixels[i] & 0xFFFFFF, layer.pixels[i] >> 24);
     std::vector<TQColor64> composite(over.size());
     for (size_t i = 0; i < over.size(); ++i) composite[i] = Argb32ToColor64(over[i]);
     const int32_t divisor = GetThumbnailDivisor(d.width, d.height);
