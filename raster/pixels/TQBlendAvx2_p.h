@@ -190,18 +190,6 @@ struct Lanes4 {
         }
         _mm256_storeu_si256(target, pixels);
     }
-    // Per lane: lo and hi truncate toward zero to the same integer (a
-    // double compare, so a NaN is never the same).
-    static TQ_PIXELS_INLINE __m256d SameTruncation(D4 lo, D4 hi)
-    {
-        const int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-        return _mm256_cmp_pd(_mm256_round_pd(lo.v, kTrunc), _mm256_round_pd(hi.v, kTrunc), _CMP_EQ_OQ);
-    }
-    static TQ_PIXELS_INLINE __m256d SameTruncations(D4 lo1, D4 hi1, D4 lo2, D4 hi2, D4 lo3, D4 hi3)
-    {
-        return _mm256_and_pd(_mm256_and_pd(SameTruncation(lo1, hi1), SameTruncation(lo2, hi2)),
-                             SameTruncation(lo3, hi3));
-    }
 };
 
 struct Lanes8 {
@@ -232,12 +220,6 @@ struct Lanes8 {
     {
         Lanes4::Store(p, r.a, g.a, b.a, a.a, present & 15);
         Lanes4::Store(p + 4, r.b, g.b, b.b, a.b, present >> 4);
-    }
-    static TQ_PIXELS_INLINE bool SameTruncations(D8 lo1, D8 hi1, D8 lo2, D8 hi2, D8 lo3, D8 hi3)
-    {
-        const __m256d same = _mm256_and_pd(Lanes4::SameTruncations(lo1.a, hi1.a, lo2.a, hi2.a, lo3.a, hi3.a),
-                                           Lanes4::SameTruncations(lo1.b, hi1.b, lo2.b, hi2.b, lo3.b, hi3.b));
-        return _mm256_movemask_pd(same) == 15;
     }
 };
 

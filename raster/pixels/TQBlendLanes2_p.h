@@ -67,10 +67,6 @@ struct Lanes2 {
     {
         StorePair(p[0], p[1], r, g, b, a, (present & 1) != 0, (present & 2) != 0);
     }
-    static TQ_PIXELS_INLINE bool SameTruncations(D2 lo1, D2 hi1, D2 lo2, D2 hi2, D2 lo3, D2 hi3)
-    {
-        return tqpixels::SameTruncations(lo1, hi1, lo2, hi2, lo3, hi3);
-    }
 };
 
 // The entries of the given modes in a table whose other entries are null.

@@ -164,63 +164,6 @@ TQ_PIXELS_INLINE GroupValues<L> LoadGroup(const int32_t* A, const TQColor64* s, 
     return p;
 }
 
-// The colours r, g, b divided by the result alpha Ra, for the store: each
-// lane stores the channels of fl(r / Ra), fl(g / Ra), fl(b / Ra), with
-// one division instead of three where that can be proved.
-//
-// q = fl(r * fl(1 / Ra)) is within a few units in the last place of
-// f = fl(r / Ra), and the store only truncates (toward zero to int32,
-// 0x80000000 outside the range, the low 16 bits kept: a function of the
-// truncated value alone), so where no integer lies near q, q stores as f
-// does. With u = 2^-53:
-// - |Ra| lies between 2^-84 and 2^18 unless it is 0: the alpha fractions
-//   come from int32 values (at least 2^-16 unless 0, multiples of 2^-68)
-//   and Ra = Sa + Da - Sa * Da, whose terms are multiples of 2^-84. So
-//   fl(1 / Ra) = (1 / Ra)(1 + e1), |e1| <= u (a normal double).
-// - q = (r / Ra)(1 + e1)(1 + e2) + d2 and f = (r / Ra)(1 + e3) + d3, with
-//   |e2|, |e3| <= u and |d2|, |d3| <= 2^-1075 (only where a result is
-//   subnormal). Hence |f - q| <= (3u + u^2) |r / Ra| + 2^-1074, and with
-//   |r / Ra| <= (|q| + 2^-1075) / (1 - 2u - u^2), |f - q| < 4u |q| + 2^-1073
-//   = 2^-51 |q| + 2^-1073.
-// - The margin m = |q| 2^-50 is exact (a power-of-two scaling) where
-//   |q| >= 2^-972, and there m - 2^-51 |q| = 2^-51 |q| >= 2^-1073: so
-//   q - m <= f <= q + m. Rounding is monotone and f and q are doubles, so
-//   lo = fl(q - m) <= f, q <= fl(q + m) = hi. (For a negative q the code's
-//   q - q 2^-50 and q + q 2^-50 are hi and lo: the test is symmetric.)
-// - Truncation is monotone: where lo and hi truncate to the same integer,
-//   so do f and q, and both store the same channel. Where |q| < 2^-972,
-//   f, q, lo and hi all lie within (-1, 1) and truncate to 0.
-// - Ra = 0 (alphas out of range): 1 / Ra is infinite, q - q 2^-50 is NaN
-//   or q infinite, and the test fails, as it does beyond the int32 range
-//   in the two-lane form (0x80000000 is never taken as the same).
-// Where the test fails in a lane (q within about 2^-50 |q| of an integer:
-// a result that is exactly a channel value, the same colour over itself),
-// the group divides as the formula does. Over a transparent target
-// (Da = 0 in every lane) the quotient is the source colour, always near
-// an integer, so such groups divide at once.
-//
-// Every operation is one IEEE double operation rounded to nearest (SSE2
-// arithmetic on x86, i686 included; plain doubles elsewhere), never fused.
-template <class L, class V = typename L::V>
-TQ_PIXELS_INLINE void DivideForStore(V& r, V& g, V& b, V Ra, V Da)
-{
-    if (!All(Da == V(0.0))) {
-        const V inv = V(1.0) / Ra;
-        const V qr = r * inv, qg = g * inv, qb = b * inv;
-        const V margin(0x1p-50);
-        const V mr = qr * margin, mg = qg * margin, mb = qb * margin;
-        if (L::SameTruncations(qr - mr, qr + mr, qg - mg, qg + mg, qb - mb, qb + mb)) {
-            r = qr;
-            g = qg;
-            b = qb;
-            return;
-        }
-    }
-    r = r / Ra;
-    g = g / Ra;
-    b = b / Ra;
-}
-
 // A group whose target alphas are all full (the usual canvas) has Da = 1
 // and Ra = 1 exactly (see UnionAlpha): the colours need no division and
 // every product with Da is the other factor. The loops below leave those
@@ -256,8 +199,11 @@ void BlendNormal(TQColor64* dst, const TQColor64* src, const int32_t* alpha, int
         V r = p.tr * keep * p.Da + p.sr * p.Sa;
         V g = p.tg * keep * p.Da + p.sg * p.Sa;
         V b = p.tb * keep * p.Da + p.sb * p.Sa;
-        if (!p.opaque)
-            DivideForStore<L>(r, g, b, p.Ra, p.Da);
+        if (!p.opaque) {
+            r = r / p.Ra;
+            g = g / p.Ra;
+            b = b / p.Ra;
+        }
         L::Store(t, r, g, b, newAlpha, present);
     };
     ForEachGroup<L, true, KeepAlpha, KeepColour>(dst, src, alpha, n, group);
@@ -304,8 +250,11 @@ void BlendSeparable(TQColor64* dst, const TQColor64* src, const int32_t* alpha, 
         V r = BlendModeX<Mode>(scr * p.Sa, dcr * p.Da, scr, p.Sa, p.Da) * full;
         V g = BlendModeX<Mode>(scg * p.Sa, dcg * p.Da, scg, p.Sa, p.Da) * full;
         V b = BlendModeX<Mode>(scb * p.Sa, dcb * p.Da, scb, p.Sa, p.Da) * full;
-        if (!p.opaque)
-            DivideForStore<L>(r, g, b, p.Ra, p.Da);
+        if (!p.opaque) {
+            r = r / p.Ra;
+            g = g / p.Ra;
+            b = b / p.Ra;
+        }
         L::Store(t, r, g, b, newAlpha, present);
     };
     ForEachGroup<L, false, KeepAlpha, KeepColour>(dst, src, alpha, n, group);

@@ -209,20 +209,6 @@ inline void StorePair(TQColor64& p0, TQColor64& p1, D2 r, D2 g, D2 b, D2 a, bool
     if (write1)
         _mm_storel_epi64((__m128i*)&p1, _mm_srli_si128(packed, 8));
 }
-
-// Whether lo1 and hi1, lo2 and hi2, lo3 and hi3 truncate in every lane to
-// the same int32, and that int32 is not 0x80000000 (what a value outside
-// the range, infinite or NaN gives). See DivideForStore.
-inline bool SameTruncations(D2 lo1, D2 hi1, D2 lo2, D2 hi2, D2 lo3, D2 hi3)
-{
-    const __m128i lo12 = _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo1.v), _mm_cvttpd_epi32(lo2.v));
-    const __m128i hi12 = _mm_unpacklo_epi64(_mm_cvttpd_epi32(hi1.v), _mm_cvttpd_epi32(hi2.v));
-    const __m128i lo3i = _mm_cvttpd_epi32(lo3.v), hi3i = _mm_cvttpd_epi32(hi3.v);  // upper two words 0
-    const __m128i none = _mm_set1_epi32(INT32_MIN);
-    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(lo12, hi12), _mm_cmpeq_epi32(lo3i, hi3i));
-    const __m128i outside = _mm_or_si128(_mm_cmpeq_epi32(lo12, none), _mm_cmpeq_epi32(lo3i, none));
-    return _mm_movemask_epi8(_mm_andnot_si128(outside, same)) == 0xFFFF;
-}
 #else
 struct D2 {
     double l, h;
@@ -270,18 +256,6 @@ inline void StorePair(TQColor64& p0, TQColor64& p1, D2 r, D2 g, D2 b, D2 a, bool
         p1.b = ToChannel(b.h);
         p1.a = ToChannel(a.h);
     }
-}
-
-inline bool SameTruncation(double lo, double hi)
-{
-    const int32_t t = TruncToInt32(lo);
-    return t == TruncToInt32(hi) && t != INT32_MIN;
-}
-
-inline bool SameTruncations(D2 lo1, D2 hi1, D2 lo2, D2 hi2, D2 lo3, D2 hi3)
-{
-    return SameTruncation(lo1.l, hi1.l) && SameTruncation(lo1.h, hi1.h) && SameTruncation(lo2.l, hi2.l) &&
-           SameTruncation(lo2.h, hi2.h) && SameTruncation(lo3.l, hi3.l) && SameTruncation(lo3.h, hi3.h);
 }
 #endif
 
