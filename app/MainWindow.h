@@ -450,6 +450,11 @@ public:
     TQWin32Window* toolWindows[kToolWindowCount];
     ToolWindowPlacement toolPlacements[kToolWindowCount];
     bool toolShownWanted[kToolWindowCount];
+    // The default layout's rectangle of each tool window, and whether its
+    // placement is still that default (no stored one taken): those are
+    // fitted to the windows' real sizes once the windows exist.
+    RECT defaultToolRects[kToolWindowCount];
+    bool toolPlacementDefault[kToolWindowCount];
     // The document windows as GetDocumentCount listed them last.
     TQArray<DocumentWindow*> paletteDocuments;
     TQWin32ToolBar* toolBar;
@@ -544,6 +549,10 @@ private:
     // Tool-window rectangles of a layout (0 or 1) anchored at the main
     // rectangle's top right.
     void SetDefaultToolPlacements(const RECT& mainRect);
+    // Moves the tool windows that stand at their default rectangles so that
+    // none covers another and all lie in the work area (ToolLayout.h), and
+    // keeps the new rectangles as their placements.
+    void FitDefaultToolPlacements();
     // Memory relief before a heap request (the heap's hook).
     static void RelieveHeap(void* context);
     // The message box of the error messages.
@@ -558,3 +567,9 @@ private:
 // construction and cleared after it is deleted), else null.
 MainWindow* GetMainWindow();
 void SetMainWindow(MainWindow* window);
+
+// The desktop's work area as the frame's default size and the tool windows'
+// default places see it (SPI_GETWORKAREA); tests give other screens. Null
+// restores the system's.
+typedef bool (*WorkAreaFunction)(RECT* area);
+void SetWorkAreaFunction(WorkAreaFunction function);

@@ -17,6 +17,7 @@
 #include "app/MainHeapWin32.h"
 #include "app/MemoryLimits.h"
 #include "app/ProgramSettingsWin32.h"
+#include "app/ToolLayout.h"
 #include "core/TQLog.h"
 #include "core/TQMainHeap.h"
 #include "core/io/TQWin32File.h"
@@ -79,6 +80,10 @@ const RECT kToolLayouts[2][kToolWindowCount] = {
      {5, 0, 187, 128}},
 };
 
+// The least client height the preview is given when the default layout
+// needs room in its column: still a picture to steer by.
+const int32_t kPreviewLeastHeight = 64;
+
 // The physical memory in MB, read once per process.
 int64_t PhysicalMemoryMB()
 {
@@ -91,7 +96,31 @@ int64_t PhysicalMemoryMB()
     return size;
 }
 
+bool SystemWorkArea(RECT* area)
+{
+    return SystemParametersInfoW(SPI_GETWORKAREA, 0, area, 0) != FALSE;
+}
+
+WorkAreaFunction workAreaFunction = SystemWorkArea;
+
+RECT QueryWorkArea()
+{
+    RECT work = {0, 0, 800, 600};
+    if (!workAreaFunction(&work)) work = RECT{0, 0, 800, 600};
+    return work;
+}
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 } // namespace
+
+void SetWorkAreaFunction(WorkAreaFunction function)
+{
+    workAreaFunction = function ? function : SystemWorkArea;
+}
 
 MainWindow* GetMainWindow()
 {
@@ -119,6 +148,8 @@ MainWindow::MainWindow(HINSTANCE instance)
         toolPlacements[i].rect = RECT{1, 1, -1, -1};
         toolPlacements[i].visible = true;
         toolShownWanted[i] = true;
+        defaultToolRects[i] = RECT{1, 1, -1, -1};
+        toolPlacementDefault[i] = false;
     }
     mainRect = RECT{1, 1, -1, -1};
     for (int32_t i = 0; i < kCursorCount; ++i) cursors[i] = nullptr;
@@ -153,6 +184,56 @@ void MainWindow::SetDefaultToolPlacements(const RECT& main)
         const RECT& offsets = kToolLayouts[layout][i];
         toolPlacements[i].rect = RECT{anchorX + offsets.left, anchorY + offsets.top, anchorX + offsets.right,
                                       anchorY + offsets.bottom};
+        defaultToolRects[i] = toolPlacements[i].rect;
+    }
+}
+
+void MainWindow::FitDefaultToolPlacements()
+{
+    ToolLayoutEntry entries[kToolWindowCount];
+    bool any = false;
+    for (int32_t i = 0; i < kToolWindowCount; ++i) {
+        ToolLayoutEntry& e = entries[i];
+        const RECT& slot = defaultToolRects[i];
+        e.slot = ToolLayoutRect{slot.left, slot.top, slot.right, slot.bottom};
+        e.width = slot.right - slot.left;
+        e.height = slot.bottom - slot.top;
+        e.leastHeight = e.height;
+        e.fitted = false;
+        TQWin32Window* tool = toolWindows[i];
+        RECT frame;
+        if (!toolPlacementDefault[i] || !tool || !tool->handle || !GetWindowRect(tool->handle, &frame)) continue;
+        e.width = frame.right - frame.left;
+        e.height = frame.bottom - frame.top;
+        e.leastHeight = e.height;
+        // A window the user may size may give up height to its least size:
+        // its own limit, and for the preview (whose limit only holds while
+        // the user drags) a small picture.
+        if (GetWindowLongW(tool->handle, GWL_STYLE) & WS_THICKFRAME) {
+            RECT client;
+            GetClientRect(tool->handle, &client);
+            const int32_t frameHeight = e.height - (client.bottom - client.top);
+            const int32_t least = i == kToolPreview ? kPreviewLeastHeight : tool->minHeight;
+            if (least >= 0) e.leastHeight = least + frameHeight < e.height ? least + frameHeight : e.height;
+        }
+        e.fitted = true;
+        any = true;
+    }
+    if (!any) return;
+    const RECT work = QueryWorkArea();
+    ToolLayoutRect places[kToolWindowCount];
+    FitToolLayout(entries, kToolWindowCount, ToolLayoutRect{work.left, work.top, work.right, work.bottom}, places);
+    for (int32_t i = 0; i < kToolWindowCount; ++i) {
+        if (!entries[i].fitted) continue;
+        const RECT place = {places[i].left, places[i].top, places[i].right, places[i].bottom};
+        RECT frame;
+        GetWindowRect(toolWindows[i]->handle, &frame);
+        if (!SameRect(place, frame)) {
+            SetWindowPos(toolWindows[i]->handle, nullptr, place.left, place.top, place.right - place.left,
+                         place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        toolPlacements[i].rect = place;
+        toolPlacementDefault[i] = false;
     }
 }
 
@@ -161,8 +242,7 @@ bool MainWindow::PreCreate(TQWin32WindowCreateInfo* info)
     if (!TQWin32MDIWindow::PreCreate(info)) return false;
     // The work area, less the frame a window of this style draws around
     // its client area.
-    RECT work = {0, 0, 800, 600};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT work = QueryWorkArea();
     RECT framed = work;
     AdjustWindowRectEx(&framed, info->style, TRUE, info->exStyle);
     mainRect = RECT{2 * work.left - framed.left, 2 * work.top - framed.top, 2 * work.right - framed.right,
@@ -170,6 +250,9 @@ bool MainWindow::PreCreate(TQWin32WindowCreateInfo* info)
     SetDefaultToolPlacements(mainRect);
     windowPath = TQString::ConcatText(settingsFolder, "Window.dat");
     ReadWindowPlacement();
+    for (int32_t i = 0; i < kToolWindowCount; ++i) {
+        toolPlacementDefault[i] = SameRect(toolPlacements[i].rect, defaultToolRects[i]);
+    }
     info->rect = mainRect;
     info->rectIsWindowRect = false;
     return true;
@@ -341,6 +424,9 @@ void MainWindow::ShowToolWindows()
         }
     }
     CreateListPalette(kToolPalette);
+    // Every tool window exists now: the ones at their default places move
+    // to where they fit.
+    FitDefaultToolPlacements();
     // Showing a tool window activates it; the keyboard belongs to the frame
     // (its shortcuts must work right after the start).
     if (handle && IsWindowVisible(handle)) SetActiveWindow(handle);

@@ -10,6 +10,7 @@
 #include "core/text/TQWideString.h"
 #include "docwindow/DocumentWindow.h"
 #include "document/LayerObject.h"
+#include "palettes/ToolWindowSizeWin32.h"
 #include "resources/layerpanel.h"
 #include "win32/TQWin32DialogItemButton.h"
 #include "win32/TQWin32DialogItemList.h"
@@ -144,6 +145,7 @@ bool LayerDialog::CreatePanel(TQWin32Window* owner, const RECT& rect, bool show)
 bool LayerDialog::PostCreate(TQWin32WindowCreateInfo* info)
 {
     if (!TQWin32DialogWindow::PostCreate(info)) return false;
+    GrowToLeastClientSize(handle, minWidth, minHeight);
     opacitySlider = dynamic_cast<TQWin32DialogItemSlider*>(FindItem(IDC_LAYER_OPACITY));
     blendCombo = dynamic_cast<TQWin32DialogItemComboBox*>(FindItem(IDC_LAYER_BLEND));
     maskCheck = dynamic_cast<TQWin32DialogItemCheckBox*>(FindItem(IDC_LAYER_MASK_BELOW));

@@ -10,6 +10,7 @@
 #include "core/io/TQWin32FileDialog.h"
 #include "core/text/TQWideString.h"
 #include "palettes/PaletteHost.h"
+#include "palettes/ToolWindowSizeWin32.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/surface/TQWin32DIB.h"
 #include "win32/TQWin32DialogColors.h"
@@ -172,19 +173,8 @@ bool TabbedListDialog::PostCreate(TQWin32WindowCreateInfo* info)
     for (int32_t t = 0; t < tabs->GetTabCount(); ++t) SetTabCaption(t, tabs->GetTabName(t), true);
     if (tabBar->handle) SendMessageW(tabBar->handle, TCM_SETCURSEL, 0, 0);
     Relayout();
-    // A remembered rectangle smaller than the page and the tab strip would
-    // hide the buttons below the list: the window grows to hold them.
-    RECT client;
-    if (handle && GetClientRect(handle, &client) && (client.right < minWidth || client.bottom < minHeight)) {
-        RECT frame;
-        GetWindowRect(handle, &frame);
-        const int32_t width = frame.right - frame.left;
-        const int32_t height = frame.bottom - frame.top;
-        const int32_t wanted = minWidth + (width - client.right);
-        const int32_t wantedHeight = minHeight + (height - client.bottom);
-        SetWindowPos(handle, nullptr, 0, 0, width > wanted ? width : wanted, height > wantedHeight ? height : wantedHeight,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    // The least size: the page and the tab strip.
+    GrowToLeastClientSize(handle, minWidth, minHeight);
     ready = true;
     Refresh();
     return true;

@@ -554,10 +554,14 @@ TEST_F(ImageProcessApply, EveryWholeImageProcessIsUndoneExactly)
         ASSERT_EQ(stepsBefore + 1, Steps());
         ASSERT_TRUE(doc().Undo());
         EXPECT_TRUE(before == Take());
-        if (hadSelection && before.width != after.width) EXPECT_GT(doc().selectionCount, 0);
+        if (hadSelection && before.width != after.width) {
+            EXPECT_GT(doc().selectionCount, 0);
+        }
         ASSERT_TRUE(doc().Redo(false));
         EXPECT_TRUE(after == Take());
-        if (before.width != after.width) EXPECT_EQ(0, doc().selectionCount);
+        if (before.width != after.width) {
+            EXPECT_EQ(0, doc().selectionCount);
+        }
     }
 }
 

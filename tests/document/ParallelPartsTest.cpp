@@ -47,7 +47,9 @@ TEST(ParallelParts, SlicesCoverEveryItemOnceAndTheCallerRunsTheFirst)
         EXPECT_EQ(static_cast<int32_t>(slices.size()), c.slices);
         for (int32_t i = 0; i < c.count; ++i) EXPECT_EQ(visits[static_cast<size_t>(i)], 1) << "item " << i;
         for (const auto& s : slices) EXPECT_LT(s.first, s.second) << "an empty slice";
-        if (c.count > 0) EXPECT_EQ(firstSliceThread, std::this_thread::get_id());
+        if (c.count > 0) {
+            EXPECT_EQ(firstSliceThread, std::this_thread::get_id());
+        }
     }
 }
 

@@ -436,6 +436,11 @@ TEST(TextureList, DamagedTabFilesAreRefusedWithTheListUnchanged)
     const size_t presenceAt = nameAt + 4 + 3 + 4;
     auto patched = [&](size_t at, uint32_t value, int bytes) {
         Bytes b = good;
+        // A patch past the written file would test nothing: fail instead.
+        if (at + bytes > b.size()) {
+            ADD_FAILURE() << "patch at " << at << " lies past the file's " << b.size() << " bytes";
+            return b;
+        }
         for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<uint8_t>(value >> (8 * i));
         return b;
     };

@@ -1,0 +1,47 @@
+// The tool windows' default places fitted to the windows' real sizes.
+//
+// The default layout gives each tool window a slot (a rectangle in screen
+// coordinates) in columns beside the documents. A window whose size is fixed
+// by its page, or one whose least content is larger than its slot, comes out
+// larger than the slot; left there it would cover its neighbours. The fitter
+// keeps the layout's columns, their order and the order of the windows in
+// each column, and moves the windows so that none covers another:
+// - a column starts right of the widest window of the column before it (the
+//   layout's gap between the columns kept); when the last column then passes
+//   the work area's right edge, every column moves left;
+// - in a column each window stands at its slot's top or, when the window
+//   above is taller than its slot, below that window with the layout's gap.
+//   When the column then passes the work area's bottom, the gaps shrink
+//   (to kToolLayoutLeastGap), then the windows that may be sized give up
+//   height down to their least height, and last the column moves up, no
+//   higher than the work area's top.
+// Portable: plain integer rectangles, no window system.
+#pragma once
+
+#include <stdint.h>
+
+struct ToolLayoutRect {
+    int32_t left;
+    int32_t top;
+    int32_t right;   // exclusive
+    int32_t bottom;  // exclusive
+};
+
+struct ToolLayoutEntry {
+    ToolLayoutRect slot;  // the default layout's rectangle
+    int32_t width;        // the window's size once made at its slot
+    int32_t height;
+    int32_t leastHeight;  // the least height it may be given (its height when fixed)
+    bool fitted;          // false: a stored place, left as it is and out of the columns
+};
+
+// The smallest gap left between two windows of a column, in pixels.
+const int32_t kToolLayoutLeastGap = 2;
+
+// Writes each entry's fitted rectangle to places[i] (count entries); an
+// entry that is not fitted gets its slot.
+void FitToolLayout(const ToolLayoutEntry* entries, int32_t count, const ToolLayoutRect& work,
+                   ToolLayoutRect* places);
+
+// True when the two rectangles share a pixel.
+bool ToolLayoutRectsMeet(const ToolLayoutRect& a, const ToolLayoutRect& b);
