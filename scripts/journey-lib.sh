@@ -406,3 +406,50 @@ j_drag() { # x0 y0 x1 y1
   sleep 0.1
   xdotool mouseup 1
 }
+
+# Three steps every journey that keeps its work goes through: File > Save As
+# of document $doc into the native file (titled by its name, unmodified,
+# written); its close box (no save question: it is saved); File > Open of the
+# file. Afterwards doc is the reopened document and ox, oy its image pixel
+# (0, 0) on screen.
+j_save_close_reopen() { # native file, image size ("WxH")
+  local saved=$1 name
+  name=$(basename "$1")
+  j_step "File > Save As into the native format"
+  j_key alt+f a
+  j_file_dialog '画像を保存' "$saved" || j_fail "the save dialog did not take the name"
+  j_check "the document is titled by its file, unmodified" j_probe wait-title "$doc" "$name" $((J_WAIT * 1000))
+  j_check "the file is written" test -s "$saved"
+  j_step_done saved
+
+  j_step "close the saved document: no question"
+  j_click_close_box "$doc" || j_fail "the document has no close button"
+  j_check "the document closed without a question" j_probe wait-documents 0 $((J_WAIT * 1000))
+  j_check "no save question showed" test "$(j_probe windows | grep -c TQMsgBox)" = 0
+  j_step_done closed-saved
+
+  j_step "File > Open the saved document"
+  j_key alt+f o
+  j_file_dialog '画像を開く' "$saved" || j_fail "the open dialog did not take the name"
+  j_check "the document opened" j_probe wait-documents 1 $((J_WAIT * 1000))
+  local document
+  document=$(j_probe documents | head -1)
+  doc=${document%% *}
+  j_check "it is titled by its file, unmodified" j_probe wait-title "$doc" "$name" $((J_WAIT * 1000))
+  local origin
+  origin=$(j_image_origin "$doc" "$2") || j_fail "the opened document shows no $2 image"
+  read -r ox oy <<<"$origin"
+}
+
+# The reopened image (document $doc at ox, oy) against image-saved.png, kept
+# before closing. The file keeps 8 bits a channel, so where the composite is
+# partly transparent (soft edges) values may come back a step or two apart
+# (the count is logged); everywhere else the image is the same byte for byte.
+j_check_reopened_image() { # image size ("WxH")
+  local w=${1%x*} h=${1#*x}
+  j_until j_canvas_image "$doc" "$1" >/dev/null
+  j_area_save "$ox" "$oy" "$w" "$h" "$J_OUT/image-reopened.png"
+  j_log "pixels differing at all from the image before closing: $(j_image_differences "$J_OUT/image-saved.png" "$J_OUT/image-reopened.png" 0)"
+  same_image() { [ "$(j_image_differences "$J_OUT/image-saved.png" "$J_OUT/image-reopened.png" 1)" = 0 ]; }
+  j_check "the opened image equals the one before closing (within 2 of 255 per channel)" same_image
+}

@@ -73,42 +73,14 @@ j_area_save "$ox" "$oy" 512 512 "$J_OUT/image-saved.png"
 committed=$(text_dark)
 j_step_done committed
 
-j_step "File > Save As into the native format"
 saved=$J_FILES/journey-4.tq2
 j_activate_frame
-j_key alt+f a
-j_file_dialog '画像を保存' "$saved" || j_fail "the save dialog did not take the name"
-j_check "the document is titled by its file, unmodified" j_probe wait-title "$doc" "journey-4.tq2" $((J_WAIT * 1000))
-j_check "the file is written" test -s "$saved"
-j_step_done saved
-
-j_step "close the saved document: no question"
-j_click_close_box "$doc" || j_fail "the document has no close button"
-j_check "the document closed without a question" j_probe wait-documents 0 $((J_WAIT * 1000))
-j_check "no save question showed" test "$(j_probe windows | grep -c TQMsgBox)" = 0
-j_step_done closed-saved
-
-j_step "File > Open the saved document"
-j_key alt+f o
-j_file_dialog '画像を開く' "$saved" || j_fail "the open dialog did not take the name"
-j_check "the document opened" j_probe wait-documents 1 $((J_WAIT * 1000))
-document=$(j_probe documents | head -1)
-doc=${document%% *}
-j_check "it is titled by its file, unmodified" j_probe wait-title "$doc" "journey-4.tq2" $((J_WAIT * 1000))
-origin=$(j_image_origin "$doc" 512x512) || j_fail "the opened document shows no 512 x 512 image"
-read -r ox oy <<<"$origin"
+j_save_close_reopen "$saved" 512x512
 settle
 j_check "the layer panel shows the text layer, current" \
   j_probe wait-window '-' 'レイヤー：テキストレイヤー1' $((J_WAIT * 1000))
 j_check "its text shows" j_until dark_at_least $((committed / 2))
-j_until j_canvas_image "$doc" 512x512 >/dev/null
-j_area_save "$ox" "$oy" 512 512 "$J_OUT/image-reopened.png"
-# The text's soft edges are partly transparent: the file keeps 8 bits a
-# channel, so they may come back a step or two apart (journey 1 has the
-# same); everything else is the same byte for byte.
-j_log "pixels differing at all from the image before closing: $(j_image_differences "$J_OUT/image-saved.png" "$J_OUT/image-reopened.png" 0)"
-same_image() { [ "$(j_image_differences "$J_OUT/image-saved.png" "$J_OUT/image-reopened.png" 1)" = 0 ]; }
-j_check "the opened image equals the one before closing (within 2 of 255 per channel)" same_image
+j_check_reopened_image 512x512
 j_step_done reopened
 
 j_step "the file keeps pixels, not text: a text-tool click there starts a new text layer"

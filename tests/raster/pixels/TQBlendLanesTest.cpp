@@ -328,6 +328,68 @@ TEST(BlendLanes, OpacityAloneScalesEverySourceAlpha)
     }
 }
 
+// Colours whose quotient by the result alpha is an integer or lies within
+// a few units in the last place of one, on either side: where a stored
+// channel depends on the last bit of the quotient, so any change in how the
+// loops divide shows. Same channel over the same channel (r), and each
+// value over each other (g and b), for values at the ends of the range and
+// next to them, over source and target alphas from 1 to past full, in two
+// orders: the target alpha changing from pixel to pixel (every group
+// mixed: transparent, translucent and opaque targets) and changing only
+// every few hundred pixels (whole groups over transparent, translucent or
+// opaque targets). Every mode, protect flags and two opacities, each width
+// against the reference.
+TEST(BlendLanes, QuotientsNearAnIntegerStoreTheReferenceBits)
+{
+    LaneWidths lanes;
+    const uint16_t colours[] = {0, 1, 2, 255, 256, 32640, 65279, 65280, 65535};
+    const uint16_t sourceAlphas[] = {1, 2, 3, 256, 32640, 65024, 65279, 65280, 65535};
+    const uint16_t targetAlphas[] = {0, 1, 2, 256, 32640, 65279, 65280, 65535};
+    const int32_t nc = 9, nsa = 9, nta = 8, w = nc * nc * nsa, h = nta, n = w * h;
+    std::vector<TQColor64> sources[2], targets[2];
+    for (int32_t order = 0; order < 2; order++) {
+        sources[order].resize(n);
+        targets[order].resize(n);
+        for (int32_t i = 0; i < n; i++) {
+            // order 0: the target alpha is the fastest-changing index.
+            const int32_t ta = order == 0 ? i % nta : i / w;
+            const int32_t rest = order == 0 ? i / nta : i % w;
+            const uint16_t sc = colours[rest % nc], tc = colours[rest / nc % nc];
+            const uint16_t sa = sourceAlphas[rest / (nc * nc)];
+            sources[order][i] = TQColor64{sc, sc, tc, sa};
+            targets[order][i] = TQColor64{sc, tc, sc, targetAlphas[ta]};
+        }
+    }
+    for (int32_t order = 0; order < 2; order++) {
+        for (uint32_t mode = 0; mode <= 14; mode++) {
+            for (uint8_t flags : {0, 4, 16}) {
+                for (int32_t opacity : {100, 61}) {
+                    std::vector<TQColor64> expected = targets[order];
+                    tqref::Composite(expected.data(), w, h, 0, 0, sources[order].data(), nullptr, w, h, 0, 0, mode,
+                                     false, nullptr, false, nullptr, VMRect(), -1, -1, opacity, nullptr, flags, 0,
+                                     nullptr);
+                    for (int32_t width : lanes.Widths()) {
+                        ASSERT_TRUE(SetBlendLanes(width));
+                        std::vector<TQColor64> got = targets[order];
+                        CompositePixels(got.data(), w, h, 0, 0, sources[order].data(), w, h, 0, 0, mode, false,
+                                        nullptr, false, nullptr, VMRect(), -1, -1, opacity, nullptr, flags, 0,
+                                        nullptr);
+                        int32_t mismatches = 0;
+                        for (int32_t i = 0; i < n; i++) {
+                            if (got[i] != expected[i] && mismatches++ < 3)
+                                ADD_FAILURE() << "order " << order << " lanes " << width << " mode " << mode
+                                              << " flags " << (int)flags << " opacity " << opacity << " source "
+                                              << sources[order][i] << " target " << targets[order][i] << ": "
+                                              << got[i] << " != " << expected[i];
+                        }
+                        ASSERT_EQ(mismatches, 0);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The computed fraction is the division's double for every 16-bit value
 // (all whole and partial channel values) and for int32 values across the
 // range (alphas that opacities push past 16 bits, negative ones).
