@@ -143,6 +143,20 @@ void BuildBatchSaverLines(const TQArray<FileImageSaver*>& savers, TQArray<TQStri
     }
 }
 
+int32_t SaverForSaveName(const TQArray<FileImageSaver*>& savers, const TQString& name, int32_t chosen)
+{
+    const TQString extension = GetPathExtension(name);
+    if (extension.length <= 0) return chosen;
+    if (chosen >= 0 && chosen < savers.GetCount() && savers[chosen] &&
+        ExtensionListHas(savers[chosen]->GetExtensions(), extension)) {
+        return chosen;
+    }
+    for (int32_t i = 0; i < savers.GetCount(); ++i) {
+        if (savers[i] && ExtensionListHas(savers[i]->GetExtensions(), extension)) return i;
+    }
+    return chosen;
+}
+
 bool AppendDefaultExtension(char* name, const TQString& extension)
 {
     if (!name || extension.length <= 0) return false;

@@ -69,6 +69,14 @@ void BuildBatchSaverLines(const TQArray<FileImageSaver*>& savers, TQArray<TQStri
 // The buffer size of a path (259 bytes and the terminator).
 const int32_t kPathBufferBytes = 260;
 
+// The saver that writes a name chosen in the save dialog: the chosen type's
+// (index), unless the name's extension belongs to another saver and not to
+// the chosen one; then the first saver listing it. Readers are chosen by
+// the extension, so "x.bmp" typed while the native type shows must become
+// a BMP, or the file could not be opened again. A name without extension,
+// or with one no saver lists ("b.txt"), keeps the chosen type.
+int32_t SaverForSaveName(const TQArray<FileImageSaver*>& savers, const TQString& name, int32_t chosen);
+
 // A chosen save name without extension (name, kPathBufferBytes) gets "."
 // and the extension when the whole still fits with its terminator; true
 // when it was appended.

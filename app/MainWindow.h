@@ -428,6 +428,12 @@ public:
     void CreateListPalette(int32_t index);
     // The window rectangle and visibility a tool window opens with.
     RECT GetToolWindowRect(int32_t index);
+    // A tool window its own close box hid counts as switched off by its
+    // View command (its placement's visible flag and the wanted flag go
+    // off), so that the View menu's check, the command's next toggle and
+    // Window.dat follow what the screen shows. Nothing changes while the
+    // frame itself is hidden or minimised (its owned windows hide with it).
+    void TakeClosedToolWindows();
 
     // PanelHost: what the layer panel and the preview ask (the settings
     // folder, the remembered rectangles and ShowErrorMessage are the ones

@@ -385,6 +385,7 @@ int32_t MainWindow::OnInitMenuPopup(HWND, WPARAM wParam, LPARAM lParam)
         break;
     }
     case kCategoryView: {
+        TakeClosedToolWindows();
         for (int32_t i = 0; i < kToolWindowCount; ++i) CheckItem(popup, 32920 + i, toolPlacements[i].visible);
         const bool gridShown = document && document->ownGrid ? document->gridOn : grid.on;
         CheckItem(popup, 32929, gridShown);

@@ -108,6 +108,9 @@ bool MainWindow::ChooseSavePath(DocumentWindow* document, char* path, int32_t* s
         if (!accepted) return false;
         path[kPathBufferBytes - 1] = 0;
         chosenSaver = index - 1 >= 0 && index - 1 < count ? index - 1 : 0;
+        // A name typed with another type's extension is written in that
+        // type (the file is read back by its extension).
+        chosenSaver = SaverForSaveName(savers, TQString(path), chosenSaver);
         if (saver) *saver = chosenSaver;
         if (chosenSaver < firstExtensions.GetCount()) AppendDefaultExtension(path, firstExtensions[chosenSaver]);
         if (!document) return true;

@@ -49,6 +49,18 @@ void MainWindow::RememberToolWindowRect(TQWin32Window* window, const RECT& rect)
     }
 }
 
+void MainWindow::TakeClosedToolWindows()
+{
+    if (!handle || !IsWindowVisible(handle) || IsIconic(handle)) return;
+    for (int32_t i = 0; i < kToolWindowCount; ++i) {
+        TQWin32Window* window = GetToolWindow(i);
+        if (!window || !window->handle || !toolPlacements[i].visible) continue;
+        if (IsWindowVisible(window->handle)) continue;
+        toolPlacements[i].visible = false;
+        toolShownWanted[i] = false;
+    }
+}
+
 int32_t MainWindow::GetDocumentCount()
 {
     paletteDocuments.SetSize(0);

@@ -532,6 +532,8 @@ void MainWindow::DestroyToolWindows()
     // In the order 7 preview, 0 tool options, 6 layers, 3 palette, 2 colour,
     // 4 brush list, 1 brush settings, 5 texture list.
     static const int32_t kOrder[kToolWindowCount] = {7, 0, 6, 3, 2, 4, 1, 5};
+    // What the close boxes hid counts before the windows go.
+    TakeClosedToolWindows();
     for (int32_t k = 0; k < kToolWindowCount; ++k) {
         TQWin32Window*& window = toolWindows[kOrder[k]];
         if (!window) continue;

@@ -29,6 +29,7 @@ void ShowToolWindow(MainWindow* main, int32_t i, bool show)
 
 void TogglePalette(MainWindow* main, int32_t i)
 {
+    main->TakeClosedToolWindows();
     const bool show = !main->toolShownWanted[i];
     ShowToolWindow(main, i, show);
     main->toolShownWanted[i] = show;
@@ -38,6 +39,7 @@ void TogglePalette(MainWindow* main, int32_t i)
 // whose View item was last switched on.
 void ToggleAllPalettes(MainWindow* main)
 {
+    main->TakeClosedToolWindows();
     bool anyVisible = false;
     for (int32_t i = 0; i < kToolWindowCount; ++i) anyVisible = anyVisible || ToolWindowVisible(main, i);
     for (int32_t i = 0; i < kToolWindowCount; ++i) {

@@ -1,8 +1,12 @@
 // The common open, save and folder dialogs (comdlg32) and their hooks.
 #include "core/io/TQWin32FileDialog.h"
 
+#include <cderr.h>
 #include <commdlg.h>
 #include <string.h>
+#include <wchar.h>
+
+#include <vector>
 
 #include "core/io/TQFile.h"
 #include "core/text/TQStringUtil.h"
@@ -43,16 +47,87 @@ void StoreFilterIndex(const OPENFILENAMEA& ofn, int32_t* filterIndex)
     if (filterIndex) *filterIndex = static_cast<int32_t>(ofn.nFilterIndex);
 }
 
+// The text of the dialog's file-name field as the user typed or picked it
+// (UTF-16): the save dialog's field, or the open dialog's.
+std::vector<wchar_t> NameFieldText(HWND dialog)
+{
+    HWND field = GetDlgItem(dialog, kSaveNameField);
+    if (!field || !IsWindowVisible(field)) {
+        HWND other = GetDlgItem(dialog, kOpenNameField);
+        if (other) field = other;
+    }
+    std::vector<wchar_t> text(1, 0);
+    if (!field) return text;
+    const int length = GetWindowTextLengthW(field);
+    if (length <= 0) return text;
+    text.assign(static_cast<size_t>(length) + 1, 0);
+    GetWindowTextW(field, text.data(), length + 1);
+    return text;
+}
+
+// At the user's OK: a name with a character the ANSI code page has no form
+// for would come back as another name ("café" as "cafe", "€" as "?"), and
+// another file would be written or read. The dialog says so and stays open.
+// True when the name was refused.
+bool RefuseNameWithoutAnsiForm(HWND hook)
+{
+    HWND dialog = GetParent(hook);
+    const std::vector<wchar_t> name = NameFieldText(dialog);
+    if (HasAnsiCodePageForm(name.data())) return false;
+    MessageBoxW(dialog, L"ファイル名に扱えない文字が含まれています。\n別の名前を指定してください。", L"エラー",
+                MB_OK | MB_ICONEXCLAMATION);
+    SetWindowLongPtrW(hook, DWLP_MSGRESULT, 1);
+    return true;
+}
+
+bool IsFileOk(LPARAM lParam)
+{
+    const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+    return header && header->code == CDN_FILEOK;
+}
+
+// Runs the dialog; a name longer than the path buffer ends the dialog with
+// FNERR_BUFFERTOOSMALL and nothing chosen: the user is told, and the dialog
+// comes again with the name it started with.
+bool RunFileDialog(BOOL(WINAPI* run)(OPENFILENAMEA*), OPENFILENAMEA* ofn)
+{
+    std::vector<char> start(ofn->lpstrFile, ofn->lpstrFile + ofn->nMaxFile);
+    for (;;) {
+        if (run(ofn)) return true;
+        if (CommDlgExtendedError() != FNERR_BUFFERTOOSMALL) return false;
+        MessageBoxW(ofn->hwndOwner, L"ファイル名が長すぎます。\n短い名前を指定してください。", L"エラー",
+                    MB_OK | MB_ICONEXCLAMATION);
+        memcpy(ofn->lpstrFile, start.data(), start.size());
+    }
+}
+
 } // namespace
 
-UINT_PTR CALLBACK OpenFileDialogHook(HWND, UINT, WPARAM, LPARAM)
+bool HasAnsiCodePageForm(const wchar_t* text)
 {
+    if (!text || !text[0]) return true;
+    const int length = static_cast<int>(wcslen(text));
+    BOOL usedDefault = FALSE;
+    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0, nullptr, &usedDefault);
+    if (bytes <= 0 || usedDefault) return false;
+    std::vector<char> narrow(static_cast<size_t>(bytes));
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, narrow.data(), bytes, nullptr, &usedDefault);
+    if (usedDefault) return false;
+    std::vector<wchar_t> back(static_cast<size_t>(length) + 1);
+    const int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, narrow.data(), bytes, back.data(), length + 1);
+    return units == length && wmemcmp(back.data(), text, static_cast<size_t>(length)) == 0;
+}
+
+UINT_PTR CALLBACK OpenFileDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && IsFileOk(lParam)) return RefuseNameWithoutAnsiForm(dialog) ? 1 : 0;
     return 0;
 }
 
 UINT_PTR CALLBACK SaveFileDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lParam)
 {
     if (message != WM_NOTIFY) return 0;
+    if (IsFileOk(lParam)) return RefuseNameWithoutAnsiForm(dialog) ? 1 : 0;
     const OFNOTIFYA* notify = reinterpret_cast<const OFNOTIFYA*>(lParam);
     if (!notify || notify->hdr.code != CDN_TYPECHANGE) return 0;
     const OPENFILENAMEA* ofn = notify->lpOFN;
@@ -85,6 +160,8 @@ UINT_PTR CALLBACK FolderDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lPa
     const OFNOTIFYA* notify = reinterpret_cast<const OFNOTIFYA*>(lParam);
     if (!notify) return 0;
     switch (notify->hdr.code) {
+    case CDN_FILEOK:
+        return RefuseNameWithoutAnsiForm(dialog) ? 1 : 0;
     case CDN_INITDONE:
         SendMessageA(parent, CDM_SETCONTROLTEXT, IDOK, reinterpret_cast<LPARAM>("OK"));
         break;
@@ -117,7 +194,7 @@ bool ShowOpenFileDialog(char* file, const char* title, int32_t* filterIndex, con
     PrepareOpenFileName(&ofn, file, kPathBuffer, title, filterIndex, filter, defaultExtension, initialFolder, owner);
     ofn.Flags = OFN_ENABLESIZING | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ENABLEHOOK | OFN_HIDEREADONLY;
     ofn.lpfnHook = OpenFileDialogHook;
-    const bool ok = GetOpenFileNameA(&ofn) != 0;
+    const bool ok = RunFileDialog(GetOpenFileNameA, &ofn);
     StoreFilterIndex(ofn, filterIndex);
     return ok;
 }
@@ -147,7 +224,7 @@ bool ShowSaveFileDialog(char* file, const char* title, int32_t* filterIndex, con
     ofn.Flags = flags | OFN_ENABLESIZING | OFN_ENABLEHOOK;
     ofn.lpfnHook = SaveFileDialogHook;
     ofn.lCustData = reinterpret_cast<LPARAM>(extensions);
-    const bool ok = GetSaveFileNameA(&ofn) != 0;
+    const bool ok = RunFileDialog(GetSaveFileNameA, &ofn);
     StoreFilterIndex(ofn, filterIndex);
     return ok;
 }

@@ -4,7 +4,9 @@
 //
 // Buffers are 260 bytes (MAX_PATH) unless stated. Each Show function
 // answers true when the user confirmed and writes the chosen filter index
-// back to the caller.
+// back to the caller. A name the narrow result cannot carry (a character
+// without a form in the ANSI code page, or a path longer than the buffer)
+// is refused with a message box and the dialog is shown again.
 #pragma once
 
 #include "core/TQPlatform.h"
@@ -48,6 +50,10 @@ UINT_PTR CALLBACK FolderDialogHook(HWND dialog, UINT message, WPARAM wParam, LPA
 extern const char* const kFolderDialogPlaceholder;
 
 // Text helpers.
+// True when the (UTF-16) text comes back unchanged through the ANSI code
+// page: the dialogs refuse, at the user's OK, a file name that does not
+// (the narrow result would name another file).
+bool HasAnsiCodePageForm(const wchar_t* text);
 // The one-entry filter of the tab dialogs, "%s(*.%s)" then "*.%s", each
 // zero-terminated and a final zero, into filter (size bytes); false when it
 // does not fit (filter then holds an empty list).

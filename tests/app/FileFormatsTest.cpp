@@ -167,6 +167,32 @@ TEST(FileFormatsTest, SaveFilterChoosesTheSaverOfTheNamesExtension)
     EXPECT_EQ(2, indices[1]);
 }
 
+TEST(FileFormatsTest, ASaveNameWithAnotherTypesExtensionIsWrittenInThatType)
+{
+    FakeSaver tq2("てくお２ファイル", "tq2", true), bmp("BMP", "bmp", true), jpg("JPEG", "jpg;jpeg", true);
+    TQArray<FileImageSaver*> savers;
+    savers.Add(&tq2);
+    savers.Add(nullptr);  // a registry slot left empty
+    savers.Add(&bmp);
+    savers.Add(&jpg);
+    struct Case {
+        const char* name;
+        int32_t chosen;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"C:\\pictures\\x.bmp", 0, 2},     // the native type showed: a BMP
+        {"C:\\pictures\\x.BMP", 0, 2},     // letter case aside
+        {"C:\\pictures\\x.jpeg", 2, 3},    // a later extension of a saver's list
+        {"C:\\pictures\\x.jpg", 3, 3},     // the chosen type's own extension
+        {"C:\\pictures\\x.tq2", 3, 0},
+        {"C:\\pictures\\b.txt", 2, 2},     // no saver lists it: the chosen type
+        {"C:\\pictures\\b", 3, 3},         // no extension
+        {"C:\\pic.bmp\\b", 0, 0},          // a dot in a folder is no extension
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, SaverForSaveName(savers, TQString(c.name), c.chosen)) << c.name;
+}
+
 TEST(FileFormatsTest, SaveNameGetsTheExtensionOfTheChosenTypeOnlyWhenItHasNone)
 {
     struct Case {

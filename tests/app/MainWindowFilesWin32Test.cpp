@@ -529,6 +529,13 @@ TEST_F(MainWindowFilesTest, TheSaveDialogCompletesTheNameAndGuardsWhatItWritesOv
     dialogs.fileAnswers = {answer(documents + "\\b.txt", 2)};
     ASSERT_TRUE(main->ChooseSavePath(d, name, &saver, nullptr, nullptr));
     EXPECT_EQ(documents + "\\b.txt", std::string(name));
+    EXPECT_EQ(1, saver);
+    // A name with the extension of another type is written in that type:
+    // "c.jpeg" typed while the native type shows is a JPEG.
+    dialogs.fileAnswers = {answer(documents + "\\c.jpeg", 1)};
+    ASSERT_TRUE(main->ChooseSavePath(d, name, &saver, nullptr, nullptr));
+    EXPECT_EQ(documents + "\\c.jpeg", std::string(name));
+    EXPECT_EQ(2, saver);
 
     // A folder, and the file another document shows, are refused with their
     // message and the dialog comes again.

@@ -166,4 +166,53 @@ TEST_F(MainWindowToolWindowsTest, ARegisteredBrushNameIsAskedWithItsLimitsAndThe
     SetMenuDialogRunner(nullptr, nullptr);
 }
 
+// A tool window hidden by its own close box is switched off as its View
+// item would switch it off: the item's check goes, one choice of the item
+// brings the window back, the show-all switch leaves it hidden, and the
+// placement written at the end keeps it hidden.
+TEST_F(MainWindowToolWindowsTest, AToolWindowClosedByItsCloseBoxIsSwitchedOff)
+{
+    ASSERT_TRUE(created);
+    TQWin32Window* colour = main->GetToolWindow(kToolColor);
+    ASSERT_TRUE(colour && colour->handle && IsWindowVisible(colour->handle));
+    const int32_t item = 32920 + kToolColor;
+    HMENU view = GetSubMenu(GetMenu(main->handle), 1);
+    ASSERT_NE(nullptr, view);
+    auto checked = [&] {
+        SendMessageW(main->handle, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), MAKELPARAM(1, 0));
+        return (GetMenuState(view, item, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    };
+    auto closeBox = [&] {
+        SendMessageW(colour->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PumpMessages();
+    };
+    auto command = [&](int32_t id) {
+        SendMessageW(main->handle, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        PumpMessages();
+    };
+    EXPECT_TRUE(checked());
+
+    closeBox();
+    ASSERT_FALSE(IsWindowVisible(colour->handle));
+    EXPECT_FALSE(checked());
+    command(item);
+    EXPECT_TRUE(IsWindowVisible(colour->handle));
+    EXPECT_TRUE(checked());
+
+    // Hide all and show all again: the window closed by its box stays away.
+    closeBox();
+    command(32909);
+    command(32909);
+    EXPECT_FALSE(IsWindowVisible(colour->handle));
+    EXPECT_TRUE(IsWindowVisible(main->GetToolWindow(kToolBrushParam)->handle));
+
+    // Closed by its box again after being shown, then the program ends.
+    command(item);
+    ASSERT_TRUE(IsWindowVisible(colour->handle));
+    closeBox();
+    tqapptest::CloseTestFrame(main);
+    EXPECT_FALSE(main->toolPlacements[kToolColor].visible);
+    EXPECT_TRUE(main->toolPlacements[kToolBrushParam].visible);
+}
+
 } // namespace
