@@ -164,9 +164,24 @@ protected:
         childInfo.rect = RECT{10, 10, 200, 150};
         ASSERT_TRUE(target.CreateAndShow(&childInfo));
         owner.target = &target;
-        SetActiveWindow(owner.handle);
-        SetFocus(target.handle);
-        ASSERT_EQ(target.handle, GetFocus());
+        // Under load the display reports activations late, and a late report
+        // about the previous test's windows can take the focus away again
+        // after it was set: set it until it holds on two readings with
+        // messages handled between.
+        bool seenOnce = false;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const bool there = GetForegroundWindow() == owner.handle && GetFocus() == target.handle;
+                if (there && seenOnce) return true;
+                seenOnce = there;
+                if (!there) {
+                    SetForegroundWindow(owner.handle);
+                    SetActiveWindow(owner.handle);
+                    SetFocus(target.handle);
+                }
+                return false;
+            },
+            15000));
     }
 
     FakeWintabState State()
