@@ -121,21 +121,10 @@ protected:
     {
         main = new tqapptest::FileTestMainWindow(GetModuleHandleW(nullptr));
         main->settingsFolder = TQString((settings + "\\").c_str());
-        SetMainWindow(main);
-        TQWin32MainWindow = main;
-        created = tqapptest::CreateTestFrame(main);
-        PumpMessages();
+        created = tqapptest::StartTestMainWindow(main);
     }
 
-    void Stop()
-    {
-        if (!main) return;
-        tqapptest::CloseTestFrame(main);
-        TQWin32MainWindow = nullptr;
-        SetMainWindow(nullptr);
-        delete main;
-        main = nullptr;
-    }
+    void Stop() { tqapptest::EndTestMainWindow(main); }
 
     void Restart()
     {

@@ -71,19 +71,13 @@ protected:
         SetMessageBoxAnswer(FirstButton, nullptr);
         TQWin32Tablet::SetLoadingEnabled(false);
         main = new PasteMainWindow(GetModuleHandleW(nullptr));
-        SetMainWindow(main);
-        TQWin32MainWindow = main;
-        created = tqapptest::CreateTestFrame(main, L"tequo2 paste test frame");
-        PumpMessages();
+        created = tqapptest::StartTestMainWindow(main, L"tequo2 paste test frame");
     }
     void TearDown() override
     {
         tqapptest::CloseTestDocuments(main);
-        tqapptest::CloseTestFrame(main);
+        tqapptest::EndTestMainWindow(main);
         TQWin32Tablet::SetLoadingEnabled(true);
-        TQWin32MainWindow = nullptr;
-        SetMainWindow(nullptr);
-        delete main;
         SetMessageBoxAnswer(nullptr, nullptr);
         // The copy leaves the session's clipboard as it found it: other
         // tests' enable rules read it.

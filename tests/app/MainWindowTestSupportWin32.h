@@ -86,6 +86,18 @@ inline bool CreateTestFrame(MainWindow* main, const wchar_t* className = L"tequo
     return main->CreateAndShow(&info);
 }
 
+// Makes main the program's main window (the shell's pointer and the window
+// library's) and creates its frame as the program does; false when the
+// frame was not made.
+inline bool StartTestMainWindow(MainWindow* main, const wchar_t* className = L"tequo2 files test frame")
+{
+    SetMainWindow(main);
+    TQWin32MainWindow = main;
+    const bool created = CreateTestFrame(main, className);
+    tqwin32test::PumpMessages();
+    return created;
+}
+
 // Closes the frame's documents (up to 8), each marked unchanged first so
 // that none asks to be saved.
 inline void CloseTestDocuments(MainWindow* main)
@@ -107,6 +119,19 @@ inline void CloseTestFrame(MainWindow* main)
         if (main->handle && IsWindow(main->handle)) DestroyWindow(main->handle);
     }
     tqwin32test::DrainQuit();
+}
+
+// Closes the frame, clears both main-window pointers and deletes main
+// (nothing when it is null).
+template <class Window>
+inline void EndTestMainWindow(Window*& main)
+{
+    if (!main) return;
+    CloseTestFrame(main);
+    TQWin32MainWindow = nullptr;
+    SetMainWindow(nullptr);
+    delete main;
+    main = nullptr;
 }
 
 inline std::string ReadBytes(const std::string& path)

@@ -78,21 +78,10 @@ protected:
     {
         main = new LayoutMainWindow(GetModuleHandleW(nullptr));
         main->settingsFolder = TQString((folder + "\\").c_str());
-        SetMainWindow(main);
-        TQWin32MainWindow = main;
-        created = tqapptest::CreateTestFrame(main, L"tequo2 tool layout test frame");
-        PumpMessages();
+        created = tqapptest::StartTestMainWindow(main, L"tequo2 tool layout test frame");
     }
 
-    void Stop()
-    {
-        if (!main) return;
-        tqapptest::CloseTestFrame(main);
-        TQWin32MainWindow = nullptr;
-        SetMainWindow(nullptr);
-        delete main;
-        main = nullptr;
-    }
+    void Stop() { tqapptest::EndTestMainWindow(main); }
 
     std::vector<RECT> ToolRects()
     {

@@ -51,19 +51,13 @@ protected:
         TQWin32Tablet::SetLoadingEnabled(false);
         main = new ToolWindowsMainWindow(GetModuleHandleW(nullptr));
         main->settingsFolder = TQString((tqtest::TempFolder("main_window_tool_windows") + "\\").c_str());
-        SetMainWindow(main);
-        TQWin32MainWindow = main;
-        created = tqapptest::CreateTestFrame(main);
-        PumpMessages();
+        created = tqapptest::StartTestMainWindow(main);
     }
 
     void TearDown() override
     {
-        tqapptest::CloseTestFrame(main);
+        tqapptest::EndTestMainWindow(main);
         TQWin32Tablet::SetLoadingEnabled(true);
-        TQWin32MainWindow = nullptr;
-        SetMainWindow(nullptr);
-        delete main;
         SetMessageBoxAnswer(nullptr, nullptr);
     }
 

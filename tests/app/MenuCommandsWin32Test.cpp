@@ -139,20 +139,14 @@ protected:
         // Config.dat, Window.dat or Accelerator.dat (the grid shown, a new
         // image's size, reassigned keys) must not reach the next.
         main->settingsFolder = TQString((tqtest::TempFolder("menu_commands_settings") + "\\").c_str());
-        SetMainWindow(main);
-        TQWin32MainWindow = main;
-        created = tqapptest::CreateTestFrame(main, L"tequo2 menu test frame");
-        PumpMessages();
+        created = tqapptest::StartTestMainWindow(main, L"tequo2 menu test frame");
     }
 
     void TearDown() override
     {
         tqapptest::CloseTestDocuments(main);
-        tqapptest::CloseTestFrame(main);
+        tqapptest::EndTestMainWindow(main);
         TQWin32Tablet::SetLoadingEnabled(true);
-        TQWin32MainWindow = nullptr;
-        SetMainWindow(nullptr);
-        delete main;
         SetMenuDialogRunner(nullptr, nullptr);
         SetMessageBoxAnswer(nullptr, nullptr);
     }
