@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,38 @@ bool Contains(const std::wstring& text, const wchar_t* part)
     return text.find(part) != std::wstring::npos;
 }
 
+// The steps of a dialog the user gives a name it refuses: once the dialog of
+// the title shows, the name is typed and accepted; the error box it raises
+// is read into boxes and answered; then, whenever the dialog (first: the one
+// the name was typed into) shows without the box, then(first, dialog) runs,
+// and its true ends the script.
+DialogScript::Step RefusedNameThen(const wchar_t* title, const std::wstring& name, std::vector<std::wstring>* boxes,
+                                   std::function<bool(HWND first, HWND dialog)> then)
+{
+    struct State {
+        int32_t stage = 0;
+        HWND first = nullptr;
+    };
+    auto state = std::make_shared<State>();
+    return [=]() {
+        HWND dialog = FindWindowW(L"#32770", title);
+        switch (state->stage) {
+        case 0:
+            if (!dialog) return false;
+            state->first = dialog;
+            AcceptName(dialog, name);
+            state->stage = 1;
+            return false;
+        case 1:
+            if (TakeErrorBox(boxes)) state->stage = 2;
+            return false;
+        default:
+            if (!dialog || FindWindowW(L"#32770", L"エラー")) return false;
+            return then(state->first, dialog);
+        }
+    };
+}
+
 const char kFilter[] = "test(*.tq2)\0*.tq2\0all(*.*)\0*.*\0";
 
 class FileDialogRun : public ::testing::Test {
@@ -213,28 +246,12 @@ TEST_F(FileDialogRun, SaveRefusesANameWithoutAnAnsiFormAndKeepsTheDialog)
     // "cafe.tq2" exists: the narrow form of "café.tq2" would name it.
     MakeFile(L"cafe.tq2");
     std::vector<std::wstring> boxes;
-    int32_t stage = 0;
-    HWND first = nullptr;
-    DialogScript script([&]() {
-        HWND dialog = FindWindowW(L"#32770", L"テストの保存");
-        switch (stage) {
-        case 0:
-            if (!dialog) return false;
-            first = dialog;
-            AcceptName(dialog, L"café.tq2");
-            stage = 1;
-            return false;
-        case 1:
-            if (TakeErrorBox(&boxes)) stage = 2;
-            return false;
-        default:
-            // The same dialog is still open: a plain name is taken.
-            if (!dialog || FindWindowW(L"#32770", L"エラー")) return false;
-            EXPECT_EQ(first, dialog);
-            AcceptName(dialog, L"plain.tq2");
-            return true;
-        }
-    });
+    DialogScript script(RefusedNameThen(L"テストの保存", L"café.tq2", &boxes, [](HWND first, HWND dialog) {
+        // The same dialog is still open: a plain name is taken.
+        EXPECT_EQ(first, dialog);
+        AcceptName(dialog, L"plain.tq2");
+        return true;
+    }));
     char file[260] = "start.tq2";
     const bool accepted = Save(file);
     EXPECT_FALSE(script.timedOut());
@@ -253,37 +270,21 @@ TEST_F(FileDialogRun, SaveTellsOfANameTooLongAndShowsTheDialogAgain)
     ASSERT_LT(wideFolder.size(), 200u);
     const std::wstring longName = std::wstring(262 - wideFolder.size() - 1 - 4, L'n') + L".tq2";
     std::vector<std::wstring> boxes;
-    int32_t stage = 0;
-    int32_t shown = 0;
-    HWND last = nullptr;
-    DialogScript script([&]() {
-        HWND dialog = FindWindowW(L"#32770", L"テストの保存");
-        switch (stage) {
-        case 0:
-            if (!dialog) return false;
-            ++shown;
-            last = dialog;
-            AcceptName(dialog, longName);
-            stage = 1;
-            return false;
-        case 1:
-            if (TakeErrorBox(&boxes)) stage = 2;
-            return false;
-        default:
-            // The dialog comes again; this time the user gives up.
-            if (!dialog || dialog == last || FindWindowW(L"#32770", L"エラー")) return false;
-            ++shown;
-            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-            return true;
-        }
-    });
+    bool shownAgain = false;
+    DialogScript script(RefusedNameThen(L"テストの保存", longName, &boxes, [&](HWND first, HWND dialog) {
+        // The dialog comes again; this time the user gives up.
+        if (dialog == first) return false;
+        shownAgain = true;
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    }));
     char file[260] = "start.tq2";
     const bool accepted = Save(file);
     EXPECT_FALSE(script.timedOut());
     EXPECT_TRUE(script.done());
     ASSERT_EQ(1u, boxes.size());
     EXPECT_TRUE(Contains(boxes[0], L"ファイル名が長すぎます。")) << boxes[0].size();
-    EXPECT_EQ(2, shown);
+    EXPECT_TRUE(shownAgain);
     EXPECT_FALSE(accepted);
     // The buffer holds the name it started with, not the dialog's size word.
     EXPECT_STREQ("start.tq2", file);
@@ -295,24 +296,10 @@ TEST_F(FileDialogRun, OpenRefusesAPickedFileWhoseNameHasNoAnsiForm)
     MakeFile(L"café.tq2");
     MakeFile(L"cafe.tq2");
     std::vector<std::wstring> boxes;
-    int32_t stage = 0;
-    DialogScript script([&]() {
-        HWND dialog = FindWindowW(L"#32770", L"テストの読み込み");
-        switch (stage) {
-        case 0:
-            if (!dialog) return false;
-            AcceptName(dialog, L"café.tq2");
-            stage = 1;
-            return false;
-        case 1:
-            if (TakeErrorBox(&boxes)) stage = 2;
-            return false;
-        default:
-            if (!dialog || FindWindowW(L"#32770", L"エラー")) return false;
-            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-            return true;
-        }
-    });
+    DialogScript script(RefusedNameThen(L"テストの読み込み", L"café.tq2", &boxes, [](HWND, HWND dialog) {
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    }));
     char file[260] = "";
     int32_t index = 1;
     const bool accepted = ShowOpenFileDialog(file, "テストの読み込み", &index, kFilter, nullptr, folder.c_str(), nullptr);
