@@ -45,6 +45,7 @@ void StackColumn(const Column& column, const ToolLayoutEntry* entries, const Too
                  int32_t* heights)
 {
     const int32_t n = column.count;
+    if (n <= 0) return;
     int32_t gaps[kMaxEntries] = {};
     for (int32_t k = 0; k < n; ++k) {
         const ToolLayoutEntry& e = entries[column.members[k]];
