@@ -89,6 +89,7 @@ class TQWin32DIB;                 // DIB section (raster/surface/TQWin32DIB.h)
 class TQWin32DIB32;
 class TQWin32Ime;                 // in-place text editor (win32)
 class TransformRegion;            // source rectangle and four corners (document/TransformRegion.h)
+struct LayerStackComposite;       // one pass over the layer stack (document/LayerComposite.h)
 struct ImageProcessAdjustContext; // the callback context of a process's point mapping (ImageProcessOperations.h)
 struct PathCPCommandHist;         // control-point snapshots (paths)
 struct PathCPDataHist;
@@ -809,6 +810,9 @@ public:
     // do), else the guard's code (the buffer is then only partly rebuilt).
     int32_t CompositeLayers(const VMRect& rect, bool withStroke, bool strokeErases, bool editingText,
                             bool onWorker = false);
+    // The composite job of the whole layer stack into the composite buffer
+    // (no stroke, no guard): what every pass over the layers starts from.
+    void SetUpCompositeJob(LayerStackComposite* job) const;
     // The whole canvas without the stroke (a guard failure ends silently),
     // then UpdateViewLayout and invalidate the client area.
     void RecompositeAll();

@@ -23,20 +23,25 @@ int32_t DocumentGuard(void* context, int32_t layerIndex)
 
 } // namespace
 
+void DocumentWindow::SetUpCompositeJob(LayerStackComposite* job) const
+{
+    job->target = compositeBuffer;
+    job->width = width;
+    job->height = height;
+    job->canvasColor = canvasColor;
+    job->layers = layers.GetData();
+    job->layerCount = layers.GetCount();
+    job->currentLayer = currentLayer;
+    job->planes = selectionMask ? selectionMask + maskLength : nullptr;
+}
+
 int32_t DocumentWindow::CompositeLayers(const VMRect& rect, bool withStroke, bool strokeErases, bool editingText,
                                         bool onWorker)
 {
     if (!compositeBuffer) return 0;
     GuardContext guard = {this, false, onWorker};
     LayerStackComposite job;
-    job.target = compositeBuffer;
-    job.width = width;
-    job.height = height;
-    job.canvasColor = canvasColor;
-    job.layers = layers.GetData();
-    job.layerCount = layers.GetCount();
-    job.currentLayer = currentLayer;
-    job.planes = selectionMask ? selectionMask + maskLength : nullptr;
+    SetUpCompositeJob(&job);
     if (withStroke && workBuffer) {
         job.stroke = workBuffer;
         job.strokeErases = strokeErases;

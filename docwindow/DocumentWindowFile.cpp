@@ -109,14 +109,7 @@ int32_t DocumentWindow::LoadFromImageLoader(FileImageLoader* loader)
         int32_t result = 0;
         if (compositeBuffer && !IsOverMemoryLimit() && CanCompositeLayersInParts(layers.GetData(), layers.GetCount())) {
             LayerStackComposite job;
-            job.target = compositeBuffer;
-            job.width = width;
-            job.height = height;
-            job.canvasColor = canvasColor;
-            job.layers = layers.GetData();
-            job.layerCount = layers.GetCount();
-            job.currentLayer = currentLayer;
-            job.planes = selectionMask ? selectionMask + maskLength : nullptr;
+            SetUpCompositeJob(&job);
             result = CompositeLayerStackInParts(job, VMRect(0, 0, width, height), GetPartThreadCount());
         } else {
             result = CompositeLayers(VMRect(0, 0, width, height), false, false, false);

@@ -130,10 +130,9 @@ struct Sampler {
     int32_t clipLeft, clipTop, clipRight, clipBottom;
     int32_t outsideMode;
 
-    // A read known to lie inside the clip.
-    static void ReadInside(const TQColor64& p, double weight, Sums& sums)
+    // A pixel's colour weighted by its alpha and the read's weight.
+    static void AddColour(const TQColor64& p, double weight, Sums& sums)
     {
-        sums.coverage += weight;
         if (p.a == 0)
             return;
         const double aw = p.a * weight;
@@ -141,6 +140,13 @@ struct Sampler {
         sums.r += p.r * aw;
         sums.g += p.g * aw;
         sums.b += p.b * aw;
+    }
+
+    // A read known to lie inside the clip.
+    static void ReadInside(const TQColor64& p, double weight, Sums& sums)
+    {
+        sums.coverage += weight;
+        AddColour(p, weight, sums);
     }
 
     void Read(int64_t x, int64_t y, double weight, Sums& sums) const
@@ -163,14 +169,7 @@ struct Sampler {
         } else {
             return;
         }
-        const TQColor64& p = source[(size_t)y * sourceWidth + (size_t)x];
-        if (p.a == 0)
-            return;
-        const double aw = p.a * weight;
-        sums.alpha += aw;
-        sums.r += p.r * aw;
-        sums.g += p.g * aw;
-        sums.b += p.b * aw;
+        AddColour(source[(size_t)y * sourceWidth + (size_t)x], weight, sums);
     }
 };
 
