@@ -12,7 +12,8 @@ cd "$TQ_ROOT"
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+# TQ_JOBS lets several work trees on one machine share its cores.
+jobs=${TQ_JOBS:-$(nproc)}
 build() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S . -B "$dir" -G "Unix Makefiles" -DCMAKE_RULE_MESSAGES=OFF "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
