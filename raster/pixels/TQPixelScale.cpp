@@ -6,8 +6,9 @@
 // bilinear taps merged), each target row its list of source rows; source
 // rows are filtered along x once into a small cache of premultiplied rows,
 // and the target rows are summed from them. The sums are those of the warp
-// (alpha-weighted colour, the coverage of the sampling clip), so the result
-// agrees with it within rounding.
+// (alpha-weighted colour, the coverage of the sampling clip, with the same
+// whole-number weights), exact as the warp's are, so the result is the
+// warp's wherever a sample's position rounds alike in both.
 #include <math.h>
 #include <string.h>
 
@@ -66,13 +67,14 @@ bool BuildAxis(int32_t targetSize, int32_t sourceSize, int32_t clipLow, int32_t 
             double weight[2];
             int32_t reads = 1;
             if (bilinear) {
-                const double centre = floor(s + 0.5);
-                const double f = s - centre + 0.5;
-                const int64_t c = TruncToInt32(centre);
-                index[0] = c - 1;
-                weight[0] = 1 - f;
-                index[1] = c;
-                weight[1] = f;
+                // The warp's bilinear read: the position in 1/256 of a
+                // pixel, P = floor(256 s - 127.5), reads P / 256 with weight
+                // 256 - P mod 256 and the next pixel with P mod 256.
+                const int64_t P = FloorToInt(s * 256.0 - 127.5);
+                index[0] = P >> 8;
+                weight[0] = static_cast<double>(256 - (P & 255));
+                index[1] = index[0] + 1;
+                weight[1] = static_cast<double>(P & 255);
                 reads = 2;
             } else {
                 index[0] = FloorToInt(s);
@@ -230,13 +232,13 @@ void Accumulate2(Sum4* acc, const Sum4* filtered, double weight, int32_t targetW
     }
 }
 
-void Finish2(TQColor64* out, const Sum4* acc, const AxisTaps* columns, double rowCoverage, double weight,
+void Finish2(TQColor64* out, const Sum4* acc, const AxisTaps* columns, double rowCoverage, double whole,
              int32_t outsideMode, bool fade, int32_t targetWidth)
 {
     for (int32_t tx = 0; tx < targetWidth; ++tx) {
         const Sum4& s = acc[tx];
-        const double alpha = s.a * weight;
-        const double coverage = columns[tx].coverage * rowCoverage * weight;
+        const double alpha = s.a / whole;
+        const double coverage = columns[tx].coverage * rowCoverage / whole;
         if (!(alpha > 0) || (outsideMode != 0 && !(coverage > 0))) continue;
         TQColor64& p = out[tx];
         p.r = ToChannel(s.r / s.a);
@@ -279,7 +281,7 @@ const int32_t kSlots = 16;
 bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeight, const TQColor64* source,
                      int32_t sourceWidth, const AxisTaps* columns, const Tap* columnTaps, int32_t columnTapCount,
                      const AxisTaps* rows, const Tap* rowTaps, int32_t rowTapCount, Sum4* cache, Sum4* acc,
-                     double weight, int32_t outsideMode, bool fade)
+                     double whole, int32_t outsideMode, bool fade)
 {
     const ScaleRowLoops& loops = *CurrentLoops();
     int32_t m = 0;
@@ -348,7 +350,7 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
                 }
                 loops.accumulate(acc, filtered, rowTaps[rt].weight, targetWidth);
             }
-            loops.finish(target + static_cast<size_t>(ty) * targetWidth, acc, columns, row.coverage, weight,
+            loops.finish(target + static_cast<size_t>(ty) * targetWidth, acc, columns, row.coverage, whole,
                          outsideMode, fade, targetWidth);
         }
     }
@@ -389,7 +391,9 @@ bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHei
     if (clip.right <= clip.left || clip.bottom <= clip.top) return true;
     const int32_t n = supersampling;
     const int32_t steps = 2 * n + 1;
-    const double weight = 1.0 / (steps * steps);
+    // The weight of a whole pixel: steps^2 samples of 256 x 256 (bilinear)
+    // or 1 (nearest).
+    const double whole = static_cast<double>(steps) * steps * (bilinear ? 65536.0 : 1.0);
     const bool fade = edgeFade && (outsideMode == 1 || outsideMode == 2);
 
     AxisTaps* columns = new (std::nothrow) AxisTaps[targetWidth];
@@ -425,7 +429,7 @@ bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHei
         }
     } else if (ok) {
         ok = FilterSeparably(target, targetWidth, targetHeight, source, sourceWidth, columns, columnTaps,
-                             columnTapCount, rows, rowTaps, rowTapCount, cache, acc, weight, outsideMode,
+                             columnTapCount, rows, rowTaps, rowTapCount, cache, acc, whole, outsideMode,
                              fade);
     }
     delete[] acc;
