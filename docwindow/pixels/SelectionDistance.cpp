@@ -6,6 +6,10 @@
 
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Pixel classes, kept in the area plane while the map is built.
@@ -180,6 +184,244 @@ bool ResizeHard(const SelectionDistanceJob& job, const Region& r, bool expand)
         }
     }
     if (reachOf != local) delete[] reachOf;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Hard selections on bit planes: one bit a pixel, 64 pixels a word, so that
+// a radius costs a few word operations per 64 pixels and row. The region's
+// pixel x is bit (x - left) % 64 of word (x - left) / 64 of its row; each
+// row has a zero word past its last.
+
+class BitPlanes {
+public:
+    // Planes of the region's rows in the scratch (not cleared); false when
+    // it is too small.
+    bool Set(void* scratch, size_t bytes, const Region& r, int32_t planes)
+    {
+        left_ = r.left;
+        width_ = r.Width();
+        rows_ = r.bottom - r.top + 1;
+        words_ = (width_ + 63) / 64 + 1;
+        const size_t plane = static_cast<size_t>(words_) * rows_;
+        if (plane * planes * sizeof(uint64_t) > bytes) return false;
+        base_ = static_cast<uint64_t*>(scratch);
+        plane_ = plane;
+        return true;
+    }
+    uint64_t* Row(int32_t plane, int32_t row) const
+    {
+        return base_ + plane * plane_ + static_cast<size_t>(row) * words_;
+    }
+    int32_t Words() const { return words_; }
+    int32_t Rows() const { return rows_; }
+    int32_t Width() const { return width_; }
+    int32_t Left() const { return left_; }
+
+private:
+    uint64_t* base_ = nullptr;
+    size_t plane_ = 0;
+    int32_t left_ = 0, width_ = 0, rows_ = 0, words_ = 0;
+};
+
+// The bits of count bytes (each non-zero byte a 1), 64 at most; soft is set
+// when a byte is neither 0 nor 255. A byte's top bit is its bit when it is
+// 0 or 255, which is so exactly when the byte equals its sign spread over
+// all its bits.
+uint64_t PackBytes(const uint8_t* bytes, int32_t count, bool& soft)
+{
+    uint64_t bits = 0;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i odd = zero;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        odd = _mm_or_si128(odd, _mm_xor_si128(v, _mm_cmplt_epi8(v, zero)));
+        bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(v))) << i;
+    }
+    soft = soft || _mm_movemask_epi8(_mm_cmpeq_epi8(odd, zero)) != 0xFFFF;
+#endif
+    for (; i < count; ++i) {
+        bits |= static_cast<uint64_t>(bytes[i] != 0) << i;
+        soft = soft || static_cast<uint8_t>(bytes[i] + 1) > 1;
+    }
+    return bits;
+}
+
+// Row's bits shifted by s pixels: toward higher x (up) or lower x.
+inline uint64_t ShiftedWord(const uint64_t* row, int32_t words, int32_t k, int32_t s, bool up)
+{
+    const int32_t q = s >> 6, b = s & 63;
+    if (up) {
+        const int32_t j = k - q;
+        const uint64_t hi = j >= 0 && j < words ? row[j] : 0;
+        if (b == 0) return hi;
+        const uint64_t lo = j - 1 >= 0 && j - 1 < words ? row[j - 1] : 0;
+        return (hi << b) | (lo >> (64 - b));
+    }
+    const int32_t j = k + q;
+    const uint64_t lo = j >= 0 && j < words ? row[j] : 0;
+    if (b == 0) return lo;
+    const uint64_t hi = j + 1 < words ? row[j + 1] : 0;
+    return (lo >> b) | (hi << (64 - b));
+}
+
+// Row by row: out = in widened by step pixels each way.
+void WidenBits(const BitPlanes& bits, int32_t in, int32_t out, int32_t step)
+{
+    const int32_t words = bits.Words();
+    for (int32_t y = 0; y < bits.Rows(); ++y) {
+        const uint64_t* row = bits.Row(in, y);
+        uint64_t* widened = bits.Row(out, y);
+        for (int32_t k = 0; k < words; ++k)
+            widened[k] = row[k] | ShiftedWord(row, words, k, step, true) | ShiftedWord(row, words, k, step, false);
+    }
+}
+
+// out = the dilation of plane `from` by the disk of offsets with dx^2 +
+// dy^2 <= limit (|dy| <= reach): the rows dy = +-reach .. 0 take ever wider
+// horizontal dilations of the source (made in the planes spreadA and
+// spreadB in turn), ORed along the columns.
+void DilateBits(const BitPlanes& bits, int32_t from, int32_t spreadA, int32_t spreadB, int32_t out, int32_t reach,
+                int64_t limit)
+{
+    const int32_t words = bits.Words(), rows = bits.Rows();
+    // Half-width of the disk's row dy.
+    auto halfWidth = [limit](int32_t dy) {
+        const int64_t rest = limit - static_cast<int64_t>(dy) * dy;
+        int64_t k = static_cast<int64_t>(sqrt(static_cast<double>(rest)));
+        while (k * k > rest) --k;
+        while ((k + 1) * (k + 1) <= rest) ++k;
+        return static_cast<int32_t>(k);
+    };
+    int32_t spread = from, width = 0;  // the widest dilation made, and its width
+    bool first = true;
+    for (int32_t dy = reach; dy >= 0; --dy) {
+        const int32_t w = halfWidth(dy);
+        // Widen to w: the dilation of width shifted by up to 2 width + 1
+        // each way still covers every pixel between.
+        while (width < w) {
+            const int32_t step = w - width <= 2 * width + 1 ? w - width : 2 * width + 1;
+            const int32_t next = spread == spreadA ? spreadB : spreadA;
+            WidenBits(bits, spread, next, step);
+            spread = next;
+            width += step;
+        }
+        for (int32_t y = 0; y < rows; ++y) {
+            uint64_t* o = bits.Row(out, y);
+            const uint64_t* up = y - dy >= 0 ? bits.Row(spread, y - dy) : nullptr;
+            const uint64_t* down = dy > 0 && y + dy < rows ? bits.Row(spread, y + dy) : nullptr;
+            if (first) {
+                for (int32_t k = 0; k < words; ++k) o[k] = (up ? up[k] : 0) | (down ? down[k] : 0);
+            } else {
+                for (int32_t k = 0; k < words; ++k) o[k] |= (up ? up[k] : 0) | (down ? down[k] : 0);
+            }
+        }
+        first = false;
+    }
+}
+
+// A hard selection (bytes 0 and 255 only) through bit planes; false when a
+// byte is partly selected or the scratch cannot hold the planes, with
+// nothing written to the area.
+bool ResizeHardBits(const SelectionDistanceJob& job, const Region& r, bool expand)
+{
+    const int32_t a = job.radius;
+    const VMRect& b = job.bounds;
+    enum { kSelected, kEdges, kSpreadA, kSpreadB, kOut, kPlanes };
+    BitPlanes bits;
+    if (!bits.Set(job.scratch, job.scratchBytes, r, kPlanes)) return false;
+    const int32_t words = bits.Words();
+    // The selection's bits within its bounds: whole words from the region's
+    // left (the region lies in the plane), the columns outside the bounds
+    // masked off.
+    bool soft = false;
+    const int32_t from = b.left - r.left, to = b.right - r.left;  // bits, inclusive
+    for (int32_t y = 0; y < bits.Rows() && !soft; ++y) {
+        uint64_t* row = bits.Row(kSelected, y);
+        if (r.top + y < b.top || r.top + y > b.bottom) {
+            memset(row, 0, words * sizeof(uint64_t));
+            continue;
+        }
+        const uint8_t* in = job.selection + static_cast<size_t>(r.top + y) * job.width + r.left;
+        for (int32_t k = 0; k < words; ++k) {
+            const int32_t x = 64 * k;
+            if (x > to || x + 63 < from) {
+                row[k] = 0;
+                continue;
+            }
+            const int32_t lo = from > x ? from : x, hi = to < x + 63 ? to : x + 63;
+            row[k] = PackBytes(in + lo, hi - lo + 1, soft) << (lo - x);
+        }
+    }
+    if (soft) return false;
+    if (expand) {
+        // Every pixel with a selected pixel at d^2 < (a + 1)^2 (the nearest
+        // selected pixel of an unselected one is an edge pixel).
+        DilateBits(bits, kSelected, kSpreadA, kSpreadB, kOut, a, static_cast<int64_t>(a + 1) * (a + 1) - 1);
+    } else {
+        // Edge pixels: selected with an unselected direct neighbour (outside
+        // the bounds counts as unselected); shrink keeps the selected pixels
+        // with no edge pixel at d^2 <= (a - 1)^2.
+        const int32_t rows = bits.Rows();
+        for (int32_t y = 0; y < rows; ++y) {
+            const uint64_t* s = bits.Row(kSelected, y);
+            const uint64_t* up = y > 0 ? bits.Row(kSelected, y - 1) : nullptr;
+            const uint64_t* down = y + 1 < rows ? bits.Row(kSelected, y + 1) : nullptr;
+            uint64_t* e = bits.Row(kEdges, y);
+            for (int32_t k = 0; k < words; ++k) {
+                const uint64_t all = ShiftedWord(s, words, k, 1, true) & ShiftedWord(s, words, k, 1, false) &
+                                     (up ? up[k] : 0) & (down ? down[k] : 0);
+                e[k] = s[k] & ~all;
+            }
+        }
+        DilateBits(bits, kEdges, kSpreadA, kSpreadB, kOut, a - 1, static_cast<int64_t>(a - 1) * (a - 1));
+        for (int32_t y = 0; y < rows; ++y) {
+            const uint64_t* s = bits.Row(kSelected, y);
+            uint64_t* o = bits.Row(kOut, y);
+            for (int32_t k = 0; k < words; ++k) o[k] = s[k] & ~o[k];
+        }
+    }
+    // The result bytes over the region.
+    static const struct Patterns {
+        uint64_t of[256];
+        Patterns()
+        {
+            for (int32_t v = 0; v < 256; ++v) {
+                of[v] = 0;
+                for (int32_t i = 0; i < 8; ++i)
+                    if (v & (1 << i)) of[v] |= uint64_t(0xFF) << (8 * i);
+            }
+        }
+    } patterns;
+    const int32_t width = bits.Width();
+    for (int32_t y = 0; y < bits.Rows(); ++y) {
+        const uint64_t* o = bits.Row(kOut, y);
+        uint8_t* out = job.area + static_cast<size_t>(r.top + y) * job.width + r.left;
+        int32_t x = 0;
+#if defined(__SSE2__)
+        // Sixteen bits to sixteen bytes: each byte of the bits spread over
+        // eight bytes, each byte keeping its own bit, then 0 or 255.
+        const __m128i which = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+        for (; x + 64 <= width; x += 64) {
+            const uint64_t word = o[x >> 6];
+            for (int32_t k = 0; k < 64; k += 16) {
+                __m128i v = _mm_cvtsi32_si128(static_cast<int32_t>((word >> k) & 0xFFFF));
+                v = _mm_unpacklo_epi8(v, v);
+                v = _mm_unpacklo_epi16(v, v);
+                v = _mm_unpacklo_epi32(v, v);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + k),
+                                 _mm_cmpeq_epi8(_mm_and_si128(v, which), which));
+            }
+        }
+#endif
+        for (; x + 8 <= width; x += 8) {
+            const uint64_t v = patterns.of[(o[x >> 6] >> (x & 63)) & 0xFF];
+            memcpy(out + x, &v, 8);
+        }
+        for (; x < width; ++x) out[x] = (o[x >> 6] >> (x & 63)) & 1 ? 255 : 0;
+    }
     return true;
 }
 
@@ -378,7 +620,7 @@ bool ShrinkSelectionArea(const SelectionDistanceJob& job, VMRect& region)
     Region hard;
     region = VMRect();
     if (!PrepareJob(job, hard, false)) return false;
-    if (IsHard(job) && ResizeHard(job, hard, false)) {
+    if (ResizeHardBits(job, hard, false) || (IsHard(job) && ResizeHard(job, hard, false))) {
         region = VMRect(hard.left, hard.top, hard.right + 1, hard.bottom + 1);
         return true;
     }
@@ -440,7 +682,7 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
     Region hard;
     region = VMRect();
     if (!PrepareJob(job, hard, true)) return false;
-    if (IsHard(job) && ResizeHard(job, hard, true)) {
+    if (ResizeHardBits(job, hard, true) || (IsHard(job) && ResizeHard(job, hard, true))) {
         region = VMRect(hard.left, hard.top, hard.right + 1, hard.bottom + 1);
         return true;
     }
