@@ -133,12 +133,21 @@ inline void Store(double* p, Pair v)
     memcpy(p, &v, sizeof v);
 }
 
-// Colour times alpha, and alpha (times 1).
+// Colour times alpha, and alpha (times 1): exact products.
 inline void Premultiply(const TQColor64& p, Pair& rg, Pair& ba)
 {
+#if TQ_PIXELS_SSE2
+    const __m128i words = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p)), _mm_setzero_si128());
+    const __m128d channelsRG = _mm_cvtepi32_pd(words);
+    const __m128d channelsBA = _mm_cvtepi32_pd(_mm_shuffle_epi32(words, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m128d a = _mm_unpackhi_pd(channelsBA, channelsBA);
+    rg = (Pair)_mm_mul_pd(channelsRG, a);
+    ba = (Pair)_mm_mul_pd(channelsBA, _mm_unpacklo_pd(a, _mm_set1_pd(1.0)));
+#else
     const double a = p.a;
     rg = Pair{static_cast<double>(p.r), static_cast<double>(p.g)} * Pair{a, a};
     ba = Pair{static_cast<double>(p.b), a} * Pair{a, 1.0};
+#endif
 }
 
 // The two-lane loops.
@@ -147,11 +156,33 @@ void FilterSourceFixed(Sum4* filtered, int32_t targetWidth, const TQColor64* lin
                        const int32_t* index, const double* weights, int32_t m)
 {
     const int32_t count = M > 0 ? M : m;
-    for (int32_t tx = 0; tx < targetWidth; ++tx) {
-        Pair rg = {0.0, 0.0}, ba = {0.0, 0.0};
+    int32_t tx = 0;
+    // Two target columns per step: their chains of additions are independent.
+    for (; tx + 2 <= targetWidth; tx += 2) {
+        Pair rg0 = {0.0, 0.0}, ba0 = {0.0, 0.0}, rg1 = {0.0, 0.0}, ba1 = {0.0, 0.0};
         const int32_t* i = index + static_cast<size_t>(tx) * count;
         const double* w = weights + static_cast<size_t>(tx) * count;
         if (next) __builtin_prefetch(next + i[0]);
+        for (int32_t k = 0; k < count; ++k) {
+            Pair prg, pba;
+            Premultiply(line[i[k]], prg, pba);
+            const Pair w0 = {w[k], w[k]};
+            rg0 += prg * w0;
+            ba0 += pba * w0;
+            Premultiply(line[i[count + k]], prg, pba);
+            const Pair w1 = {w[count + k], w[count + k]};
+            rg1 += prg * w1;
+            ba1 += pba * w1;
+        }
+        Store(&filtered[tx].r, rg0);
+        Store(&filtered[tx].b, ba0);
+        Store(&filtered[tx + 1].r, rg1);
+        Store(&filtered[tx + 1].b, ba1);
+    }
+    for (; tx < targetWidth; ++tx) {
+        Pair rg = {0.0, 0.0}, ba = {0.0, 0.0};
+        const int32_t* i = index + static_cast<size_t>(tx) * count;
+        const double* w = weights + static_cast<size_t>(tx) * count;
         for (int32_t k = 0; k < count; ++k) {
             Pair prg, pba;
             Premultiply(line[i[k]], prg, pba);
@@ -304,7 +335,7 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
         }
         // Premultiplying on the way costs a premultiply per tap, beforehand
         // one per read column plus a store and a load.
-        const bool onTheWay = static_cast<int64_t>(targetWidth) * m * 2 <= static_cast<int64_t>(usedCount) * 3;
+        const bool onTheWay = static_cast<int64_t>(targetWidth) * m <= static_cast<int64_t>(usedCount);
         if (!onTheWay) {
             premultiplied = new (std::nothrow) Sum4[usedCount];
             ok = premultiplied != nullptr;
