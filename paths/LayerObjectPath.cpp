@@ -13,8 +13,6 @@
 #include "paths/PathObject.h"
 #include "paths/PathRecordIO_p.h"
 #include "paths/PathSelection.h"
-#include "raster/bitmap/TQBitmap.h"
-#include "raster/bitmap/TQBitmapObject.h"
 
 using pathrecord::ReadInt32;
 using pathrecord::Remaining;
@@ -47,29 +45,6 @@ bool AddToTable(TQArray<PathBrushObject*>& table, PathBrushObject* brush)
     brush->Acquire();
     brush->tableId = table.GetCount();
     return true;
-}
-
-// A new brush read for a document: its image from the document's look-up,
-// else round (a pattern brush at size 16) with the missing flag set.
-void ResolveBrushImage(PathBrushObject* brush, PathDocument* document)
-{
-    if (brush->tipType != kBrushTipPattern && brush->tipType != kBrushTipTile) return;
-    TQBitmapObject* image = document->FindPathPattern(brush->patternId);
-    if (image) {
-        image->Acquire();
-        if (brush->pattern) brush->pattern->Release();
-        brush->pattern = image;
-        brush->patternId = image->checksum;
-        brush->maxDensityCache = -1;
-        return;
-    }
-    if (brush->tipType == kBrushTipPattern) {
-        brush->minSize = 0.0f;
-        brush->size = 16.0f;
-    }
-    brush->tipType = kBrushTipRound;
-    brush->maxDensityCache = -1;
-    document->missingTexture = true;
 }
 
 } // namespace
@@ -147,20 +122,8 @@ bool PathBrushTable::Read(LayerOwner* owner, TQInflate* stream)
             brush->seed = seed;
             brush->colour = colour;
         }
-        PathBrushObject* taken = brush;
-        if (document) {
-            PathBrushObject* pooled = document->pathBrushes.FindEqual(*brush);
-            if (pooled) {
-                delete brush;
-                taken = pooled;
-            } else {
-                if (!document->pathBrushes.Append(brush)) {
-                    delete brush;
-                    return false;
-                }
-                ResolveBrushImage(brush, document);
-            }
-        }
+        PathBrushObject* taken = document ? document->TakeReadBrush(brush) : brush;
+        if (!taken) return false;
         // Room was reserved: the table never fails to take it.
         brushes.Add(taken);
         taken->Acquire();

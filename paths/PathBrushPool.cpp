@@ -2,6 +2,8 @@
 // brushes (PathBrushPool.h).
 #include "paths/PathBrushPool.h"
 
+#include "raster/bitmap/TQBitmapObject.h"
+
 #include <math.h>
 
 #include <new>
@@ -128,6 +130,37 @@ PathDocument::~PathDocument() {}
 TQBitmapObject* PathDocument::FindPathPattern(uint32_t)
 {
     return nullptr;
+}
+
+PathBrushObject* PathDocument::TakeReadBrush(PathBrushObject* read)
+{
+    if (!read) return nullptr;
+    PathBrushObject* pooled = pathBrushes.FindEqual(*read, read);
+    if (pooled) {
+        if (read->GetRefCount() <= 0) delete read;
+        return pooled;
+    }
+    if (!pathBrushes.Append(read)) {
+        if (read->GetRefCount() <= 0) delete read;
+        return nullptr;
+    }
+    if (read->tipType != kBrushTipPattern && read->tipType != kBrushTipTile) return read;
+    TQBitmapObject* image = FindPathPattern(read->patternId);
+    if (image) {
+        image->Acquire();
+        if (read->pattern) read->pattern->Release();
+        read->pattern = image;
+        read->patternId = image->checksum;
+    } else {
+        if (read->tipType == kBrushTipPattern) {
+            read->minSize = 0.0f;
+            read->size = 16.0f;
+        }
+        read->tipType = kBrushTipRound;
+        missingTexture = true;
+    }
+    read->maxDensityCache = -1;
+    return read;
 }
 
 PathDocument* GetPathDocument(LayerOwner* owner)

@@ -86,6 +86,13 @@ public:
     // The shared pattern or texture image with that id (no reference added
     // for the caller), or null when no list holds it; the base finds none.
     virtual TQBitmapObject* FindPathPattern(uint32_t id);
+    // A brush just read for this document (count 0): an equal pooled brush
+    // takes its place (read is deleted); else read joins the pool, and a
+    // pattern or tile brush takes its image from FindPathPattern or,
+    // without one, becomes round (a pattern brush at size 16) with
+    // missingTexture set. The brush to use (the pool holds it), or null
+    // when the pool cannot grow (read deleted).
+    PathBrushObject* TakeReadBrush(PathBrushObject* read);
 
     PathBrushPool pathBrushes;
     bool missingTexture;  // a path brush read named an image that was not found
