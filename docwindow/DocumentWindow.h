@@ -874,7 +874,7 @@ public:
     // The current layer over opaque white; the caller owns it.
     TQBitmap* GetLayerBitmap();
 
-    // ==== DocumentWindowFile.cpp: loading and saving (Incomplete) ============
+    // ==== DocumentWindowFile.cpp: loading and saving ==========================
     int32_t LoadFromImageLoader(FileImageLoader* loader);
     bool SaveToImageSaver(FileImageSaver* saver, int32_t layerMode, bool keepAlpha, int32_t alphaThreshold,
                           int32_t layerIndex);

@@ -11,6 +11,7 @@
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
+#include "paths/LayerObjectPath.h"
 #include "docwindow/exchange/ClipboardBlockData.h"
 #include "raster/bitmap/TQBitmap.h"
 
@@ -153,8 +154,8 @@ int32_t DocumentWindow::TileSelection(int32_t index)
     // Its pixels no longer follow text or path data.
     LayerObjectText* text = dynamic_cast<LayerObjectText*>(copy);
     if (text && text->IsEditableText(false)) text->turnedIntoDrawing = 1;
-    // Incomplete: a path layer not yet turned into drawing is marked so here
-    // once path layers exist.
+    LayerObjectPath* path = dynamic_cast<LayerObjectPath*>(copy);
+    if (path && path->IsPathLayer(false)) path->converted = true;
 
     // The old layer inside the selection, through the selection as
     // coverage, repeated over the canvas: all in the work buffer first, so

@@ -579,6 +579,7 @@ bool LayerObjectPath::ReadSubLayerRecords(LayerOwner* document, TQInflate* strea
 bool LayerObjectPath::ReadBody(LayerOwner* document, TQInflate* stream, uint32_t tag, int32_t version)
 {
     if (!stream) return false;
+    if (!document) document = owner;
     if (tag == 0) tag = GetTag();
     if (!IsTagOfKind(tag, kLayerTagPath)) return false;
     const uint32_t rasterTag = (tag & 0xFF000000u) | (kLayerTagDraw & 0x00FFFFFFu);
@@ -612,6 +613,7 @@ bool LayerObjectPath::ReadBody(LayerOwner* document, TQInflate* stream, uint32_t
 int32_t LayerObjectPath::ReadSubLayerList(LayerOwner* document, TQInflate* stream, uint32_t tag, int32_t version)
 {
     if (!stream) return -1;
+    if (!document) document = owner;
     if (tag == 0) tag = GetTag();
     if (!IsTagOfKind(tag, kLayerTagPath)) return -1;
     PathBrushTable table;

@@ -157,6 +157,17 @@ TEST_F(DocumentPaths, SavedAndReopenedTheDocumentHasTheSamePaths)
     EXPECT_EQ(docsupport::ReadWholeFile(path), docsupport::ReadWholeFile(again));
 }
 
+TEST_F(DocumentPaths, ATiledPathLayerBecomesDrawing)
+{
+    MakePathDocument();
+    ASSERT_EQ(0, doc().SelectAll(false));
+    ASSERT_EQ(0, doc().TileSelection(0));
+    LayerObjectPath* tiled = PathLayer(0);
+    ASSERT_NE(nullptr, tiled);
+    EXPECT_TRUE(tiled->converted);
+    EXPECT_FALSE(tiled->IsPathLayer(false));
+}
+
 TEST_F(DocumentPaths, PathLayersAndPathObjectsThroughTheClipboardBlock)
 {
     MakePathDocument();

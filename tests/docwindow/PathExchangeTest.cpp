@@ -346,7 +346,9 @@ TEST(PathExchange, TheSaveWalkSendsThePathRecords)
     EXPECT_EQ(1, subs[3].fill.fields[14]);
     for (const PathStore::Sub& sub : subs) {
         for (const PathPointInfo& point : sub.records) EXPECT_TRUE(IsPathPointInfoValid(point));
-        if (sub.points > 0) EXPECT_TRUE(IsPathFillInfoValid(sub.fill));
+        if (sub.points > 0) {
+            EXPECT_TRUE(IsPathFillInfoValid(sub.fill));
+        }
     }
 
     // A saver that asks for the rendered pixels gets them too.

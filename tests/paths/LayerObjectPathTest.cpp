@@ -16,22 +16,6 @@ using namespace pathtest;
 
 namespace {
 
-struct Released {
-    void operator()(TQObject* object) const
-    {
-        if (object) object->Release();
-    }
-};
-template <typename T>
-using Held = std::unique_ptr<T, Released>;
-
-template <typename T>
-Held<T> Hold(T* object)
-{
-    object->Acquire();
-    return Held<T>(object);
-}
-
 PathBrushObject* RoundBrush(float size, const char* name = "円形")
 {
     PathBrushObject* brush = new PathBrushObject();

@@ -17,22 +17,6 @@ using namespace pathtest;
 
 namespace {
 
-struct Released {
-    void operator()(TQObject* object) const
-    {
-        if (object) object->Release();
-    }
-};
-template <typename T>
-using Held = std::unique_ptr<T, Released>;
-
-template <typename T>
-Held<T> Hold(T* object)
-{
-    object->Acquire();
-    return Held<T>(object);
-}
-
 // One curved segment from a to b with its handles at the thirds (constant
 // speed: the arc length is |b - a|), as a closed one-point-per-end path
 // opened at point 0.

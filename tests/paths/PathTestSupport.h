@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,24 @@ inline Bytes PathLayerBody(uint8_t converted, int32_t current, const Bytes& tabl
     WriteEmptyRasterBody(w);
     w.U8(converted).I32(current).Raw(table.data(), table.size()).I32(count).Raw(records.data(), records.size());
     return w.bytes;
+}
+
+// A counted object held for one scope: Hold takes a reference, the end of
+// the scope releases it.
+struct Released {
+    void operator()(TQObject* object) const
+    {
+        if (object) object->Release();
+    }
+};
+template <typename T>
+using Held = std::unique_ptr<T, Released>;
+
+template <typename T>
+Held<T> Hold(T* object)
+{
+    object->Acquire();
+    return Held<T>(object);
 }
 
 // A document that finds pattern images by id.
