@@ -427,3 +427,51 @@ TEST(PathLayerRecord, SubLayerListsInsertAtTheCurrentSubLayer)
     ByteStream stream(list);
     EXPECT_EQ(-1, target->ReadSubLayerList(&document, stream.Get(), kLayerTagDraw, 14));
 }
+
+TEST(PathLayerCopies, CloneAssignOffsetAndCanvasSize)
+{
+    PatternDocument document;
+    Held<PathBrushObject> brush = Hold(RoundBrush(3.0f));
+    Held<LayerObjectPath> layer = Hold(new LayerObjectPath(&document, "パス1", 32, 32));
+    PathObject* path = Triangle(&document, 2, brush.get());
+    path->fillKind = kPathFillTile;
+    path->SetFillBrush(brush.get());
+    layer->InsertSubLayer(0, path);
+    LayerObjectDraw* drawing = new LayerObjectDraw(&document, "描画", 32, 32);
+    drawing->CoverRect(VMRect(1, 1, 5, 5));
+    drawing->GetBlock(0)->Fill(0xFF000080u);
+    layer->InsertSubLayer(1, drawing);
+    layer->CoverRect(VMRect(0, 0, 8, 8));
+    layer->GetBlock(0)->Fill(0x80808080u);
+    layer->SetCurrentSubLayer(1);
+    layer->converted = true;
+
+    // A clone with pixels and sub-layers writes the same record.
+    LayerObject* clone = layer->CloneResized(true, true, true, 0, 0);
+    ASSERT_NE(nullptr, clone);
+    Held<LayerObject> heldClone = Hold(clone);
+    EXPECT_EQ(RecordOf(layer.get()), RecordOf(clone));
+    LayerObjectPath* clonePath = static_cast<LayerObjectPath*>(clone);
+    EXPECT_NE(layer->GetSubLayer(0), clonePath->GetSubLayer(0));
+    EXPECT_EQ(brush.get(), clonePath->GetPathObject(0, true)->GetFillBrush());
+
+    // Assign shares the sub-layers and clones the blocks.
+    Held<LayerObjectPath> assigned = Hold(new LayerObjectPath(&document, "other", 16, 16));
+    assigned->InsertSubLayer(0, Triangle(&document, 0, nullptr));
+    assigned->Assign(layer.get());
+    EXPECT_EQ(RecordOf(layer.get()), RecordOf(assigned.get()));
+    EXPECT_EQ(layer->GetSubLayer(0), assigned->GetSubLayer(0));
+    EXPECT_EQ(2, layer->GetSubLayer(0)->GetRefCount());
+    EXPECT_NE(layer->GetBlock(0), assigned->GetBlock(0));
+
+    // Offset moves the paths' points and every raster sub-layer; the canvas
+    // size reaches the sub-layers.
+    layer->Offset(3, -1);
+    EXPECT_FLOAT_EQ(5.0f, layer->GetPathObject(0, true)->points[0].cp.anchor.x);
+    EXPECT_FLOAT_EQ(-1.0f, layer->GetPathObject(0, true)->points[0].cp.anchor.y);
+    EXPECT_EQ(4, static_cast<LayerObjectDraw*>(layer->GetSubLayer(1))->GetBlock(0)->GetRect().left);
+    EXPECT_EQ(3, layer->GetBlock(0)->GetRect().left);
+    layer->SetCanvasSize(40, 20, true);
+    EXPECT_EQ(40, static_cast<LayerObjectDraw*>(layer->GetSubLayer(1))->canvasWidth);
+    EXPECT_EQ(20, layer->GetPathObject(0, true)->canvasHeight);
+}
