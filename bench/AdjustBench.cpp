@@ -4,7 +4,7 @@
 // one thread: cv::setNumThreads(1)) and with a memcpy of the image's bytes,
 // all from the same source into a destination allocated once, as the host
 // hands them over.
-//   OpenCV gray scale: cv::transform with the NTSC weights (alpha kept);
+//   OpenCV gray scale: cv::transform with the same weights (alpha kept);
 //   two-level: the red plane thresholded and merged with the alpha plane;
 //   negative: cv::absdiff with (65280, 65280, 65280, 0).
 // Reported as Mpx/s and as times over the memcpy in this run (target:
@@ -87,9 +87,11 @@ struct Peer {
     Peer() : grayMatrix(4, 4, CV_32F, cv::Scalar(0)), planes(4)
     {
         for (int32_t row = 0; row < 3; ++row) {
-            grayMatrix.at<float>(row, 0) = 0.299f;
-            grayMatrix.at<float>(row, 1) = 0.587f;
-            grayMatrix.at<float>(row, 2) = 0.114f;
+            // The same weights (BT.601 in units of 1/16384); OpenCV rounds
+            // where ours truncates.
+            grayMatrix.at<float>(row, 0) = 4897.0f / 16384.0f;
+            grayMatrix.at<float>(row, 1) = 9611.0f / 16384.0f;
+            grayMatrix.at<float>(row, 2) = 1876.0f / 16384.0f;
         }
         grayMatrix.at<float>(3, 3) = 1.0f;
     }
@@ -188,7 +190,7 @@ public:
             const std::string name = run.run_name.function_name;
             // Repetitions: the median wins over the single runs.
             if (run.run_type == Run::RT_Aggregate || !seconds.count(name) || !medians.count(name)) {
-                seconds[name] = run.GetAdjustedRealTime();
+                seconds[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
                 if (run.run_type == Run::RT_Aggregate) medians[name] = true;
             }
         }

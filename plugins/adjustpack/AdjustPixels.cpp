@@ -7,6 +7,7 @@
 #include "plugins/adjustpack/AdjustPixels.h"
 
 #include <stddef.h>
+#include <string.h>
 
 namespace adjustpack {
 
@@ -21,28 +22,48 @@ struct Channels {
     uint32_t a;
 };
 
-inline Channels Normalize(const TQColor64& p)
+// u = A / 65280 and 1 / u for every alpha value, made once: the
+// normalised read of a translucent pixel is then four products.
+struct AlphaFactors {
+    double u;
+    double inverse;
+};
+
+const AlphaFactors* AlphaTable()
+{
+    static const AlphaFactors* table = [] {
+        static AlphaFactors factors[65536];
+        factors[0] = AlphaFactors{0.0, 0.0};
+        for (uint32_t a = 1; a < 65536; ++a) {
+            const double u = static_cast<double>(a) / 65280.0;
+            factors[a] = AlphaFactors{u, 1.0 / u};
+        }
+        return factors;
+    }();
+    return table;
+}
+
+inline Channels NormalizeTranslucent(const TQColor64& p, const AlphaFactors* table)
 {
     Channels c;
-    if (p.a == kFull) {
-        c.r = p.r;
-        c.g = p.g;
-        c.b = p.b;
-        c.a = p.a;
-        return c;
-    }
     if (p.a == 0) {
         c.r = c.g = c.b = kFull;
         c.a = 0;
         return c;
     }
-    const double u = static_cast<double>(p.a) / 65280.0;
-    const double inverse = 1.0 / u;
+    const double u = table[p.a].u;
+    const double inverse = table[p.a].inverse;
     c.r = static_cast<uint32_t>((static_cast<double>(p.r) * u + 0.0) * inverse);
     c.g = static_cast<uint32_t>((static_cast<double>(p.g) * u + 0.0) * inverse);
     c.b = static_cast<uint32_t>((static_cast<double>(p.b) * u + 0.0) * inverse);
     c.a = static_cast<uint32_t>(u * 65280.0);
     return c;
+}
+
+inline Channels Normalize(const TQColor64& p, const AlphaFactors* table)
+{
+    if (p.a == kFull) return Channels{p.r, p.g, p.b, p.a};
+    return NormalizeTranslucent(p, table);
 }
 
 inline uint32_t ClampGray(int32_t g)
@@ -116,28 +137,51 @@ inline uint32_t Gray(uint32_t r, uint32_t g, uint32_t b)
     }
 }
 
-template <int32_t Mode>
-inline TQColor64 GrayOne(const TQColor64& source, const GrayColouring& colouring)
+template <int32_t Mode, bool White>
+inline TQColor64 GrayOne(const Channels& c, const GrayColouring& colouring)
 {
-    const Channels c = Normalize(source);
     const uint32_t g = Gray<Mode>(c.r, c.g, c.b);
     TQColor64 out;
-    out.r = static_cast<uint16_t>(g * colouring.r / 255);
-    out.g = static_cast<uint16_t>(g * colouring.g / 255);
-    out.b = static_cast<uint16_t>(g * colouring.b / 255);
+    if (White) {
+        // g x 255 / 255
+        out.r = out.g = out.b = static_cast<uint16_t>(g);
+    } else {
+        out.r = static_cast<uint16_t>(g * colouring.r / 255);
+        out.g = static_cast<uint16_t>(g * colouring.g / 255);
+        out.b = static_cast<uint16_t>(g * colouring.b / 255);
+    }
     out.a = static_cast<uint16_t>(c.a);
     return out;
+}
+
+template <int32_t Mode, bool White>
+void GrayRowsOf(const TQColor64* source, TQColor64* destination, int32_t stride, const PixelRect& rect,
+                const GrayColouring& colouring)
+{
+    const AlphaFactors* table = AlphaTable();
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(stride);
+        const TQColor64* s = source + row;
+        TQColor64* d = destination + row;
+        for (int32_t x = rect.left; x < rect.right; ++x) {
+            const TQColor64 p = s[x];
+            if (p.a == kFull) {
+                d[x] = GrayOne<Mode, White>(Channels{p.r, p.g, p.b, kFull}, colouring);
+            } else {
+                d[x] = GrayOne<Mode, White>(NormalizeTranslucent(p, table), colouring);
+            }
+        }
+    }
 }
 
 template <int32_t Mode>
 void GrayRows(const TQColor64* source, TQColor64* destination, int32_t stride, const PixelRect& rect,
               const GrayColouring& colouring)
 {
-    for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(stride);
-        const TQColor64* s = source + row;
-        TQColor64* d = destination + row;
-        for (int32_t x = rect.left; x < rect.right; ++x) d[x] = GrayOne<Mode>(s[x], colouring);
+    if (colouring.r == 255 && colouring.g == 255 && colouring.b == 255) {
+        GrayRowsOf<Mode, true>(source, destination, stride, rect, colouring);
+    } else {
+        GrayRowsOf<Mode, false>(source, destination, stride, rect, colouring);
     }
 }
 
@@ -163,7 +207,7 @@ GrayColouring GetGrayColouring(int32_t colouring, uint32_t drawColor, uint32_t b
 
 TQColor64 NormalizePixel(const TQColor64& pixel)
 {
-    const Channels c = Normalize(pixel);
+    const Channels c = Normalize(pixel, AlphaTable());
     TQColor64 out;
     out.r = static_cast<uint16_t>(c.r);
     out.g = static_cast<uint16_t>(c.g);
@@ -235,12 +279,13 @@ void MonoPixels(const TQColor64* source, TQColor64* destination, int32_t stride,
 {
     if (!source || !destination || IsEmpty(rect)) return;
     const uint32_t limit = static_cast<uint32_t>(threshold) * 256;
+    const AlphaFactors* table = AlphaTable();
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
         const size_t row = static_cast<size_t>(y) * static_cast<size_t>(stride);
         const TQColor64* s = source + row;
         TQColor64* d = destination + row;
         for (int32_t x = rect.left; x < rect.right; ++x) {
-            const Channels c = Normalize(s[x]);
+            const Channels c = Normalize(s[x], table);
             const uint16_t v = c.r >= limit ? static_cast<uint16_t>(kFull) : 0;
             d[x].r = v;
             d[x].g = v;
@@ -253,11 +298,24 @@ void MonoPixels(const TQColor64* source, TQColor64* destination, int32_t stride,
 void NegaPixels(const TQColor64* source, TQColor64* destination, int32_t stride, const PixelRect& rect)
 {
     if (!source || !destination || IsEmpty(rect)) return;
+    // Two pixels at a time as eight 16-bit lanes: 65280 - v in the colour
+    // lanes (wrapping within the lane, as the one-pixel form keeps 16
+    // bits), alpha passed through.
+    typedef uint16_t Lanes __attribute__((vector_size(16)));
+    const Lanes full = {65280, 65280, 65280, 0, 65280, 65280, 65280, 0};
+    const Lanes alpha = {0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF};
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
         const size_t row = static_cast<size_t>(y) * static_cast<size_t>(stride);
         const TQColor64* s = source + row;
         TQColor64* d = destination + row;
-        for (int32_t x = rect.left; x < rect.right; ++x) d[x] = NegaPixel(s[x]);
+        int32_t x = rect.left;
+        for (; x + 2 <= rect.right; x += 2) {
+            Lanes v;
+            memcpy(&v, s + x, sizeof v);
+            const Lanes out = ((full - v) & ~alpha) | (v & alpha);
+            memcpy(d + x, &out, sizeof out);
+        }
+        for (; x < rect.right; ++x) d[x] = NegaPixel(s[x]);
     }
 }
 

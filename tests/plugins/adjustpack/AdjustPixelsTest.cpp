@@ -136,7 +136,7 @@ TEST(AdjustPixels, NormalisedReadOfTranslucentPixels)
             const TQColor64 n = NormalizePixel(C(c, c, c, a));
             const uint32_t want = static_cast<uint32_t>((c * u + 0.0) * (1.0 / u));
             ASSERT_EQ(want, n.r) << c << " " << a;
-            ASSERT_TRUE(n.r == c || n.r + 1 == c) << c << " " << a;
+            ASSERT_TRUE(n.r == c || n.r + 1u == c) << c << " " << a;
             ASSERT_EQ(static_cast<uint32_t>(u * 65280.0), n.a);
         }
     }
