@@ -8,7 +8,7 @@ using adjustpack::ImageProcess;
 namespace {
 
 // The live process of the key's operation behind the handle, or null.
-ImageProcess* ProcessOf(const char* key, void* handle)
+ImageProcess* ProcessOf(const char* key, PluginHandle handle)
 {
     const int32_t operation = adjustpack::FindOperationKey(key);
     if (operation < 0 || !handle) return nullptr;
@@ -20,28 +20,28 @@ ImageProcess* ProcessOf(const char* key, void* handle)
 
 extern "C" {
 
-const char* PluginGetName(const char* key)
+const char* TQ_PLUGIN_CALL PluginGetName(const char* key)
 {
     const int32_t operation = adjustpack::FindOperationKey(key);
     return operation < 0 ? nullptr : adjustpack::kOperationNames[operation];
 }
 
-bool ImagePluginIsSizeChange(const char* key)
+PluginBool TQ_PLUGIN_CALL ImagePluginIsSizeChange(const char* key)
 {
-    return adjustpack::IsSizeChangeOperation(adjustpack::FindOperationKey(key));
+    return adjustpack::IsSizeChangeOperation(adjustpack::FindOperationKey(key)) ? 1 : 0;
 }
 
-bool ImagePluginIsBatchEnable(const char* key)
+PluginBool TQ_PLUGIN_CALL ImagePluginIsBatchEnable(const char* key)
 {
-    return adjustpack::IsBatchOperation(adjustpack::FindOperationKey(key));
+    return adjustpack::IsBatchOperation(adjustpack::FindOperationKey(key)) ? 1 : 0;
 }
 
-int32_t ImagePluginGetPhase(const char* key)
+int32_t TQ_PLUGIN_CALL ImagePluginGetPhase(const char* key)
 {
     return adjustpack::GetOperationPhases(adjustpack::FindOperationKey(key));
 }
 
-void* ImagePluginBatchPrepare(const char* key, void* owner, int32_t* cancelled)
+PluginHandle TQ_PLUGIN_CALL ImagePluginBatchPrepare(const char* key, PluginWindow owner, int32_t* cancelled)
 {
     const int32_t operation = adjustpack::FindOperationKey(key);
     if (operation < 0) return nullptr;
@@ -56,20 +56,20 @@ void* ImagePluginBatchPrepare(const char* key, void* owner, int32_t* cancelled)
     return nullptr;
 }
 
-bool ImagePluginBatchDispose(const char* key, void* handle)
+PluginBool TQ_PLUGIN_CALL ImagePluginBatchDispose(const char* key, PluginHandle handle)
 {
-    if (adjustpack::FindOperationKey(key) < 0) return false;
-    if (!handle) return true;
+    if (adjustpack::FindOperationKey(key) < 0) return 0;
+    if (!handle) return 1;
     ImageProcess* process = ProcessOf(key, handle);
-    if (!process) return false;
+    if (!process) return 0;
     process->BatchDispose();
     delete process;
-    return true;
+    return 1;
 }
 
-void* ImagePluginPrepare2(const char* key, int32_t width, int32_t height, int32_t layerCount, int32_t currentLayer,
-                          int32_t currentSubLayer, uint32_t drawColor, uint32_t backColor, int32_t, void* owner,
-                          int32_t*, void* batchHandle)
+PluginHandle TQ_PLUGIN_CALL ImagePluginPrepare2(const char* key, int32_t width, int32_t height, int32_t layerCount, int32_t currentLayer,
+                          int32_t currentSubLayer, uint32_t drawColor, uint32_t backColor, int32_t, PluginWindow owner,
+                          int32_t*, PluginHandle batchHandle)
 {
     const int32_t operation = adjustpack::FindOperationKey(key);
     if (operation < 0) return nullptr;
@@ -94,14 +94,14 @@ void* ImagePluginPrepare2(const char* key, int32_t width, int32_t height, int32_
     return process;
 }
 
-int32_t ImagePluginDialog(const char* key, void* handle, AdjustApplyCallback callback)
+int32_t TQ_PLUGIN_CALL ImagePluginDialog(const char* key, PluginHandle handle, ImageApplyCallback callback)
 {
     ImageProcess* process = ProcessOf(key, handle);
     if (!process || !callback) return 0;
     return process->Dialog(callback);
 }
 
-int32_t ImagePluginPhase2(const char* key, void* handle, int32_t phase, int32_t* width, int32_t* height,
+int32_t TQ_PLUGIN_CALL ImagePluginPhase2(const char* key, PluginHandle handle, int32_t phase, int32_t* width, int32_t* height,
                           const TQColor64* canvas, const uint8_t* selectionMask, const int32_t* selectionBounds,
                           int32_t* readOnly)
 {
@@ -110,18 +110,20 @@ int32_t ImagePluginPhase2(const char* key, void* handle, int32_t phase, int32_t*
     return process->Phase(phase, width, height, canvas, selectionMask, selectionBounds, readOnly);
 }
 
-bool ImagePluginExecute4(const char* key, void* handle, int32_t phase, int32_t layer, int32_t subLayer,
+PluginBool TQ_PLUGIN_CALL ImagePluginExecute4(const char* key, PluginHandle handle, int32_t phase, int32_t layer, int32_t subLayer,
                          int32_t groupId, TQColor64* destination, int32_t* resultRect, const TQColor64* source,
                          const int32_t* sourceBounds, int32_t vectorContent, int32_t* layerAction, int32_t* visible,
                          int32_t* blendMode, int32_t* opacity, int32_t* maskWithBelow, char* name)
 {
     ImageProcess* process = ProcessOf(key, handle);
-    if (!process) return false;
+    if (!process) return 0;
     return process->Execute(phase, layer, subLayer, groupId, destination, resultRect, source, sourceBounds,
-                            vectorContent, layerAction, visible, blendMode, opacity, maskWithBelow, name);
+                            vectorContent, layerAction, visible, blendMode, opacity, maskWithBelow, name)
+               ? 1
+               : 0;
 }
 
-void ImagePluginAdjustScale(const char* key, void* handle, int32_t phase, int32_t layer, double* scaleX,
+void TQ_PLUGIN_CALL ImagePluginAdjustScale(const char* key, PluginHandle handle, int32_t phase, int32_t layer, double* scaleX,
                             double* scaleY)
 {
     ImageProcess* process = ProcessOf(key, handle);
@@ -129,21 +131,21 @@ void ImagePluginAdjustScale(const char* key, void* handle, int32_t phase, int32_
     process->AdjustScale(phase, layer, scaleX, scaleY);
 }
 
-bool ImagePluginAdjustLocate2(const char* key, void* handle, int32_t phase, int32_t layer, int32_t subLayer,
+PluginBool TQ_PLUGIN_CALL ImagePluginAdjustLocate2(const char* key, PluginHandle handle, int32_t phase, int32_t layer, int32_t subLayer,
                               double* x, double* y)
 {
     ImageProcess* process = ProcessOf(key, handle);
-    if (!process || !x || !y) return false;
-    return process->AdjustLocate(phase, layer, subLayer, x, y);
+    if (!process || !x || !y) return 0;
+    return process->AdjustLocate(phase, layer, subLayer, x, y) ? 1 : 0;
 }
 
-bool ImagePluginDispose(const char* key, void* handle)
+PluginBool TQ_PLUGIN_CALL ImagePluginDispose(const char* key, PluginHandle handle)
 {
     ImageProcess* process = ProcessOf(key, handle);
-    if (!process) return false;
+    if (!process) return 0;
     const bool result = process->Dispose();
     delete process;
-    return result;
+    return result ? 1 : 0;
 }
 
 }  // extern "C"

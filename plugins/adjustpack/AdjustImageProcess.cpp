@@ -65,7 +65,7 @@ bool ImageProcess::CallApply()
 {
     if (!applyCallback) return false;
     refused = false;
-    const bool ok = applyCallback();
+    const bool ok = applyCallback() != 0;
     const bool applied = ok && !refused;
     refused = false;
     return applied;

@@ -26,15 +26,16 @@
 #include <stdint.h>
 
 #include "plugins/adjustpack/AdjustOperations.h"
+#include "plugins/PluginProtocol.h"
 #include "plugins/adjustpack/AdjustPixels.h"
 #include "plugins/common/PluginSettings.h"
 #include "raster/pixels/TQColor64.h"
 
 namespace adjustpack {
 
-// The host's apply function: applies the process to the document once;
-// true on success.
-typedef bool (*ImageApplyCallback)();
+// The host's apply function (plugins/PluginProtocol.h): applies the
+// process to the document once; non-zero on success.
+using ::ImageApplyCallback;
 
 // Targets of the processes that have the setting.
 enum : int32_t {

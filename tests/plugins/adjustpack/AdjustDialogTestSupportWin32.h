@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/TQPlatform.h"
+#include "plugins/PluginProtocol.h"
 
 namespace adjustwin32test {
 
@@ -171,10 +172,10 @@ struct ApplyCounter {
         static bool answer = true;
         return answer;
     }
-    static bool Apply()
+    static PluginBool TQ_PLUGIN_CALL Apply()
     {
         ++Count();
-        return Answer();
+        return Answer() ? 1 : 0;
     }
     static void Reset(bool answer)
     {

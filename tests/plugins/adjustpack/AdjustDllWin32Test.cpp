@@ -69,8 +69,8 @@ protected:
 TEST_F(AdjustDll, ExportsEveryEntryByItsPlainName)
 {
     for (const char* name : kExportNames) EXPECT_NE(nullptr, GetProcAddress(module, name)) << name;
-    auto getName = Bind<const char* (*)(const char*)>("PluginGetName");
-    auto getPhase = Bind<int32_t (*)(const char*)>("ImagePluginGetPhase");
+    auto getName = Bind<PluginGetNameProc>("PluginGetName");
+    auto getPhase = Bind<ImagePluginGetPhaseProc>("ImagePluginGetPhase");
     ASSERT_NE(nullptr, getName);
     EXPECT_STREQ("グレースケール", getName("Gray"));
     EXPECT_EQ(nullptr, getName("gray "));

@@ -24,23 +24,19 @@
 #include <string>
 #include <vector>
 
+#include "plugins/PluginProtocol.h"
 #include "raster/pixels/TQColor64.h"
 
 namespace fakehost {
 
-typedef bool (*ApplyCallback)(void);
-
 struct ImagePluginExports {
-    void* (*prepare2)(const char*, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t, int32_t, void*,
-                      int32_t*, void*);
-    int32_t (*dialog)(const char*, void*, ApplyCallback);
-    int32_t (*phase2)(const char*, void*, int32_t, int32_t*, int32_t*, const TQColor64*, const uint8_t*,
-                      const int32_t*, int32_t*);
-    bool (*execute4)(const char*, void*, int32_t, int32_t, int32_t, int32_t, TQColor64*, int32_t*, const TQColor64*,
-                     const int32_t*, int32_t, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, char*);
-    bool (*adjustLocate2)(const char*, void*, int32_t, int32_t, int32_t, double*, double*);
-    bool (*dispose)(const char*, void*);
-    int32_t (*getPhase)(const char*);
+    ImagePluginPrepare2Proc prepare2;
+    ImagePluginDialogProc dialog;
+    ImagePluginPhase2Proc phase2;
+    ImagePluginExecute4Proc execute4;
+    ImagePluginAdjustLocate2Proc adjustLocate2;
+    ImagePluginDisposeProc dispose;
+    ImagePluginGetPhaseProc getPhase;
 };
 
 struct Layer {
@@ -79,7 +75,7 @@ public:
 
     // The whole run: Prepare2, Dialog, keep or roll back, Dispose. Answers
     // the Dialog result (or -100 when Prepare2 made nothing).
-    int32_t Run(const char* key, int32_t currentLayer, int32_t currentSubLayer, void* batch = nullptr)
+    int32_t Run(const char* key, int32_t currentLayer, int32_t currentSubLayer, PluginHandle batch = nullptr)
     {
         original = layers;
         current = this;
@@ -145,13 +141,13 @@ public:
         return out;
     }
 
-    static bool ApplyRunning()
+    static PluginBool TQ_PLUGIN_CALL ApplyRunning()
     {
-        if (!current) return false;
+        if (!current) return 0;
         current->lastApply = current->ApplyOnce();
         // A host of the older kind answers true for a rolled-back apply too.
-        if (current->trueForRolledBack && current->lastApply == -1) return true;
-        return current->lastApply == 0;
+        if (current->trueForRolledBack && current->lastApply == -1) return 1;
+        return current->lastApply == 0 ? 1 : 0;
     }
 
     ImagePluginExports exports;
@@ -165,7 +161,7 @@ public:
     int32_t applyCount = 0;
     int32_t lastApply = -1;
     bool disposeResult = false;
-    void* handle = nullptr;
+    PluginHandle handle = nullptr;
     const char* runKey = nullptr;
     // An Execute answer the test forces for one layer (-1: none).
     int32_t failLayer = -1;
