@@ -216,8 +216,13 @@ TEST(PathLayerRecord, SharedBrushesAreStoredOnceAndEveryRecordRoundTrips)
 TEST(PathLayerRecord, AConvertedLayerKeepsItsSubLayers)
 {
     LayerOwner owner;
+    // The converted path keeps its points, which name their brush: the
+    // brush is in the table too, so its records never carry the id of
+    // another table (the brush had id 9 from one written before).
+    Held<PathBrushObject> brush = Hold(RoundBrush(6.0f));
+    brush->tableId = 9;
     Held<LayerObjectPath> layer = Hold(new LayerObjectPath(&owner, "パス1", 32, 32));
-    PathObject* path = Triangle(&owner, 0, nullptr);
+    PathObject* path = Triangle(&owner, 0, brush.get());
     path->converted = true;
     layer->InsertSubLayer(0, path);
     layer->converted = true;
@@ -237,7 +242,10 @@ TEST(PathLayerRecord, AConvertedLayerKeepsItsSubLayers)
     ASSERT_EQ(1, back->GetSubLayerCount());
     EXPECT_TRUE(back->GetSubLayer(0)->IsPathObject(true));
     EXPECT_FALSE(back->GetSubLayer(0)->IsPathObject(false));
-    EXPECT_EQ(3, static_cast<PathObject*>(back->GetSubLayer(0))->points.GetCount());
+    PathObject* read = static_cast<PathObject*>(back->GetSubLayer(0));
+    EXPECT_EQ(3, read->points.GetCount());
+    ASSERT_NE(nullptr, read->points[0].cp.brush);
+    EXPECT_FLOAT_EQ(6.0f, read->points[0].cp.brush->size);
 }
 
 TEST(PathLayerRecord, OldVersionsAndTheBrushTable)
