@@ -322,39 +322,125 @@ void DilateBits(const BitPlanes& bits, int32_t from, int32_t spreadA, int32_t sp
     }
 }
 
+// The selection's bits of region row y (plane row y - r.top) within its
+// bounds: whole words from the region's left (the region lies in the
+// plane), the columns outside the bounds masked off; zero outside the
+// bounds' rows. soft is set by a partly selected byte.
+void PackRow(const SelectionDistanceJob& job, const Region& r, int32_t y, uint64_t* row, int32_t words, bool& soft)
+{
+    const VMRect& b = job.bounds;
+    if (y < b.top || y > b.bottom) {
+        memset(row, 0, words * sizeof(uint64_t));
+        return;
+    }
+    const int32_t from = b.left - r.left, to = b.right - r.left;  // bits, inclusive
+    const uint8_t* in = job.selection + static_cast<size_t>(y) * job.width + r.left;
+    for (int32_t k = 0; k < words; ++k) {
+        const int32_t x = 64 * k;
+        if (x > to || x + 63 < from) {
+            row[k] = 0;
+            continue;
+        }
+        const int32_t lo = from > x ? from : x, hi = to < x + 63 ? to : x + 63;
+        row[k] = PackBytes(in + lo, hi - lo + 1, soft) << (lo - x);
+    }
+}
+
+// The bits of a row as bytes 0 or 255 into region row y of the area.
+void UnpackRow(const SelectionDistanceJob& job, const Region& r, int32_t y, const uint64_t* o)
+{
+    const int32_t width = r.Width();
+    uint8_t* out = job.area + static_cast<size_t>(y) * job.width + r.left;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    // Sixteen bits to sixteen bytes: each byte of the bits spread over
+    // eight bytes, each byte keeping its own bit, then 0 or 255.
+    const __m128i which = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+    for (; x + 64 <= width; x += 64) {
+        const uint64_t word = o[x >> 6];
+        if (word == 0 || word == ~uint64_t(0)) {
+            // Inside or outside: most words of a selection.
+            const __m128i fill = word ? _mm_set1_epi8(static_cast<char>(0xFF)) : _mm_setzero_si128();
+            for (int32_t k = 0; k < 64; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + k), fill);
+            continue;
+        }
+        for (int32_t k = 0; k < 64; k += 16) {
+            __m128i v = _mm_cvtsi32_si128(static_cast<int32_t>((word >> k) & 0xFFFF));
+            v = _mm_unpacklo_epi8(v, v);
+            v = _mm_unpacklo_epi16(v, v);
+            v = _mm_unpacklo_epi32(v, v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + k), _mm_cmpeq_epi8(_mm_and_si128(v, which), which));
+        }
+    }
+#endif
+    for (; x < width; ++x) out[x] = (o[x >> 6] >> (x & 63)) & 1 ? 255 : 0;
+}
+
+// Radius 1 in one pass over the rows, three rows of bits at a time: expand
+// takes the 3 x 3 square around each pixel (d^2 < 4), shrink keeps the
+// pixels whose four direct neighbours are selected (no edge pixel at d^2 <=
+// 0). False (with rows of the area written) for a partly selected byte or
+// a scratch too small for the rows.
+bool ResizeHardRadiusOne(const SelectionDistanceJob& job, const Region& r, bool expand)
+{
+    const int32_t words = (r.Width() + 63) / 64 + 1;
+    if (static_cast<size_t>(words) * 7 * sizeof(uint64_t) > job.scratchBytes) return false;
+    uint64_t* buffer = static_cast<uint64_t*>(job.scratch);
+    uint64_t* rows[3] = {buffer, buffer + words, buffer + 2 * words};   // selection rows y - 1, y, y + 1
+    uint64_t* wide[3] = {buffer + 3 * words, buffer + 4 * words, buffer + 5 * words};  // widened by 1 (expand)
+    uint64_t* out = buffer + 6 * words;
+    bool soft = false;
+    auto load = [&](int32_t y, int32_t slot) {
+        if (y < r.top || y > r.bottom) {
+            memset(rows[slot], 0, words * sizeof(uint64_t));
+        } else {
+            PackRow(job, r, y, rows[slot], words, soft);
+        }
+        if (!expand) return;
+        const uint64_t* s = rows[slot];
+        for (int32_t k = 0; k < words; ++k)
+            wide[slot][k] = s[k] | ShiftedWord(s, words, k, 1, true) | ShiftedWord(s, words, k, 1, false);
+    };
+    load(r.top - 1, 0);
+    load(r.top, 1);
+    for (int32_t y = r.top; y <= r.bottom && !soft; ++y) {
+        load(y + 1, 2);
+        if (expand) {
+            for (int32_t k = 0; k < words; ++k) out[k] = wide[0][k] | wide[1][k] | wide[2][k];
+        } else {
+            const uint64_t* s = rows[1];
+            for (int32_t k = 0; k < words; ++k)
+                out[k] = s[k] & ShiftedWord(s, words, k, 1, true) & ShiftedWord(s, words, k, 1, false) & rows[0][k] &
+                         rows[2][k];
+        }
+        UnpackRow(job, r, y, out);
+        // The rows move up one.
+        uint64_t* first = rows[0];
+        rows[0] = rows[1];
+        rows[1] = rows[2];
+        rows[2] = first;
+        first = wide[0];
+        wide[0] = wide[1];
+        wide[1] = wide[2];
+        wide[2] = first;
+    }
+    return !soft;
+}
+
 // A hard selection (bytes 0 and 255 only) through bit planes; false when a
-// byte is partly selected or the scratch cannot hold the planes, with
-// nothing written to the area.
+// byte is partly selected or the scratch cannot hold the planes (the area's
+// region may then hold partial results: every caller's next path writes
+// all of it).
 bool ResizeHardBits(const SelectionDistanceJob& job, const Region& r, bool expand)
 {
     const int32_t a = job.radius;
-    const VMRect& b = job.bounds;
+    if (a == 1) return ResizeHardRadiusOne(job, r, expand);
     enum { kSelected, kEdges, kSpreadA, kSpreadB, kOut, kPlanes };
     BitPlanes bits;
     if (!bits.Set(job.scratch, job.scratchBytes, r, kPlanes)) return false;
     const int32_t words = bits.Words();
-    // The selection's bits within its bounds: whole words from the region's
-    // left (the region lies in the plane), the columns outside the bounds
-    // masked off.
     bool soft = false;
-    const int32_t from = b.left - r.left, to = b.right - r.left;  // bits, inclusive
-    for (int32_t y = 0; y < bits.Rows() && !soft; ++y) {
-        uint64_t* row = bits.Row(kSelected, y);
-        if (r.top + y < b.top || r.top + y > b.bottom) {
-            memset(row, 0, words * sizeof(uint64_t));
-            continue;
-        }
-        const uint8_t* in = job.selection + static_cast<size_t>(r.top + y) * job.width + r.left;
-        for (int32_t k = 0; k < words; ++k) {
-            const int32_t x = 64 * k;
-            if (x > to || x + 63 < from) {
-                row[k] = 0;
-                continue;
-            }
-            const int32_t lo = from > x ? from : x, hi = to < x + 63 ? to : x + 63;
-            row[k] = PackBytes(in + lo, hi - lo + 1, soft) << (lo - x);
-        }
-    }
+    for (int32_t y = 0; y < bits.Rows() && !soft; ++y) PackRow(job, r, r.top + y, bits.Row(kSelected, y), words, soft);
     if (soft) return false;
     if (expand) {
         // Every pixel with a selected pixel at d^2 < (a + 1)^2 (the nearest
@@ -383,45 +469,7 @@ bool ResizeHardBits(const SelectionDistanceJob& job, const Region& r, bool expan
             for (int32_t k = 0; k < words; ++k) o[k] = s[k] & ~o[k];
         }
     }
-    // The result bytes over the region.
-    static const struct Patterns {
-        uint64_t of[256];
-        Patterns()
-        {
-            for (int32_t v = 0; v < 256; ++v) {
-                of[v] = 0;
-                for (int32_t i = 0; i < 8; ++i)
-                    if (v & (1 << i)) of[v] |= uint64_t(0xFF) << (8 * i);
-            }
-        }
-    } patterns;
-    const int32_t width = bits.Width();
-    for (int32_t y = 0; y < bits.Rows(); ++y) {
-        const uint64_t* o = bits.Row(kOut, y);
-        uint8_t* out = job.area + static_cast<size_t>(r.top + y) * job.width + r.left;
-        int32_t x = 0;
-#if defined(__SSE2__)
-        // Sixteen bits to sixteen bytes: each byte of the bits spread over
-        // eight bytes, each byte keeping its own bit, then 0 or 255.
-        const __m128i which = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
-        for (; x + 64 <= width; x += 64) {
-            const uint64_t word = o[x >> 6];
-            for (int32_t k = 0; k < 64; k += 16) {
-                __m128i v = _mm_cvtsi32_si128(static_cast<int32_t>((word >> k) & 0xFFFF));
-                v = _mm_unpacklo_epi8(v, v);
-                v = _mm_unpacklo_epi16(v, v);
-                v = _mm_unpacklo_epi32(v, v);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + k),
-                                 _mm_cmpeq_epi8(_mm_and_si128(v, which), which));
-            }
-        }
-#endif
-        for (; x + 8 <= width; x += 8) {
-            const uint64_t v = patterns.of[(o[x >> 6] >> (x & 63)) & 0xFF];
-            memcpy(out + x, &v, 8);
-        }
-        for (; x < width; ++x) out[x] = (o[x >> 6] >> (x & 63)) & 1 ? 255 : 0;
-    }
+    for (int32_t y = 0; y < bits.Rows(); ++y) UnpackRow(job, r, r.top + y, bits.Row(kOut, y));
     return true;
 }
 
