@@ -319,10 +319,16 @@ void WarpPixelsToQuad(TQColor64* target, int32_t targetWidth, int32_t targetHeig
     // that reads each source pixel several times; without the memory for
     // it the tiles read the source.
     WarpCache cache = {nullptr, 0};
+    double* cacheBlock = nullptr;
     const bool copies = s.affine && s.n == 0 && !bilinear;
     if (s.affine && !copies && (int64_t)(x1 - x0) * (y1 - y0) >= 4096) {
-        cache.pixels = new (std::nothrow) double[(size_t)kCachePixels * 4];
-        cache.capacity = cache.pixels ? kCachePixels : 0;
+        // Two doubles more, to start at a 16-byte boundary (an 8-byte one
+        // is all some heaps promise).
+        cacheBlock = new (std::nothrow) double[(size_t)kCachePixels * 4 + 2];
+        if (cacheBlock) {
+            cache.pixels = reinterpret_cast<double*>((reinterpret_cast<uintptr_t>(cacheBlock) + 15) & ~uintptr_t(15));
+            cache.capacity = kCachePixels;
+        }
     }
     // Every target pixel is computed on its own, so the order they are
     // drawn in changes no pixel: bands of rows are walked in tiles of
@@ -349,5 +355,5 @@ void WarpPixelsToQuad(TQColor64* target, int32_t targetWidth, int32_t targetHeig
             loops.drawTile(s, t, cache);
         }
     }
-    delete[] cache.pixels;
+    delete[] cacheBlock;
 }

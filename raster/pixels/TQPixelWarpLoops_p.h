@@ -114,6 +114,10 @@ TQ_WARP_INLINE Quad LoadQuad(const double* p)
 {
     return Quad{_mm256_loadu_pd(p)};
 }
+TQ_WARP_INLINE Quad LoadAlignedQuad(const double* p)
+{
+    return LoadQuad(p);
+}
 TQ_WARP_INLINE void StoreQuad(double* p, Quad v)
 {
     _mm256_storeu_pd(p, v.v);
@@ -216,6 +220,11 @@ TQ_WARP_INLINE Quad LoadQuad(const double* p)
 {
     return Quad{_mm_loadu_pd(p), _mm_loadu_pd(p + 2)};
 }
+// At a 16-byte boundary (the loads then fold into the products).
+TQ_WARP_INLINE Quad LoadAlignedQuad(const double* p)
+{
+    return Quad{_mm_load_pd(p), _mm_load_pd(p + 2)};
+}
 TQ_WARP_INLINE void StoreQuad(double* p, Quad v)
 {
     _mm_storeu_pd(p, v.lo);
@@ -302,6 +311,10 @@ TQ_WARP_INLINE Quad LoadQuad(const double* p)
     Quad v;
     memcpy(v.v, p, sizeof v.v);
     return v;
+}
+TQ_WARP_INLINE Quad LoadAlignedQuad(const double* p)
+{
+    return LoadQuad(p);
 }
 TQ_WARP_INLINE void StoreQuad(double* p, Quad v)
 {
@@ -619,7 +632,7 @@ void SlowSample(const WarpSetup& s, int32_t X, int32_t Y, Quad& pixel, int64_t& 
 template <bool kCached>
 TQ_WARP_INLINE Quad Tap(const ReadRegion& r, int32_t index)
 {
-    if (kCached) return LoadQuad(r.cache + static_cast<size_t>(index) * 4);
+    if (kCached) return LoadAlignedQuad(r.cache + static_cast<size_t>(index) * 4);
     return Premultiplied(r.origin + index);
 }
 
@@ -634,10 +647,10 @@ TQ_WARP_INLINE Quad BilinearSample(const ReadRegion& r, const SampleList& list, 
     if (kCached) {
         const double* q = r.cache + static_cast<ptrdiff_t>(at) * 4;
         const ptrdiff_t down = static_cast<ptrdiff_t>(r.stride) * 4;
-        t00 = LoadQuad(q);
-        t10 = LoadQuad(q + 4);
-        t01 = LoadQuad(q + down);
-        t11 = LoadQuad(q + down + 4);
+        t00 = LoadAlignedQuad(q);
+        t10 = LoadAlignedQuad(q + 4);
+        t01 = LoadAlignedQuad(q + down);
+        t11 = LoadAlignedQuad(q + down + 4);
     } else {
         const TQColor64* q = r.origin + at;
         t00 = Premultiplied(q);

@@ -77,7 +77,7 @@ struct WarpSetup {
 // Premultiplied source pixels of a tile (r a, g a, b a, a), read in place of
 // the source where a tile's reads fall inside it.
 struct WarpCache {
-    double* pixels;  // capacity x 4 doubles
+    double* pixels;  // capacity x 4 doubles, at a 16-byte boundary
     int32_t capacity;
 };
 
