@@ -137,12 +137,10 @@ inline void Store(double* p, Pair v)
 inline void Premultiply(const TQColor64& p, Pair& rg, Pair& ba)
 {
 #if TQ_PIXELS_SSE2
-    const __m128i words = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p)), _mm_setzero_si128());
-    const __m128d channelsRG = _mm_cvtepi32_pd(words);
-    const __m128d channelsBA = _mm_cvtepi32_pd(_mm_shuffle_epi32(words, _MM_SHUFFLE(1, 0, 3, 2)));
-    const __m128d a = _mm_unpackhi_pd(channelsBA, channelsBA);
-    rg = (Pair)_mm_mul_pd(channelsRG, a);
-    ba = (Pair)_mm_mul_pd(channelsBA, _mm_unpacklo_pd(a, _mm_set1_pd(1.0)));
+    __m128d lo, hi;
+    PremultiplyPairs(&p, lo, hi);
+    rg = (Pair)lo;
+    ba = (Pair)hi;
 #else
     const double a = p.a;
     rg = Pair{static_cast<double>(p.r), static_cast<double>(p.g)} * Pair{a, a};

@@ -256,11 +256,9 @@ TQ_WARP_INLINE double Lane(Quad v, int32_t k)
 }
 TQ_WARP_INLINE Quad Premultiplied(const TQColor64* p)
 {
-    const __m128i words = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
-    const __m128d rg = _mm_cvtepi32_pd(words);
-    const __m128d ba = _mm_cvtepi32_pd(_mm_shuffle_epi32(words, _MM_SHUFFLE(1, 0, 3, 2)));
-    const __m128d a = _mm_unpackhi_pd(ba, ba);
-    return Quad{_mm_mul_pd(rg, a), _mm_mul_pd(ba, _mm_unpacklo_pd(a, _mm_set1_pd(1.0)))};
+    Quad q;
+    PremultiplyPairs(p, q.lo, q.hi);
+    return q;
 }
 
 #else
