@@ -18,8 +18,8 @@ using namespace render3dtest;
 
 namespace {
 
-const TQVector2Dbl kCentre(200.0, 150.0);
-const TQVector2Dbl kScale(200.0, -150.0);
+const TQVector2Dbl kCentre = kCanvasCentre;
+const TQVector2Dbl kScale = kCanvasScale;
 
 class PickFixture : public testing::Test {
 protected:

@@ -13,15 +13,8 @@ using namespace render3dtest;
 
 namespace {
 
-const TQVector2Dbl kCentre(200.0, 150.0);
-const TQVector2Dbl kScale(200.0, -150.0);
-
-TQRenderCameraProjection ProjectionOf(const TQRenderCamera& camera)
-{
-    TQRenderCameraProjection projection;
-    projection.Compute(400, 300, kCentre, kScale, camera);
-    return projection;
-}
+const TQVector2Dbl kCentre = kCanvasCentre;
+const TQVector2Dbl kScale = kCanvasScale;
 
 void ExpectCamera(const TQRenderCamera& expected, const TQRenderCamera& actual, double tolerance = 1e-9)
 {

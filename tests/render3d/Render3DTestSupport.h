@@ -257,6 +257,18 @@ inline TQRenderCamera MakeCamera(double pitch, double yaw, double roll, double f
     return c;
 }
 
+// The canvas of the tests: 400 x 300 with the document window's mapping.
+const TQVector2Dbl kCanvasCentre(200.0, 150.0);
+const TQVector2Dbl kCanvasScale(200.0, -150.0);
+
+// What the camera makes of the world's axes on that canvas.
+inline TQRenderCameraProjection ProjectionOf(const TQRenderCamera& camera)
+{
+    TQRenderCameraProjection projection;
+    projection.Compute(400, 300, kCanvasCentre, kCanvasScale, camera);
+    return projection;
+}
+
 // Sets guide pair g (vanishing point g) to two lines through p in
 // different directions.
 inline void GuidesThrough(CameraSet& set, int32_t g, const TQVector2Dbl& p)

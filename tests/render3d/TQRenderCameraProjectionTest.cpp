@@ -12,15 +12,8 @@ using namespace render3dtest;
 namespace {
 
 const double kPi = 3.14159265358979323846;
-const TQVector2Dbl kCentre(200.0, 150.0);
-const TQVector2Dbl kScale(200.0, -150.0);
-
-TQRenderCameraProjection ProjectionOf(const TQRenderCamera& camera)
-{
-    TQRenderCameraProjection projection;
-    projection.Compute(400, 300, kCentre, kScale, camera);
-    return projection;
-}
+const TQVector2Dbl kCentre = kCanvasCentre;
+const TQVector2Dbl kScale = kCanvasScale;
 
 double LineDistance(const TQLine2Dbl& line, const TQVector2Dbl& p)
 {
