@@ -45,7 +45,7 @@ compile() { # source
 export -f compile
 export out src
 export FLAGS_STR="${flags[*]}"
-printf '%s\n' "${sources[@]}" | xargs -P 6 -I{} bash -c 'flags=($FLAGS_STR); compile "$@"' _ {}
+printf '%s\n' "${sources[@]}" | xargs -P "${TQ_JOBS:-6}" -I{} bash -c 'flags=($FLAGS_STR); compile "$@"' _ {}
 objects=()
 for s in "${sources[@]}"; do objects+=("$out/obj/${s//\//_}.o"); done
 
