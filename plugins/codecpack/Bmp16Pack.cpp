@@ -99,7 +99,12 @@ uint16_t PackBmp16Word(int32_t layout, uint32_t red, uint32_t green, uint32_t bl
     }
 }
 
-bool PackBmp16Plain(TQFile* file, TQBitmap* bitmap, int32_t layout, uint32_t threshold)
+namespace {
+
+// Packs and writes every row from the bottom up; word(x, y, pixel) gives a
+// pixel's word.
+template <class Word>
+bool PackRows(TQFile* file, TQBitmap* bitmap, Word word)
 {
     if (!file || !HasPixels(bitmap)) return false;
     const int32_t w = bitmap->width, h = bitmap->height;
@@ -110,41 +115,33 @@ bool PackBmp16Plain(TQFile* file, TQBitmap* bitmap, int32_t layout, uint32_t thr
     bool ok = true;
     for (int32_t y = h - 1; y >= 0 && ok; --y) {
         const uint32_t* p = bitmap->pixels + static_cast<size_t>(y) * w;
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t v = p[x];
-            Store(row + 2 * x, PackBmp16Word(layout, (v >> 16) & 255, (v >> 8) & 255, v & 255, v >> 24, threshold));
-        }
+        for (int32_t x = 0; x < w; ++x) Store(row + 2 * x, word(x, y, p[x]));
         ok = file->WriteBytes(row, bytes);
     }
     delete[] row;
     return ok;
 }
 
+} // namespace
+
+bool PackBmp16Plain(TQFile* file, TQBitmap* bitmap, int32_t layout, uint32_t threshold)
+{
+    return PackRows(file, bitmap, [=](int32_t, int32_t, uint32_t v) {
+        return PackBmp16Word(layout, (v >> 16) & 255, (v >> 8) & 255, v & 255, v >> 24, threshold);
+    });
+}
+
 bool PackBmp16Pattern(TQFile* file, TQBitmap* bitmap, int32_t layout, uint32_t threshold)
 {
-    if (!file || !HasPixels(bitmap)) return false;
     layout = NormalLayout(layout);
     // Blue, red and alpha share a matrix; green has its own in 5-6-5.
     const uint8_t(*colour)[4] = layout == kLayout4444 ? kMatrix4 : kMatrix3;
     const uint8_t(*green)[4] = layout == kLayout565 ? kMatrix2 : colour;
-    const int32_t w = bitmap->width, h = bitmap->height;
-    const int32_t bytes = RowBytes(w);
-    uint8_t* row = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
-    if (!row) return false;
-    memset(row, 0, static_cast<size_t>(bytes));
-    bool ok = true;
-    for (int32_t y = h - 1; y >= 0 && ok; --y) {
-        const uint32_t* p = bitmap->pixels + static_cast<size_t>(y) * w;
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t v = p[x];
-            const uint32_t t = colour[y & 3][x & 3], g = green[y & 3][x & 3];
-            Store(row + 2 * x, PackBmp16Word(layout, Dither((v >> 16) & 255, t), Dither((v >> 8) & 255, g),
-                                             Dither(v & 255, t), Dither(v >> 24, t), threshold));
-        }
-        ok = file->WriteBytes(row, bytes);
-    }
-    delete[] row;
-    return ok;
+    return PackRows(file, bitmap, [=](int32_t x, int32_t y, uint32_t v) {
+        const uint32_t t = colour[y & 3][x & 3], g = green[y & 3][x & 3];
+        return PackBmp16Word(layout, Dither((v >> 16) & 255, t), Dither((v >> 8) & 255, g), Dither(v & 255, t),
+                             Dither(v >> 24, t), threshold);
+    });
 }
 
 bool PackBmp16Diffused(TQFile* file, TQBitmap* bitmap, int32_t layout, int32_t variant, uint32_t threshold)
