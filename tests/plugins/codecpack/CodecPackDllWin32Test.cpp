@@ -28,6 +28,32 @@ std::string LibraryPath()
     return path;
 }
 
+// The library's save dialogs are real: the next one that comes up is
+// confirmed as it opens (or cancelled), from a timer inside its modal loop.
+bool g_answerOk = true;
+
+void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND frame = FindWindowW(L"tequo2 plugin", nullptr);
+    HWND dialog = frame ? GetWindow(frame, GW_CHILD) : nullptr;
+    if (!dialog) return;
+    KillTimer(nullptr, id);
+    SendMessageW(GetDlgItem(dialog, g_answerOk ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
+}
+
+void AnswerNextDialog(bool ok = true)
+{
+    g_answerOk = ok;
+    SetTimer(nullptr, 0, 20, AnswerDialog);
+}
+
+// The dialogs remember their choices per user: every test starts from the
+// defaults.
+void ForgetDialogChoices()
+{
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\vomel\\tequo2\\plugin\\codecpack");
+}
+
 struct Library {
     HMODULE module = nullptr;
     PluginGetNameProc getName = nullptr;
@@ -101,6 +127,7 @@ struct Library {
               PluginHandle batch = nullptr)
     {
         int32_t mode = 1, keep = 0, threshold = 0, cancelled = 0;
+        if (!batch) AnswerNextDialog();
         PluginHandle handle = saverPrepare(key, path.c_str(), &mode, &keep, &threshold, nullptr, &cancelled, batch);
         const bool ok = handle && mode == 1 && saverSetInfo(key, handle, w, h, 1, 0xFFFFFFFFu) &&
                         saverSetLayerInfo(key, handle, 0, "layer", 0, 100, 1, 0, 0) &&
@@ -185,7 +212,8 @@ TEST(CodecPackDll, SavesThroughATemporaryFileThatReplacesTheTarget)
     auto bitmap = MakeBitmap(9, 4, px);
     const std::string target = folder + "\\picture.bmp";
     ASSERT_TRUE(WriteAll(target, Bytes{'o', 'l', 'd'}));
-    // Without the dialogs the BMP saver writes its default, 24 bits.
+    // The dialog confirmed as it opens: the BMP default, 24 bits.
+    ForgetDialogChoices();
     ASSERT_TRUE(lib.Save("bmp", target, 9, 4, px));
     EXPECT_EQ(ReadAll(target), Written(bitmap.get(), 24));
     EXPECT_EQ(Names(folder), std::vector<std::string>{"picture.bmp"});
@@ -196,6 +224,7 @@ TEST(CodecPackDll, SavesThroughATemporaryFileThatReplacesTheTarget)
 
     // A batch handle's options, with no dialog per file.
     int32_t cancelled = 0;
+    AnswerNextDialog();
     PluginHandle batch = lib.saverBatchPrepare("bmp", nullptr, &cancelled);
     ASSERT_NE(batch, nullptr);
     ASSERT_TRUE(lib.Save("bmp", folder + "\\batch.bmp", 9, 4, px, batch));
@@ -214,9 +243,17 @@ TEST(CodecPackDll, SavesThroughATemporaryFileThatReplacesTheTarget)
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"batch.bmp", "dir.bmp", "picture.bmp"}));
     // Dispose without commit writes nothing.
     int32_t mode = 1, keep = 0, threshold = 0;
+    AnswerNextDialog();
     PluginHandle handle = lib.saverPrepare("bmp", (folder + "\\no.bmp").c_str(), &mode, &keep, &threshold, nullptr,
                                            &cancelled, nullptr);
     ASSERT_NE(handle, nullptr);
+    // A cancelled dialog: no handle, the cancelled flag set.
+    cancelled = 0;
+    AnswerNextDialog(false);
+    EXPECT_EQ(lib.saverPrepare("bmp", (folder + "\\no.bmp").c_str(), &mode, &keep, &threshold, nullptr, &cancelled,
+                               nullptr),
+              nullptr);
+    EXPECT_EQ(cancelled, 1);
     EXPECT_TRUE(lib.saverDispose("bmp", handle, 0));
     EXPECT_FALSE(Exists(folder + "\\no.bmp"));
     EXPECT_TRUE(lib.saverDispose("bmp", nullptr, 0));
@@ -224,6 +261,7 @@ TEST(CodecPackDll, SavesThroughATemporaryFileThatReplacesTheTarget)
 
 TEST(CodecPackDll, GdiplusFormatsWorkAndTheLibraryUnloadsCleanly)
 {
+    ForgetDialogChoices();
     const std::string folder = tqtest::FreshFolder("codecpack_dll_gdiplus");
     Pixels px = NoisePixels(4 * 4, 12);
     for (uint32_t& v : px) v |= 0xFF000000u;
