@@ -95,43 +95,38 @@ j_rmse() { # file file
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 same_image() { [ "$(j_image_differences "$J_OUT/composite.png" "$1" 1)" = 0 ]; }
 
+# An exported file read back: a 512 x 512 image of the format, equal to the
+# composite ("exact": within 2 of 255 a channel) or within an RMSE bound.
+j_check_export() { # file, format, exact | bound
+  local file=$1 format=$2 error
+  j_check "the file is a 512 x 512 $format" test "$(identify -format '%m %wx%h' "$file")" = "$format 512x512"
+  if [ "$3" = exact ]; then
+    j_log "$format pixels differing at all from the composite: $(j_image_differences "$J_OUT/composite.png" "$file" 0)"
+    j_check "the $format equals the composite (within 2 of 255 a channel)" same_image "$file"
+  else
+    error=$(j_rmse "$J_OUT/composite.png" "$file")
+    j_log "$format RMSE against the composite: $error"
+    j_check "the $format stays near the composite (RMSE below $3)" below "$error" "$3"
+  fi
+}
+
 png=$J_FILES/export.png
 j_export "$png" 'PNGで保存' png 'フルカラー(24bit)'
-j_check "the PNG is a 512 x 512 PNG" test "$(identify -format '%m %wx%h' "$png")" = "PNG 512x512"
+j_check_export "$png" PNG exact
 j_check "the 24-bit PNG has no alpha channel" test "$(identify -format '%A' "$png")" != True
-j_log "PNG pixels differing at all from the composite: $(j_image_differences "$J_OUT/composite.png" "$png" 0)"
-j_check "the PNG equals the composite (within 2 of 255 a channel)" same_image "$png"
 
 bmp=$J_FILES/export.bmp
 j_export "$bmp" 'ビットマップで保存' bmp
-j_check "the BMP is a 512 x 512 BMP" test "$(identify -format '%m %wx%h' "$bmp")" = "BMP 512x512"
-j_log "BMP pixels differing at all from the composite: $(j_image_differences "$J_OUT/composite.png" "$bmp" 0)"
-j_check "the BMP equals the composite (within 2 of 255 a channel)" same_image "$bmp"
+j_check_export "$bmp" BMP exact
 
 jpeg=$J_FILES/export.jpg
 j_export "$jpeg" 'JPEGで保存' jpeg
-j_check "the JPEG is a 512 x 512 JPEG" test "$(identify -format '%m %wx%h' "$jpeg")" = "JPEG 512x512"
-error=$(j_rmse "$J_OUT/composite.png" "$jpeg")
-j_log "JPEG RMSE against the composite: $error"
-j_check "the JPEG stays near the composite (RMSE below 0.04)" below "$error" 0.04
+j_check_export "$jpeg" JPEG 0.04
 
 gif=$J_FILES/export.gif
 j_export "$gif" 'GIFで保存' gif
-j_check "the GIF is a 512 x 512 GIF" test "$(identify -format '%m %wx%h' "$gif")" = "GIF 512x512"
-error=$(j_rmse "$J_OUT/composite.png" "$gif")
-j_log "GIF RMSE against the composite: $error"
-j_check "the GIF stays near the composite (RMSE below 0.05)" below "$error" 0.05
+j_check_export "$gif" GIF 0.05
 
-j_step "close the exported document: no question"
-j_click_close_box "$doc" || j_fail "the document has no close button"
-j_check "the document closed without a question" j_probe wait-documents 0 $((J_WAIT * 1000))
-j_check "no save question showed" test "$(j_probe windows | grep -c TQMsgBox)" = 0
-j_step_done closed
+j_close_saved_document closed
 
-j_step "File > Quit"
-j_key alt+f x
-j_wait_program_exit
-code=$J_EXIT_CODE
-j_check "the program ended with exit code 0 (got $code)" test "$code" = 0
-j_check "no process of the program is left" j_no_process tequo2_free.exe
-j_step_done ended
+j_quit_program
