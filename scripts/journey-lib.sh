@@ -129,6 +129,13 @@ journey_begin() {
   mkdir -p "$program_dir"
   ln "$TQ_JOURNEY_EXE" "$program_dir/" 2>/dev/null || cp "$TQ_JOURNEY_EXE" "$program_dir/" ||
     j_fail "the program could not be copied"
+  # Its plug-in folder beside it (the libraries and plugin.ini).
+  local plugins
+  plugins="$(dirname "$TQ_JOURNEY_EXE")/plugin"
+  if [ -d "$plugins" ]; then
+    cp -al "$plugins" "$program_dir/plugin" 2>/dev/null || cp -a "$plugins" "$program_dir/plugin" ||
+      j_fail "the plug-in folder could not be copied"
+  fi
   TQ_JOURNEY_EXE="$program_dir/$(basename "$TQ_JOURNEY_EXE")"
 
   local dfile="$J_OUT/display"

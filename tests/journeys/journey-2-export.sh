@@ -99,7 +99,10 @@ same_image() { [ "$(j_image_differences "$J_OUT/composite.png" "$1" 1)" = 0 ]; }
 # composite ("exact": within 2 of 255 a channel) or within an RMSE bound.
 j_check_export() { # file, format, exact | bound
   local file=$1 format=$2 error
-  j_check "the file is a 512 x 512 $format" test "$(identify -format '%m %wx%h' "$file")" = "$format 512x512"
+  # ImageMagick names a version 3 BMP "BMP3".
+  local seen
+  seen=$(identify -format '%m %wx%h' "$file" | sed 's/^BMP3 /BMP /')
+  j_check "the file is a 512 x 512 $format" test "$seen" = "$format 512x512"
   if [ "$3" = exact ]; then
     j_log "$format pixels differing at all from the composite: $(j_image_differences "$J_OUT/composite.png" "$file" 0)"
     j_check "the $format equals the composite (within 2 of 255 a channel)" same_image "$file"
