@@ -9,7 +9,8 @@
 
 #include "plugins/codecpack/CodecFormats.h"
 #include "plugins/codecpack/SaveOptions.h"
-#include "plugins/codecpack/SaveSettingsWin32.h"
+#include "plugins/codecpack/SaveSettings.h"
+#include "plugins/common/PluginRegistryWin32.h"
 #include "resources/codecpack.h"
 #include "win32/TQWin32DialogItemButton.h"
 #include "win32/TQWin32DialogItemList.h"
@@ -197,20 +198,26 @@ public:
 bool Run(SaveOptionsDialog& dialog, SaveOptions* options)
 {
     const int32_t format = dialog.form.format;
-    {
-        RegistrySaveSettings stored;
-        LoadSaveSettings(format, options, stored.OpenForReading(format) ? &stored : nullptr);
-    }
-    TQWin32DialogWindowCreateInfo* info = dialog.MakeCreateInfo();
-    if (!info) return false;
+    int32_t count = 0;
+    const PluginSettingRule* rules = GetSaveSettingRules(format, &count);
+    const CodecFormatInfo* info = GetFormatInfo(format);
+    if (!rules || !info) return false;
+    int32_t values[kSaveSettingsMax];
+    SetFormatDefaults(options, format);
+    CollectSaveSettings(format, *options, values);
+    ReadPluginSettings(GetSaveSettingsLibrary(), info->key, rules, values, count);
+    ApplySaveSettings(format, options, values);
+
+    TQWin32DialogWindowCreateInfo* createInfo = dialog.MakeCreateInfo();
+    if (!createInfo) return false;
     TQWin32Window* previous = TQWin32MainWindow;
     TQWin32MainWindow = &dialog;
-    const int32_t result = dialog.RunModal(info);
+    const int32_t result = dialog.RunModal(createInfo);
     TQWin32MainWindow = previous;
-    delete info;
+    delete createInfo;
     if (result != TQ_DIALOG_RESULT_OK) return false;
-    RegistrySaveSettings chosen;
-    if (chosen.OpenForWriting(format)) StoreSaveSettings(format, *options, &chosen);
+    CollectSaveSettings(format, *options, values);
+    WritePluginSettings(GetSaveSettingsLibrary(), info->key, rules, values, count);
     return true;
 }
 

@@ -1,5 +1,5 @@
-// The save-option dialogs' remembered choices: defaults, ranges, and the
-// check of a confirmed choice.
+// The save-option dialogs' remembered choices: the rules of each format's
+// values, the record to and from them, and the check of a confirmed choice.
 #include "plugins/codecpack/SaveSettings.h"
 
 #include "plugins/codecpack/CodecFormats.h"
@@ -9,82 +9,79 @@ namespace codecpack {
 
 namespace {
 
-const char kDefaultRoot[] = "Software\\vomel\\tequo2\\plugin\\codecpack\\";
-TQString g_root;
+const char kLibrary[] = "codecpack";
+const char* g_library = nullptr;
 
-const char kBitDepth[] = "BitDepth";
-const char kAlphaThreshold[] = "AlphaThreshold";
-const char kDitherType[] = "DitherType";
-const char kNonZeroBlack[] = "NonZeroBlack";
-const char kImageQuality[] = "ImageQuality";
-
-// The highest format index of each format with buttons (BMP also accepts
-// its two indices without a button); -1 for JPEG.
-int32_t LastFormatIndex(int32_t format)
-{
-    switch (format) {
-    case kFormatBmp: return 13;
-    case kFormatPng: return 3;
-    case kFormatGif: return 1;
-    default: return -1;
-    }
-}
-
-// The stored value when it lies in [low, high]; fallback otherwise.
-int32_t ReadRanged(SaveSettingsStore* store, const char* name, uint32_t low, uint32_t high, int32_t fallback)
-{
-    uint32_t value = 0;
-    if (!store || !store->ReadValue(name, &value) || value < low || value > high) return fallback;
-    return static_cast<int32_t>(value);
-}
+// Format index, threshold, dither kind (and PNG's non-zero black), in
+// this order; JPEG its quality alone.
+const PluginSettingRule kBmpRules[] = {
+    {"BitDepth", 0, 13, 10}, {"AlphaThreshold", 0, 100, 50}, {"DitherType", 0, 3, 3}};
+const PluginSettingRule kPngRules[] = {
+    {"BitDepth", 0, 3, 3}, {"AlphaThreshold", 0, 100, 50}, {"DitherType", 0, 3, 3}, {"NonZeroBlack", 0, 1, 0}};
+const PluginSettingRule kGifRules[] = {
+    {"BitDepth", 0, 1, 1}, {"AlphaThreshold", 0, 100, 50}, {"DitherType", 0, 3, 3}};
+const PluginSettingRule kJpegRules[] = {{"ImageQuality", 1, 100, 80}};
 
 } // namespace
 
-TQString GetSaveSettingsPath(int32_t format)
+const PluginSettingRule* GetSaveSettingRules(int32_t format, int32_t* count)
 {
-    const CodecFormatInfo* info = GetFormatInfo(format);
-    if (!info) return TQString();
-    TQString path = g_root.IsEmpty() ? TQString(kDefaultRoot) : g_root;
-    path.Append(TQString(info->key));
-    return path;
+    int32_t n = 0;
+    const PluginSettingRule* rules = nullptr;
+    switch (format) {
+    case kFormatBmp: rules = kBmpRules, n = 3; break;
+    case kFormatPng: rules = kPngRules, n = 4; break;
+    case kFormatGif: rules = kGifRules, n = 3; break;
+    case kFormatJpeg: rules = kJpegRules, n = 1; break;
+    default: break;
+    }
+    if (count) *count = n;
+    return rules;
 }
 
-void SetSaveSettingsRoot(const char* root)
+void CollectSaveSettings(int32_t format, const SaveOptions& options, int32_t* values)
 {
-    g_root = root ? TQString(root) : TQString();
-}
-
-void LoadSaveSettings(int32_t format, SaveOptions* options, SaveSettingsStore* store)
-{
-    if (!options) return;
-    SetFormatDefaults(options, format);
+    if (!values) return;
     if (format == kFormatJpeg) {
-        options->quality = ReadRanged(store, kImageQuality, 1, 100, 80);
+        values[0] = options.quality;
         return;
     }
-    const int32_t last = LastFormatIndex(format);
-    if (last < 0) return;
-    SetFormatIndex(options, format, ReadRanged(store, kBitDepth, 0, static_cast<uint32_t>(last), options->formatIndex));
-    options->alphaThreshold = ReadRanged(store, kAlphaThreshold, 0, 100, 50);
-    options->dither = ReadRanged(store, kDitherType, 0, 3, kDitherDiffusedLarge);
-    if (format == kFormatPng) {
-        uint32_t on = 0;
-        options->nonZeroBlack = store && store->ReadValue(kNonZeroBlack, &on) && on == 1;
+    values[0] = options.formatIndex;
+    values[1] = options.alphaThreshold;
+    values[2] = options.dither;
+    if (format == kFormatPng) values[3] = options.nonZeroBlack ? 1 : 0;
+}
+
+void ApplySaveSettings(int32_t format, SaveOptions* options, const int32_t* values)
+{
+    int32_t count = 0;
+    const PluginSettingRule* rules = GetSaveSettingRules(format, &count);
+    if (!options || !values || !rules) return;
+    int32_t v[kSaveSettingsMax] = {};
+    for (int32_t i = 0; i < count; ++i) v[i] = CorrectPluginSetting(rules[i], values[i]);
+    if (format == kFormatJpeg) {
+        options->quality = v[0];
+        return;
     }
+    SetFormatIndex(options, format, v[0]);
+    options->alphaThreshold = v[1];
+    options->dither = v[2];
+    options->nonZeroBlack = format == kFormatPng && v[3] == 1;
 }
 
 bool AcceptSaveChoice(int32_t format, SaveOptions* options, uint32_t formatIndex, uint32_t threshold,
                       uint32_t dither, bool nonZeroBlack, uint32_t quality)
 {
-    if (!options) return false;
+    int32_t count = 0;
+    const PluginSettingRule* rules = GetSaveSettingRules(format, &count);
+    if (!options || !rules) return false;
     if (format == kFormatJpeg) {
         if (quality < 1 || quality > 100) return false;
         SetFormatDefaults(options, format);
         options->quality = static_cast<int32_t>(quality);
         return true;
     }
-    const int32_t last = LastFormatIndex(format);
-    if (last < 0 || formatIndex > static_cast<uint32_t>(last) || threshold > 100 || dither > 3) return false;
+    if (formatIndex > static_cast<uint32_t>(rules[0].maximum) || threshold > 100 || dither > 3) return false;
     if (!SetFormatIndex(options, format, static_cast<int32_t>(formatIndex))) return false;
     options->alphaThreshold = static_cast<int32_t>(threshold);
     options->dither = static_cast<int32_t>(dither);
@@ -92,15 +89,14 @@ bool AcceptSaveChoice(int32_t format, SaveOptions* options, uint32_t formatIndex
     return true;
 }
 
-bool StoreSaveSettings(int32_t format, const SaveOptions& options, SaveSettingsStore* store)
+const char* GetSaveSettingsLibrary()
 {
-    if (!store || !GetFormatInfo(format)) return false;
-    if (format == kFormatJpeg) return store->WriteValue(kImageQuality, static_cast<uint32_t>(options.quality));
-    bool ok = store->WriteValue(kBitDepth, static_cast<uint32_t>(options.formatIndex));
-    ok = store->WriteValue(kAlphaThreshold, static_cast<uint32_t>(options.alphaThreshold)) && ok;
-    ok = store->WriteValue(kDitherType, static_cast<uint32_t>(options.dither)) && ok;
-    if (format == kFormatPng) ok = store->WriteValue(kNonZeroBlack, options.nonZeroBlack ? 1u : 0u) && ok;
-    return ok;
+    return g_library ? g_library : kLibrary;
+}
+
+void SetSaveSettingsLibrary(const char* library)
+{
+    g_library = library;
 }
 
 } // namespace codecpack

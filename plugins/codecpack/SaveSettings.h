@@ -1,6 +1,6 @@
 // The save-option dialogs' remembered choices: per user, one registry key
-// per format ("Software\vomel\tequo2\plugin\codecpack\" followed by the
-// format's key), REG_DWORD values:
+// per format below the plug-ins' root (plugins/common/PluginSettings.h:
+// library "codecpack", operation the format's key), REG_DWORD values:
 //
 //   format          value             range   default (also when out of range)
 //   BMP             "BitDepth"        0..13   10
@@ -11,39 +11,29 @@
 //   PNG             "NonZeroBlack"    1 on, anything else off
 //   JPEG            "ImageQuality"    1..100  80
 //
-// A missing key or value keeps the default; a value of another type or
-// size counts as missing. The values reach the registry through a store
-// (the registry on Windows, SaveSettingsWin32.h; a table in the tests).
+// A missing key or value keeps the default (PluginRegistryWin32.h reads
+// and writes them by these rules).
 #pragma once
 
 #include <stdint.h>
 
-#include "core/text/TQString.h"
+#include "plugins/common/PluginSettings.h"
 
 namespace codecpack {
 
 struct SaveOptions;
 
-// The values of one format's key.
-class SaveSettingsStore {
-public:
-    virtual ~SaveSettingsStore() {}
-    // The value as a 4-byte REG_DWORD; false when there is none.
-    virtual bool ReadValue(const char* name, uint32_t* value) = 0;
-    virtual bool WriteValue(const char* name, uint32_t value) = 0;
-};
+// The most values a format keeps.
+const int32_t kSaveSettingsMax = 4;
 
-// The registry path of a format's key below HKEY_CURRENT_USER: the root
-// (SetSaveSettingsRoot) followed by the format's key; empty for an unknown
-// format.
-TQString GetSaveSettingsPath(int32_t format);
-// Test seam: the root of the keys, ending in a backslash (null restores
-// "Software\vomel\tequo2\plugin\codecpack\").
-void SetSaveSettingsRoot(const char* root);
+// The rules of a format's values, in their order; null (count 0) for an
+// unknown format.
+const PluginSettingRule* GetSaveSettingRules(int32_t format, int32_t* count);
 
-// What a dialog starts from: the format's defaults (SetFormatDefaults),
-// then each stored value within its range (store null: no key).
-void LoadSaveSettings(int32_t format, SaveOptions* options, SaveSettingsStore* store);
+// The record's values of the format, in the rules' order.
+void CollectSaveSettings(int32_t format, const SaveOptions& options, int32_t* values);
+// Sets the record from values within their rules' ranges.
+void ApplySaveSettings(int32_t format, SaveOptions* options, const int32_t* values);
 
 // The choice read from a dialog at OK, compared as unsigned numbers: the
 // format index within the format's range (BMP 0..13, PNG 0..3, GIF 0..1),
@@ -54,7 +44,9 @@ void LoadSaveSettings(int32_t format, SaveOptions* options, SaveSettingsStore* s
 bool AcceptSaveChoice(int32_t format, SaveOptions* options, uint32_t formatIndex, uint32_t threshold,
                       uint32_t dither, bool nonZeroBlack, uint32_t quality);
 
-// Writes the format's values of the record; false when a write failed.
-bool StoreSaveSettings(int32_t format, const SaveOptions& options, SaveSettingsStore* store);
+// The library name of the keys, "codecpack" (test seam: another name,
+// which must stay valid while it is set; null restores it).
+const char* GetSaveSettingsLibrary();
+void SetSaveSettingsLibrary(const char* library);
 
 } // namespace codecpack

@@ -12,6 +12,7 @@
 
 #include "plugins/PluginProtocol.h"
 #include "tests/plugins/codecpack/CodecWin32TestSupport.h"
+#include "tests/support/DialogDriverWin32.h"
 
 using namespace codectest;
 
@@ -29,23 +30,20 @@ std::string LibraryPath()
 }
 
 // The library's save dialogs are real: the next one that comes up is
-// confirmed as it opens (or cancelled), from a timer inside its modal loop.
-bool g_answerOk = true;
-
-void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR id, DWORD)
-{
-    HWND frame = FindWindowW(L"tequo2 plugin", nullptr);
-    HWND dialog = frame ? GetWindow(frame, GW_CHILD) : nullptr;
-    if (!dialog) return;
-    KillTimer(nullptr, id);
-    SendMessageW(GetDlgItem(dialog, g_answerOk ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
-}
-
-void AnswerNextDialog(bool ok = true)
-{
-    g_answerOk = ok;
-    SetTimer(nullptr, 0, 20, AnswerDialog);
-}
+// confirmed as it opens (or cancelled), from a timer inside its modal loop,
+// while the answer lives.
+struct DialogAnswer {
+    explicit DialogAnswer(bool ok = true)
+        : driver(nullptr,
+                 {[ok](HWND page) {
+                     SendMessageW(GetDlgItem(page, ok ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
+                     return true;
+                 }},
+                 L"tequo2 plugin")
+    {
+    }
+    tqtest::DialogDriver driver;
+};
 
 // The dialogs remember their choices per user: every test starts from the
 // defaults.
@@ -127,7 +125,7 @@ struct Library {
               PluginHandle batch = nullptr)
     {
         int32_t mode = 1, keep = 0, threshold = 0, cancelled = 0;
-        if (!batch) AnswerNextDialog();
+        DialogAnswer answer;
         PluginHandle handle = saverPrepare(key, path.c_str(), &mode, &keep, &threshold, nullptr, &cancelled, batch);
         const bool ok = handle && mode == 1 && saverSetInfo(key, handle, w, h, 1, 0xFFFFFFFFu) &&
                         saverSetLayerInfo(key, handle, 0, "layer", 0, 100, 1, 0, 0) &&
@@ -224,8 +222,11 @@ TEST(CodecPackDll, SavesThroughATemporaryFileThatReplacesTheTarget)
 
     // A batch handle's options, with no dialog per file.
     int32_t cancelled = 0;
-    AnswerNextDialog();
-    PluginHandle batch = lib.saverBatchPrepare("bmp", nullptr, &cancelled);
+    PluginHandle batch;
+    {
+        DialogAnswer answer;
+        batch = lib.saverBatchPrepare("bmp", nullptr, &cancelled);
+    }
     ASSERT_NE(batch, nullptr);
     ASSERT_TRUE(lib.Save("bmp", folder + "\\batch.bmp", 9, 4, px, batch));
     EXPECT_EQ(ReadAll(folder + "\\batch.bmp"), Written(bitmap.get(), 24));
@@ -243,13 +244,16 @@ TEST(CodecPackDll, SavesThroughATemporaryFileThatReplacesTheTarget)
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"batch.bmp", "dir.bmp", "picture.bmp"}));
     // Dispose without commit writes nothing.
     int32_t mode = 1, keep = 0, threshold = 0;
-    AnswerNextDialog();
-    PluginHandle handle = lib.saverPrepare("bmp", (folder + "\\no.bmp").c_str(), &mode, &keep, &threshold, nullptr,
-                                           &cancelled, nullptr);
+    PluginHandle handle;
+    {
+        DialogAnswer answer;
+        handle = lib.saverPrepare("bmp", (folder + "\\no.bmp").c_str(), &mode, &keep, &threshold, nullptr, &cancelled,
+                                  nullptr);
+    }
     ASSERT_NE(handle, nullptr);
     // A cancelled dialog: no handle, the cancelled flag set.
     cancelled = 0;
-    AnswerNextDialog(false);
+    DialogAnswer cancel(false);
     EXPECT_EQ(lib.saverPrepare("bmp", (folder + "\\no.bmp").c_str(), &mode, &keep, &threshold, nullptr, &cancelled,
                                nullptr),
               nullptr);

@@ -6,9 +6,8 @@
 // that Cancel and closing write nothing, and the owner's messages (disabled
 // while the dialog is open, enabled again when it closes).
 //
-// With TQ_DIALOG_SHOTS set to the Windows path of the display's frame
-// buffer file (Xvfb -fbdir), each dialog's screen is copied beside it as
-// save-<format>.xwd for looking at.
+// With TQ_SHOWCASE_HOLD_MS set, each dialog stays up that long before it is
+// worked, for a screenshot.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -24,6 +23,7 @@
 #include "plugins/codecpack/SaveOptions.h"
 #include "plugins/codecpack/SaveSettings.h"
 #include "resources/codecpack.h"
+#include "tests/support/DialogDriverWin32.h"
 
 using namespace codecpack;
 
@@ -59,7 +59,7 @@ HWND MakeOwner()
     return owner;
 }
 
-// ---- the script: steps run from a timer once the dialog is up ---------------
+// ---- the dialogs run for real, worked from a timer inside their loop ------
 
 const wchar_t* Caption(int32_t format)
 {
@@ -71,45 +71,20 @@ const wchar_t* Caption(int32_t format)
     }
 }
 
-struct Script {
-    int32_t format = 0;
-    std::function<void(HWND frame, HWND dialog)> steps;
-    bool ran = false;
-    int32_t ticks = 0;
-};
-Script* g_script = nullptr;
-
-void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD)
-{
-    Script* s = g_script;
-    if (!s || s->ran) {
-        KillTimer(nullptr, id);
-        return;
-    }
-    // The dialog's frame: the window class of the plug-in dialogs and the
-    // format's caption.
-    HWND frame = FindWindowW(L"tequo2 plugin", Caption(s->format));
-    HWND dialog = frame ? GetWindow(frame, GW_CHILD) : nullptr;
-    if (!dialog) {
-        if (++s->ticks > 200) KillTimer(nullptr, id);
-        return;
-    }
-    KillTimer(nullptr, id);
-    s->ran = true;
-    s->steps(frame, dialog);
-}
-
-// Runs the format's dialog through RunSaveDialog with the script.
+// Runs the format's dialog through RunSaveDialog; once it shows, the steps
+// get its frame (the window class of the plug-in dialogs and the format's
+// caption) and its page, and end by closing it.
 bool RunScripted(int32_t format, HWND owner, SaveOptions* options, std::function<void(HWND, HWND)> steps)
 {
-    Script script;
-    script.format = format;
-    script.steps = steps;
-    g_script = &script;
-    SetTimer(nullptr, 0, 30, Tick);
+    tqtest::DialogDriver driver(
+        Caption(format),
+        {[&](HWND page) {
+            steps(GetParent(page), page);
+            return true;
+        }},
+        L"tequo2 plugin");
     const bool ok = RunSaveDialog(format, owner, options);
-    g_script = nullptr;
-    EXPECT_TRUE(script.ran) << "the dialog did not come up";
+    EXPECT_TRUE(driver.Finished()) << "the dialog did not come up";
     return ok;
 }
 
@@ -144,33 +119,16 @@ std::vector<int32_t> CheckedButtons(HWND dialog, int32_t first, int32_t last)
     return ids;
 }
 
-// Copies the display's frame buffer beside it when asked to.
-void Shot(HWND frame, const char* name)
-{
-    const char* framebuffer = getenv("TQ_DIALOG_SHOTS");
-    if (!framebuffer || !*framebuffer) return;
-    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    const DWORD until = GetTickCount() + 600;
-    MSG msg;
-    while (GetTickCount() < until) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(20);
-    }
-    std::string target(framebuffer);
-    target = target.substr(0, target.find_last_of('\\') + 1) + "save-" + name + ".xwd";
-    CopyFileA(framebuffer, target.c_str(), FALSE);
-}
-
 // ---- the registry under a throw-away root ----------------------------------------
 
 class CodecSaveDialogs : public testing::Test {
 protected:
     void SetUp() override
     {
-        char root[128];
-        wsprintfA(root, "Software\\tequo2-tests\\codecpack-%lu-%lu\\", GetCurrentProcessId(), GetTickCount());
-        root_ = root;
-        SetSaveSettingsRoot(root_.c_str());
+        char library[64];
+        wsprintfA(library, "codecpack-test-%lu-%lu", GetCurrentProcessId(), GetTickCount());
+        library_ = library;
+        SetSaveSettingsLibrary(library_.c_str());
         owner_ = MakeOwner();
         ASSERT_TRUE(owner_);
         g_ownerMessages.clear();
@@ -178,12 +136,15 @@ protected:
     void TearDown() override
     {
         DestroyWindow(owner_);
-        SetSaveSettingsRoot(nullptr);
-        std::string base = root_.substr(0, root_.size() - 1);
-        RegDeleteTreeA(HKEY_CURRENT_USER, base.c_str());
+        SetSaveSettingsLibrary(nullptr);
+        RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\vomel\\tequo2\\plugin\\" + library_).c_str());
     }
 
-    std::string KeyPath(int32_t format) { return GetSaveSettingsPath(format).GetData(); }
+    std::string KeyPath(int32_t format)
+    {
+        char path[256];
+        return MakePluginSettingsKey(path, sizeof(path), library_.c_str(), GetFormatInfo(format)->key) ? path : "";
+    }
     void Store(int32_t format, const char* name, DWORD value)
     {
         HKEY key = nullptr;
@@ -212,7 +173,7 @@ protected:
         return values;
     }
 
-    std::string root_;
+    std::string library_;
     HWND owner_ = nullptr;
 };
 
@@ -229,7 +190,6 @@ TEST_F(CodecSaveDialogs, BmpShowsTheStoredChoiceAndStoresTheConfirmedOne)
         EXPECT_EQ(CheckedButtons(dialog, IDC_SAVE_BMP_FIRST, IDC_SAVE_BMP_LAST), std::vector<int32_t>{1004});
         EXPECT_EQ(Text(dialog, IDC_SAVE_THRESHOLD_EDIT), "30");
         EXPECT_EQ(ComboSelection(dialog), 1);
-        Shot(frame, "bmp");
         Click(dialog, 1008);  // 1-5-5-5 with transparency
         SetDlgItemTextA(dialog, IDC_SAVE_THRESHOLD_EDIT, "64");
         SendDlgItemMessageW(dialog, IDC_SAVE_DITHER, CB_SETCURSEL, 2, 0);
@@ -269,11 +229,10 @@ TEST_F(CodecSaveDialogs, OutOfRangeValuesShowTheDefaults)
         Store(kFormatGif, "DitherType", c.dither);
         Store(kFormatGif, "BitDepth", 9);
         SaveOptions o;
-        EXPECT_TRUE(RunScripted(kFormatGif, owner_, &o, [&](HWND frame, HWND dialog) {
+        EXPECT_TRUE(RunScripted(kFormatGif, owner_, &o, [&](HWND, HWND dialog) {
             EXPECT_EQ(CheckedButtons(dialog, IDC_SAVE_GIF_FIRST, IDC_SAVE_GIF_LAST), std::vector<int32_t>{1232});
             EXPECT_EQ(Text(dialog, IDC_SAVE_THRESHOLD_EDIT), c.shownThreshold);
             EXPECT_EQ(ComboSelection(dialog), c.shownDither);
-            Shot(frame, "gif");
             Click(dialog, IDOK);
         }));
         EXPECT_EQ(o.bitDepth, 8);
@@ -316,10 +275,9 @@ TEST_F(CodecSaveDialogs, CancelAndClosingWriteNothing)
     Store(kFormatPng, "NonZeroBlack", 1);
     const std::map<std::string, DWORD> before = Stored(kFormatPng);
     SaveOptions o;
-    EXPECT_FALSE(RunScripted(kFormatPng, owner_, &o, [&](HWND frame, HWND dialog) {
+    EXPECT_FALSE(RunScripted(kFormatPng, owner_, &o, [&](HWND, HWND dialog) {
         EXPECT_EQ(CheckedButtons(dialog, IDC_SAVE_PNG_FIRST, IDC_SAVE_PNG_LAST), std::vector<int32_t>{1224});
         EXPECT_TRUE(Checked(dialog, IDC_SAVE_NONZERO_BLACK));
-        Shot(frame, "png");
         Click(dialog, 1226);
         Click(dialog, IDC_SAVE_NONZERO_BLACK);
         SetDlgItemTextA(dialog, IDC_SAVE_THRESHOLD_EDIT, "9");
@@ -373,9 +331,8 @@ TEST_F(CodecSaveDialogs, JpegQualityStaysWithinItsRange)
         SCOPED_TRACE(c.stored);
         Store(kFormatJpeg, "ImageQuality", c.stored);
         SaveOptions o;
-        ASSERT_TRUE(RunScripted(kFormatJpeg, owner_, &o, [&](HWND frame, HWND dialog) {
+        ASSERT_TRUE(RunScripted(kFormatJpeg, owner_, &o, [&](HWND, HWND dialog) {
             EXPECT_EQ(Text(dialog, IDC_SAVE_QUALITY_EDIT), c.shown);
-            if (c.stored == 55) Shot(frame, "jpeg");
             SetDlgItemTextA(dialog, IDC_SAVE_QUALITY_EDIT, c.typed);
             Click(dialog, IDOK);
         }));

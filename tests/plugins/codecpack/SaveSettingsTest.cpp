@@ -1,6 +1,7 @@
-// Tests of the save dialogs' remembered choices over a store of the tests:
-// stored values within their ranges are taken, others give the defaults;
-// the confirmed choice is checked as unsigned numbers and written back.
+// Tests of the save dialogs' remembered choices: each format's rules (the
+// stored values within their ranges are taken, others give the defaults),
+// the record to and from the values, and the check of a confirmed choice as
+// unsigned numbers.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,24 +15,25 @@ using namespace codecpack;
 
 namespace {
 
-class TableStore : public SaveSettingsStore {
-public:
-    bool ReadValue(const char* name, uint32_t* value) override
-    {
-        auto it = values.find(name);
-        if (it == values.end()) return false;
-        *value = it->second;
-        return true;
+// What a dialog starts from when the registry holds the stored values: the
+// defaults, each stored value corrected by its rule (as the registry
+// reader does).
+SaveOptions Loaded(int32_t format, const std::map<std::string, uint32_t>& stored)
+{
+    SaveOptions o;
+    o.alphaThreshold = 7;  // the defaults come first
+    SetFormatDefaults(&o, format);
+    int32_t count = 0;
+    const PluginSettingRule* rules = GetSaveSettingRules(format, &count);
+    int32_t values[kSaveSettingsMax];
+    CollectSaveSettings(format, o, values);
+    for (int32_t i = 0; i < count; ++i) {
+        auto it = stored.find(rules[i].name);
+        if (it != stored.end()) values[i] = CorrectPluginSetting(rules[i], int64_t(it->second));
     }
-    bool WriteValue(const char* name, uint32_t value) override
-    {
-        if (failWrites) return false;
-        values[name] = value;
-        return true;
-    }
-    std::map<std::string, uint32_t> values;
-    bool failWrites = false;
-};
+    ApplySaveSettings(format, &o, values);
+    return o;
+}
 
 struct LoadCase {
     const char* name;
@@ -61,11 +63,7 @@ TEST(SaveSettings, StoredValuesWithinTheirRangesElseTheDefaults)
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TableStore store;
-        store.values = c.stored;
-        SaveOptions o;
-        o.alphaThreshold = 7;  // overwritten by the defaults
-        LoadSaveSettings(c.format, &o, &store);
+        const SaveOptions o = Loaded(c.format, c.stored);
         EXPECT_EQ(o.formatIndex, c.formatIndex);
         EXPECT_EQ(o.bitDepth, c.bitDepth);
         EXPECT_EQ(o.alphaThreshold, c.threshold);
@@ -73,11 +71,9 @@ TEST(SaveSettings, StoredValuesWithinTheirRangesElseTheDefaults)
         EXPECT_EQ(o.quality, c.quality);
         EXPECT_EQ(o.nonZeroBlack, c.nonZeroBlack);
     }
-    // No key at all: the defaults.
-    SaveOptions o;
-    LoadSaveSettings(kFormatGif, &o, nullptr);
-    EXPECT_EQ(o.formatIndex, 1);
-    EXPECT_TRUE(o.transparent);
+    int32_t count = -1;
+    EXPECT_EQ(GetSaveSettingRules(9, &count), nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 TEST(SaveSettings, ChoicesAreCheckedAsUnsignedNumbers)
@@ -88,12 +84,12 @@ TEST(SaveSettings, ChoicesAreCheckedAsUnsignedNumbers)
         bool accepted;
     };
     const Case cases[] = {
-        {kFormatBmp, 13, 100, 3, 0, true},       {kFormatBmp, 14, 50, 3, 0, false},
+        {kFormatBmp, 13, 100, 3, 0, true},           {kFormatBmp, 14, 50, 3, 0, false},
         {kFormatBmp, uint32_t(-1), 50, 3, 0, false}, {kFormatBmp, 0, 101, 3, 0, false},
-        {kFormatBmp, 0, uint32_t(-1), 3, 0, false}, {kFormatPng, 3, 0, 0, 0, true},
-        {kFormatPng, 4, 0, 0, 0, false},         {kFormatGif, 1, 0, 4, 0, false},
-        {kFormatJpeg, 0, 0, 0, 100, true},       {kFormatJpeg, 0, 0, 0, 0, false},
-        {kFormatJpeg, 5, 500, 9, 101, false},    {7, 0, 0, 0, 50, false},
+        {kFormatBmp, 0, uint32_t(-1), 3, 0, false},  {kFormatPng, 3, 0, 0, 0, true},
+        {kFormatPng, 4, 0, 0, 0, false},             {kFormatGif, 1, 0, 4, 0, false},
+        {kFormatJpeg, 0, 0, 0, 100, true},           {kFormatJpeg, 0, 0, 0, 0, false},
+        {kFormatJpeg, 5, 500, 9, 101, false},        {7, 0, 0, 0, 50, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.format << "/" << c.index << "/" << c.threshold << "/" << c.dither);
@@ -113,32 +109,36 @@ TEST(SaveSettings, ChoicesAreCheckedAsUnsignedNumbers)
     EXPECT_FALSE(o.nonZeroBlack);
 }
 
-TEST(SaveSettings, StoresTheFormatsValues)
+TEST(SaveSettings, TheRecordsValuesInTheRulesOrder)
 {
-    TableStore store;
     SaveOptions o;
     ASSERT_TRUE(AcceptSaveChoice(kFormatPng, &o, 1, 25, 2, true, 0));
-    EXPECT_TRUE(StoreSaveSettings(kFormatPng, o, &store));
-    EXPECT_EQ(store.values, (std::map<std::string, uint32_t>{
-                                {"AlphaThreshold", 25}, {"BitDepth", 1}, {"DitherType", 2}, {"NonZeroBlack", 1}}));
-    TableStore jpeg;
+    int32_t count = 0;
+    const PluginSettingRule* rules = GetSaveSettingRules(kFormatPng, &count);
+    int32_t values[kSaveSettingsMax] = {};
+    CollectSaveSettings(kFormatPng, o, values);
+    std::map<std::string, int32_t> named;
+    for (int32_t i = 0; i < count; ++i) named[rules[i].name] = values[i];
+    EXPECT_EQ(named, (std::map<std::string, int32_t>{
+                         {"AlphaThreshold", 25}, {"BitDepth", 1}, {"DitherType", 2}, {"NonZeroBlack", 1}}));
     ASSERT_TRUE(AcceptSaveChoice(kFormatJpeg, &o, 0, 0, 0, false, 64));
-    EXPECT_TRUE(StoreSaveSettings(kFormatJpeg, o, &jpeg));
-    EXPECT_EQ(jpeg.values, (std::map<std::string, uint32_t>{{"ImageQuality", 64}}));
-    TableStore failing;
-    failing.failWrites = true;
-    EXPECT_FALSE(StoreSaveSettings(kFormatJpeg, o, &failing));
-    EXPECT_FALSE(StoreSaveSettings(kFormatJpeg, o, nullptr));
+    rules = GetSaveSettingRules(kFormatJpeg, &count);
+    CollectSaveSettings(kFormatJpeg, o, values);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(rules[0].name, "ImageQuality");
+    EXPECT_EQ(values[0], 64);
 }
 
-TEST(SaveSettings, KeyPathsBelowTheRoot)
+TEST(SaveSettings, KeysBelowTheCodecLibrary)
 {
-    EXPECT_STREQ(GetSaveSettingsPath(kFormatJpeg).GetData(), "Software\\vomel\\tequo2\\plugin\\codecpack\\jpeg");
-    SetSaveSettingsRoot("Software\\test\\");
-    EXPECT_STREQ(GetSaveSettingsPath(kFormatGif).GetData(), "Software\\test\\gif");
-    SetSaveSettingsRoot(nullptr);
-    EXPECT_STREQ(GetSaveSettingsPath(kFormatBmp).GetData(), "Software\\vomel\\tequo2\\plugin\\codecpack\\bmp");
-    EXPECT_TRUE(GetSaveSettingsPath(9).IsEmpty());
+    char path[128];
+    EXPECT_STREQ(GetSaveSettingsLibrary(), "codecpack");
+    ASSERT_TRUE(MakePluginSettingsKey(path, sizeof(path), GetSaveSettingsLibrary(), GetFormatInfo(kFormatJpeg)->key));
+    EXPECT_STREQ(path, "Software\\vomel\\tequo2\\plugin\\codecpack\\jpeg");
+    SetSaveSettingsLibrary("codecpack-test");
+    EXPECT_STREQ(GetSaveSettingsLibrary(), "codecpack-test");
+    SetSaveSettingsLibrary(nullptr);
+    EXPECT_STREQ(GetSaveSettingsLibrary(), "codecpack");
 }
 
 } // namespace
