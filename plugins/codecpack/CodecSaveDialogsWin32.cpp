@@ -10,6 +10,7 @@
 #include "plugins/codecpack/CodecFormats.h"
 #include "plugins/codecpack/SaveOptions.h"
 #include "plugins/codecpack/SaveSettings.h"
+#include "plugins/common/PluginDialogWin32.h"
 #include "plugins/common/PluginRegistryWin32.h"
 #include "resources/codecpack.h"
 #include "win32/TQWin32DialogItemButton.h"
@@ -22,16 +23,6 @@ namespace codecpack {
 namespace {
 
 const char* const kDitherNames[4] = {"なし", "パターン", "誤差拡散(小)", "誤差拡散(大)"};
-
-// The module whose resources hold the templates: the library itself (the
-// program's tests link the same code into their executable).
-HINSTANCE ResourceModule()
-{
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ResourceModule), &module);
-    return module;
-}
 
 // What tells the dialogs of the formats apart.
 struct DialogForm {
@@ -46,12 +37,12 @@ const DialogForm kPngForm = {kFormatPng, IDD_SAVE_PNG, L"PNGで保存", IDC_SAVE
 const DialogForm kGifForm = {kFormatGif, IDD_SAVE_GIF, L"GIFで保存", IDC_SAVE_GIF_FIRST, IDC_SAVE_GIF_LAST};
 const DialogForm kJpegForm = {kFormatJpeg, IDD_SAVE_JPEG, L"JPEGで保存", 0, 0};
 
-// A save-option dialog over the record it fills. The owner is the host's
-// window (no framework object): the dialog disables it while it is open.
-class SaveOptionsDialog : public TQWin32DialogWindow {
+// A save-option dialog over the record it fills, owned by the host's
+// window; its templates are in the library's own resources.
+class SaveOptionsDialog : public PluginDialogWindow {
 public:
     SaveOptionsDialog(const DialogForm& f, HWND ownerWindow, SaveOptions* o)
-        : TQWin32DialogWindow(ResourceModule()), form(f), owner(ownerWindow), options(o)
+        : PluginDialogWindow(GetPluginCodeModule(), ownerWindow), form(f), options(o)
     {
     }
 
@@ -92,29 +83,6 @@ public:
         return info;
     }
 
-    bool PostCreate(TQWin32WindowCreateInfo* info) override
-    {
-        if (!TQWin32DialogWindow::PostCreate(info)) return false;
-        if (owner && IsWindowEnabled(owner)) {
-            EnableWindow(owner, FALSE);
-            ownerDisabled = true;
-        }
-        return true;
-    }
-
-    // The owner is enabled again before the dialog goes, so that it gets
-    // the activation back.
-    bool QueryDestroy() override
-    {
-        EnableOwner();
-        return TQWin32DialogWindow::QueryDestroy();
-    }
-    void OnPostDestroy() override
-    {
-        EnableOwner();
-        TQWin32DialogWindow::OnPostDestroy();
-    }
-
     int32_t OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) override
     {
         const int32_t id = LOWORD(wParam);
@@ -128,7 +96,7 @@ public:
             return Finish(TQ_DIALOG_RESULT_OK);
         }
         if (id == IDCANCEL) return Finish(TQ_DIALOG_RESULT_CANCEL);
-        return TQWin32DialogWindow::OnCommand(hwnd, wParam, lParam);
+        return PluginDialogWindow::OnCommand(hwnd, wParam, lParam);
     }
 
     const DialogForm& form;
@@ -139,12 +107,6 @@ private:
         modalResult = result;
         Close(false);
         return 0;
-    }
-    void EnableOwner()
-    {
-        if (!ownerDisabled) return;
-        ownerDisabled = false;
-        EnableWindow(owner, TRUE);
     }
     // The controls' values, as unsigned numbers for the range check (none
     // chosen is -1, past every range).
@@ -169,9 +131,7 @@ private:
         return box && SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
 
-    HWND owner;
     SaveOptions* options;
-    bool ownerDisabled = false;
 };
 
 class SaveBmpDialog : public SaveOptionsDialog {
