@@ -1,0 +1,423 @@
+// The pixel work of blur, sharpen, noise and channel swap (FilterKernels.h).
+//
+// Blur and sharpen sum each tap's alpha A and its colour times alpha C x A
+// (times an integer weight for the sharpen). Those are integers below
+// 2^53, so the sums in doubles are exact in any order, which lets the blur
+// slide its window (add the entering tap, take away the leaving one)
+// instead of adding 2r + 1 taps per pixel. The result is one correctly
+// rounded division per channel and a truncation: the quotient of two such
+// integers is either whole (and exact) or at least 1 / (sum of weights x
+// 65535) away from the next whole number, far more than the division's
+// rounding, so the truncation gives the exact floor of the weighted mean.
+#include "plugins/effectpack/FilterKernels.h"
+
+#include <string.h>
+
+#include "core/TQHeap.h"
+
+namespace effectpack {
+
+namespace {
+
+// Two lanes of doubles: colour times alpha of red and green, and of blue
+// with the alpha itself. Each lane does the scalar operation; kept at the
+// alignment of a double so that loads and stores assume no more.
+typedef double Pair __attribute__((vector_size(16), aligned(8)));
+
+struct Sums {
+    Pair rg;  // R x A, G x A
+    Pair ba;  // B x A, A
+};
+
+inline void Premultiply(const TQColor64& p, Sums& s)
+{
+    const double a = p.a;
+    s.rg = Pair{static_cast<double>(p.r), static_cast<double>(p.g)} * Pair{a, a};
+    s.ba = Pair{static_cast<double>(p.b), a} * Pair{a, 1.0};
+}
+
+inline void Add(Sums& to, const Sums& s)
+{
+    to.rg += s.rg;
+    to.ba += s.ba;
+}
+
+inline void Subtract(Sums& to, const Sums& s)
+{
+    to.rg -= s.rg;
+    to.ba -= s.ba;
+}
+
+// The blur's pixel from its sums: colour = sum / alpha sum, alpha = alpha
+// sum / taps; nothing when the alpha sum is 0. All values are whole
+// numbers of 0..65535 after the truncation.
+inline void StoreMean(TQColor64& out, const Sums& s, double taps)
+{
+    const double a = s.ba[1];
+    if (!(a > 0.0)) return;
+    const Pair rg = s.rg / Pair{a, a};
+    const Pair ba = s.ba / Pair{a, taps};
+    out.r = static_cast<uint16_t>(static_cast<int32_t>(rg[0]));
+    out.g = static_cast<uint16_t>(static_cast<int32_t>(rg[1]));
+    out.b = static_cast<uint16_t>(static_cast<int32_t>(ba[0]));
+    out.a = static_cast<uint16_t>(static_cast<int32_t>(ba[1]));
+}
+
+// A value limited to 0..65280, then truncated.
+inline uint16_t LimitChannel(double v)
+{
+    if (!(v > 0.0)) return 0;
+    if (v >= static_cast<double>(kChannelFull)) return static_cast<uint16_t>(kChannelFull);
+    return static_cast<uint16_t>(static_cast<int32_t>(v));
+}
+
+// Scratch blocks of a kernel from a heap, given back when the scope ends.
+class HeapBlocks {
+public:
+    explicit HeapBlocks(TQHeap* heap) : heap(heap) {}
+    ~HeapBlocks()
+    {
+        for (int32_t i = 0; i < count; ++i) heap->Free(blocks[i]);
+    }
+    HeapBlocks(const HeapBlocks&) = delete;
+    HeapBlocks& operator=(const HeapBlocks&) = delete;
+
+    // A zero-filled block of count x size bytes; null when the size passes
+    // the heap's largest block or the heap refuses.
+    void* Alloc(int64_t elements, int64_t size)
+    {
+        if (count >= kMaxBlocks || elements < 0 || size <= 0) return nullptr;
+        const int64_t bytes = elements * size;
+        if (elements > static_cast<int64_t>(TQHeap::kMaxBlockBytes) / size) return nullptr;
+        void* block = heap->Alloc(static_cast<uint32_t>(bytes > 0 ? bytes : 1));
+        if (block) blocks[count++] = block;
+        return block;
+    }
+
+private:
+    static const int32_t kMaxBlocks = 4;
+    TQHeap* heap;
+    void* blocks[kMaxBlocks] = {};
+    int32_t count = 0;
+};
+
+// The noise offset of a generator state: -128..127 levels of the 8-bit
+// scale, in channel units.
+inline int32_t NoiseOffset(uint32_t s)
+{
+    return (static_cast<int32_t>(s >> 24) - 128) * 256;
+}
+
+// A channel's 8-bit level plus an offset, limited to 0..65280.
+inline uint16_t OffsetLevel(uint16_t channel, int32_t d)
+{
+    const int32_t v = static_cast<int32_t>(channel & 0xFF00) + d;
+    return static_cast<uint16_t>(v < 0 ? 0 : (v > kChannelFull ? kChannelFull : v));
+}
+
+TQHeap* LibraryHeap()
+{
+    static TQHeap heap;
+    return &heap;
+}
+
+} // namespace
+
+bool ClipFilterRect(const int32_t* rect, int32_t width, int32_t height, FilterRect* out)
+{
+    if (!rect) return false;
+    FilterRect r = {rect[0], rect[1], rect[2], rect[3]};
+    if (r.left < 0) r.left = 0;
+    if (r.top < 0) r.top = 0;
+    if (r.right > width) r.right = width;
+    if (r.bottom > height) r.bottom = height;
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    *out = r;
+    return true;
+}
+
+FilterRect GrowFilterRect(const FilterRect& rect, int32_t by, int32_t width, int32_t height)
+{
+    const int64_t left = static_cast<int64_t>(rect.left) - by;
+    const int64_t top = static_cast<int64_t>(rect.top) - by;
+    const int64_t right = static_cast<int64_t>(rect.right) + by;
+    const int64_t bottom = static_cast<int64_t>(rect.bottom) + by;
+    FilterRect r;
+    r.left = static_cast<int32_t>(left < 0 ? 0 : left);
+    r.top = static_cast<int32_t>(top < 0 ? 0 : top);
+    r.right = static_cast<int32_t>(right > width ? width : right);
+    r.bottom = static_cast<int32_t>(bottom > height ? height : bottom);
+    return r;
+}
+
+int32_t MapBoundaryCoordinate(int32_t c, int32_t n, int32_t boundary)
+{
+    if (c >= 0 && c < n) return c;
+    if (n <= 0) return -1;
+    switch (boundary) {
+    case kBoundaryClamp: return c < 0 ? 0 : n - 1;
+    case kBoundaryRepeat: {
+        const int32_t m = c % n;
+        return m < 0 ? m + n : m;
+    }
+    default: return -1;
+    }
+}
+
+bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t height, const FilterRect& sourceRect,
+             const FilterRect& outputRect, int32_t radius, int32_t boundary, TQHeap* heap)
+{
+    const FilterRect& s = sourceRect;
+    const FilterRect& o = outputRect;
+    if (!output || !source || width <= 0 || height <= 0 || radius < 0 || s.IsEmpty() || o.IsEmpty()) return true;
+    if (!heap) heap = LibraryHeap();
+
+    const int32_t ow = o.Width();
+    const int32_t sh = s.Height();
+    const int32_t span = 2 * radius + 1;
+    const double taps = span;
+    const int32_t paddedWidth = ow + 2 * radius;
+
+    // The horizontal results of the source rows (rows outside them get no
+    // taps and stay transparent, so they need no room); the taps of one
+    // row, from column o.left - r on; the column sums of the vertical pass.
+    HeapBlocks blocks(heap);
+    TQColor64* work = static_cast<TQColor64*>(blocks.Alloc(static_cast<int64_t>(ow) * sh, sizeof(TQColor64)));
+    Sums* row = static_cast<Sums*>(blocks.Alloc(paddedWidth, sizeof(Sums)));
+    Sums* columns = static_cast<Sums*>(blocks.Alloc(ow, sizeof(Sums)));
+    if (!work || !row || !columns) return false;
+
+    // Horizontal pass. A tap column inside the image counts when it lies in
+    // the source rectangle; one outside is mapped first.
+    const int32_t firstTap = o.left - radius;
+    for (int32_t y = s.top; y < s.bottom; ++y) {
+        const TQColor64* line = source + static_cast<size_t>(y) * width;
+        for (int32_t p = 0; p < paddedWidth; ++p) {
+            const int32_t m = MapBoundaryCoordinate(firstTap + p, width, boundary);
+            if (m >= s.left && m < s.right) {
+                Premultiply(line[m], row[p]);
+            } else {
+                row[p].rg = Pair{0.0, 0.0};
+                row[p].ba = Pair{0.0, 0.0};
+            }
+        }
+        Sums sum = {{0.0, 0.0}, {0.0, 0.0}};
+        for (int32_t p = 0; p < span; ++p) Add(sum, row[p]);
+        TQColor64* out = work + static_cast<size_t>(y - s.top) * ow;
+        for (int32_t x = 0; x < ow; ++x) {
+            StoreMean(out[x], sum, taps);
+            if (x + 1 < ow) {
+                Subtract(sum, row[x]);
+                Add(sum, row[x + span]);
+            }
+        }
+    }
+
+    // Vertical pass over the column sums, a row entering and a row leaving
+    // at each step. A tap row is mapped when it lies outside the image; a
+    // row without horizontal results adds nothing.
+    auto workRow = [&](int32_t t) -> const TQColor64* {
+        const int32_t m = MapBoundaryCoordinate(t, height, boundary);
+        if (m < s.top || m >= s.bottom || m < o.top || m >= o.bottom) return nullptr;
+        return work + static_cast<size_t>(m - s.top) * ow;
+    };
+    auto addRow = [&](const TQColor64* line) {
+        if (!line) return;
+        for (int32_t x = 0; x < ow; ++x) {
+            Sums p;
+            Premultiply(line[x], p);
+            Add(columns[x], p);
+        }
+    };
+    auto subtractRow = [&](const TQColor64* line) {
+        if (!line) return;
+        for (int32_t x = 0; x < ow; ++x) {
+            Sums p;
+            Premultiply(line[x], p);
+            Subtract(columns[x], p);
+        }
+    };
+    for (int32_t t = o.top - radius; t <= o.top + radius; ++t) addRow(workRow(t));
+    for (int32_t y = o.top; y < o.bottom; ++y) {
+        TQColor64* out = output + static_cast<size_t>(y) * width + o.left;
+        for (int32_t x = 0; x < ow; ++x) StoreMean(out[x], columns[x], taps);
+        if (y + 1 < o.bottom) {
+            subtractRow(workRow(y - radius));
+            addRow(workRow(y + radius + 1));
+        }
+    }
+    return true;
+}
+
+FilterKernel3x3 MakeSharpenKernel(int32_t coefficient)
+{
+    FilterKernel3x3 k;
+    for (int32_t i = 0; i < 3; ++i) {
+        for (int32_t j = 0; j < 3; ++j) k.weight[i][j] = -coefficient;
+    }
+    k.weight[1][1] = 8 * coefficient + 40;
+    k.divisor = 40;
+    return k;
+}
+
+bool ConvolveKernel3x3(TQColor64* destination, int32_t destinationWidth, int32_t destinationHeight, int32_t left,
+                       int32_t top, const TQColor64* source, int32_t sourceWidth, int32_t sourceHeight,
+                       const FilterKernel3x3& kernel, int32_t regionWidth, int32_t regionHeight,
+                       const FilterRect* valid)
+{
+    if (!destination || !source || kernel.divisor <= 0) return true;
+
+    // The region limited to the destination.
+    int64_t x0 = left < 0 ? 0 : left;
+    int64_t y0 = top < 0 ? 0 : top;
+    int64_t w = static_cast<int64_t>(left) + regionWidth > destinationWidth
+                    ? destinationWidth - x0
+                    : static_cast<int64_t>(left) + regionWidth - x0;
+    int64_t h = static_cast<int64_t>(top) + regionHeight > destinationHeight
+                    ? destinationHeight - y0
+                    : static_cast<int64_t>(top) + regionHeight - y0;
+    if (w < 0 || h < 0) return true;
+
+    // The taps that count: inside the valid rectangle and the source.
+    FilterRect v = {0, 0, sourceWidth, sourceHeight};
+    if (valid) {
+        if (valid->left > v.left) v.left = valid->left;
+        if (valid->top > v.top) v.top = valid->top;
+        if (valid->right < v.right) v.right = valid->right;
+        if (valid->bottom < v.bottom) v.bottom = valid->bottom;
+    }
+    if (v.IsEmpty()) return true;
+    // Pixels farther than one from those taps have none and stay as they
+    // are: the work is limited to the valid rectangle grown by one.
+    int64_t x1 = x0 + w, y1 = y0 + h;
+    if (x0 < v.left - 1) x0 = v.left - 1;
+    if (y0 < v.top - 1) y0 = v.top - 1;
+    if (x1 > static_cast<int64_t>(v.right) + 1) x1 = static_cast<int64_t>(v.right) + 1;
+    if (y1 > static_cast<int64_t>(v.bottom) + 1) y1 = static_cast<int64_t>(v.bottom) + 1;
+    if (x1 <= x0 || y1 <= y0) return true;
+
+    // The premultiplied taps of three source rows, from column x0 - 1 to
+    // x1 (zero outside the valid taps).
+    const int32_t rowWidth = static_cast<int32_t>(x1 - x0) + 2;
+    HeapBlocks blocks(LibraryHeap());
+    Sums* rows = static_cast<Sums*>(blocks.Alloc(3 * static_cast<int64_t>(rowWidth), sizeof(Sums)));
+    if (!rows) return false;
+    auto fillRow = [&](Sums* out, int64_t y) {
+        for (int32_t i = 0; i < rowWidth; ++i) {
+            const int64_t x = x0 - 1 + i;
+            if (y >= v.top && y < v.bottom && x >= v.left && x < v.right) {
+                Premultiply(source[static_cast<size_t>(y) * sourceWidth + static_cast<size_t>(x)], out[i]);
+            } else {
+                out[i].rg = Pair{0.0, 0.0};
+                out[i].ba = Pair{0.0, 0.0};
+            }
+        }
+    };
+
+    double weight[3][3];
+    for (int32_t i = 0; i < 3; ++i) {
+        for (int32_t j = 0; j < 3; ++j) weight[i][j] = kernel.weight[i][j];
+    }
+    const double divisor = kernel.divisor;
+    Sums* line[3] = {rows, rows + rowWidth, rows + 2 * rowWidth};
+    fillRow(line[0], y0 - 1);
+    fillRow(line[1], y0);
+    for (int64_t y = y0; y < y1; ++y) {
+        fillRow(line[2], y + 1);
+        TQColor64* out = destination + static_cast<size_t>(y) * destinationWidth;
+        for (int32_t i = 0; i < rowWidth - 2; ++i) {
+            Sums sum = {{0.0, 0.0}, {0.0, 0.0}};
+            for (int32_t dy = 0; dy < 3; ++dy) {
+                const Sums* taps = line[dy] + i;
+                for (int32_t dx = 0; dx < 3; ++dx) {
+                    const Pair k = {weight[dy][dx], weight[dy][dx]};
+                    sum.rg += taps[dx].rg * k;
+                    sum.ba += taps[dx].ba * k;
+                }
+            }
+            const double a = sum.ba[1];
+            if (!(a > 0.0)) continue;
+            const Pair rg = sum.rg / Pair{a, a};
+            const Pair ba = sum.ba / Pair{a, divisor};
+            TQColor64& p = out[x0 + i];
+            p.r = LimitChannel(rg[0]);
+            p.g = LimitChannel(rg[1]);
+            p.b = LimitChannel(ba[0]);
+            p.a = LimitChannel(ba[1]);
+        }
+        Sums* first = line[0];
+        line[0] = line[1];
+        line[1] = line[2];
+        line[2] = first;
+    }
+    return true;
+}
+
+void CopyFilterRect(TQColor64* output, const TQColor64* source, int32_t width, const FilterRect& rect)
+{
+    if (rect.IsEmpty()) return;
+    const size_t bytes = static_cast<size_t>(rect.Width()) * sizeof(TQColor64);
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const size_t at = static_cast<size_t>(y) * width + rect.left;
+        memcpy(output + at, source + at, bytes);
+    }
+}
+
+int64_t CountNoiseDraws(int32_t coefficient, int32_t width, int32_t height)
+{
+    if (width < 2 || height < 2 || coefficient <= 0) return 0;
+    return static_cast<int64_t>(coefficient) * (height - 1) * (width - 1) / 100;
+}
+
+void AddNoise(TQColor64* output, int32_t width, const FilterRect& rect, int32_t coefficient, bool grayScale,
+              uint32_t seed)
+{
+    const int32_t w = rect.Width();
+    const int32_t h = rect.Height();
+    const int64_t draws = CountNoiseDraws(coefficient, w, h);
+    uint32_t s = seed;
+    for (int64_t n = 0; n < draws; ++n) {
+        s = StepNoiseState(s);
+        const uint32_t column = static_cast<uint32_t>((static_cast<uint64_t>(s >> 16) * w) >> 16);
+        s = StepNoiseState(s);
+        const uint32_t row = static_cast<uint32_t>((static_cast<uint64_t>(s >> 16) * h) >> 16);
+        TQColor64& p = output[static_cast<size_t>(rect.top + row) * width + rect.left + column];
+        if (p.a == 0) continue;
+        if (grayScale) {
+            s = StepNoiseState(s);
+            const int32_t d = NoiseOffset(s);
+            p.r = OffsetLevel(p.r, d);
+            p.g = OffsetLevel(p.g, d);
+            p.b = OffsetLevel(p.b, d);
+        } else {
+            s = StepNoiseState(s);
+            p.b = OffsetLevel(p.b, NoiseOffset(s));
+            s = StepNoiseState(s);
+            p.g = OffsetLevel(p.g, NoiseOffset(s));
+            s = StepNoiseState(s);
+            p.r = OffsetLevel(p.r, NoiseOffset(s));
+        }
+        if (p.a > kChannelFull) p.a = static_cast<uint16_t>(kChannelFull);
+    }
+}
+
+void SwapChannels(TQColor64* output, const TQColor64* source, int32_t width, const FilterRect& rect,
+                  const int32_t selectors[4])
+{
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const size_t at = static_cast<size_t>(y) * width;
+        for (int32_t x = rect.left; x < rect.right; ++x) {
+            const TQColor64 in = source[at + x];
+            const uint16_t values[6] = {in.r, in.g, in.b, in.a, 0, static_cast<uint16_t>(kChannelFull)};
+            TQColor64& out = output[at + x];
+            uint16_t* channels[4] = {&out.r, &out.g, &out.b, &out.a};
+            for (int32_t k = 0; k < 4; ++k) {
+                const int32_t sel = selectors[k];
+                if (sel >= 0 && sel <= 5) *channels[k] = values[sel];
+            }
+        }
+    }
+}
+
+} // namespace effectpack
