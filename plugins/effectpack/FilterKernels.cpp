@@ -1,19 +1,23 @@
 // The pixel work of blur, sharpen, noise and channel swap (FilterKernels.h).
 //
 // Blur and sharpen sum each tap's alpha A and its colour times alpha C x A
-// (times an integer weight for the sharpen). Those are integers below
-// 2^53, so the sums in doubles are exact in any order, which lets the blur
-// slide its window (add the entering tap, take away the leaving one)
-// instead of adding 2r + 1 taps per pixel. The result is one correctly
-// rounded division per channel and a truncation: the quotient of two such
-// integers is either whole (and exact) or at least 1 / (sum of weights x
-// 65535) away from the next whole number, far more than the division's
-// rounding, so the truncation gives the exact floor of the weighted mean.
+// (times an integer weight for the sharpen) as integers: exact in any
+// order, which lets the blur slide its window (add the entering taps, take
+// away the leaving ones) instead of adding every tap of every pixel. A
+// result is then the quotient of two integers, truncated: either whole, or
+// at least 1 / (sum of weights x 65535) away from the next whole number,
+// far more than a double division's rounding, so the truncation gives the
+// exact floor of the weighted mean.
 #include "plugins/effectpack/FilterKernels.h"
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/TQHeap.h"
+#include "plugins/effectpack/FilterKernels_p.h"
 
 namespace effectpack {
 
@@ -31,36 +35,20 @@ struct Sums {
 
 inline void Premultiply(const TQColor64& p, Sums& s)
 {
+#if defined(__SSE2__)
+    // The four channels widened to int32 and converted two at a time.
+    __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p));
+    v = _mm_unpacklo_epi16(v, _mm_setzero_si128());
+    const __m128d rg = _mm_cvtepi32_pd(v);
+    const __m128d ba = _mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m128d aa = _mm_unpackhi_pd(ba, ba);
+    s.rg = reinterpret_cast<Pair>(_mm_mul_pd(rg, aa));
+    s.ba = reinterpret_cast<Pair>(_mm_mul_pd(ba, _mm_move_sd(_mm_set1_pd(1.0), aa)));
+#else
     const double a = p.a;
     s.rg = Pair{static_cast<double>(p.r), static_cast<double>(p.g)} * Pair{a, a};
     s.ba = Pair{static_cast<double>(p.b), a} * Pair{a, 1.0};
-}
-
-inline void Add(Sums& to, const Sums& s)
-{
-    to.rg += s.rg;
-    to.ba += s.ba;
-}
-
-inline void Subtract(Sums& to, const Sums& s)
-{
-    to.rg -= s.rg;
-    to.ba -= s.ba;
-}
-
-// The blur's pixel from its sums: colour = sum / alpha sum, alpha = alpha
-// sum / taps; nothing when the alpha sum is 0. All values are whole
-// numbers of 0..65535 after the truncation.
-inline void StoreMean(TQColor64& out, const Sums& s, double taps)
-{
-    const double a = s.ba[1];
-    if (!(a > 0.0)) return;
-    const Pair rg = s.rg / Pair{a, a};
-    const Pair ba = s.ba / Pair{a, taps};
-    out.r = static_cast<uint16_t>(static_cast<int32_t>(rg[0]));
-    out.g = static_cast<uint16_t>(static_cast<int32_t>(rg[1]));
-    out.b = static_cast<uint16_t>(static_cast<int32_t>(ba[0]));
-    out.a = static_cast<uint16_t>(static_cast<int32_t>(ba[1]));
+#endif
 }
 
 // A value limited to 0..65280, then truncated.
@@ -95,7 +83,7 @@ public:
     }
 
 private:
-    static const int32_t kMaxBlocks = 4;
+    static const int32_t kMaxBlocks = 6;
     TQHeap* heap;
     void* blocks[kMaxBlocks] = {};
     int32_t count = 0;
@@ -165,87 +153,187 @@ int32_t MapBoundaryCoordinate(int32_t c, int32_t n, int32_t boundary)
     }
 }
 
+namespace kernels {
+
+// The blur's pixel from its window sums: colour = sum / alpha sum,
+// alpha = alpha sum / taps, each truncated; nothing when the alpha sum is
+// 0. The colour's division is one reciprocal times each sum: the product
+// is within 2^-51 of the quotient (at most 3e-11 off for a quotient up to
+// 65535), which a whole quotient may undershoot; kMeanBias (1e-9) lifts it
+// back and is too small to reach the next whole number from a quotient
+// that is not whole (those lie at least 1 / alpha sum > 9e-9 below it, the
+// alpha sum staying below 41^2 x 65536). The alpha's constant divisor
+// likewise, with half a step (0.5 / taps) as its bias.
+MeanState MakeMeanState(int32_t taps)
+{
+    MeanState m;
+    m.inverseTaps = 1.0 / static_cast<double>(taps);
+    m.tapsBias = 0.5 / static_cast<double>(taps);
+    m.lastAlpha = 0.0;
+    m.inverse = 0.0;
+    return m;
+}
+
+namespace {
+
+inline Pair LoadPair(const double* p)
+{
+    Pair v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void StorePair(double* p, Pair v)
+{
+    memcpy(p, &v, sizeof v);
+}
+
+inline void StoreMean2(TQColor64& out, Pair rgSum, Pair baSum, MeanState& mean)
+{
+    const double a = baSum[1];
+    if (!(a > 0.0)) return;
+    if (a != mean.lastAlpha) {
+        mean.lastAlpha = a;
+        mean.inverse = 1.0 / a;
+    }
+    const Pair rg = rgSum * Pair{mean.inverse, mean.inverse} + Pair{kMeanBias, kMeanBias};
+    const Pair ba = baSum * Pair{mean.inverse, mean.inverseTaps} + Pair{kMeanBias, mean.tapsBias};
+#if defined(__SSE2__)
+    // Truncated to int32, then packed to 16 bits: the signed pack holds
+    // 0..65535 shifted down by 32768, and the shift is undone on the
+    // 16-bit lanes.
+    const __m128i lo = _mm_cvttpd_epi32(reinterpret_cast<__m128d>(rg));
+    const __m128i hi = _mm_cvttpd_epi32(reinterpret_cast<__m128d>(ba));
+    const __m128i v = _mm_sub_epi32(_mm_unpacklo_epi64(lo, hi), _mm_set1_epi32(32768));
+    const __m128i packed = _mm_xor_si128(_mm_packs_epi32(v, v), _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&out), packed);
+#else
+    out.r = static_cast<uint16_t>(static_cast<int32_t>(rg[0]));
+    out.g = static_cast<uint16_t>(static_cast<int32_t>(rg[1]));
+    out.b = static_cast<uint16_t>(static_cast<int32_t>(ba[0]));
+    out.a = static_cast<uint16_t>(static_cast<int32_t>(ba[1]));
+#endif
+}
+
+void LoadTaps2(BlurSum* taps, const TQColor64* line, const int32_t* tapColumn, int32_t count)
+{
+    for (int32_t p = 0; p < count; ++p) {
+        const int32_t col = tapColumn[p];
+        Sums s = {{0.0, 0.0}, {0.0, 0.0}};
+        if (col >= 0) Premultiply(line[col], s);
+        StorePair(&taps[p].r, s.rg);
+        StorePair(&taps[p].b, s.ba);
+    }
+}
+
+void SlideRow2(const BlurSum* taps, int32_t span, int32_t width, BlurSum* slot, bool oldInWindow, BlurSum* window,
+               TQColor64* out, MeanState& mean)
+{
+    Pair rg = {0.0, 0.0}, ba = {0.0, 0.0};
+    if (taps) {
+        for (int32_t p = 0; p < span; ++p) {
+            rg += LoadPair(&taps[p].r);
+            ba += LoadPair(&taps[p].b);
+        }
+    }
+    MeanState m = mean;
+    for (int32_t x = 0; x < width; ++x) {
+        if (taps && x > 0) {
+            rg += LoadPair(&taps[x + span - 1].r) - LoadPair(&taps[x - 1].r);
+            ba += LoadPair(&taps[x + span - 1].b) - LoadPair(&taps[x - 1].b);
+        }
+        Pair wrg = LoadPair(&window[x].r), wba = LoadPair(&window[x].b);
+        if (oldInWindow) {
+            wrg += rg - LoadPair(&slot[x].r);
+            wba += ba - LoadPair(&slot[x].b);
+        } else {
+            wrg += rg;
+            wba += ba;
+        }
+        StorePair(&window[x].r, wrg);
+        StorePair(&window[x].b, wba);
+        StorePair(&slot[x].r, rg);
+        StorePair(&slot[x].b, ba);
+        if (out) StoreMean2(out[x], wrg, wba, m);
+    }
+    mean = m;
+}
+
+const BlurRowLoops kRowLoops2 = {&LoadTaps2, &SlideRow2};
+
+int32_t forcedLanes = 0;
+
+} // namespace
+
+const BlurRowLoops& GetBlurRowLoops2()
+{
+    return kRowLoops2;
+}
+
+} // namespace kernels
+
+bool SetFilterKernelLanes(int32_t lanes)
+{
+    if (lanes == 4 && !kernels::GetBlurRowLoops4()) return false;
+    if (lanes != 0 && lanes != 2 && lanes != 4) return false;
+    kernels::forcedLanes = lanes;
+    return true;
+}
+
 bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t height, const FilterRect& sourceRect,
              const FilterRect& outputRect, int32_t radius, int32_t boundary, TQHeap* heap)
 {
+    using kernels::BlurSum;
     const FilterRect& s = sourceRect;
     const FilterRect& o = outputRect;
     if (!output || !source || width <= 0 || height <= 0 || radius < 0 || s.IsEmpty() || o.IsEmpty()) return true;
     if (!heap) heap = LibraryHeap();
+    const kernels::BlurRowLoops* loops = kernels::forcedLanes == 2 ? nullptr : kernels::GetBlurRowLoops4();
+    if (!loops) loops = &kernels::GetBlurRowLoops2();
 
     const int32_t ow = o.Width();
-    const int32_t sh = s.Height();
     const int32_t span = 2 * radius + 1;
-    const double taps = span;
     const int32_t paddedWidth = ow + 2 * radius;
 
-    // The horizontal results of the source rows (rows outside them get no
-    // taps and stay transparent, so they need no room); the taps of one
-    // row, from column o.left - r on; the column sums of the vertical pass.
+    // The source column of each tap position of a row (from o.left - r
+    // on), or -1 for a tap that is skipped; the premultiplied taps of the
+    // row entering the window; a ring of the row sums of the window's
+    // 2r + 1 tap rows (slot (t - o.top + r) mod span for tap row t); the
+    // window sums of the columns. All sums are whole numbers below 2^43,
+    // exact in doubles in any order.
     HeapBlocks blocks(heap);
-    TQColor64* work = static_cast<TQColor64*>(blocks.Alloc(static_cast<int64_t>(ow) * sh, sizeof(TQColor64)));
-    Sums* row = static_cast<Sums*>(blocks.Alloc(paddedWidth, sizeof(Sums)));
-    Sums* columns = static_cast<Sums*>(blocks.Alloc(ow, sizeof(Sums)));
-    if (!work || !row || !columns) return false;
-
-    // Horizontal pass. A tap column inside the image counts when it lies in
-    // the source rectangle; one outside is mapped first.
-    const int32_t firstTap = o.left - radius;
-    for (int32_t y = s.top; y < s.bottom; ++y) {
-        const TQColor64* line = source + static_cast<size_t>(y) * width;
-        for (int32_t p = 0; p < paddedWidth; ++p) {
-            const int32_t m = MapBoundaryCoordinate(firstTap + p, width, boundary);
-            if (m >= s.left && m < s.right) {
-                Premultiply(line[m], row[p]);
-            } else {
-                row[p].rg = Pair{0.0, 0.0};
-                row[p].ba = Pair{0.0, 0.0};
-            }
-        }
-        Sums sum = {{0.0, 0.0}, {0.0, 0.0}};
-        for (int32_t p = 0; p < span; ++p) Add(sum, row[p]);
-        TQColor64* out = work + static_cast<size_t>(y - s.top) * ow;
-        for (int32_t x = 0; x < ow; ++x) {
-            StoreMean(out[x], sum, taps);
-            if (x + 1 < ow) {
-                Subtract(sum, row[x]);
-                Add(sum, row[x + span]);
-            }
-        }
+    int32_t* tapColumn = static_cast<int32_t*>(blocks.Alloc(paddedWidth, sizeof(int32_t)));
+    BlurSum* taps = static_cast<BlurSum*>(blocks.Alloc(paddedWidth, sizeof(BlurSum)));
+    BlurSum* ring = static_cast<BlurSum*>(blocks.Alloc(static_cast<int64_t>(span) * ow, sizeof(BlurSum)));
+    BlurSum* window = static_cast<BlurSum*>(blocks.Alloc(ow, sizeof(BlurSum)));
+    if (!tapColumn || !taps || !ring || !window) return false;
+    for (int32_t p = 0; p < paddedWidth; ++p) {
+        const int32_t m = MapBoundaryCoordinate(o.left - radius + p, width, boundary);
+        tapColumn[p] = (m >= s.left && m < s.right) ? m : -1;
     }
 
-    // Vertical pass over the column sums, a row entering and a row leaving
-    // at each step. A tap row is mapped when it lies outside the image; a
-    // row without horizontal results adds nothing.
-    auto workRow = [&](int32_t t) -> const TQColor64* {
+    // The taps of tap row t: those of the source row it maps to, when that
+    // lies in the source rectangle; null for a row without taps.
+    auto loadTaps = [&](int32_t t) -> const BlurSum* {
         const int32_t m = MapBoundaryCoordinate(t, height, boundary);
-        if (m < s.top || m >= s.bottom || m < o.top || m >= o.bottom) return nullptr;
-        return work + static_cast<size_t>(m - s.top) * ow;
+        if (m < s.top || m >= s.bottom) return nullptr;
+        loops->loadTaps(taps, source + static_cast<size_t>(m) * width, tapColumn, paddedWidth);
+        return taps;
     };
-    auto addRow = [&](const TQColor64* line) {
-        if (!line) return;
-        for (int32_t x = 0; x < ow; ++x) {
-            Sums p;
-            Premultiply(line[x], p);
-            Add(columns[x], p);
-        }
-    };
-    auto subtractRow = [&](const TQColor64* line) {
-        if (!line) return;
-        for (int32_t x = 0; x < ow; ++x) {
-            Sums p;
-            Premultiply(line[x], p);
-            Subtract(columns[x], p);
-        }
-    };
-    for (int32_t t = o.top - radius; t <= o.top + radius; ++t) addRow(workRow(t));
+
+    kernels::MeanState mean = kernels::MakeMeanState(span * span);
+    const int32_t firstTapRow = o.top - radius;
+    // The window of the first output row less its last tap row.
+    for (int32_t k = 0; k + 1 < span; ++k) {
+        loops->slideRow(loadTaps(firstTapRow + k), span, ow, ring + static_cast<size_t>(k) * ow, false, window,
+                        nullptr, mean);
+    }
     for (int32_t y = o.top; y < o.bottom; ++y) {
-        TQColor64* out = output + static_cast<size_t>(y) * width + o.left;
-        for (int32_t x = 0; x < ow; ++x) StoreMean(out[x], columns[x], taps);
-        if (y + 1 < o.bottom) {
-            subtractRow(workRow(y - radius));
-            addRow(workRow(y + radius + 1));
-        }
+        // Tap row y + r enters; y - r - 1 (none for the first row) leaves
+        // from the same slot.
+        const int32_t k = (y - o.top + 2 * radius) % span;
+        loops->slideRow(loadTaps(y + radius), span, ow, ring + static_cast<size_t>(k) * ow, y > o.top, window,
+                        output + static_cast<size_t>(y) * width + o.left, mean);
     }
     return true;
 }

@@ -9,10 +9,9 @@
 // Blur and sharpen mix the taps weighted by their alpha, so that
 // transparent pixels do not darken the result: a pixel's colour is the
 // alpha-weighted mean of its taps' colours and its alpha the weighted sum
-// of their alphas. Both work in exact integer sums (held in doubles below
-// 2^53) and truncate once at the end, so a uniform area keeps its exact
-// colour and alpha whatever the strength. The blur slides its sums along
-// the rows and down the columns: its cost does not grow with the radius.
+// of their alphas. Both work in exact integer sums and truncate once at
+// the end, so a uniform area keeps its exact colour and alpha whatever the
+// strength.
 #pragma once
 
 #include <stdint.h>
@@ -59,16 +58,24 @@ enum : int32_t {
 // tap is skipped. Coordinates inside 0..n - 1 stay as they are.
 int32_t MapBoundaryCoordinate(int32_t c, int32_t n, int32_t boundary);
 
-// The separable box blur of radius r (2r + 1 taps each way, equal
-// weights): the horizontal pass reads the source pixels inside
-// sourceRect, the vertical pass the horizontal results inside
-// outputRect, which must hold sourceRect; each tap outside the image is
-// mapped by `boundary`, and a mapped tap outside those rectangles is
-// skipped. Output pixels whose taps hold no alpha are not written. The
-// working rows come from heap (null: an unlimited heap of the library);
-// false, the output untouched, when they cannot be had.
+// The box blur of radius r over outputRect, which must hold sourceRect:
+// each output pixel takes the (2r + 1) x (2r + 1) taps around it, equal
+// weights; a tap row or column outside the image is mapped by `boundary`,
+// and a tap whose mapped row or column lies outside sourceRect is skipped.
+// Colour = the taps' alpha-weighted colour mean, alpha = their alpha sum /
+// (2r + 1)^2, each truncated once; pixels whose taps hold no alpha are not
+// written. The sums slide along the rows and down the columns (the cost
+// does not grow with r). The working rows come from heap (null: an
+// unlimited heap of the library); false, the output untouched, when they
+// cannot be had.
 bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t height, const FilterRect& sourceRect,
              const FilterRect& outputRect, int32_t radius, int32_t boundary, TQHeap* heap);
+
+// Which loops the blur runs: 0 the widest the processor has, 2 the
+// two-lane (SSE2) loops, 4 the four-lane (AVX2) ones; false (nothing
+// changed) for a width the processor does not run. The same pixels
+// either way; for tests and benchmarks.
+bool SetFilterKernelLanes(int32_t lanes);
 
 // A 3 x 3 kernel of integer weights over a common positive divisor:
 // weight[1 + dy][1 + dx] / divisor is the weight of the tap (x + dx, y + dy).

@@ -68,8 +68,7 @@ TEST(FilterBlur, UniformAreaKeepsColourAndAlpha)
 }
 
 // One opaque pixel on a transparent layer becomes a uniform 3 x 3 square:
-// the horizontal pass gives alpha 65280 / 3 = 21760, the vertical pass a
-// third of that; the colour is kept.
+// one tap of nine, alpha 65280 / 9 = 7253; the colour is kept exactly.
 TEST(FilterBlur, SinglePixelSpreadsIntoAUniformSquare)
 {
     Image src(9, 9), out(9, 9);
@@ -99,11 +98,11 @@ TEST(FilterBlur, EdgeModes)
         int32_t boundary;
         TQColor64 left;  // pixel 0 after the blur
     } cases[] = {
-        // Taps -1, 0, 1 of a one-row image: the vertical pass maps rows -1
-        // and 1 too (clip: skipped; clamp and repeat: row 0 again).
-        {0, {65280, 0, 0, 43520 * 1 / 3}},        // horizontal (a, a) of 3 taps, vertical 1 of 3 rows
-        {1, {65280, 0, 0, 65280}},                // (a, a, a), three rows of it
-        {2, {43520, 0, 21760, 65280}},            // (b, a, a)
+        // Taps -1, 0, 1 of a one-row image, rows -1 and 1 mapped as well
+        // (clip: skipped; clamp and repeat: row 0 again).
+        {0, {65280, 0, 0, 2 * 65280 / 9}},  // (a, a) of nine taps
+        {1, {65280, 0, 0, 65280}},          // (a, a, a), three rows of it
+        {2, {43520, 0, 21760, 65280}},      // (b, a, a), three rows of it
     };
     for (const Case& c : cases) {
         Image out(4, 1);
@@ -136,9 +135,12 @@ TEST(FilterBlur, PixelsOutsideTheSourceRectangleTakeNoPart)
 
 // The sliding sums give what summing every tap of every pixel gives, for
 // random layers, rectangles touching and missing the edges, every mode and
-// radii up to and beyond the image's side.
+// radii up to and beyond the image's side, in the two-lane loops and the
+// widest the processor has.
 TEST(FilterBlur, MatchesTheTapByTapDefinition)
 {
+  for (int32_t lanes : {2, 0}) {
+    ASSERT_TRUE(effectpack::SetFilterKernelLanes(lanes));
     std::mt19937 random(20240601);
     struct Case {
         int32_t width, height;
@@ -158,10 +160,12 @@ TEST(FilterBlur, MatchesTheTapByTapDefinition)
                                     nullptr));
                 filtertest::ReferenceBlur(expected, src, c.source, o, r, boundary);
                 ASSERT_TRUE(ImagesEqual(expected, out))
-                    << c.width << "x" << c.height << " r " << r << " mode " << boundary;
+                    << c.width << "x" << c.height << " r " << r << " mode " << boundary << " lanes " << lanes;
             }
         }
     }
+  }
+  effectpack::SetFilterKernelLanes(0);
 }
 
 // Without working memory the blur fails and writes nothing.

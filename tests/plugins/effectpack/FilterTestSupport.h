@@ -80,38 +80,29 @@ struct TapSums {
     }
 };
 
-// The blur by its definition: every output pixel sums its 2r + 1 taps.
+// The blur by its definition: every output pixel sums its (2r + 1)^2
+// taps, each tap row and column mapped by the boundary kind when it lies
+// outside the image and skipped when it then lies outside the source
+// rectangle.
 inline void ReferenceBlur(Image& out, const Image& src, const FilterRect& s, const FilterRect& o, int32_t radius,
                           int32_t boundary)
 {
-    const int32_t n = 2 * radius + 1;
-    Image work(src.width, src.height);
-    for (int32_t y = o.top; y < o.bottom; ++y) {
-        if (y < s.top || y >= s.bottom) continue;
-        for (int32_t x = o.left; x < o.right; ++x) {
-            TapSums t;
-            for (int32_t i = -radius; i <= radius; ++i) {
-                const int32_t m = MapTap(x + i, src.width, boundary);
-                if (m < s.left || m >= s.right) continue;
-                t.Add(src.at(m, y), 1);
-            }
-            if (t.a > 0) {
-                work.at(x, y) = TQColor64{uint16_t(t.r / t.a), uint16_t(t.g / t.a), uint16_t(t.b / t.a),
-                                          uint16_t(t.a / n)};
-            }
-        }
-    }
+    const int64_t n = 2 * radius + 1;
     for (int32_t y = o.top; y < o.bottom; ++y) {
         for (int32_t x = o.left; x < o.right; ++x) {
             TapSums t;
             for (int32_t i = -radius; i <= radius; ++i) {
-                const int32_t m = MapTap(y + i, src.height, boundary);
-                if (m < o.top || m >= o.bottom) continue;
-                t.Add(work.at(x, m), 1);
+                const int32_t row = MapTap(y + i, src.height, boundary);
+                if (row < s.top || row >= s.bottom) continue;
+                for (int32_t j = -radius; j <= radius; ++j) {
+                    const int32_t col = MapTap(x + j, src.width, boundary);
+                    if (col < s.left || col >= s.right) continue;
+                    t.Add(src.at(col, row), 1);
+                }
             }
             if (t.a > 0) {
-                out.at(x, y) =
-                    TQColor64{uint16_t(t.r / t.a), uint16_t(t.g / t.a), uint16_t(t.b / t.a), uint16_t(t.a / n)};
+                out.at(x, y) = TQColor64{uint16_t(t.r / t.a), uint16_t(t.g / t.a), uint16_t(t.b / t.a),
+                                         uint16_t(t.a / (n * n))};
             }
         }
     }
