@@ -7,8 +7,10 @@
 // alpha, so on an opaque layer both compute the same mean, which is
 // checked first (within two units for the blur, which truncates after each
 // pass where OpenCV rounds once, and one for the sharpen), together with the library's kernels against their tap by tap
-// definition on a corner of the layer. One thread each (OpenCV's pool is
-// held to one thread).
+// definition on a corner of the layer. Each pair runs on one thread
+// (OpenCV's pool held to one thread, the library's bands to one), and
+// again with each library's own choice of threads (OpenCV's pool of all
+// the machine's threads, the library's bands on up to 8).
 //
 // Figures: megapixels of the layer per second, the ratio of the two, and
 // the blur's cost at radius 20 against radius 1 (it slides its sums: far
@@ -134,8 +136,9 @@ bool MatchesDefinition(int32_t r, int32_t c)
     return true;
 }
 
-void BM_Blur(benchmark::State& state, int32_t r)
+void BM_Blur(benchmark::State& state, int32_t r, bool oneThread)
 {
+    effectpack::SetFilterKernelThreads(oneThread ? 1 : 0);
     if (!MatchesDefinition(r, 1)) {
         state.SkipWithError("the blur differs from its definition");
         return;
@@ -159,8 +162,9 @@ void BM_Blur(benchmark::State& state, int32_t r)
     state.counters["Mpx"] = benchmark::Counter(kSide * double(kSide) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_OpenCvBlur(benchmark::State& state, int32_t r)
+void BM_OpenCvBlur(benchmark::State& state, int32_t r, bool oneThread)
 {
+    cv::setNumThreads(oneThread ? 1 : -1);
     const cv::Mat src = AsMat(PartlyClearLayer());
     cv::Mat dst(kSide, kSide, CV_16UC4);
     for (auto _ : state) {
@@ -170,8 +174,9 @@ void BM_OpenCvBlur(benchmark::State& state, int32_t r)
     state.counters["Mpx"] = benchmark::Counter(kSide * double(kSide) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_Sharpen(benchmark::State& state, int32_t c)
+void BM_Sharpen(benchmark::State& state, int32_t c, bool oneThread)
 {
+    effectpack::SetFilterKernelThreads(oneThread ? 1 : 0);
     if (!MatchesDefinition(1, c)) {
         state.SkipWithError("the sharpen differs from its definition");
         return;
@@ -213,8 +218,9 @@ void BM_Sharpen(benchmark::State& state, int32_t c)
     state.counters["Mpx"] = benchmark::Counter(kSide * double(kSide) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_OpenCvSharpen(benchmark::State& state, int32_t c)
+void BM_OpenCvSharpen(benchmark::State& state, int32_t c, bool oneThread)
 {
+    cv::setNumThreads(oneThread ? 1 : -1);
     const cv::Mat src = AsMat(PartlyClearLayer());
     const cv::Mat kernel = SharpenKernel(c);
     cv::Mat dst(kSide, kSide, CV_16UC4);
@@ -248,41 +254,55 @@ public:
 
 const int32_t kStrengths[2] = {1, 20};
 
+const char* const kThreadTags[2] = {"1", "own"};
+
+std::string Name(const char* filter, const char* library, const char* tag, int32_t strength, int32_t threads)
+{
+    return std::string(filter) + "/" + library + "/" + tag + std::to_string(strength) + "/threads:" +
+           kThreadTags[threads];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    cv::setNumThreads(1);
     benchmark::Initialize(&argc, argv);
-    for (int32_t s : kStrengths) {
-        const std::string n = std::to_string(s);
-        benchmark::RegisterBenchmark(("Blur/effectpack/r" + n).c_str(), BM_Blur, s)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Blur/OpenCV/r" + n).c_str(), BM_OpenCvBlur, s)->Unit(benchmark::kMillisecond);
-    }
-    for (int32_t s : kStrengths) {
-        const std::string n = std::to_string(s);
-        benchmark::RegisterBenchmark(("Sharpen/effectpack/c" + n).c_str(), BM_Sharpen, s)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Sharpen/OpenCV/c" + n).c_str(), BM_OpenCvSharpen, s)
-            ->Unit(benchmark::kMillisecond);
+    for (int32_t t = 0; t < 2; ++t) {
+        const bool one = t == 0;
+        for (int32_t s : kStrengths) {
+            benchmark::RegisterBenchmark(Name("Blur", "effectpack", "r", s, t).c_str(), BM_Blur, s, one)
+                ->Unit(benchmark::kMillisecond)->UseRealTime();
+            benchmark::RegisterBenchmark(Name("Blur", "OpenCV", "r", s, t).c_str(), BM_OpenCvBlur, s, one)
+                ->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
+        for (int32_t s : kStrengths) {
+            benchmark::RegisterBenchmark(Name("Sharpen", "effectpack", "c", s, t).c_str(), BM_Sharpen, s, one)
+                ->Unit(benchmark::kMillisecond)->UseRealTime();
+            benchmark::RegisterBenchmark(Name("Sharpen", "OpenCV", "c", s, t).c_str(), BM_OpenCvSharpen, s, one)
+                ->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
     }
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    printf("\nMegapixels per second on a 4096 x 4096 layer, one thread\n");
-    printf("%-12s %12s %12s %8s\n", "filter", "effectpack", "OpenCV", "ratio");
-    for (const char* f : {"Blur", "Sharpen"}) {
-        for (int32_t s : kStrengths) {
-            const std::string tag = std::string(f[0] == 'B' ? "r" : "c") + std::to_string(s);
-            const std::string own = std::string(f) + "/effectpack/" + tag, other = std::string(f) + "/OpenCV/" + tag;
-            if (reporter.rates.count(own) == 0 || reporter.rates.count(other) == 0) continue;
-            const double a = reporter.rates[own], b = reporter.rates[other];
-            printf("%-12s %12.1f %12.1f %8.2f\n", (std::string(f) + " " + tag).c_str(), a, b, a / b);
+    printf("\nMegapixels per second on a 4096 x 4096 layer\n");
+    printf("%-12s %-8s %12s %12s %8s\n", "filter", "threads", "effectpack", "OpenCV", "ratio");
+    for (int32_t t = 0; t < 2; ++t) {
+        for (const char* f : {"Blur", "Sharpen"}) {
+            const char* tag = f[0] == 'B' ? "r" : "c";
+            for (int32_t s : kStrengths) {
+                const std::string own = Name(f, "effectpack", tag, s, t), other = Name(f, "OpenCV", tag, s, t);
+                if (reporter.rates.count(own) == 0 || reporter.rates.count(other) == 0) continue;
+                const double a = reporter.rates[own], b = reporter.rates[other];
+                printf("%-12s %-8s %12.1f %12.1f %8.2f\n", (std::string(f) + " " + tag + std::to_string(s)).c_str(),
+                       kThreadTags[t], a, b, a / b);
+            }
         }
     }
-    if (reporter.rates.count("Blur/effectpack/r1") && reporter.rates.count("Blur/effectpack/r20")) {
-        printf("blur cost at radius 20 / radius 1: %.2f (20 taps per pixel more would be %.0f)\n",
-               reporter.rates["Blur/effectpack/r1"] / reporter.rates["Blur/effectpack/r20"], 41.0 / 3.0);
+    const std::string r1 = Name("Blur", "effectpack", "r", 1, 0), r20 = Name("Blur", "effectpack", "r", 20, 0);
+    if (reporter.rates.count(r1) && reporter.rates.count(r20)) {
+        printf("blur cost at radius 20 / radius 1, one thread: %.2f (a cost growing with the radius: about %.0f)\n",
+               reporter.rates[r1] / reporter.rates[r20], 41.0 / 3.0);
     }
     benchmark::Shutdown();
     return 0;

@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/ParallelParts.h"
 #include "core/TQHeap.h"
 #include "plugins/effectpack/FilterKernels_p.h"
 
@@ -83,7 +84,7 @@ public:
     }
 
 private:
-    static const int32_t kMaxBlocks = 6;
+    static const int32_t kMaxBlocks = 12;
     TQHeap* heap;
     void* blocks[kMaxBlocks] = {};
     int32_t count = 0;
@@ -280,6 +281,36 @@ bool SetFilterKernelLanes(int32_t lanes)
     return true;
 }
 
+namespace {
+
+int32_t forcedThreads = 0;
+
+// The bands of rows a kernel's work over `rows` rows of `columns` pixels is
+// spread over: one per thread of ParallelParts for a large area, each of at
+// least 64 rows; one for a small area (threads would cost more than they
+// save).
+int32_t CountBands(int32_t rows, int32_t columns)
+{
+    if (rows < 1) return 1;
+    if (forcedThreads > 0) return forcedThreads < rows ? forcedThreads : rows;
+    if (static_cast<int64_t>(rows) * columns < 512 * 512) return 1;
+    const int32_t bands = GetPartThreadCount();
+    return bands < rows / 64 ? bands : (rows / 64 > 0 ? rows / 64 : 1);
+}
+
+// Band k of `bands` over rows [top, bottom).
+int32_t BandRow(int32_t top, int32_t bottom, int32_t k, int32_t bands)
+{
+    return top + static_cast<int32_t>(static_cast<int64_t>(bottom - top) * k / bands);
+}
+
+} // namespace
+
+void SetFilterKernelThreads(int32_t threads)
+{
+    forcedThreads = threads > 0 ? (threads > kMaxFilterKernelThreads ? kMaxFilterKernelThreads : threads) : 0;
+}
+
 bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t height, const FilterRect& sourceRect,
              const FilterRect& outputRect, int32_t radius, int32_t boundary, TQHeap* heap)
 {
@@ -294,47 +325,60 @@ bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t 
     const int32_t ow = o.Width();
     const int32_t span = 2 * radius + 1;
     const int32_t paddedWidth = ow + 2 * radius;
+    const int32_t bands = CountBands(o.Height(), ow);
 
     // The source column of each tap position of a row (from o.left - r
-    // on), or -1 for a tap that is skipped; the premultiplied taps of the
-    // row entering the window; a ring of the row sums of the window's
-    // 2r + 1 tap rows (slot (t - o.top + r) mod span for tap row t); the
-    // window sums of the columns. All sums are whole numbers below 2^43,
-    // exact in doubles in any order.
+    // on), or -1 for a tap that is skipped, shared by the bands; for each
+    // band the premultiplied taps of the row entering the window, a ring of
+    // the row sums of the window's 2r + 1 tap rows (slot (t - top + r) mod
+    // span for tap row t of a band starting at row top) and the window
+    // sums of the columns. All sums are whole numbers below 2^43, exact in
+    // doubles in any order. Everything is had before any pixel is written.
     HeapBlocks blocks(heap);
     int32_t* tapColumn = static_cast<int32_t*>(blocks.Alloc(paddedWidth, sizeof(int32_t)));
-    BlurSum* taps = static_cast<BlurSum*>(blocks.Alloc(paddedWidth, sizeof(BlurSum)));
-    BlurSum* ring = static_cast<BlurSum*>(blocks.Alloc(static_cast<int64_t>(span) * ow, sizeof(BlurSum)));
-    BlurSum* window = static_cast<BlurSum*>(blocks.Alloc(ow, sizeof(BlurSum)));
-    if (!tapColumn || !taps || !ring || !window) return false;
+    if (!tapColumn) return false;
+    const int64_t bandSums = paddedWidth + (static_cast<int64_t>(span) + 1) * ow;
+    BlurSum* scratch[kMaxFilterKernelThreads];
+    for (int32_t k = 0; k < bands; ++k) {
+        scratch[k] = static_cast<BlurSum*>(blocks.Alloc(bandSums, sizeof(BlurSum)));
+        if (!scratch[k]) return false;
+    }
     for (int32_t p = 0; p < paddedWidth; ++p) {
         const int32_t m = MapBoundaryCoordinate(o.left - radius + p, width, boundary);
         tapColumn[p] = (m >= s.left && m < s.right) ? m : -1;
     }
 
-    // The taps of tap row t: those of the source row it maps to, when that
-    // lies in the source rectangle; null for a row without taps.
-    auto loadTaps = [&](int32_t t) -> const BlurSum* {
-        const int32_t m = MapBoundaryCoordinate(t, height, boundary);
-        if (m < s.top || m >= s.bottom) return nullptr;
-        loops->loadTaps(taps, source + static_cast<size_t>(m) * width, tapColumn, paddedWidth);
-        return taps;
+    auto band = [&](int32_t k) {
+        BlurSum* taps = scratch[k];
+        BlurSum* window = taps + paddedWidth;
+        BlurSum* ring = window + ow;
+        const int32_t top = BandRow(o.top, o.bottom, k, bands);
+        const int32_t bottom = BandRow(o.top, o.bottom, k + 1, bands);
+        // The taps of tap row t: those of the source row it maps to, when
+        // that lies in the source rectangle; null for a row without taps.
+        auto loadTaps = [&](int32_t t) -> const BlurSum* {
+            const int32_t m = MapBoundaryCoordinate(t, height, boundary);
+            if (m < s.top || m >= s.bottom) return nullptr;
+            loops->loadTaps(taps, source + static_cast<size_t>(m) * width, tapColumn, paddedWidth);
+            return taps;
+        };
+        kernels::MeanState mean = kernels::MakeMeanState(span * span);
+        // The window of the band's first row less its last tap row.
+        for (int32_t i = 0; i + 1 < span; ++i) {
+            loops->slideRow(loadTaps(top - radius + i), span, ow, ring + static_cast<size_t>(i) * ow, false, window,
+                            nullptr, mean);
+        }
+        for (int32_t y = top; y < bottom; ++y) {
+            // Tap row y + r enters; y - r - 1 (none for the first row)
+            // leaves from the same slot.
+            const int32_t i = (y - top + 2 * radius) % span;
+            loops->slideRow(loadTaps(y + radius), span, ow, ring + static_cast<size_t>(i) * ow, y > top, window,
+                            output + static_cast<size_t>(y) * width + o.left, mean);
+        }
     };
-
-    kernels::MeanState mean = kernels::MakeMeanState(span * span);
-    const int32_t firstTapRow = o.top - radius;
-    // The window of the first output row less its last tap row.
-    for (int32_t k = 0; k + 1 < span; ++k) {
-        loops->slideRow(loadTaps(firstTapRow + k), span, ow, ring + static_cast<size_t>(k) * ow, false, window,
-                        nullptr, mean);
-    }
-    for (int32_t y = o.top; y < o.bottom; ++y) {
-        // Tap row y + r enters; y - r - 1 (none for the first row) leaves
-        // from the same slot.
-        const int32_t k = (y - o.top + 2 * radius) % span;
-        loops->slideRow(loadTaps(y + radius), span, ow, ring + static_cast<size_t>(k) * ow, y > o.top, window,
-                        output + static_cast<size_t>(y) * width + o.left, mean);
-    }
+    RunInParts(bands, bands, [&](int32_t begin, int32_t end) {
+        for (int32_t k = begin; k < end; ++k) band(k);
+    });
     return true;
 }
 
@@ -386,11 +430,16 @@ bool ConvolveKernel3x3(TQColor64* destination, int32_t destinationWidth, int32_t
     if (x1 <= x0 || y1 <= y0) return true;
 
     // The premultiplied taps of three source rows, from column x0 - 1 to
-    // x1 (zero outside the valid taps).
+    // x1 (zero outside the valid taps), for each band of rows; had before
+    // any pixel is written.
     const int32_t rowWidth = static_cast<int32_t>(x1 - x0) + 2;
+    const int32_t bands = CountBands(static_cast<int32_t>(y1 - y0), rowWidth);
     HeapBlocks blocks(LibraryHeap());
-    Sums* rows = static_cast<Sums*>(blocks.Alloc(3 * static_cast<int64_t>(rowWidth), sizeof(Sums)));
-    if (!rows) return false;
+    Sums* scratch[kMaxFilterKernelThreads];
+    for (int32_t k = 0; k < bands; ++k) {
+        scratch[k] = static_cast<Sums*>(blocks.Alloc(3 * static_cast<int64_t>(rowWidth), sizeof(Sums)));
+        if (!scratch[k]) return false;
+    }
     auto fillRow = [&](Sums* out, int64_t y) {
         for (int32_t i = 0; i < rowWidth; ++i) {
             const int64_t x = x0 - 1 + i;
@@ -408,37 +457,44 @@ bool ConvolveKernel3x3(TQColor64* destination, int32_t destinationWidth, int32_t
         for (int32_t j = 0; j < 3; ++j) weight[i][j] = kernel.weight[i][j];
     }
     const double divisor = kernel.divisor;
-    Sums* line[3] = {rows, rows + rowWidth, rows + 2 * rowWidth};
-    fillRow(line[0], y0 - 1);
-    fillRow(line[1], y0);
-    for (int64_t y = y0; y < y1; ++y) {
-        fillRow(line[2], y + 1);
-        TQColor64* out = destination + static_cast<size_t>(y) * destinationWidth;
-        for (int32_t i = 0; i < rowWidth - 2; ++i) {
-            Sums sum = {{0.0, 0.0}, {0.0, 0.0}};
-            for (int32_t dy = 0; dy < 3; ++dy) {
-                const Sums* taps = line[dy] + i;
-                for (int32_t dx = 0; dx < 3; ++dx) {
-                    const Pair k = {weight[dy][dx], weight[dy][dx]};
-                    sum.rg += taps[dx].rg * k;
-                    sum.ba += taps[dx].ba * k;
+    auto band = [&](int32_t k) {
+        const int64_t top = y0 + (y1 - y0) * k / bands;
+        const int64_t bottom = y0 + (y1 - y0) * (k + 1) / bands;
+        Sums* line[3] = {scratch[k], scratch[k] + rowWidth, scratch[k] + 2 * rowWidth};
+        fillRow(line[0], top - 1);
+        fillRow(line[1], top);
+        for (int64_t y = top; y < bottom; ++y) {
+            fillRow(line[2], y + 1);
+            TQColor64* out = destination + static_cast<size_t>(y) * destinationWidth;
+            for (int32_t i = 0; i < rowWidth - 2; ++i) {
+                Sums sum = {{0.0, 0.0}, {0.0, 0.0}};
+                for (int32_t dy = 0; dy < 3; ++dy) {
+                    const Sums* taps = line[dy] + i;
+                    for (int32_t dx = 0; dx < 3; ++dx) {
+                        const Pair w = {weight[dy][dx], weight[dy][dx]};
+                        sum.rg += taps[dx].rg * w;
+                        sum.ba += taps[dx].ba * w;
+                    }
                 }
+                const double a = sum.ba[1];
+                if (!(a > 0.0)) continue;
+                const Pair rg = sum.rg / Pair{a, a};
+                const Pair ba = sum.ba / Pair{a, divisor};
+                TQColor64& p = out[x0 + i];
+                p.r = LimitChannel(rg[0]);
+                p.g = LimitChannel(rg[1]);
+                p.b = LimitChannel(ba[0]);
+                p.a = LimitChannel(ba[1]);
             }
-            const double a = sum.ba[1];
-            if (!(a > 0.0)) continue;
-            const Pair rg = sum.rg / Pair{a, a};
-            const Pair ba = sum.ba / Pair{a, divisor};
-            TQColor64& p = out[x0 + i];
-            p.r = LimitChannel(rg[0]);
-            p.g = LimitChannel(rg[1]);
-            p.b = LimitChannel(ba[0]);
-            p.a = LimitChannel(ba[1]);
+            Sums* first = line[0];
+            line[0] = line[1];
+            line[1] = line[2];
+            line[2] = first;
         }
-        Sums* first = line[0];
-        line[0] = line[1];
-        line[1] = line[2];
-        line[2] = first;
-    }
+    };
+    RunInParts(bands, bands, [&](int32_t begin, int32_t end) {
+        for (int32_t k = begin; k < end; ++k) band(k);
+    });
     return true;
 }
 

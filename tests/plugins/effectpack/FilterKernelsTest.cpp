@@ -139,8 +139,6 @@ TEST(FilterBlur, PixelsOutsideTheSourceRectangleTakeNoPart)
 // widest the processor has.
 TEST(FilterBlur, MatchesTheTapByTapDefinition)
 {
-  for (int32_t lanes : {2, 0}) {
-    ASSERT_TRUE(effectpack::SetFilterKernelLanes(lanes));
     std::mt19937 random(20240601);
     struct Case {
         int32_t width, height;
@@ -149,23 +147,53 @@ TEST(FilterBlur, MatchesTheTapByTapDefinition)
         {31, 23, {0, 0, 31, 23}}, {31, 23, {4, 3, 20, 17}}, {31, 23, {0, 5, 9, 23}},
         {7, 5, {0, 0, 7, 5}},     {1, 9, {0, 0, 1, 9}},     {40, 3, {12, 0, 40, 3}},
     };
-    for (const Case& c : cases) {
-        for (int32_t r : {1, 2, 5, 20}) {
-            for (int32_t boundary : {0, 1, 2}) {
-                Image src(c.width, c.height);
-                filtertest::Randomize(src, random);
-                const FilterRect o = GrowFilterRect(c.source, r, c.width, c.height);
-                Image out(c.width, c.height), expected(c.width, c.height);
-                ASSERT_TRUE(BoxBlur(out.px.data(), src.px.data(), c.width, c.height, c.source, o, r, boundary,
-                                    nullptr));
-                filtertest::ReferenceBlur(expected, src, c.source, o, r, boundary);
-                ASSERT_TRUE(ImagesEqual(expected, out))
-                    << c.width << "x" << c.height << " r " << r << " mode " << boundary << " lanes " << lanes;
+    for (int32_t lanes : {2, 0}) {
+        ASSERT_TRUE(effectpack::SetFilterKernelLanes(lanes));
+        for (const Case& c : cases) {
+            for (int32_t r : {1, 2, 5, 20}) {
+                for (int32_t boundary : {0, 1, 2}) {
+                    Image src(c.width, c.height);
+                    filtertest::Randomize(src, random);
+                    const FilterRect o = GrowFilterRect(c.source, r, c.width, c.height);
+                    Image out(c.width, c.height), expected(c.width, c.height);
+                    ASSERT_TRUE(BoxBlur(out.px.data(), src.px.data(), c.width, c.height, c.source, o, r, boundary,
+                                        nullptr));
+                    filtertest::ReferenceBlur(expected, src, c.source, o, r, boundary);
+                    ASSERT_TRUE(ImagesEqual(expected, out))
+                        << c.width << "x" << c.height << " r " << r << " mode " << boundary << " lanes " << lanes;
+                }
             }
         }
     }
-  }
-  effectpack::SetFilterKernelLanes(0);
+    effectpack::SetFilterKernelLanes(0);
+}
+
+// Spread over bands of rows (on threads), blur and sharpen give the
+// pixels of one pass, also with bands thinner than the blur's reach.
+TEST(FilterKernelBands, SameAsOnePass)
+{
+    std::mt19937 random(5);
+    Image src(150, 97);
+    filtertest::Randomize(src, random);
+    const FilterRect s = {10, 3, 140, 90};
+    for (int32_t r : {1, 9}) {
+        const FilterRect o = GrowFilterRect(s, r, 150, 97);
+        effectpack::SetFilterKernelThreads(1);
+        Image one(150, 97), sharpOne(150, 97);
+        ASSERT_TRUE(BoxBlur(one.px.data(), src.px.data(), 150, 97, s, o, r, 2, nullptr));
+        ASSERT_TRUE(ConvolveKernel3x3(sharpOne.px.data(), 150, 97, 0, 0, src.px.data(), 150, 97,
+                                      MakeSharpenKernel(r), 150, 97, &s));
+        for (int32_t threads : {2, 3, 8}) {
+            effectpack::SetFilterKernelThreads(threads);
+            Image banded(150, 97), sharpBanded(150, 97);
+            ASSERT_TRUE(BoxBlur(banded.px.data(), src.px.data(), 150, 97, s, o, r, 2, nullptr));
+            ASSERT_TRUE(ConvolveKernel3x3(sharpBanded.px.data(), 150, 97, 0, 0, src.px.data(), 150, 97,
+                                          MakeSharpenKernel(r), 150, 97, &s));
+            EXPECT_TRUE(ImagesEqual(one, banded)) << r << " " << threads;
+            EXPECT_TRUE(ImagesEqual(sharpOne, sharpBanded)) << r << " " << threads;
+        }
+    }
+    effectpack::SetFilterKernelThreads(0);
 }
 
 // Without working memory the blur fails and writes nothing.

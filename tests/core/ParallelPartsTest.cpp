@@ -1,7 +1,7 @@
 // The jobs spread over threads when a document is read: RunInParts' slices,
 // a large block's conversion from ARGB32 in bands, and the layer stack's
 // composite in bands, each against the one-pass result.
-#include "document/ParallelParts.h"
+#include "core/ParallelParts.h"
 
 #include <gtest/gtest.h>
 
