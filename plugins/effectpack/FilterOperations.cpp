@@ -8,33 +8,35 @@
 
 namespace effectpack {
 
-const char kFilterSettingsRoot[] = "Software\\vomel\\tequo2\\plugin\\effectpack\\";
+const char kFilterLibraryName[] = "effectpack";
 
 namespace {
 
-// {name, minimum, maximum, fallback, switch, compared, read on preview}
+// {{name, minimum, maximum, fallback}, default, compared, read on preview}
 const FilterSettingInfo kBlurSettings[] = {
-    {"Coefficient", 1, 20, 1, false, true, true},
-    {"BoundaryType", 0, 2, 1, false, true, true},
+    {{"Coefficient", 1, 20, 1}, 1, true, true},
+    {{"BoundaryType", 0, 2, 1}, 1, true, true},
 };
 
 const FilterSettingInfo kSharpSettings[] = {
-    {"Coefficient", 1, 20, 1, false, true, true},
+    {{"Coefficient", 1, 20, 1}, 1, true, true},
 };
 
+// GrayScale is a switch: 0 is off and any other value on, so the values
+// outside 0..1 become 1.
 const FilterSettingInfo kNoiseSettings[] = {
-    {"Coefficient", 1, 400, 100, false, false, true},
-    {"GrayScale", 0, 1, 0, true, false, true},
+    {{"Coefficient", 1, 400, 100}, 100, false, true},
+    {{"GrayScale", 0, 1, 1}, 0, false, true},
 };
 
 // Link ("チャンネルを連動") is kept and handed back but changes nothing the
 // filter does; the dialog reads it only when the user accepts.
 const FilterSettingInfo kChannelSwapSettings[] = {
-    {"SrcR", 0, 5, 0, false, true, true},
-    {"SrcG", 0, 5, 1, false, true, true},
-    {"SrcB", 0, 5, 2, false, true, true},
-    {"SrcA", 0, 5, 3, false, true, true},
-    {"Link", 0, 1, 1, false, false, false},
+    {{"SrcR", 0, 5, 0}, 0, true, true},
+    {{"SrcG", 0, 5, 1}, 1, true, true},
+    {{"SrcB", 0, 5, 2}, 2, true, true},
+    {{"SrcA", 0, 5, 3}, 3, true, true},
+    {{"Link", 0, 1, 1}, 1, false, false},
 };
 
 // Incomplete: scroll, mosaic and palette making have no job class here
@@ -86,9 +88,7 @@ const FilterOperation* FindBuiltOperation(const char* key)
 
 int32_t CheckFilterSetting(const FilterSettingInfo& info, int32_t value)
 {
-    if (info.isSwitch) return value != 0 ? 1 : 0;
-    if (value < info.minimum || value > info.maximum) return info.fallback;
-    return value;
+    return CorrectPluginSetting(info.rule, value);
 }
 
 } // namespace effectpack

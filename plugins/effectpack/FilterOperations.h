@@ -4,7 +4,7 @@
 // A filter's settings are int32 values in a fixed order: the same order is
 // its parameter block (the values as consecutive little-endian int32, kept
 // by the host for a repeat and handed back), its registry values (REG_DWORD
-// each, named as below, under kFilterSettingsRoot + key) and its dialog's
+// each, named as below, under the library's key) and its dialog's
 // controls. Every value that comes from outside the dialog (the registry,
 // a stored block, a batch job) passes CheckFilterSetting.
 #pragma once
@@ -12,27 +12,25 @@
 #include <stdint.h>
 
 #include "core/TQPlatform.h"
+#include "plugins/common/PluginSettings.h"
 
 namespace effectpack {
 
 class FilterProcess;
 
-// The settings of every filter below HKEY_CURRENT_USER: this prefix
-// followed by the operation key.
-extern const char kFilterSettingsRoot[];
+// The library's name in the settings' registry key
+// ("Software\\vomel\\tequo2\\plugin\\effectpack\\" followed by the
+// operation key).
+extern const char kFilterLibraryName[];
 
 // One setting: its registry value name, its range and the value that
-// replaces one outside it (the filter's default), and whether it is a
-// switch (any value other than 0 is 1).
+// replaces one outside it (plugins/common/PluginSettings.h), its default,
+// and how the settings dialog treats it: whether a changed value makes a
+// press run the filter again, and whether a preview reads it (a value read
+// only when the user accepts keeps its job value meanwhile).
 struct FilterSettingInfo {
-    const char* name;
-    int32_t minimum;
-    int32_t maximum;
-    int32_t fallback;
-    bool isSwitch;
-    // How the settings dialog treats it: whether a changed value makes a
-    // press run the filter again, and whether a preview reads it (a value
-    // read only when the user accepts keeps its job value meanwhile).
+    PluginSettingRule rule;
+    int32_t defaultValue;
     bool compared;
     bool readOnPreview;
 };
@@ -78,8 +76,7 @@ int32_t FindOperationKey(const char* key);
 // otherwise (unknown key, or a filter not built).
 const FilterOperation* FindBuiltOperation(const char* key);
 
-// A value from outside the dialog: a switch becomes 0 or 1, a value outside
-// the range the setting's fallback.
+// A value from outside the dialog, corrected by the setting's rule.
 int32_t CheckFilterSetting(const FilterSettingInfo& info, int32_t value);
 
 } // namespace effectpack

@@ -13,19 +13,6 @@ namespace {
 FilterSettingsStore* settingsStore = GetPlatformFilterSettingsStore();
 FilterDialogRunner dialogRunner = nullptr;
 
-// The registry key of an operation: the root followed by its key.
-void MakeSettingsPath(const FilterOperation& op, char* path, size_t size)
-{
-    const size_t root = strlen(kFilterSettingsRoot);
-    const size_t key = strlen(op.key);
-    if (root + key + 1 > size) {
-        path[0] = '\0';
-        return;
-    }
-    memcpy(path, kFilterSettingsRoot, root);
-    memcpy(path + root, op.key, key + 1);
-}
-
 int32_t ReadLittleEndian(const uint8_t* p)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -69,7 +56,7 @@ FilterProcess::FilterProcess(int32_t operation)
     : operation(GetFilterOperation(operation)), operationIndex(operation)
 {
     for (int32_t i = 0; i < kMaxFilterSettings; ++i) {
-        settings[i] = i < this->operation->settingCount ? this->operation->settings[i].fallback : 0;
+        settings[i] = i < this->operation->settingCount ? this->operation->settings[i].defaultValue : 0;
     }
 }
 
@@ -143,28 +130,18 @@ bool FilterProcess::TakeSettingsFrom(const FilterProcess& batch)
 
 int32_t FilterProcess::RunDialog()
 {
-    char path[128];
-    MakeSettingsPath(*operation, path, sizeof path);
+    const int32_t count = operation->settingCount;
+    PluginSettingRule rules[kMaxFilterSettings];
+    for (int32_t i = 0; i < count; ++i) rules[i] = operation->settings[i].rule;
     FilterSettingsStore* store = settingsStore;
-    if (store && path[0]) {
-        for (int32_t i = 0; i < operation->settingCount; ++i) {
-            int32_t value = 0;
-            if (store->ReadValue(path, operation->settings[i].name, &value)) {
-                settings[i] = CheckFilterSetting(operation->settings[i], value);
-            }
-        }
-    }
+    if (store) store->Read(operation->key, rules, settings, count);
 
     const int32_t result = GetFilterDialogRunner()(this);
     if (result == kDialogResultFailed) return kDialogFailed;
     if (result != kDialogResultAccept) return kDialogCancelled;
     // Batch settings (made without an apply callback) stay out of the
     // registry.
-    if (applyCallback && store && path[0]) {
-        for (int32_t i = 0; i < operation->settingCount; ++i) {
-            store->WriteValue(path, operation->settings[i].name, settings[i]);
-        }
-    }
+    if (applyCallback && store) store->Write(operation->key, rules, settings, count);
     return kDialogApplied;
 }
 
@@ -186,7 +163,7 @@ FilterDialogCommands::FilterDialogCommands(FilterProcess* job) : job(job)
 {
     const FilterOperation& op = job->GetOperation();
     for (int32_t i = 0; i < kMaxFilterSettings; ++i) {
-        lastRun[i] = i < op.settingCount ? op.settings[i].minimum - 1 : 0;
+        lastRun[i] = i < op.settingCount ? op.settings[i].rule.minimum - 1 : 0;
     }
 }
 
@@ -197,7 +174,7 @@ int32_t FilterDialogCommands::Press(bool accept, const int32_t* values)
     for (int32_t i = 0; i < count; ++i) {
         const FilterSettingInfo& s = op.settings[i];
         if (!accept && !s.readOnPreview) continue;
-        if (values[i] < s.minimum || values[i] > s.maximum) return 0;
+        if (values[i] < s.rule.minimum || values[i] > s.rule.maximum) return 0;
     }
 
     int32_t previous[kMaxFilterSettings];

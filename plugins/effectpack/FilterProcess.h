@@ -25,7 +25,7 @@
 
 #include "plugins/effectpack/FilterKernels.h"
 #include "plugins/effectpack/FilterOperations.h"
-#include "plugins/effectpack/FilterProtocol.h"
+#include "plugins/PluginProtocol.h"
 
 namespace effectpack {
 
@@ -120,16 +120,18 @@ protected:
 
 // ---- where settings are kept ------------------------------------------
 
-// The settings store: DWORD values below HKEY_CURRENT_USER in the Windows
-// library; none natively (tests set their own).
+// The settings store: the per-user registry in the Windows library
+// (plugins/common/PluginRegistryWin32.h, below the library's key and the
+// operation key); none natively (tests set their own).
 class FilterSettingsStore {
 public:
     virtual ~FilterSettingsStore();
-    // The value as a 4-byte number; false when the key or the value is
-    // missing or has another size.
-    virtual bool ReadValue(const char* path, const char* name, int32_t* value) = 0;
-    // Creates the key when needed; failures are lost.
-    virtual void WriteValue(const char* path, const char* name, int32_t value) = 0;
+    // The operation's stored values into values[0 .. count - 1], each
+    // corrected by its rule; a missing key or value keeps what is there.
+    virtual void Read(const char* operation, const PluginSettingRule* rules, int32_t* values, int32_t count) = 0;
+    // Writes every value (creating the key when needed); failures are lost.
+    virtual void Write(const char* operation, const PluginSettingRule* rules, const int32_t* values,
+                       int32_t count) = 0;
 };
 
 // The store in use (not owned); null reads nothing and writes nothing.

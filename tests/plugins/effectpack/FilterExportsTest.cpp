@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "plugins/effectpack/FilterProcess.h"
-#include "plugins/effectpack/FilterProtocol.h"
+#include "plugins/PluginProtocol.h"
 #include "plugins/effectpack/NoiseFilterProcess.h"
 #include "tests/plugins/effectpack/FilterTestSupport.h"
 
@@ -20,19 +20,20 @@ using effectpack::FilterProcess;
 using effectpack::FilterRect;
 using filtertest::Image;
 
-// A settings store in memory, keyed "path|name".
+// A settings store in memory, keyed "operation|name"; values read are
+// corrected by their rules, as the registry's are.
 class MemoryStore : public effectpack::FilterSettingsStore {
 public:
-    bool ReadValue(const char* path, const char* name, int32_t* value) override
+    void Read(const char* operation, const PluginSettingRule* rules, int32_t* out, int32_t count) override
     {
-        auto it = values.find(std::string(path) + "|" + name);
-        if (it == values.end()) return false;
-        *value = it->second;
-        return true;
+        for (int32_t i = 0; i < count; ++i) {
+            auto it = values.find(std::string(operation) + "|" + rules[i].name);
+            if (it != values.end()) out[i] = CorrectPluginSetting(rules[i], it->second);
+        }
     }
-    void WriteValue(const char* path, const char* name, int32_t value) override
+    void Write(const char* operation, const PluginSettingRule* rules, const int32_t* in, int32_t count) override
     {
-        values[std::string(path) + "|" + name] = value;
+        for (int32_t i = 0; i < count; ++i) values[std::string(operation) + "|" + rules[i].name] = in[i];
         ++writes;
     }
     std::map<std::string, int32_t> values;
@@ -363,7 +364,7 @@ TEST_F(FilterExports, SourceRectangleIsLimitedToTheImage)
 // records the block; a cancelled one writes nothing.
 TEST_F(FilterExports, InteractiveDialogReadsAndWritesTheStore)
 {
-    const std::string blur = "Software\\vomel\\tequo2\\plugin\\effectpack\\blur";
+    const std::string blur = "blur";
     store.values[blur + "|Coefficient"] = 55;  // out of range: becomes 1
     store.values[blur + "|BoundaryType"] = 2;
 
