@@ -10,7 +10,7 @@ namespace effectpack {
 
 namespace {
 
-FilterSettingsStore* settingsStore = GetPlatformFilterSettingsStore();
+FilterSettingsStore* settingsStore = nullptr;
 FilterDialogRunner dialogRunner = nullptr;
 
 int32_t ReadLittleEndian(const uint8_t* p)
@@ -34,7 +34,7 @@ FilterSettingsStore::~FilterSettingsStore() {}
 
 FilterSettingsStore* GetFilterSettingsStore()
 {
-    return settingsStore;
+    return settingsStore ? settingsStore : GetPlatformFilterSettingsStore();
 }
 
 void SetFilterSettingsStore(FilterSettingsStore* store)
@@ -133,7 +133,7 @@ int32_t FilterProcess::RunDialog()
     const int32_t count = operation->settingCount;
     PluginSettingRule rules[kMaxFilterSettings];
     for (int32_t i = 0; i < count; ++i) rules[i] = operation->settings[i].rule;
-    FilterSettingsStore* store = settingsStore;
+    FilterSettingsStore* store = GetFilterSettingsStore();
     if (store) store->Read(operation->key, rules, settings, count);
 
     const int32_t result = GetFilterDialogRunner()(this);

@@ -134,10 +134,10 @@ public:
                        int32_t count) = 0;
 };
 
-// The store in use (not owned); null reads nothing and writes nothing.
+// The store in use (not owned): the platform's (none natively) unless a
+// test set its own; a null store reads and writes nothing.
 FilterSettingsStore* GetFilterSettingsStore();
-// Replaces the store (null: none); the Windows library starts with the
-// registry.
+// Replaces the store (null: the platform's again).
 void SetFilterSettingsStore(FilterSettingsStore* store);
 // The platform's store (the registry; null natively).
 FilterSettingsStore* GetPlatformFilterSettingsStore();
