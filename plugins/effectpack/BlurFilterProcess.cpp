@@ -20,10 +20,9 @@ BlurFilterProcess::BlurFilterProcess() : FilterProcess(kFilterBlur) {}
 bool BlurFilterProcess::Execute(TQColor64* output, int32_t* outputRect, const TQColor64* source,
                                 const int32_t* sourceRect, const TQColor64*, int32_t*, int32_t*)
 {
-    if (!sourceRect) return true;
-    if (!CheckExecute(output, outputRect, source)) return false;
     FilterRect s;
-    ClipFilterRect(sourceRect, imageWidth, imageHeight, &s);
+    const int32_t begin = BeginExecute(output, outputRect, source, sourceRect, &s);
+    if (begin <= 0) return begin == 0;
     if (s.IsEmpty()) return true;
     const int32_t radius = BoundStrength(Coefficient());
     const FilterRect o = GrowFilterRect(s, radius, imageWidth, imageHeight);
@@ -36,10 +35,9 @@ SharpFilterProcess::SharpFilterProcess() : FilterProcess(kFilterSharpen) {}
 bool SharpFilterProcess::Execute(TQColor64* output, int32_t* outputRect, const TQColor64* source,
                                  const int32_t* sourceRect, const TQColor64*, int32_t*, int32_t*)
 {
-    if (!sourceRect) return true;
-    if (!CheckExecute(output, outputRect, source)) return false;
     FilterRect s;
-    ClipFilterRect(sourceRect, imageWidth, imageHeight, &s);
+    const int32_t begin = BeginExecute(output, outputRect, source, sourceRect, &s);
+    if (begin <= 0) return begin == 0;
     const int32_t c = BoundStrength(Coefficient());
     const FilterRect o = GrowFilterRect(s, c, imageWidth, imageHeight);
     WriteRect(outputRect, o);

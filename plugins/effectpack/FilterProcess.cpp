@@ -145,10 +145,16 @@ int32_t FilterProcess::RunDialog()
     return kDialogApplied;
 }
 
-bool FilterProcess::CheckExecute(const TQColor64* output, const int32_t* outputRect, const TQColor64* source) const
+int32_t FilterProcess::BeginExecute(const TQColor64* output, const int32_t* outputRect, const TQColor64* source,
+                                    const int32_t* sourceRect, FilterRect* s) const
 {
-    return output && outputRect && source && imageWidth > 0 && imageHeight > 0 &&
-           imageWidth <= kMaxFilterImageSide && imageHeight <= kMaxFilterImageSide;
+    if (!sourceRect) return 0;
+    if (!output || !outputRect || !source || imageWidth <= 0 || imageHeight <= 0 ||
+        imageWidth > kMaxFilterImageSide || imageHeight > kMaxFilterImageSide) {
+        return -1;
+    }
+    ClipFilterRect(sourceRect, imageWidth, imageHeight, s);
+    return 1;
 }
 
 void FilterProcess::WriteRect(int32_t* out, const FilterRect& rect)

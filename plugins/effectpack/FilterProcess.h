@@ -108,9 +108,12 @@ public:
     FilterProcess* batchProcess = nullptr;  // not owned
 
 protected:
-    // The figures Execute works with: false when the buffers or the image
-    // size are unusable or the rectangle cannot be reported.
-    bool CheckExecute(const TQColor64* output, const int32_t* outputRect, const TQColor64* source) const;
+    // The start of every Execute: the source rectangle limited to the image
+    // into s. 1 work on it; 0 nothing to do (no source rectangle: an empty
+    // layer, Execute answers true); -1 refused (buffers or image size
+    // unusable, or no output rectangle to report: Execute answers false).
+    int32_t BeginExecute(const TQColor64* output, const int32_t* outputRect, const TQColor64* source,
+                         const int32_t* sourceRect, FilterRect* s) const;
     static void WriteRect(int32_t* out, const FilterRect& rect);
 
     const FilterOperation* operation;

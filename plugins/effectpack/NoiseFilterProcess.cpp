@@ -21,10 +21,9 @@ NoiseFilterProcess::NoiseFilterProcess() : FilterProcess(kFilterNoise) {}
 bool NoiseFilterProcess::Execute(TQColor64* output, int32_t* outputRect, const TQColor64* source,
                                  const int32_t* sourceRect, const TQColor64*, int32_t*, int32_t*)
 {
-    if (!sourceRect) return true;
-    if (!CheckExecute(output, outputRect, source)) return false;
     FilterRect s;
-    ClipFilterRect(sourceRect, imageWidth, imageHeight, &s);
+    const int32_t begin = BeginExecute(output, outputRect, source, sourceRect, &s);
+    if (begin <= 0) return begin == 0;
     WriteRect(outputRect, s);
     CopyFilterRect(output, source, imageWidth, s);
     const int32_t c = Coefficient();
@@ -38,10 +37,9 @@ ChannelSwapFilterProcess::ChannelSwapFilterProcess() : FilterProcess(kFilterChan
 bool ChannelSwapFilterProcess::Execute(TQColor64* output, int32_t* outputRect, const TQColor64* source,
                                        const int32_t* sourceRect, const TQColor64*, int32_t*, int32_t*)
 {
-    if (!sourceRect) return true;
-    if (!CheckExecute(output, outputRect, source)) return false;
     FilterRect s;
-    ClipFilterRect(sourceRect, imageWidth, imageHeight, &s);
+    const int32_t begin = BeginExecute(output, outputRect, source, sourceRect, &s);
+    if (begin <= 0) return begin == 0;
     WriteRect(outputRect, s);
     SwapChannels(output, source, imageWidth, s, settings);
     return true;
