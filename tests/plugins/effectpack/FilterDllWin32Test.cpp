@@ -161,7 +161,8 @@ TEST_F(FilterDll, StoredBlocksRunEveryFilter)
     EXPECT_EQ(s.right, layer.rect[2]);
     for (int32_t y = s.top; y < s.bottom; ++y) {
         for (int32_t x = s.left; x < s.right; ++x) {
-            if (layer.source.at(x, y).a == 0) EXPECT_TRUE(filtertest::Same(layer.source.at(x, y), layer.output.at(x, y)));
+            if (layer.source.at(x, y).a != 0) continue;
+            EXPECT_TRUE(filtertest::Same(layer.source.at(x, y), layer.output.at(x, y)));
         }
     }
     EXPECT_EQ(4, host.applies);
