@@ -67,9 +67,10 @@ PluginBool TQ_PLUGIN_CALL ImagePluginBatchDispose(const char* key, PluginHandle 
     return 1;
 }
 
-PluginHandle TQ_PLUGIN_CALL ImagePluginPrepare2(const char* key, int32_t width, int32_t height, int32_t layerCount, int32_t currentLayer,
-                          int32_t currentSubLayer, uint32_t drawColor, uint32_t backColor, int32_t, PluginWindow owner,
-                          int32_t*, PluginHandle batchHandle)
+PluginHandle TQ_PLUGIN_CALL ImagePluginPrepare2(const char* key, int32_t width, int32_t height, int32_t layerCount,
+                                                int32_t currentLayer, int32_t currentSubLayer, uint32_t drawColor,
+                                                uint32_t backColor, int32_t, PluginWindow owner, int32_t*,
+                                                PluginHandle batchHandle)
 {
     const int32_t operation = adjustpack::FindOperationKey(key);
     if (operation < 0) return nullptr;
@@ -101,19 +102,20 @@ int32_t TQ_PLUGIN_CALL ImagePluginDialog(const char* key, PluginHandle handle, I
     return process->Dialog(callback);
 }
 
-int32_t TQ_PLUGIN_CALL ImagePluginPhase2(const char* key, PluginHandle handle, int32_t phase, int32_t* width, int32_t* height,
-                          const TQColor64* canvas, const uint8_t* selectionMask, const int32_t* selectionBounds,
-                          int32_t* readOnly)
+int32_t TQ_PLUGIN_CALL ImagePluginPhase2(const char* key, PluginHandle handle, int32_t phase, int32_t* width,
+                                         int32_t* height, const TQColor64* canvas, const uint8_t* selectionMask,
+                                         const int32_t* selectionBounds, int32_t* readOnly)
 {
     ImageProcess* process = ProcessOf(key, handle);
     if (!process) return 0;
     return process->Phase(phase, width, height, canvas, selectionMask, selectionBounds, readOnly);
 }
 
-PluginBool TQ_PLUGIN_CALL ImagePluginExecute4(const char* key, PluginHandle handle, int32_t phase, int32_t layer, int32_t subLayer,
-                         int32_t groupId, TQColor64* destination, int32_t* resultRect, const TQColor64* source,
-                         const int32_t* sourceBounds, int32_t vectorContent, int32_t* layerAction, int32_t* visible,
-                         int32_t* blendMode, int32_t* opacity, int32_t* maskWithBelow, char* name)
+PluginBool TQ_PLUGIN_CALL ImagePluginExecute4(const char* key, PluginHandle handle, int32_t phase, int32_t layer,
+                                              int32_t subLayer, int32_t groupId, TQColor64* destination,
+                                              int32_t* resultRect, const TQColor64* source, const int32_t* sourceBounds,
+                                              int32_t vectorContent, int32_t* layerAction, int32_t* visible,
+                                              int32_t* blendMode, int32_t* opacity, int32_t* maskWithBelow, char* name)
 {
     ImageProcess* process = ProcessOf(key, handle);
     if (!process) return 0;
@@ -123,16 +125,16 @@ PluginBool TQ_PLUGIN_CALL ImagePluginExecute4(const char* key, PluginHandle hand
                : 0;
 }
 
-void TQ_PLUGIN_CALL ImagePluginAdjustScale(const char* key, PluginHandle handle, int32_t phase, int32_t layer, double* scaleX,
-                            double* scaleY)
+void TQ_PLUGIN_CALL ImagePluginAdjustScale(const char* key, PluginHandle handle, int32_t phase, int32_t layer,
+                                           double* scaleX, double* scaleY)
 {
     ImageProcess* process = ProcessOf(key, handle);
     if (!process || !scaleX || !scaleY) return;
     process->AdjustScale(phase, layer, scaleX, scaleY);
 }
 
-PluginBool TQ_PLUGIN_CALL ImagePluginAdjustLocate2(const char* key, PluginHandle handle, int32_t phase, int32_t layer, int32_t subLayer,
-                              double* x, double* y)
+PluginBool TQ_PLUGIN_CALL ImagePluginAdjustLocate2(const char* key, PluginHandle handle, int32_t phase, int32_t layer,
+                                                   int32_t subLayer, double* x, double* y)
 {
     ImageProcess* process = ProcessOf(key, handle);
     if (!process || !x || !y) return 0;

@@ -10,7 +10,8 @@ const char* const kOperationKeys[kOperationCount] = {
 };
 
 const char* const kOperationNames[kOperationCount] = {
-    "グレースケール", "2階調化", "階調の反転", "チャンネル分解", "チャンネル結合", "減色", "拡大縮小",
+    "グレースケール", "2階調化", "階調の反転", "チャンネル分解",
+    "チャンネル結合", "減色",    "拡大縮小",
 };
 
 namespace {

@@ -1,9 +1,6 @@
-// Helpers of the adjustment dialogs' tests on the display: a driver that
-// works a modal dialog from a timer while its loop runs (each step gets
-// the dialog's page and answers true when done), an owner window, the
-// settings keys in the registry, and a counting apply callback. With
-// TQ_SHOWCASE_HOLD_MS set, the driver keeps each dialog up that long before
-// its first step, so that a screenshot can be taken.
+// Helpers of the adjustment dialogs' tests on the display: the dialog
+// driver for the plug-in dialogs' frames, an owner window, the settings
+// keys in the registry, and a counting apply callback.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,59 +13,18 @@
 #include <vector>
 
 #include "core/TQPlatform.h"
+#include "tests/support/DialogDriverWin32.h"
 #include "plugins/PluginProtocol.h"
 
 namespace adjustwin32test {
 
-class DialogDriver {
+// The plug-in dialogs' frames are of the class "tequo2 plugin".
+class DialogDriver : public tqtest::DialogDriver {
 public:
     DialogDriver(const wchar_t* title, std::vector<std::function<bool(HWND page)>> steps)
-        : title_(title), steps_(std::move(steps))
+        : tqtest::DialogDriver(title, std::move(steps), L"tequo2 plugin")
     {
-        current() = this;
-        timer_ = SetTimer(nullptr, 0, 30, &DialogDriver::Tick);
     }
-    ~DialogDriver()
-    {
-        if (timer_) KillTimer(nullptr, timer_);
-        if (current() == this) current() = nullptr;
-    }
-    bool Finished() const { return next_ >= steps_.size(); }
-    HWND Frame() const { return FindWindowW(L"tequo2 plugin", title_); }
-    HWND Page() const
-    {
-        HWND frame = Frame();
-        return frame ? FindWindowExW(frame, nullptr, L"#32770", nullptr) : nullptr;
-    }
-
-private:
-    static DialogDriver*& current()
-    {
-        static DialogDriver* driver = nullptr;
-        return driver;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        DialogDriver* d = current();
-        if (!d || d->running_ || d->Finished()) return;
-        HWND page = d->Page();
-        if (!page || !IsWindowVisible(page)) return;
-        if (d->next_ == 0) {
-            const char* hold = getenv("TQ_SHOWCASE_HOLD_MS");
-            if (hold && !d->holdStart_) d->holdStart_ = GetTickCount();
-            if (hold && GetTickCount() - d->holdStart_ < static_cast<DWORD>(atoi(hold))) return;
-        }
-        d->running_ = true;
-        if (d->steps_[d->next_](page)) ++d->next_;
-        d->running_ = false;
-    }
-
-    const wchar_t* title_;
-    std::vector<std::function<bool(HWND)>> steps_;
-    size_t next_ = 0;
-    bool running_ = false;
-    UINT_PTR timer_ = 0;
-    DWORD holdStart_ = 0;
 };
 
 inline void Click(HWND page, int32_t id)

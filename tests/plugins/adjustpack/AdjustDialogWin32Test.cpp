@@ -115,15 +115,13 @@ TEST_F(AdjustDialog, StoredValuesOutOfRangeAreCorrected)
 
 TEST_F(AdjustDialog, GrayScaleConfirmedWithoutPreviewAppliesOnce)
 {
-    std::vector<std::string> modes;
     const int32_t result = Run("gray", L"グレースケール",
                                {
                                    [&](HWND page) {
-                                       const int32_t count = static_cast<int32_t>(
-                                           SendMessageW(GetDlgItem(page, IDC_ADJUST_GRAY_MODE), CB_GETCOUNT, 0, 0));
-                                       EXPECT_EQ(10, count);
-                                       EXPECT_EQ(9, static_cast<int32_t>(SendMessageW(
-                                                        GetDlgItem(page, IDC_ADJUST_GRAY_COLOURING), CB_GETCOUNT, 0, 0)));
+                                       HWND modes = GetDlgItem(page, IDC_ADJUST_GRAY_MODE);
+                                       HWND colourings = GetDlgItem(page, IDC_ADJUST_GRAY_COLOURING);
+                                       EXPECT_EQ(10, SendMessageW(modes, CB_GETCOUNT, 0, 0));
+                                       EXPECT_EQ(9, SendMessageW(colourings, CB_GETCOUNT, 0, 0));
                                        SelectCombo(page, IDC_ADJUST_GRAY_MODE, 2);
                                        SelectCombo(page, IDC_ADJUST_GRAY_COLOURING, 7);
                                        SelectCombo(page, IDC_ADJUST_TARGET, 2);

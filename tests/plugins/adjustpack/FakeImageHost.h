@@ -112,7 +112,8 @@ public:
             int32_t readOnly = 0;
             const int32_t bounds[4] = {0, 0, -1, -1};
             calls.push_back(Call{"phase2"});
-            const int32_t r = exports.phase2(runKey, handle, phase, &w, &h, composite.data(), nullptr, bounds, &readOnly);
+            const int32_t r =
+                exports.phase2(runKey, handle, phase, &w, &h, composite.data(), nullptr, bounds, &readOnly);
             if (r == -1) continue;
             if (r == 0 || r < -1) return Fail(-1);
             size_t i = 0;
