@@ -13,7 +13,7 @@ packages=(
   libmypaint-dev  # the dab benchmark's reference renderer only
   libimagequant-dev  # the colour reduction benchmark's peer only
   libstb-dev  # the BMP codec benchmark's peer only
-  libopencv-imgproc-dev  # the adjustment benchmark's peer only
+  libopencv-imgproc-dev  # the adjustment and filter benchmarks' peer only
 )
 
 missing=()

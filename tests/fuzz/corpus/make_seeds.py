@@ -165,6 +165,19 @@ def main():
     write("clipboard_block", "raster-layer-cut.bin", block(2, record[: len(record) - 9], len(record)))
     write("clipboard_block", "path-objects.bin", block(5, record))
 
+    clear("filter_block")
+    # Selector (blur, sharpen, noise, channel swap), the source rectangle,
+    # then the filter's parameter block as the host keeps it.
+    def filter_seed(selector, rect, *values):
+        return bytes([selector]) + struct.pack("<iiii", *rect) + b"".join(le32(v) for v in values)
+    write("filter_block", "blur-3-repeat.bin", filter_seed(0, (2, 3, 20, 14), 3, 2))
+    write("filter_block", "blur-huge-radius.bin", filter_seed(0, (0, 0, 24, 16), 0x7FFFFFFF, 1))
+    write("filter_block", "sharp-20.bin", filter_seed(1, (5, 5, 9, 9), 20))
+    write("filter_block", "sharp-wrong-size.bin", filter_seed(1, (5, 5, 9, 9), 20, 1))
+    write("filter_block", "noise-400-gray.bin", filter_seed(2, (0, 0, 24, 16), 400, 1))
+    write("filter_block", "noise-rect-reversed.bin", filter_seed(2, (30, 30, -5, -5), 100, 0))
+    write("filter_block", "chan-swap-out-of-range.bin", filter_seed(3, (-9, -9, 99, 99), 9, -1, 5, 4, 7))
+
 
 if __name__ == "__main__":
     main()
