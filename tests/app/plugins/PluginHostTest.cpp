@@ -63,61 +63,12 @@ protected:
     std::vector<std::string> logLines;
 };
 
-struct LoadCase {
-    const char* library;
-    const char* key;
-    char family;  // 'F' file, 'I' image, 'T' filter
-    bool loads;
-};
-
 TEST_F(PluginHostTest, NamesExtensionsPhasesAndRequiredSetsDecideWhatLoads)
 {
-    const LoadCase cases[] = {
-        // PluginGetName alone is no plug-in of any family.
-        {"tp_nameonly", "a", 'F', false},
-        {"tp_nameonly", "a", 'I', false},
-        {"tp_nameonly", "a", 'T', false},
-        // Names of 1..40 bytes.
-        {"tp_full", "name40", 'F', true},
-        {"tp_full", "name41", 'F', false},
-        {"tp_full", "noname", 'F', false},
-        {"tp_full", "empty", 'F', false},
-        // Extension lists of 1..8 bytes.
-        {"tp_full", "ext8", 'F', true},
-        {"tp_full", "ext9", 'F', false},
-        {"tp_full", "noext", 'F', false},
-        // 1..10 phases.
-        {"tp_full", "phase0", 'I', false},
-        {"tp_full", "phase10", 'I', true},
-        {"tp_full", "phase11", 'I', false},
-        // Required sets.
-        {"tp_image_min", "a", 'I', true},
-        {"tp_image_nodialog", "a", 'I', false},
-        {"tp_filter_min", "a", 'T', true},
-        {"tp_filter_nodispose", "a", 'T', false},
-        {"tp_loader1", "a", 'F', true},
-        {"tp_saver1", "a", 'F', true},
-        // A library that is not there.
-        {"missing", "a", 'F', false},
-    };
-    for (const LoadCase& c : cases) {
+    for (const plugintest::LoadCase& c : plugintest::kLoadCases) {
         const std::string path = std::string("plug\\") + c.library + ".dll";
         const int32_t before = modules.unloaded;
-        bool loaded = false;
-        if (c.family == 'F') {
-            FilePlugin p(path.c_str(), c.key);
-            loaded = p.IsLoaded();
-        } else if (c.family == 'I') {
-            ImagePlugin p(path.c_str(), c.key);
-            loaded = p.IsLoaded();
-            if (loaded && std::string(c.key) == "phase10") {
-                EXPECT_EQ(10, p.GetPhaseCount());
-            }
-        } else {
-            FilterPlugin p(path.c_str(), c.key);
-            loaded = p.IsLoaded();
-        }
-        EXPECT_EQ(c.loads, loaded) << c.library << " " << c.key << " " << c.family;
+        EXPECT_EQ(c.loads, plugintest::LoadsAs(path, c)) << c.library << " " << c.key << " " << c.family;
         // Every module taken is given back, whether it passed or not.
         if (std::string(c.library) != "missing") {
             EXPECT_EQ(before + 1, modules.unloaded) << c.library << " " << c.key;
@@ -146,38 +97,12 @@ TEST_F(PluginHostTest, TheNameAndExtensionAreCopiedAndTheKeyGoesFirst)
     EXPECT_EQ(nullptr, p.loaderPrepare);
 }
 
-struct UtilityCase {
-    const char* key;
-    bool loads;
-    int32_t filled;  // how many of the seven fields carry the host's functions
-};
-
 TEST_F(PluginHostTest, TheUtilityTableIsFilledAsFarAsItsDeclaredSizeReaches)
 {
-    const UtilityCase cases[] = {
-        {"util-small", true, 0}, {"util-basic", true, 2}, {"util-dialogs", true, 6},
-        {"util-full", true, 7},  {"util-over", false, 0}, {"util-null", false, 0},
-    };
-    for (const UtilityCase& c : cases) {
+    for (const plugintest::UtilityCase& c : plugintest::kUtilityCases) {
         FilePlugin p("plug\\tp_full.dll", c.key);
         EXPECT_EQ(c.loads, p.IsLoaded()) << c.key;
-        const PluginUtility* t = ScriptedPluginTable();
-        if (std::string(c.key) == "util-null") continue;
-        ASSERT_NE(nullptr, t) << c.key;
-        const void* fields[7] = {reinterpret_cast<const void*>(t->GetDocumentImage),
-                                 reinterpret_cast<const void*>(t->FreeResult),
-                                 reinterpret_cast<const void*>(t->ChooseOpenFiles),
-                                 reinterpret_cast<const void*>(t->ChooseSavePath),
-                                 reinterpret_cast<const void*>(t->ListOpenDocuments),
-                                 reinterpret_cast<const void*>(t->FreeResultAgain),
-                                 reinterpret_cast<const void*>(t->GetWorkFolder)};
-        const void* host[7] = {reinterpret_cast<const void*>(&HostImage), reinterpret_cast<const void*>(&HostFree),
-                               reinterpret_cast<const void*>(&HostOpen),  reinterpret_cast<const void*>(&HostSave),
-                               reinterpret_cast<const void*>(&HostList),  reinterpret_cast<const void*>(&HostFree),
-                               reinterpret_cast<const void*>(&HostFolder)};
-        for (int32_t i = 0; i < 7; ++i) {
-            EXPECT_EQ(i < c.filled ? host[i] : nullptr, fields[i]) << c.key << " field " << i;
-        }
+        plugintest::ExpectFilled(ScriptedPluginTable(), c, kHost);
     }
     // A table whose GetDocumentImage is already set is left as it is.
     FilePlugin preset("plug\\tp_full.dll", "util-preset");

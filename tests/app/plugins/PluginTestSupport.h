@@ -158,4 +158,77 @@ inline std::vector<std::string> CallNames(const char* log)
     return names;
 }
 
+// Which libraries load: (library, key, family 'F' file, 'I' image, 'T'
+// filter, loads). PluginGetName alone is no plug-in of any family; names
+// of 1..40 bytes, extension lists of 1..8 bytes, 1..10 phases, the
+// required sets; a library that is not there.
+struct LoadCase {
+    const char* library;
+    const char* key;
+    char family;
+    bool loads;
+};
+
+const LoadCase kLoadCases[] = {
+    {"tp_nameonly", "a", 'F', false},        {"tp_nameonly", "a", 'I', false},
+    {"tp_nameonly", "a", 'T', false},        {"tp_full", "name40", 'F', true},
+    {"tp_full", "name41", 'F', false},       {"tp_full", "noname", 'F', false},
+    {"tp_full", "empty", 'F', false},        {"tp_full", "ext8", 'F', true},
+    {"tp_full", "ext9", 'F', false},         {"tp_full", "noext", 'F', false},
+    {"tp_full", "phase0", 'I', false},       {"tp_full", "phase10", 'I', true},
+    {"tp_full", "phase11", 'I', false},      {"tp_image_min", "a", 'I', true},
+    {"tp_image_nodialog", "a", 'I', false},  {"tp_filter_min", "a", 'T', true},
+    {"tp_filter_nodispose", "a", 'T', false}, {"tp_loader1", "a", 'F', true},
+    {"tp_saver1", "a", 'F', true},           {"missing", "a", 'F', false},
+};
+
+// Constructs the case's family over the path; whether it loaded (and, for
+// the ten phases, that they were kept).
+inline bool LoadsAs(const std::string& path, const LoadCase& c)
+{
+    if (c.family == 'F') return FilePlugin(path.c_str(), c.key).IsLoaded();
+    if (c.family == 'T') return FilterPlugin(path.c_str(), c.key).IsLoaded();
+    ImagePlugin p(path.c_str(), c.key);
+    if (p.IsLoaded() && std::string(c.key) == "phase10") {
+        EXPECT_EQ(10, p.GetPhaseCount());
+    }
+    return p.IsLoaded();
+}
+
+// The utility table by its declared size: how many of the seven fields
+// carry the host's functions.
+struct UtilityCase {
+    const char* key;
+    bool loads;
+    int32_t filled;
+};
+
+const UtilityCase kUtilityCases[] = {
+    {"util-small", true, 0}, {"util-basic", true, 2}, {"util-dialogs", true, 6},
+    {"util-full", true, 7},  {"util-over", false, 0}, {"util-null", false, 0},
+};
+
+inline void ExpectFilled(const PluginUtility* t, const UtilityCase& c, const PluginUtility& host)
+{
+    if (std::string(c.key) == "util-null") return;
+    ASSERT_NE(nullptr, t) << c.key;
+    const void* fields[7] = {reinterpret_cast<const void*>(t->GetDocumentImage),
+                             reinterpret_cast<const void*>(t->FreeResult),
+                             reinterpret_cast<const void*>(t->ChooseOpenFiles),
+                             reinterpret_cast<const void*>(t->ChooseSavePath),
+                             reinterpret_cast<const void*>(t->ListOpenDocuments),
+                             reinterpret_cast<const void*>(t->FreeResultAgain),
+                             reinterpret_cast<const void*>(t->GetWorkFolder)};
+    const void* expected[7] = {reinterpret_cast<const void*>(host.GetDocumentImage),
+                               reinterpret_cast<const void*>(host.FreeResult),
+                               reinterpret_cast<const void*>(host.ChooseOpenFiles),
+                               reinterpret_cast<const void*>(host.ChooseSavePath),
+                               reinterpret_cast<const void*>(host.ListOpenDocuments),
+                               reinterpret_cast<const void*>(host.FreeResult),
+                               reinterpret_cast<const void*>(host.GetWorkFolder)};
+    for (int32_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(i < c.filled ? expected[i] : nullptr, fields[i]) << c.key << " field " << i;
+    }
+}
+
 } // namespace plugintest
