@@ -302,6 +302,45 @@ TEST_F(PluginHostWin32Test, AnImagePlugInRunsThroughTheMenuAndItsFailuresAreShow
     tqapptest::CloseTestDocuments(main);
 }
 
+TEST_F(PluginHostWin32Test, AFileFormatOfALibraryOpensAndSavesDocuments)
+{
+    Install({"tp_full.dll"}, "[File]\r\nFile0=tp_full.dll;scr\r\n");
+    Start();
+    ResetLibrary("tp_full.dll");
+    ScriptedPluginScript* script = Script("tp_full.dll");
+    ASSERT_NE(nullptr, script);
+    script->loaderWidth = 7;
+    script->loaderHeight = 5;
+    const std::string file = root + "\\picture.scr";
+    tqapptest::WriteBytes(file, "x");
+    // Opened through the library's loader: the document walks its Get calls.
+    ASSERT_EQ(0, main->OpenDocumentByPath(file.c_str(), -1));
+    DocumentWindow* d = main->GetActiveDocumentWindow();
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(7, d->width);
+    EXPECT_EQ(5, d->height);
+    EXPECT_EQ(0xFF00FF00u, PixelOf(d, 6, 4));
+    EXPECT_EQ(1, d->formatId);
+    EXPECT_TRUE(LogHas("tp_full.dll", "LoaderPluginPrepare scr " + file + " quiet=0 h=1"));
+    EXPECT_TRUE(LogHas("tp_full.dll", "LoaderPluginDispose scr h=1"));
+
+    // Saved through its saver: Prepare, the Set calls, Dispose with commit.
+    ResetLibrary("tp_full.dll");
+    const std::string saved = root + "\\saved.scr";
+    EXPECT_EQ(0, main->SaveDocument(d, saved.c_str(), -1));
+    EXPECT_TRUE(LogHas("tp_full.dll", "SaverPluginPrepare2 scr " + saved + " mode=1"));
+    EXPECT_TRUE(LogHas("tp_full.dll", "SaverPluginSetInfo2 scr h=1 7x5 1"));
+    EXPECT_TRUE(LogHas("tp_full.dll", "SaverPluginDispose scr h=1 commit=1"));
+    // A cancelled save dialog of the library: done, nothing written, no box.
+    ResetLibrary("tp_full.dll");
+    script->prepareCancels = 1;
+    EXPECT_EQ(kCommandDone, main->SaveDocument(d, saved.c_str(), -1));
+    EXPECT_TRUE(LogHas("tp_full.dll", "SaverPluginDispose scr h=0 commit=0"));
+    script->prepareCancels = 0;
+    EXPECT_TRUE(boxes.texts.empty());
+    tqapptest::CloseTestDocuments(main);
+}
+
 TEST_F(PluginHostWin32Test, AFilterRunsItsSettingsAreKeptAndTheRepeatUsesThem)
 {
     Install({"tp_full.dll"}, "[Filter0]\r\nFile=tp_full.dll;blur\r\n");
