@@ -72,7 +72,112 @@ void FromInts(const int32_t* in, VMRect* r)
     r->bottom = in[3];
 }
 
+// The handles of an image or filter process adapter, over the same-named
+// exports of its plug-in (ImagePlugin or FilterPlugin).
+template <typename Plugin>
+int32_t PrepareBatchOf(Plugin* plugin, PluginHandle& batch, TQWin32Window* window)
+{
+    if (!plugin || !plugin->batchPrepare) return 0;
+    int32_t cancelled = 0;
+    batch = plugin->batchPrepare(plugin->Key(), PluginOwnerOf(window), &cancelled);
+    return MapPrepared(batch, cancelled);
+}
+
+template <typename Plugin>
+bool DisposeBatchOf(Plugin* plugin, PluginHandle& batch)
+{
+    if (!plugin || !plugin->batchDispose) return false;
+    PluginHandle closing = batch;
+    batch = nullptr;
+    return Yes(plugin->batchDispose(plugin->Key(), closing));
+}
+
+template <typename Plugin>
+bool DisposeJobOf(Plugin* plugin, PluginHandle& handle)
+{
+    if (!plugin) return false;
+    PluginHandle closing = handle;
+    handle = nullptr;
+    return Yes(plugin->dispose(plugin->Key(), closing));
+}
+
+// What an adapter still holds when it goes.
+template <typename Plugin>
+void ReleaseHandles(Plugin* plugin, PluginHandle& handle, PluginHandle& batch)
+{
+    if (handle) DisposeJobOf(plugin, handle);
+    if (batch) DisposeBatchOf(plugin, batch);
+    handle = nullptr;
+    batch = nullptr;
+}
+
 } // namespace
+
+// ---- PluginLoaderView --------------------------------------------------------------------
+
+bool PluginLoaderView::IsLoader()
+{
+    return viewPlugin && viewPlugin->GetLoaderLevel() >= 1;
+}
+
+bool PluginLoaderView::HasSubLayers()
+{
+    return viewPlugin && viewPlugin->GetLoaderLevel() >= 2;
+}
+
+bool PluginLoaderView::HasPaths()
+{
+    return viewPlugin && viewPlugin->GetLoaderLevel() >= 3;
+}
+
+bool PluginLoaderView::GetInfo(int32_t* width, int32_t* height, int32_t* layerCount, uint32_t* canvasColour,
+                               ImageGridInfo* /*grid*/, int32_t* pathBrushCount)
+{
+    return viewPlugin && viewPlugin->LoaderGetInfo(Current(), width, height, layerCount, canvasColour, pathBrushCount);
+}
+
+bool PluginLoaderView::GetPathBrush(int32_t index, PathBrushInfo* brush)
+{
+    return viewPlugin && viewPlugin->LoaderGetPathBrush(Current(), index, brush);
+}
+
+bool PluginLoaderView::GetLayerInfo(int32_t layer, char* name, int32_t* blendMode, int32_t* opacity, int32_t* visible,
+                                    int32_t* maskWithBelow, int32_t* protectOpacity, int32_t* /*locked*/,
+                                    int32_t* groupId, int32_t* subLayerCount)
+{
+    return viewPlugin && viewPlugin->LoaderGetLayerInfo(Current(), layer, name, blendMode, opacity, visible,
+                                                        maskWithBelow, protectOpacity, groupId, subLayerCount);
+}
+
+bool PluginLoaderView::GetSubLayerInfo(int32_t layer, int32_t subLayer, char* name, int32_t* blendMode,
+                                       int32_t* opacity, int32_t* visible, int32_t* maskWithBelow,
+                                       int32_t* protectOpacity, int32_t* /*locked*/, int32_t* groupId,
+                                       int32_t* pointCount, int32_t* hasPixels)
+{
+    return viewPlugin && viewPlugin->LoaderGetSubLayerInfo(Current(), layer, subLayer, name, blendMode, opacity,
+                                                           visible, maskWithBelow, protectOpacity, groupId,
+                                                           pointCount, hasPixels);
+}
+
+bool PluginLoaderView::GetLayerPixel(int32_t layer, int32_t subLayer, uint32_t* pixels)
+{
+    return viewPlugin && viewPlugin->LoaderGetLayerPixel(Current(), layer, subLayer, pixels);
+}
+
+bool PluginLoaderView::GetPathCp(int32_t layer, int32_t subLayer, int32_t point, PathPointInfo* record)
+{
+    return viewPlugin && viewPlugin->LoaderGetPathCp(Current(), layer, subLayer, point, record);
+}
+
+bool PluginLoaderView::GetPathFill(int32_t layer, int32_t subLayer, PathFillInfo* fill)
+{
+    return viewPlugin && viewPlugin->LoaderGetPathFill(Current(), layer, subLayer, fill);
+}
+
+TQString PluginLoaderView::GetName()
+{
+    return viewPlugin ? viewPlugin->GetName() : TQString();
+}
 
 // ---- PluginImageLoader ------------------------------------------------------------------
 
@@ -80,66 +185,6 @@ PluginImageLoader::~PluginImageLoader()
 {
     if (plugin && handle) plugin->loaderDispose(plugin->Key(), handle);
     handle = nullptr;
-}
-
-bool PluginImageLoader::HasSubLayers()
-{
-    return plugin && plugin->GetLoaderLevel() >= 2;
-}
-
-bool PluginImageLoader::HasPaths()
-{
-    return plugin && plugin->GetLoaderLevel() >= 3;
-}
-
-bool PluginImageLoader::GetInfo(int32_t* width, int32_t* height, int32_t* layerCount, uint32_t* canvasColour,
-                                ImageGridInfo* /*grid*/, int32_t* pathBrushCount)
-{
-    // The grid never crosses into a library.
-    return plugin && plugin->LoaderGetInfo(handle, width, height, layerCount, canvasColour, pathBrushCount);
-}
-
-bool PluginImageLoader::GetPathBrush(int32_t index, PathBrushInfo* brush)
-{
-    return plugin && plugin->LoaderGetPathBrush(handle, index, brush);
-}
-
-bool PluginImageLoader::GetLayerInfo(int32_t layer, char* name, int32_t* blendMode, int32_t* opacity,
-                                     int32_t* visible, int32_t* maskWithBelow, int32_t* protectOpacity,
-                                     int32_t* /*locked*/, int32_t* groupId, int32_t* subLayerCount)
-{
-    // The locked switch does not cross the boundary: it stays as preset.
-    return plugin && plugin->LoaderGetLayerInfo(handle, layer, name, blendMode, opacity, visible, maskWithBelow,
-                                                protectOpacity, groupId, subLayerCount);
-}
-
-bool PluginImageLoader::GetSubLayerInfo(int32_t layer, int32_t subLayer, char* name, int32_t* blendMode,
-                                        int32_t* opacity, int32_t* visible, int32_t* maskWithBelow,
-                                        int32_t* protectOpacity, int32_t* /*locked*/, int32_t* groupId,
-                                        int32_t* pointCount, int32_t* hasPixels)
-{
-    return plugin && plugin->LoaderGetSubLayerInfo(handle, layer, subLayer, name, blendMode, opacity, visible,
-                                                   maskWithBelow, protectOpacity, groupId, pointCount, hasPixels);
-}
-
-bool PluginImageLoader::GetLayerPixel(int32_t layer, int32_t subLayer, uint32_t* pixels)
-{
-    return plugin && plugin->LoaderGetLayerPixel(handle, layer, subLayer, pixels);
-}
-
-bool PluginImageLoader::GetPathCp(int32_t layer, int32_t subLayer, int32_t point, PathPointInfo* record)
-{
-    return plugin && plugin->LoaderGetPathCp(handle, layer, subLayer, point, record);
-}
-
-bool PluginImageLoader::GetPathFill(int32_t layer, int32_t subLayer, PathFillInfo* fill)
-{
-    return plugin && plugin->LoaderGetPathFill(handle, layer, subLayer, fill);
-}
-
-TQString PluginImageLoader::GetName()
-{
-    return plugin ? plugin->GetName() : TQString();
 }
 
 TQString PluginImageLoader::GetExtensions()
@@ -313,10 +358,7 @@ PluginImageProcess::PluginImageProcess(const PluginImageProcess& other)
 
 PluginImageProcess::~PluginImageProcess()
 {
-    if (plugin && handle) plugin->dispose(plugin->Key(), handle);
-    handle = nullptr;
-    if (plugin && batch && plugin->batchDispose) plugin->batchDispose(plugin->Key(), batch);
-    batch = nullptr;
+    ReleaseHandles(plugin, handle, batch);
 }
 
 CommandProcess* PluginImageProcess::Clone()
@@ -336,11 +378,8 @@ bool PluginImageProcess::IsBatchEnabled()
 
 int32_t PluginImageProcess::BatchPrepare(TQWin32Window* window)
 {
-    if (!plugin || !plugin->batchPrepare) return 0;
     if (batch) BatchDispose();
-    int32_t cancelled = 0;
-    batch = plugin->batchPrepare(plugin->Key(), PluginOwnerOf(window), &cancelled);
-    const int32_t result = MapPrepared(batch, cancelled);
+    const int32_t result = PrepareBatchOf(plugin, batch, window);
     batchPrepared = result > 0;
     return result;
 }
@@ -348,10 +387,7 @@ int32_t PluginImageProcess::BatchPrepare(TQWin32Window* window)
 bool PluginImageProcess::BatchDispose()
 {
     batchPrepared = false;
-    if (!plugin || !plugin->batchDispose) return false;
-    PluginHandle closing = batch;
-    batch = nullptr;
-    return Yes(plugin->batchDispose(plugin->Key(), closing));
+    return DisposeBatchOf(plugin, batch);
 }
 
 bool PluginImageProcess::IsSizeChange()
@@ -453,10 +489,7 @@ bool PluginImageProcess::AdjustLocate(int32_t phase, int32_t layer, int32_t subL
 
 bool PluginImageProcess::Dispose()
 {
-    if (!plugin) return false;
-    PluginHandle closing = handle;
-    handle = nullptr;
-    return Yes(plugin->dispose(plugin->Key(), closing));
+    return DisposeJobOf(plugin, handle);
 }
 
 int32_t PluginImageProcess::GetFailureCode()
@@ -467,75 +500,14 @@ int32_t PluginImageProcess::GetFailureCode()
 // ---- PluginFilterProcess -----------------------------------------------------------------
 
 PluginFilterProcess::PluginFilterProcess(const PluginFilterProcess& other)
-    : FilterProcess(other), plugin(other.plugin), owner(other.owner)
+    : FilterProcess(other), plugin(other.plugin), owner(other.owner), result(other.plugin, &handle)
 {
     batchPrepared = false;
 }
 
 PluginFilterProcess::~PluginFilterProcess()
 {
-    if (plugin && handle) plugin->dispose(plugin->Key(), handle);
-    handle = nullptr;
-    if (plugin && batch && plugin->batchDispose) plugin->batchDispose(plugin->Key(), batch);
-    batch = nullptr;
-}
-
-bool PluginFilterProcess::IsLoader()
-{
-    return plugin && plugin->GetLoaderLevel() >= 1;
-}
-
-bool PluginFilterProcess::HasSubLayers()
-{
-    return plugin && plugin->GetLoaderLevel() >= 2;
-}
-
-bool PluginFilterProcess::HasPaths()
-{
-    return plugin && plugin->GetLoaderLevel() >= 3;
-}
-
-bool PluginFilterProcess::GetInfo(int32_t* width, int32_t* height, int32_t* layerCount, uint32_t* canvasColour,
-                                  ImageGridInfo* /*grid*/, int32_t* pathBrushCount)
-{
-    return plugin && plugin->LoaderGetInfo(handle, width, height, layerCount, canvasColour, pathBrushCount);
-}
-
-bool PluginFilterProcess::GetPathBrush(int32_t index, PathBrushInfo* brush)
-{
-    return plugin && plugin->LoaderGetPathBrush(handle, index, brush);
-}
-
-bool PluginFilterProcess::GetLayerInfo(int32_t layer, char* name, int32_t* blendMode, int32_t* opacity,
-                                       int32_t* visible, int32_t* maskWithBelow, int32_t* protectOpacity,
-                                       int32_t* /*locked*/, int32_t* groupId, int32_t* subLayerCount)
-{
-    return plugin && plugin->LoaderGetLayerInfo(handle, layer, name, blendMode, opacity, visible, maskWithBelow,
-                                                protectOpacity, groupId, subLayerCount);
-}
-
-bool PluginFilterProcess::GetSubLayerInfo(int32_t layer, int32_t subLayer, char* name, int32_t* blendMode,
-                                          int32_t* opacity, int32_t* visible, int32_t* maskWithBelow,
-                                          int32_t* protectOpacity, int32_t* /*locked*/, int32_t* groupId,
-                                          int32_t* pointCount, int32_t* hasPixels)
-{
-    return plugin && plugin->LoaderGetSubLayerInfo(handle, layer, subLayer, name, blendMode, opacity, visible,
-                                                   maskWithBelow, protectOpacity, groupId, pointCount, hasPixels);
-}
-
-bool PluginFilterProcess::GetLayerPixel(int32_t layer, int32_t subLayer, uint32_t* pixels)
-{
-    return plugin && plugin->LoaderGetLayerPixel(handle, layer, subLayer, pixels);
-}
-
-bool PluginFilterProcess::GetPathCp(int32_t layer, int32_t subLayer, int32_t point, PathPointInfo* record)
-{
-    return plugin && plugin->LoaderGetPathCp(handle, layer, subLayer, point, record);
-}
-
-bool PluginFilterProcess::GetPathFill(int32_t layer, int32_t subLayer, PathFillInfo* fill)
-{
-    return plugin && plugin->LoaderGetPathFill(handle, layer, subLayer, fill);
+    ReleaseHandles(plugin, handle, batch);
 }
 
 CommandProcess* PluginFilterProcess::Clone()
@@ -555,11 +527,8 @@ bool PluginFilterProcess::IsBatchEnabled()
 
 int32_t PluginFilterProcess::BatchPrepare(TQWin32Window* window)
 {
-    if (!plugin || !plugin->batchPrepare) return 0;
     if (batch) BatchDispose();
-    int32_t cancelled = 0;
-    batch = plugin->batchPrepare(plugin->Key(), PluginOwnerOf(window), &cancelled);
-    const int32_t result = MapPrepared(batch, cancelled);
+    const int32_t result = PrepareBatchOf(plugin, batch, window);
     batchPrepared = result > 0;
     return result;
 }
@@ -567,10 +536,7 @@ int32_t PluginFilterProcess::BatchPrepare(TQWin32Window* window)
 bool PluginFilterProcess::BatchDispose()
 {
     batchPrepared = false;
-    if (!plugin || !plugin->batchDispose) return false;
-    PluginHandle closing = batch;
-    batch = nullptr;
-    return Yes(plugin->batchDispose(plugin->Key(), closing));
+    return DisposeBatchOf(plugin, batch);
 }
 
 int32_t PluginFilterProcess::Prepare(int32_t width, int32_t height, int32_t count, int32_t settingsLength,
@@ -612,7 +578,7 @@ bool PluginFilterProcess::ProcessLayer(TQColor64* destination, VMRect* destinati
     FromInts(out, destinationRect);
     if (ok && newDocument > 0) {
         // Read through the loader calls, which a library must export for it.
-        if (!IsLoader()) return false;
+        if (!result.IsLoader()) return false;
         if (asNewDocument) *asNewDocument = kLayerResultNewDocument;
     }
     return ok;
@@ -630,10 +596,7 @@ bool PluginFilterProcess::AdjustLocate(double* x, double* y)
 
 bool PluginFilterProcess::Dispose()
 {
-    if (!plugin) return false;
-    PluginHandle closing = handle;
-    handle = nullptr;
-    return Yes(plugin->dispose(plugin->Key(), closing));
+    return DisposeJobOf(plugin, handle);
 }
 
 int32_t PluginFilterProcess::GetFailureCode()

@@ -2,7 +2,7 @@
 // parts: PluginImageLoader and PluginImageSaver (the image exchange
 // interface over a file plug-in), PluginImageProcess (an image process over
 // an image plug-in) and PluginFilterProcess (a filter over a filter plug-in,
-// also readable as a loader of its result).
+// whose result reads as a loader, PluginLoaderView, over its handle).
 //
 // Each forwards its operations to the bound exports with the entry's key
 // and its current handle, and maps the exports' handle-or-null results to
@@ -29,15 +29,24 @@ class TQWin32Window;
 // exports take owners.
 PluginWindow PluginOwnerOf(TQWin32Window* window);
 
-class PluginImageLoader : public FileImageLoader {
+// A loader over a plug-in's loader Get exports and a handle that belongs
+// to someone else: the open handle of a PluginImageLoader, or the job
+// handle of a filter whose result is read as a new document. It opens
+// and closes nothing itself.
+class PluginLoaderView : public FileImageLoader {
 public:
-    PluginImageLoader(FilePlugin* filePlugin, PluginWindow ownerWindow) : plugin(filePlugin), owner(ownerWindow) {}
-    // Disposes an open handle.
-    ~PluginImageLoader() override;
+    PluginLoaderView(PluginBase* basePlugin, PluginHandle* currentHandle)
+        : viewPlugin(basePlugin), viewHandle(currentHandle)
+    {
+    }
 
+    // Level 1 of the library's loader side.
+    bool IsLoader() override;
     bool HasSubLayers() override;
     bool HasPaths() override;
     bool HasLevel4() override { return false; }
+    // The grid never crosses into a library; the locked switch neither (it
+    // stays as preset).
     bool GetInfo(int32_t* width, int32_t* height, int32_t* layerCount, uint32_t* canvasColour, ImageGridInfo* grid,
                  int32_t* pathBrushCount) override;
     bool GetPathBrush(int32_t index, PathBrushInfo* brush) override;
@@ -51,7 +60,28 @@ public:
     bool GetPathCp(int32_t layer, int32_t subLayer, int32_t point, PathPointInfo* record) override;
     bool GetPathFill(int32_t layer, int32_t subLayer, PathFillInfo* fill) override;
 
+    // The display name; no extensions, nothing to open, nothing to close.
     TQString GetName() override;
+    TQString GetExtensions() override { return TQString(); }
+    int32_t Open(const char*, bool) override { return 0; }
+    bool Close() override { return true; }
+
+protected:
+    PluginHandle Current() const { return viewHandle ? *viewHandle : nullptr; }
+
+    PluginBase* viewPlugin;
+    PluginHandle* viewHandle;
+};
+
+class PluginImageLoader : public PluginLoaderView {
+public:
+    PluginImageLoader(FilePlugin* filePlugin, PluginWindow ownerWindow)
+        : PluginLoaderView(filePlugin, &handle), plugin(filePlugin), owner(ownerWindow)
+    {
+    }
+    // Disposes an open handle.
+    ~PluginImageLoader() override;
+
     TQString GetExtensions() override;
     bool CanOpenMemory() override;
     int32_t Open(const char* path, bool quiet) override;
@@ -166,28 +196,10 @@ private:
 class PluginFilterProcess : public FilterProcess {
 public:
     PluginFilterProcess(int32_t id, FilterPlugin* filterPlugin, PluginWindow ownerWindow)
-        : FilterProcess(id), plugin(filterPlugin), owner(ownerWindow)
+        : FilterProcess(id), plugin(filterPlugin), owner(ownerWindow), result(filterPlugin, &handle)
     {
     }
     ~PluginFilterProcess() override;
-
-    // The filter's result as a loader (the loader Get exports over the
-    // filter's handle).
-    bool IsLoader() override;
-    bool HasSubLayers() override;
-    bool HasPaths() override;
-    bool GetInfo(int32_t* width, int32_t* height, int32_t* layerCount, uint32_t* canvasColour, ImageGridInfo* grid,
-                 int32_t* pathBrushCount) override;
-    bool GetPathBrush(int32_t index, PathBrushInfo* brush) override;
-    bool GetLayerInfo(int32_t layer, char* name, int32_t* blendMode, int32_t* opacity, int32_t* visible,
-                      int32_t* maskWithBelow, int32_t* protectOpacity, int32_t* locked, int32_t* groupId,
-                      int32_t* subLayerCount) override;
-    bool GetSubLayerInfo(int32_t layer, int32_t subLayer, char* name, int32_t* blendMode, int32_t* opacity,
-                         int32_t* visible, int32_t* maskWithBelow, int32_t* protectOpacity, int32_t* locked,
-                         int32_t* groupId, int32_t* pointCount, int32_t* hasPixels) override;
-    bool GetLayerPixel(int32_t layer, int32_t subLayer, uint32_t* pixels) override;
-    bool GetPathCp(int32_t layer, int32_t subLayer, int32_t point, PathPointInfo* record) override;
-    bool GetPathFill(int32_t layer, int32_t subLayer, PathFillInfo* fill) override;
 
     CommandProcess* Clone() override;
     void GetName(TQString& name) override;
@@ -207,7 +219,9 @@ public:
     void AdjustScale(double* scaleX, double* scaleY) override;
     bool AdjustLocate(double* x, double* y) override;
     bool Dispose() override;
-    ImageAccess* GetImageSource() override { return IsLoader() ? this : nullptr; }
+    // The filter's result as a loader (the loader Get exports over the
+    // filter's handle) when the library exports them, else null.
+    ImageAccess* GetImageSource() override { return result.IsLoader() ? &result : nullptr; }
     int32_t GetFailureCode() override;
 
     FilterPlugin* GetPlugin() const { return plugin; }
@@ -221,4 +235,5 @@ private:
     PluginWindow owner;
     PluginHandle handle = nullptr;
     PluginHandle batch = nullptr;
+    PluginLoaderView result;
 };

@@ -116,6 +116,8 @@ private:
     // Steps of the layer and filter runs after Prepare answered above 0.
     int32_t RunLayerDialog(DocumentWindow* document, LayerProcess* process, bool filter,
                            DocumentWindow*& newDocument);
+    // The batch form of a layer process, or with filter set of that filter.
+    bool ExecuteLayerRunInBatch(DocumentWindow* document, LayerProcess* process, FilterProcess* filter);
 
     ProcessRunnerHost* host;  // not owned
     ImageProcess* runningImage = nullptr;

@@ -276,30 +276,20 @@ bool ProcessRunner::ExecuteImageInBatch(DocumentWindow* document, ImageProcess* 
 
 bool ProcessRunner::ExecuteLayerInBatch(DocumentWindow* document, LayerProcess* process)
 {
-    if (!document) return true;
-    if (!process || runningImage || runningLayer || runningFilter) return false;
-    runningLayer = process;
-    lastApplyResult = -1;
-    lastApplySucceeded = false;
-    int32_t r = process->Prepare(document->width, document->height, document->layers.GetCount(), -1, nullptr);
-    if (r > 0) {
-        lastApplyResult = 0;
-        processedDocument = document;
-        document->PrepareLayerProcess();
-        r = process->ShowDialog(&ProcessRunner::ApplyRunningLayerProcess, nullptr);
-        processedDocument = nullptr;
-    }
-    process->Dispose();
-    runningLayer = nullptr;
-    return r > 0 && lastApplySucceeded;
+    return ExecuteLayerRunInBatch(document, process, nullptr);
 }
 
 bool ProcessRunner::ExecuteFilterInBatch(DocumentWindow* document, FilterProcess* process)
 {
+    return ExecuteLayerRunInBatch(document, process, process);
+}
+
+bool ProcessRunner::ExecuteLayerRunInBatch(DocumentWindow* document, LayerProcess* process, FilterProcess* filter)
+{
     if (!document) return true;
     if (!process || runningImage || runningLayer || runningFilter) return false;
-    runningFilter = process;
     runningLayer = process;
+    runningFilter = filter;
     // Id 0: StoreLastFilterSettings refuses during the batch.
     runningFilterId = 0;
     lastApplyResult = -1;
@@ -309,11 +299,14 @@ bool ProcessRunner::ExecuteFilterInBatch(DocumentWindow* document, FilterProcess
         lastApplyResult = 0;
         processedDocument = document;
         document->PrepareLayerProcess();
-        r = process->ShowDialog(&ProcessRunner::ApplyRunningFilterProcess, &ProcessRunner::StoreLastFilterSettings);
+        r = filter ? process->ShowDialog(&ProcessRunner::ApplyRunningFilterProcess,
+                                         &ProcessRunner::StoreLastFilterSettings)
+                   : process->ShowDialog(&ProcessRunner::ApplyRunningLayerProcess, nullptr);
         processedDocument = nullptr;
     }
     process->Dispose();
-    runningFilter = nullptr;
     runningLayer = nullptr;
+    runningFilter = nullptr;
+    // Carried out only when the dialog's last apply succeeded.
     return r > 0 && lastApplySucceeded;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "document/LayerObject.h"
 #include "raster/pixels/TQColor64.h"
 #include "tests/app/MainWindowTestSupportWin32.h"
+#include "tests/app/plugins/PluginLibrariesWin32.h"
 #include "tests/app/plugins/ScriptedPlugin.h"
 #include "tests/support/TestSupport.h"
 #include "tests/win32/TQWin32TestSupport.h"
@@ -31,17 +33,6 @@
 namespace {
 
 using tqwin32test::PumpMessages;
-
-// The folder of the tests' DLLs, as a Windows path.
-std::string LibraryFolder()
-{
-    std::string path = TQ_TEST_PLUGIN_LIBRARIES;
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    if (!path.empty() && path[0] == '\\') path = "Z:" + path;
-    return path;
-}
 
 std::string MenuText(HMENU menu, int32_t position)
 {
@@ -88,7 +79,7 @@ protected:
     {
         const std::string target = into.empty() ? folder : into;
         for (const std::string& library : libraries) {
-            const std::string from = LibraryFolder() + "\\" + library;
+            const std::string from = plugintest::TestPluginLibraryFolder() + "\\" + library;
             ASSERT_TRUE(CopyFileA(from.c_str(), (target + "\\" + library).c_str(), FALSE)) << from;
         }
         if (!list.empty()) tqapptest::WriteBytes(folder + "\\plugin.ini", list);
@@ -391,6 +382,44 @@ TEST_F(PluginHostWin32Test, AFilterRunsItsSettingsAreKeptAndTheRepeatUsesThem)
     EXPECT_EQ(3, made->height);
     EXPECT_TRUE(LogHas("tp_full.dll", "LoaderPluginGetInfo2 blur"));
     tqapptest::CloseTestDocuments(main);
+}
+
+TEST_F(PluginHostWin32Test, AFilterStepOfABatchAppliesItsBatchSettingsAndKeepsNothing)
+{
+    Install({"tp_full.dll"}, "[Filter0]\r\nFile=tp_full.dll;blur\r\n");
+    Start();
+    CommandProcess* listed = main->FindCommandProcess(300);
+    ASSERT_NE(nullptr, listed);
+    ASSERT_TRUE(listed->IsBatchEnabled());
+    std::unique_ptr<CommandProcess> step(listed->Clone());
+    ASSERT_NE(nullptr, step);
+    ResetLibrary("tp_full.dll");
+    ScriptedPluginScript* script = Script("tp_full.dll");
+    ASSERT_NE(nullptr, script);
+    script->storeLength = 4;
+    EXPECT_EQ(1, step->BatchPrepare(main));
+    EXPECT_TRUE(step->IsBatchPrepared());
+    // A document of a batch: never shown, no undo.
+    DocumentWindow document(GetModuleHandleW(nullptr), main);
+    ASSERT_TRUE(document.InitNewDocument(16, 12, 0xFFFFFFFFu, false, kFirstLayerRaster));
+    document.background = true;
+    EXPECT_TRUE(step->ExecuteInBatch(&document));
+    EXPECT_EQ(0xFF00FF00u, PixelOf(&document, 3, 3));
+    EXPECT_TRUE(LogHas("tp_full.dll", "FilterPluginPrepare blur 16x12 layers=1 settings=-1 batch=1 h=2"));
+    // The settings of a batch step are never kept for a repeat.
+    EXPECT_TRUE(LogHas("tp_full.dll", "record=0"));
+    EXPECT_EQ(0, main->processRunner->GetLastFilterId());
+    // A failed dialog fails the step; a cancelled one did not carry it out.
+    script->storeLength = -1;
+    script->dialogResult = 0;
+    EXPECT_FALSE(step->ExecuteInBatch(&document));
+    script->dialogResult = -1;
+    EXPECT_FALSE(step->ExecuteInBatch(&document));
+    EXPECT_TRUE(step->ExecuteInBatch(nullptr));
+    EXPECT_TRUE(step->BatchDispose());
+    EXPECT_FALSE(step->IsBatchPrepared());
+    EXPECT_TRUE(LogHas("tp_full.dll", "FilterPluginBatchDispose blur h=1"));
+    step.reset();
 }
 
 TEST_F(PluginHostWin32Test, TheUtilitiesAnswerOnTheInterfaceThreadAndForAWorker)

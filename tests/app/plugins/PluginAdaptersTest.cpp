@@ -358,8 +358,10 @@ TEST_F(PluginAdaptersTest, AFilterResultIsReadAsANewDocumentThroughItsLoaderCall
     FilterPlugin plugin("plug\\tp_full.dll", "pal");
     Loaded(plugin);
     PluginFilterProcess process(301, &plugin, nullptr);
-    EXPECT_TRUE(process.IsLoader());
-    EXPECT_EQ(&process, process.GetImageSource());
+    ImageAccess* source = process.GetImageSource();
+    ASSERT_NE(nullptr, source);
+    EXPECT_TRUE(source->IsLoader());
+    EXPECT_TRUE(source->HasSubLayers());
     ASSERT_EQ(1, process.Prepare(4, 3, 1, -1, nullptr));
     ScriptedPluginScriptOf()->newDocument = 1;
     std::vector<TQColor64> buffer(12);
@@ -372,17 +374,23 @@ TEST_F(PluginAdaptersTest, AFilterResultIsReadAsANewDocumentThroughItsLoaderCall
     // The filter's handle serves as the loader handle.
     int32_t w = 0, h = 0, n = 0, brushes = -1;
     uint32_t colour = 0;
-    EXPECT_TRUE(process.GetInfo(&w, &h, &n, &colour, nullptr, &brushes));
+    EXPECT_TRUE(source->GetInfo(&w, &h, &n, &colour, nullptr, &brushes));
+    // A clone reads through its own handle.
+    CommandProcess* clone = process.Clone();
+    ASSERT_NE(nullptr, clone);
+    EXPECT_FALSE(static_cast<PluginFilterProcess*>(clone)->GetImageSource()->GetInfo(&w, &h, &n, &colour, nullptr,
+                                                                                   &brushes));
+    delete clone;
     process.Dispose();
     const std::vector<std::string> lines = Lines();
-    ASSERT_EQ(4u, lines.size());
+    ASSERT_EQ(5u, lines.size());
     EXPECT_EQ("LoaderPluginGetInfo2 pal h=1", lines[2]);
+    EXPECT_EQ("LoaderPluginGetInfo2 pal h=0", lines[3]);
 
     // A library without the loader calls cannot hand a document over.
     FilterPlugin bare("plug\\tp_filter_exec2.dll", "pal");
     Loaded(bare);
     PluginFilterProcess without(302, &bare, nullptr);
-    EXPECT_FALSE(without.IsLoader());
     EXPECT_EQ(nullptr, without.GetImageSource());
     ASSERT_EQ(1, without.Prepare(4, 3, 1, -1, nullptr));
     ScriptedPluginScriptOf()->newDocument = 1;

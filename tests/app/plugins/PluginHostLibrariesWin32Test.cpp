@@ -9,28 +9,17 @@
 #include <string>
 
 #include "app/plugins/PluginHost.h"
+#include "tests/app/plugins/PluginLibrariesWin32.h"
 #include "tests/app/plugins/PluginTestSupport.h"
 
 namespace {
 
 std::string Library(const std::string& name)
 {
-    std::string path = TQ_TEST_PLUGIN_LIBRARIES;
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    if (!path.empty() && path[0] == '\\') path = "Z:" + path;
-    return path + "\\" + name + ".dll";
+    return plugintest::TestPluginLibraryFolder() + "\\" + name + ".dll";
 }
 
-PluginUtilityResult* TQ_PLUGIN_UTILITY_CALL HostImage(const char*) { return nullptr; }
-void TQ_PLUGIN_UTILITY_CALL HostFree(PluginUtilityResult*) {}
-PluginUtilityResult* TQ_PLUGIN_UTILITY_CALL HostOpen(PluginWindow, int32_t) { return nullptr; }
-PluginUtilityResult* TQ_PLUGIN_UTILITY_CALL HostSave(PluginWindow) { return nullptr; }
-PluginUtilityResult* TQ_PLUGIN_UTILITY_CALL HostList(void) { return nullptr; }
-PluginBool TQ_PLUGIN_UTILITY_CALL HostFolder(char*, int32_t) { return 0; }
-
-const PluginUtility kHost = {sizeof(PluginUtility), HostImage, HostFree, HostOpen, HostSave, HostList, HostFree, HostFolder};
+const PluginUtility& kHost = plugintest::HostUtilities();
 
 class PluginHostLibrariesTest : public testing::Test {
 protected:

@@ -24,15 +24,7 @@ std::string Str(const TQString& s)
     return s.GetData() ? std::string(s.GetData(), static_cast<size_t>(s.GetLength())) : std::string();
 }
 
-// Host functions to hand out: only their addresses matter here.
-PluginUtilityResult* TQ_PLUGIN_UTILITY_CALL HostImage(const char*) { return nullptr; }
-void TQ_PLUGIN_UTILITY_CALL HostFree(PluginUtilityResult*) {}
-PluginUtilityResult* TQ_PLUGIN_UTILITY_CALL HostOpen(PluginWindow, int32_t) { return nullptr; }
-PluginUtilityResult* TQ_PLUGIN_UTILITY_CALL HostSave(PluginWindow) { return nullptr; }
-PluginUtilityResult* TQ_PLUGIN_UTILITY_CALL HostList(void) { return nullptr; }
-PluginBool TQ_PLUGIN_UTILITY_CALL HostFolder(char*, int32_t) { return 0; }
-
-const PluginUtility kHost = {sizeof(PluginUtility), HostImage, HostFree, HostOpen, HostSave, HostList, HostFree, HostFolder};
+const PluginUtility& kHost = plugintest::HostUtilities();
 
 class PluginHostTest : public testing::Test {
 protected:
@@ -109,7 +101,7 @@ TEST_F(PluginHostTest, TheUtilityTableIsFilledAsFarAsItsDeclaredSizeReaches)
     EXPECT_TRUE(preset.IsLoaded());
     const PluginUtility* t = ScriptedPluginTable();
     ASSERT_NE(nullptr, t);
-    EXPECT_NE(reinterpret_cast<const void*>(&HostImage), reinterpret_cast<const void*>(t->GetDocumentImage));
+    EXPECT_NE(reinterpret_cast<const void*>(kHost.GetDocumentImage), reinterpret_cast<const void*>(t->GetDocumentImage));
     EXPECT_NE(nullptr, reinterpret_cast<const void*>(t->GetDocumentImage));
     EXPECT_EQ(nullptr, reinterpret_cast<const void*>(t->FreeResult));
     EXPECT_EQ(nullptr, reinterpret_cast<const void*>(t->GetWorkFolder));
@@ -124,7 +116,7 @@ TEST_F(PluginHostTest, TheUtilityFillReadsNothingBeyondTheDeclaredSize)
     PluginUtility* table = reinterpret_cast<PluginUtility*>(bytes.data());
     table->size = kPluginUtilitySizeBasic;
     EXPECT_TRUE(FillPluginUtility(table, &kHost));
-    EXPECT_EQ(reinterpret_cast<const void*>(&HostImage), reinterpret_cast<const void*>(table->GetDocumentImage));
+    EXPECT_EQ(reinterpret_cast<const void*>(kHost.GetDocumentImage), reinterpret_cast<const void*>(table->GetDocumentImage));
     // The size field alone.
     uint32_t sizeOnly = 4;
     EXPECT_TRUE(FillPluginUtility(reinterpret_cast<PluginUtility*>(&sizeOnly), &kHost));

@@ -158,6 +158,21 @@ inline std::vector<std::string> CallNames(const char* log)
     return names;
 }
 
+// Host functions to hand out: only their addresses matter.
+inline PluginUtilityResult* TQ_PLUGIN_UTILITY_CALL HostImage(const char*) { return nullptr; }
+inline void TQ_PLUGIN_UTILITY_CALL HostFree(PluginUtilityResult*) {}
+inline PluginUtilityResult* TQ_PLUGIN_UTILITY_CALL HostOpen(PluginWindow, int32_t) { return nullptr; }
+inline PluginUtilityResult* TQ_PLUGIN_UTILITY_CALL HostSave(PluginWindow) { return nullptr; }
+inline PluginUtilityResult* TQ_PLUGIN_UTILITY_CALL HostList(void) { return nullptr; }
+inline PluginBool TQ_PLUGIN_UTILITY_CALL HostFolder(char*, int32_t) { return 0; }
+
+inline const PluginUtility& HostUtilities()
+{
+    static const PluginUtility host = {sizeof(PluginUtility), HostImage, HostFree, HostOpen, HostSave,
+                                       HostList,              HostFree,  HostFolder};
+    return host;
+}
+
 // Which libraries load: (library, key, family 'F' file, 'I' image, 'T'
 // filter, loads). PluginGetName alone is no plug-in of any family; names
 // of 1..40 bytes, extension lists of 1..8 bytes, 1..10 phases, the
