@@ -10,6 +10,8 @@
 #include "core/io/TQMemoryFile.h"
 #include "core/io/TQSettingsFile.h"
 #include "core/text/TQIniFile.h"
+#include "app/plugins/PluginHost.h"
+#include "app/plugins/PluginList.h"
 #include "core/text/TQWideString.h"
 #include "docwindow/exchange/ClipboardBlockData.h"
 #include "document/BrushObject.h"
@@ -263,6 +265,40 @@ int FuzzIni(const uint8_t* data, size_t size)
     return 0;
 }
 
+// The plug-in list: read into its entries, every library name checked and
+// made into a path, and the whole list taken by the host as the program
+// does (with the native build's loader, which loads nothing, so every
+// entry ends in the log line of a library not found).
+class NoRegistrar : public PluginRegistrar {
+public:
+    void RegisterPluginFormat(FileImageLoader*, FileImageSaver*) override {}
+    bool AddPluginCommand(CommandProcess*) override { return false; }
+};
+
+int FuzzPluginList(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    PluginList list;
+    if (!ReadPluginList(FileOver(data, size), &list)) return 0;
+    const TQString folder("C:\\tequo2\\plugin\\");
+    auto walk = [&](const PluginEntry& entry) {
+        TQString path;
+        if (entry.present && MakePluginLibraryPath(folder, entry.library, &path)) {
+            volatile int32_t n = path.GetLength() + entry.key.GetLength();
+            (void)n;
+        }
+    };
+    for (const PluginEntry& e : list.files) walk(e);
+    for (int32_t g = 0; g < kPluginGroupCount; ++g) {
+        for (const PluginEntry& e : list.images[g].entries) walk(e);
+        for (const PluginEntry& e : list.filters[g].entries) walk(e);
+    }
+    PluginHost host;
+    NoRegistrar registrar;
+    host.Load(folder, FileOver(data, size), &registrar, nullptr);
+    return 0;
+}
+
 // What a document does with a path layer it read: every path flattened at
 // a view zoom and hit-tested, the layer written back whole and as a
 // sub-layer list.
@@ -482,6 +518,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"pressure_profile", FuzzPressureProfile},
     {"settings", FuzzSettings},
     {"ini", FuzzIni},
+    {"plugin_list", FuzzPluginList},
     {"native_document", FuzzNativeDocument},
     {"clipboard_block", FuzzClipboardBlock},
     {"path_layer", FuzzPathLayer},
