@@ -39,6 +39,7 @@
 #include "docwindow/ShellServices.h"
 #include "palettes/PaletteHost.h"
 #include "document/BrushObject.h"
+#include "palettes/PaletteSettingsFile.h"
 #include "palettes/PanelHost.h"
 #include "win32/TQImeFont.h"
 #include "win32/TQWin32MDIWindow.h"
@@ -324,12 +325,14 @@ public:
 
     // ==== MainWindowSettingsWin32.cpp: settings files and their dialogs ========
 
-    // Config.dat into the settings: false when it is missing or damaged (the
-    // values before the damage are taken, the rest keep their defaults). A
-    // work-folder base that is not an existing absolute folder is dropped.
+    // Config.dat into the settings: false when it is missing or refused (a
+    // damaged file or one of a newer version: nothing of it is taken, the
+    // defaults stay and the file is kept). A work-folder base that is not an
+    // existing absolute folder is dropped.
     bool ReadConfig();
     // Writes the settings to Config.dat through the safe save; false (the old
-    // file kept, a log line) when that failed.
+    // file kept, a log line) when that failed. A refused file is kept, and
+    // nothing written, while the settings are still the defaults it gave.
     bool WriteConfig();
     // Window.dat into the placements of the frame and the tool windows
     // (PreCreate); a stored frame rectangle on no monitor is not taken.
@@ -448,6 +451,7 @@ public:
     TQString programFolder;     // the program file's folder, with a trailing '\'
     TQString settingsFolder;    // where the *.dat files live: the program folder
     TQString configPath;
+    PaletteSettingsFile configFile;  // Config.dat: keeps a refused file until a setting changes
     TQString windowPath;
     TQString acceleratorPath;
     TQString workFolderBase;    // empty: the system's temporary folder

@@ -220,15 +220,11 @@ void DocumentWindow::HandleBroadcast(int32_t type, int32_t arg)
         if (shell->GetActiveDocument() == this) UpdateHistoryMenu();
         return;
     }
-    case kBroadcastDropOldestStep: {
-        const int32_t count = history.steps.GetCount();
-        if (count == 0) return;
-        const int32_t last = count - 1;
-        delete history.steps[last];
-        history.steps.RemoveAt(last);
-        if (last < history.position) history.position = last;
+    case kBroadcastDropOldestStep:
+        // A done step from the oldest end, or an undone one from the newest:
+        // the next redo never replays a step on a state it was not made on.
+        history.DropOldestStep();
         return;
-    }
     case kBroadcastPageOut: {
         // The worker pages this document's layers itself during its stroke.
         if (strokeWorker || layers.GetCount() == 0) return;

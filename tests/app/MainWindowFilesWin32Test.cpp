@@ -254,6 +254,45 @@ TEST_F(MainWindowFilesTest, DamagedSettingsGiveTheDefaultsAndTheFileIsKept)
     EXPECT_LT(frame.left, 90000);
 }
 
+TEST_F(MainWindowFilesTest, ARefusedConfigIsTakenNotAtAllAndKeptUntilASettingChanges)
+{
+    Stop();
+    // A sound start (undo steps 50, a recent file), then a recent-list
+    // count of 11: the damage comes after values that could be taken.
+    std::string late = std::string("TQa2COnf") + std::string("\x05\0\0\0", 4) + std::string("\x32\0\0\0", 4) +
+                       std::string("\x00\x04\0\0", 4) + std::string(1, '\0') + std::string("\x10\0\0\0", 4) +
+                       std::string("\x10\0\0\0", 4) + std::string("\0\0\xFF\x3F", 4) + std::string("\x01\x00", 2) +
+                       std::string("\x00\x02\0\0\x00\x02\0\0", 8) + std::string("\xFF\xFF\xFF\xFF", 4) +
+                       std::string(1, '\x01') + std::string(4, '\0') + std::string(4, '\0') +
+                       std::string("\x01\0\0\0", 4) + std::string("\x01\0\0\0", 4) + std::string("\x01\0\0\0", 4) +
+                       std::string("\x0B\0\0\0", 4);
+    // A file of a newer version.
+    std::string newer = late;
+    newer[8] = '\x06';
+    for (const std::string& file : {late, newer}) {
+        WriteBytes(settings + "\\Config.dat", file);
+        Start();
+        ASSERT_TRUE(created);
+        EXPECT_EQ(30, main->undoSteps) << "nothing of a refused file is taken";
+        EXPECT_EQ(0, main->recentOpened.GetCount());
+        // Starting and closing changes nothing: the file stays as it was.
+        Stop();
+        EXPECT_EQ(file, ReadBytes(settings + "\\Config.dat"));
+        Start();
+        ASSERT_TRUE(created);
+        EXPECT_EQ(30, main->undoSteps);
+        // A setting changed: the next exit writes the file.
+        main->undoSteps = 44;
+        Stop();
+        EXPECT_NE(file, ReadBytes(settings + "\\Config.dat"));
+        Start();
+        ASSERT_TRUE(created);
+        EXPECT_EQ(44, main->undoSteps);
+        Stop();
+    }
+    Start();
+}
+
 TEST_F(MainWindowFilesTest, OnlyAnExistingAbsoluteFolderBecomesTheWorkFolderBase)
 {
     const std::string temp = Text(AddTrailingBackslash(QueryPath(GetTempDirectory)));
