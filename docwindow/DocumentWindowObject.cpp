@@ -175,11 +175,22 @@ bool DocumentWindow::QueryDestroy()
         SendCancelTool(event);
         if (toolInProgress != kToolIdle) return false;
     }
-    // A commit that failed keeps the floating pixels only in the pending
-    // step: the close question is asked as for a modified document.
-    const bool finished = FinishPendingEdits();
+    // Lifted pixels are an unsaved change: the question comes before
+    // anything is merged, so that cancelling leaves the region floating (a
+    // save finishes the edits itself).
+    bool asked = false;
     bool mayClose = true;
-    if (modified || !finished) mayClose = shell->QuerySaveDocument(this);
+    if (modified || IsTransformFloating()) {
+        asked = true;
+        mayClose = shell->QuerySaveDocument(this);
+    }
+    if (mayClose) {
+        // A commit that failed keeps the floating pixels only in the
+        // pending step: the question is asked as for a modified document
+        // (and ending a text edit may have made the document modified).
+        const bool finished = FinishPendingEdits();
+        if (!asked && (modified || !finished)) mayClose = shell->QuerySaveDocument(this);
+    }
     if (!mayClose) {
         UpdateToolMode(-1);
         return false;

@@ -223,6 +223,49 @@ TEST_F(LayerProcesses, QuarterTurnsInsideTheCanvas)
     }
 }
 
+// On a portrait canvas whose sides differ by an odd number the turned
+// content cannot be centred exactly: k = floor((W - H) / 2) = floor(-10.5)
+// = -11, one pixel beyond what a division toward zero gives.
+TEST_F(LayerProcesses, QuarterTurnsOnAPortraitCanvasWithAnOddDifferenceCentreByTheFloor)
+{
+    SetLayerProcessDialogHook(&ScriptedDialog);
+    const int32_t W = 20, H = 41, k = -11;
+    Image in(W, H);
+    in.Number();
+    const VMRect whole(0, 0, W, H);
+    for (int32_t kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        RotateLayerProcess p(32966, 0);
+        p.Prepare(W, H, 1, -1, nullptr);
+        dialogValues = DialogValues();
+        dialogValues.angle = kind == 1 ? 90 : -90;
+        ASSERT_EQ(1, p.ShowDialog(&CountingApply, nullptr));
+        Image out(W, H);
+        VMRect r;
+        ASSERT_TRUE(Process(p, out, r, in, &whole));
+        for (int32_t y = 0; y < H; ++y) {
+            for (int32_t x = 0; x < W; ++x) {
+                const int32_t sx = kind == 1 ? y + k : W - k - 1 - y;
+                const int32_t sy = kind == 1 ? H + k - 1 - x : x - k;
+                const TQColor64& got = out.at(x, y);
+                if (sx < 0 || sx >= W || sy < 0 || sy >= H) {
+                    ASSERT_EQ(0, got.a) << x << "," << y;
+                    continue;
+                }
+                ASSERT_EQ(0xFF00, got.a) << x << "," << y;
+                ASSERT_EQ(sx, got.r / 256) << x << "," << y;
+                ASSERT_EQ(sy, got.g / 256) << x << "," << y;
+            }
+        }
+        // The first and last content rows: rows 11 .. 30 hold the 20 turned
+        // columns, the rows above and below stay empty.
+        EXPECT_EQ(0, out.at(0, 10).a);
+        EXPECT_EQ(0xFF00, out.at(0, 11).a);
+        EXPECT_EQ(0xFF00, out.at(0, 30).a);
+        EXPECT_EQ(0, out.at(0, 31).a);
+    }
+}
+
 // The fixed-angle commands need no dialog; the angle command's cancelled
 // dialog ends the run without applying.
 TEST_F(LayerProcesses, FixedTurnsNeedNoDialog)
