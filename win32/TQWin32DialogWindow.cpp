@@ -61,7 +61,11 @@ INT_PTR CALLBACK TQWin32DialogProcedure(HWND hwnd, UINT message, WPARAM wParam, 
 {
     TQWin32DialogWindow* window = dynamic_cast<TQWin32DialogWindow*>(TQWin32Window::FromHandle(GetParent(hwnd)));
     if (!window) return TRUE;
-    return window->DialogProc(hwnd, message, wParam, lParam);
+    const INT_PTR result = window->DialogProc(hwnd, message, wParam, lParam);
+    // A handler that destroyed the dialog (an item event that closed it)
+    // leaves nothing for the dialog manager's default handling to work on.
+    if (!IsWindow(hwnd)) return TRUE;
+    return result;
 }
 
 // What the message loop asks of the windows in its modeless-dialog list.
@@ -110,12 +114,9 @@ TQWin32DialogWindow::~TQWin32DialogWindow()
 
 void TQWin32DialogWindow::ReleaseItems()
 {
-    for (int32_t i = 0; i < items.GetCount(); ++i) {
-        TQWin32DialogItem* item = items[i];
-        if (!item) continue;
-        item->RestoreWindowProc();
-        delete item;
-    }
+    // An item whose event destroyed the dialog is still to be returned to:
+    // ReleaseDialogItem keeps it until its dispatch ends.
+    for (int32_t i = 0; i < items.GetCount(); ++i) ReleaseDialogItem(items[i]);
     items.Clear();
 }
 
@@ -404,6 +405,8 @@ int32_t TQWin32DialogWindow::ForwardToItem(HWND control, UINT message, WPARAM wP
 
 INT_PTR TQWin32DialogWindow::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Commands, notifications, scrolls and drawings go on to items.
+    TQWin32ItemDispatch dispatch;
     switch (message) {
     case WM_INITDIALOG:
         return OnDialogInit(hwnd, wParam, lParam);
