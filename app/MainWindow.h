@@ -247,10 +247,16 @@ public:
     int32_t AddDocumentWindow(DocumentWindow* document);
     // Reads a file into a new document object that is not shown yet (the
     // caller owns it): the loader of the index, or by the path's extension
-    // for -1. Null with *error: 3 (no loader, not readable), -1 (cancelled in
-    // the loader's own dialog) or the document's error code. Unless
-    // detached, the file goes into the recent lists.
+    // for -1. Null with *error: 3 (no loader, not readable, or a detached
+    // load of a file that failed its check), -1 (cancelled in the loader's
+    // own dialog or a damaged file declined) or the document's error code.
+    // Unless detached, the file goes into the recent lists.
     DocumentWindow* LoadDocument(int32_t* error, const char* path, int32_t loader, bool detached);
+    // A file that was read but failed its own check (its loader's close said
+    // so): the question whether to open what was read; false (refused) for
+    // "いいえ" and for a detached load, which asks nothing. A document opened
+    // so is marked modified, so that saving writes a sound file.
+    bool AcceptDamagedFile(const char* path, bool detached);
     // Writes the document through the saver of the index (by extension for
     // -1): 0, -1 (cancelled in the saver's own dialog) or 4. The file is
     // replaced only when the whole document was written; on a failure the

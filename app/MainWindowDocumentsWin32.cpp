@@ -56,10 +56,12 @@ TQWin32MDIDocumentCreateInfo* MainWindow::OpenDocumentInfo(int32_t* error, const
     if (!document) return nullptr;
     // The title is the file name as the path was given.
     const TQString name = GetPathFileName(TQString(path));
-    std::vector<WCHAR> title(static_cast<size_t>(name.length) + 1, 0);
-    if (name.length > 0) {
-        MultiByteToWideChar(932, 0, name.data, name.length, title.data(), name.length);
-    }
+    std::vector<WCHAR> title(static_cast<size_t>(name.length) + 2, 0);
+    int32_t units = 0;
+    if (name.length > 0) units = MultiByteToWideChar(932, 0, name.data, name.length, title.data(), name.length);
+    // A damaged file opened as far as it could be read is unsaved from the
+    // start: its title says so.
+    if (document->modified && units >= 0) title[static_cast<size_t>(units)] = L'*';
     TQWin32MDIDocumentCreateInfo* info = MakeInfo(document, title.data());
     if (!info) {
         delete document;
@@ -166,6 +168,7 @@ DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32
 
     DocumentWindow* document = nullptr;
     int32_t code = kErrorReadFailed;
+    bool intact = true;
     {
         OwnedWindowsOff off(this);
         const int32_t opened = loader->Open(path, detached);
@@ -181,17 +184,30 @@ DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32
         } else {
             code = kErrorOutOfMemory;
         }
-        loader->Close();
+        // The loader's close tells whether the file passed its own checks
+        // (a container's sizes and checksums) once everything was read.
+        intact = loader->Close();
     }
     if (code > 0 || !document) {
         delete document;
         *error = code > 0 ? code : kErrorOutOfMemory;
         return nullptr;
     }
+    if (!intact && !AcceptDamagedFile(path, detached)) {
+        delete document;
+        // Asked and declined: nothing more to tell; unasked (a batch run):
+        // refused as any damaged file is.
+        *error = detached ? static_cast<int32_t>(kErrorReadFailed) : static_cast<int32_t>(kCommandDone);
+        if (detached) errors.SetDetail(TQString(path));
+        return nullptr;
+    }
     const TQString full = GetFullPath(TQString(path));
     TQString fullText(full);
     fullText.NullTerminate();
     document->SetFilePath(fullText.data);
+    // What was read of a damaged file is not the file: saving writes a
+    // sound one.
+    if (!intact) document->modified = true;
     if (!detached) {
         AddRecentFile(false, fullText.data);
         if (document->missingTexture) {
@@ -205,6 +221,17 @@ DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32
     }
     *error = 0;
     return document;
+}
+
+bool MainWindow::AcceptDamagedFile(const char* path, bool detached)
+{
+    if (detached) return false;
+    TQString text = FormatString("ファイルのチェックに失敗しました。ファイルが壊れている可能性があります。\n\n%s\n\n"
+                                 "読み込めた内容で開きますか？",
+                                 path ? path : "");
+    if (!text.NullTerminate()) return false;
+    // "いいえ" is the default button.
+    return ShowMessageBox(this, true, text.data, "確認", -997, 2, nullptr, nullptr, 2) == 6;
 }
 
 int32_t MainWindow::SaveDocument(DocumentWindow* document, const char* path, int32_t saverIndex)
