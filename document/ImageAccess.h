@@ -10,7 +10,7 @@
 // (false), so a class that does not override an operation refuses it. The
 // same argument lists cross into plug-in libraries, so their order and
 // widths are fixed (int is int32_t on every target), and so are the layouts
-// of the exchange records below.
+// of the exchange records (ImageExchangeRecords.h, plain C for that reason).
 //
 // Values of the calls:
 // - blend mode 0..13, opacity 0..100, the four switches 0 or 1, group id
@@ -42,70 +42,11 @@
 #include <stdint.h>
 
 #include "core/text/TQString.h"
+#include "document/ImageExchangeRecords.h"
 
 // Sizes of the name buffer of the Get calls and of the longest name.
 const int32_t kImageNameBuffer = 64;
 const int32_t kImageNameLimit = 60;
-
-// The document's own grid (16 bytes, exchanged by pointer): cell width and
-// height (4..5120), grid colour (its top byte 63), flags (bit 0 the
-// document has a grid of its own, bit 1 the grid is switched on). The
-// caller zero-fills it before GetInfo; the reading side takes it only when
-// every field lies in these ranges.
-struct ImageGridInfo {
-    int32_t cellWidth;
-    int32_t cellHeight;
-    uint32_t colour;
-    uint32_t flags;
-};
-
-// One shared path brush (68 bytes): the settings of a brush in the order
-// the brush record keeps them. Path brushes are numbered from 1 in the
-// order they are sent; 0 means no brush.
-struct PathBrushInfo {
-    float minSize;              // 0
-    float size;                 // 1
-    int32_t sizeJitter;         // 2: 0..100
-    int32_t minDensity;         // 3: 0..100
-    int32_t density;            // 4: opacity 1..100
-    int32_t interval;           // 5: 1..400
-    int32_t sizePressure;       // 6-9: the four brush flags, 0 or 1
-    int32_t densityPressure;
-    int32_t buildUp;
-    int32_t softEdge;
-    int32_t softEdgePosition;   // 10: 0..100
-    int32_t angle;              // 11: -180..180
-    int32_t angleJitter;        // 12: 0..180
-    int32_t rotateWithDirection;  // 13: the flag of brush version 1, 0 or 1
-    int32_t tipType;            // 14: 0 round, 1 pattern, 2 tile
-    uint32_t patternId;         // 15: the texture or brush pattern
-    int32_t textureScale;       // 16: the setting of brush version 1, -100..100
-};
-
-// One control point of a path object (64 bytes): its eight 32-bit
-// coordinate and pressure values in stored order, its five kind codes
-// (ranges 0..3, 0..3, 0..2, 0..3, 0..2), its two flags (0 or 1) and the
-// number of its path brush (0 none).
-struct PathPointInfo {
-    uint32_t values[8];
-    int32_t kinds[5];
-    int32_t flags[2];
-    int32_t brush;
-};
-
-// The fill settings of a path object (64 bytes) in stored order: field 0
-// the fill kind (0..3), 1 a setting of -1..5, 4 a setting of 0..4, 11 and
-// 13 percentages (0..100), 14 a flag (0 or 1), the others integer settings;
-// then the number of the fill's path brush (0 none).
-struct PathFillInfo {
-    int32_t fields[15];
-    int32_t brush;
-};
-
-static_assert(sizeof(ImageGridInfo) == 16, "the grid record crosses into plug-ins");
-static_assert(sizeof(PathBrushInfo) == 68, "the path brush record crosses into plug-ins");
-static_assert(sizeof(PathPointInfo) == 64, "the control point record crosses into plug-ins");
-static_assert(sizeof(PathFillInfo) == 64, "the fill record crosses into plug-ins");
 
 // The ranges a reading side checks before it takes a record.
 bool IsPathBrushInfoValid(const PathBrushInfo& brush);

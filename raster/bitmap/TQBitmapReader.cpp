@@ -174,6 +174,10 @@ struct DibArguments {
     // Bytes from the start of the info header to the first pixel row, from
     // a BMP file header; -1 when the rows follow the palette or masks.
     int64_t pixelOffset;
+    // The first 40 bytes of the info header when the caller has read them
+    // from the stream already (the rest of a longer header is still there);
+    // null when the decoder reads them.
+    const uint8_t* headerBytes;
 };
 
 class DibDecoder {
@@ -219,7 +223,11 @@ bool DibDecoder::ReadHeader()
         return true;
     }
     uint8_t raw[kInfoHeaderBytes];
-    if (!ReadExact(a_.stream, raw, kInfoHeaderBytes)) return false;
+    if (a_.headerBytes) {
+        memcpy(raw, a_.headerBytes, kInfoHeaderBytes);
+    } else if (!ReadExact(a_.stream, raw, kInfoHeaderBytes)) {
+        return false;
+    }
     DecodeInfoHeader(raw, &h_);
     consumed_ = kInfoHeaderBytes;
     if (!IsInfoHeaderSize(h_.biSize)) return false;
@@ -231,7 +239,7 @@ bool DibDecoder::ReadHeader()
 
 bool DibDecoder::ReadPalette()
 {
-    const uint32_t limit = depth_ == 4 ? 16u : 256u;
+    const uint32_t limit = depth_ == 1 ? 2u : depth_ == 4 ? 16u : 256u;
     const uint32_t count = h_.biClrUsed == 0 ? limit : h_.biClrUsed;
     // The palette table has room for 16 or 256 entries.
     if (count > limit) return false;
@@ -318,6 +326,8 @@ uint32_t DibDecoder::Convert(const uint8_t* row, int32_t column) const
 {
     const bool opaque = a_.alphaMode == 0;
     switch (depth_) {
+    case 1:
+        return palette_[(row[column >> 3] >> (7 - (column & 7))) & 1];
     case 4: {
         const uint8_t byte = row[column >> 1];
         return palette_[(column & 1) ? (byte & 0x0F) : (byte >> 4)];
@@ -374,7 +384,7 @@ bool DibDecoder::Run()
 {
     if (!a_.stream || !ReadHeader()) return false;
     if (h_.biBitCount != depth_) return false;
-    const bool indexed = depth_ == 4 || depth_ == 8;
+    const bool indexed = depth_ == 1 || depth_ == 4 || depth_ == 8;
     if (!(h_.biCompression == BI_RGB || (!indexed && h_.biCompression == BI_BITFIELDS))) return false;
     // Sizes: a width not above 0 or a height of 0 holds no image (and
     // INT32_MIN has no magnitude); the 32-bit result must fit a pixel block.
@@ -406,6 +416,7 @@ bool DibDecoder::Run()
 
     int64_t stride;
     switch (depth_) {
+    case 1: stride = ((static_cast<int64_t>(iw) + 31) / 32) * 4; break;
     case 4: stride = ((static_cast<int64_t>(iw) + 1) / 2 + 3) & ~int64_t(3); break;
     case 8: stride = (static_cast<int64_t>(iw) + 3) & ~int64_t(3); break;
     case 16: stride = (static_cast<int64_t>(iw) * 2 + 3) & ~int64_t(3); break;
@@ -438,18 +449,41 @@ bool DibDecoder::Run()
     row_ = new (std::nothrow) uint8_t[static_cast<size_t>(stride)];
     if (!row_) return false;
 
-    bool anyAlpha = false;
+    // Whole rows of plain 24- and 32-bit data (no key, no bit fields, the
+    // row wholly inside the canvas) take a direct path with the same result
+    // as the converter: 32-bit rows are read straight into the canvas.
+    const bool wholeRows = sx == 0 && w == iw && !a_.keyEnabled && !bitFields_;
+    const bool direct32 = wholeRows && depth_ == 32;
+    const bool direct24 = wholeRows && depth_ == 24;
+    uint32_t alphaBits = 0;
     for (int32_t i = 0; i < h; ++i) {
-        if (!ReadExact(a_.stream, row_, static_cast<int32_t>(stride))) return false;
         const int32_t targetRow = bottomUp ? dy + h - 1 - i : dy + i;
         uint32_t* target = b_->pixels + static_cast<size_t>(targetRow) * cw + dx;
+        if (direct32) {
+            if (!ReadExact(a_.stream, target, static_cast<int32_t>(stride))) return false;
+            if (a_.alphaMode == 0) {
+                for (int32_t c = 0; c < w; ++c) target[c] |= 0xFF000000u;
+            } else {
+                for (int32_t c = 0; c < w; ++c) alphaBits |= target[c];
+            }
+            continue;
+        }
+        if (!ReadExact(a_.stream, row_, static_cast<int32_t>(stride))) return false;
+        if (direct24) {
+            const uint8_t* p = row_;
+            for (int32_t c = 0; c < w; ++c, p += 3) {
+                target[c] = 0xFF000000u | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+            }
+            continue;
+        }
         for (int32_t c = 0; c < w; ++c) {
             uint32_t p = Convert(row_, sx + c);
             if (!indexed && a_.keyEnabled && p == a_.keyColour) p = 0;
-            if (p >> 24) anyAlpha = true;
+            alphaBits |= p;
             target[c] = p;
         }
     }
+    const bool anyAlpha = (alphaBits >> 24) != 0;
     // 16 and 32 bits: data without any alpha is opaque.
     if ((depth_ == 16 || depth_ == 32) && a_.alphaMode > 0 && !anyAlpha) {
         const size_t n = static_cast<size_t>(cw) * ch;
@@ -484,6 +518,7 @@ DibArguments MakeArguments(TQInflate* stream, const BITMAPINFOHEADER* header, in
     a.keyColour = keyColour;
     a.extendedMasks = extendedMasks;
     a.pixelOffset = -1;
+    a.headerBytes = nullptr;
     return a;
 }
 
@@ -603,6 +638,33 @@ TQBitmap* CreateBitmapFromBmpFile(TQFile* file)
     }
     delete stream;
     if (!ok) {
+        delete bitmap;
+        return nullptr;
+    }
+    return bitmap;
+}
+
+TQBitmap* CreateBitmapFromBmpStream(TQInflate* stream)
+{
+    if (!stream || !stream->IsOpen()) return nullptr;
+    // The file header and the first 40 bytes of the info header, which
+    // choose the depth; the decoder goes on from there.
+    uint8_t head[kFileHeaderBytes + kInfoHeaderBytes];
+    if (!ReadExact(stream, head, static_cast<int32_t>(sizeof head)) || head[0] != 'B' || head[1] != 'M') {
+        return nullptr;
+    }
+    BITMAPINFOHEADER info;
+    DecodeInfoHeader(head + kFileHeaderBytes, &info);
+    int32_t depth = DepthOfTag(GetBmpTypeTag(&info));
+    // Two-colour images have no loader class of their own: the shared
+    // decoder reads them into a plain bitmap.
+    if (depth == 0 && info.biBitCount == 1 && info.biCompression == BI_RGB) depth = 1;
+    TQBitmap* bitmap = depth == 1 ? new (std::nothrow) TQBitmap() : CreateLoader(depth);
+    if (!bitmap) return nullptr;
+    DibArguments a = MakeArguments(stream, nullptr, 1, 0, 0, 0, false, 0xFFFF00FFu, false);
+    a.pixelOffset = static_cast<int64_t>(GetUInt32(head + 10)) - kFileHeaderBytes;
+    a.headerBytes = head + kFileHeaderBytes;
+    if (!LoadDib(bitmap, depth, a, false)) {
         delete bitmap;
         return nullptr;
     }

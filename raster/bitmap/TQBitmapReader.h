@@ -90,6 +90,13 @@ uint32_t GetBmpTypeTag(const BITMAPINFOHEADER* header);
 // or null.
 TQBitmap* CreateBitmapFromBmpFile(TQFile* file);
 
+// Reads a BMP file from an open stream (a container reader over the file:
+// a BMP kept in the compressed container, or the file's own bytes passed
+// through), which stays open for the caller to close: the 14-byte file
+// header, then as CreateBitmapFromBmpFile, and also two-colour (1-bit)
+// images. A new 32-bit bitmap, or null.
+TQBitmap* CreateBitmapFromBmpStream(TQInflate* stream);
+
 // Reads a packed DIB (CF_DIB data: info header, masks or palette, the
 // colour table of biClrUsed entries a 16-, 24- or 32-bit image may carry,
 // rows),

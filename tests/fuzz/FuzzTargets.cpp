@@ -17,6 +17,7 @@
 #include "document/LayerObjectDraw.h"
 #include "document/LayerOwner.h"
 #include "document/Tq2ImageLoader.h"
+#include "plugins/codecpack/BmpFile.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/bitmap/TQBitmapReader.h"
 
@@ -93,6 +94,35 @@ int FuzzBmp(const uint8_t* data, size_t size)
         delete dib;
     }
     (void)sink;
+    return 0;
+}
+
+// The codec plug-in's BMP reader over a container reader (plain files
+// pass through, wrapped ones inflate), as its loader reads a file; what it
+// decodes is written back at 32, 24 and 16 bits with each dither.
+int FuzzCodecBmp(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    TQInflate* stream = new (std::nothrow) TQInflate(kTQContainerId);
+    TQMemoryFile* file = FileOver(data, size);
+    if (!stream || !file) {
+        delete stream;
+        delete file;
+        return 0;
+    }
+    TQBitmap* bitmap = stream->Open(file, nullptr, "fuzz") != 0 ? codecpack::ReadBmpFromStream(stream) : nullptr;
+    delete stream;
+    if (bitmap && int64_t(bitmap->width) * bitmap->height <= (int64_t(1) << 20)) {
+        volatile uint32_t sink = TouchBitmap(bitmap);
+        (void)sink;
+        const uint32_t words[] = {32, 24, codecpack::MakeBmpFormatWord(16, 7, 0, 0),
+                                  codecpack::MakeBmpFormatWord(16, 9, 1, 0), codecpack::MakeBmpFormatWord(16, 8, 3, 0)};
+        for (uint32_t word : words) {
+            TQMemoryFile out;
+            if (out.Create(8192, false)) codecpack::WriteBmp(bitmap, &out, word);
+        }
+    }
+    delete bitmap;
     return 0;
 }
 
@@ -293,6 +323,7 @@ int FuzzClipboardBlock(const uint8_t* data, size_t size)
 const FuzzTarget kFuzzTargets[] = {
     {"container", FuzzContainer},
     {"bmp", FuzzBmp},
+    {"codec_bmp", FuzzCodecBmp},
     {"bitmap_record", FuzzBitmapRecord},
     {"layer_record", FuzzLayerRecord},
     {"brush_record", FuzzBrushRecord},

@@ -670,3 +670,29 @@ TEST(BmpReader, TruncatedImageIsRefusedBeforeItsCanvasIsAllocated)
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(8000u, g_largestBlock);
 }
+
+TEST(BmpReader, StreamFactoryReadsFromAnOpenReaderAndLeavesItOpen)
+{
+    // A two-colour image (which has no loader class) read after the file
+    // header from a container reader over the file's bytes.
+    BmpParts p;
+    p.width = 2;
+    p.height = 1;
+    p.bits = 1;
+    Put32(p.palette, 0x00000000u);
+    Put32(p.palette, 0x00FFFFFFu);
+    p.pixels = {0x40, 0, 0, 0};
+    const Bytes file = MakeBmp(p);
+    TQInflate stream;
+    ASSERT_NE(stream.Open(FileOver(file)), 0);
+    std::unique_ptr<TQBitmap> b(CreateBitmapFromBmpStream(&stream));
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(stream.IsOpen());
+    EXPECT_EQ(PixelsOf(*b), (Pixels{0xFF000000u, 0xFFFFFFFFu}));
+    EXPECT_TRUE(stream.Close());
+    // The file factory keeps refusing two-colour files, as the tag does.
+    EXPECT_EQ(LoadFile(file), nullptr);
+    EXPECT_EQ(CreateBitmapFromBmpStream(nullptr), nullptr);
+    TQInflate closed;
+    EXPECT_EQ(CreateBitmapFromBmpStream(&closed), nullptr);
+}
