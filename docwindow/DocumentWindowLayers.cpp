@@ -212,7 +212,10 @@ void DocumentWindow::RefreshCanvasAfterLayerChange()
     if (background || !compositeBuffer) return;
     const VMRect whole(0, 0, width, height);
     if (CompositeLayers(whole, false, false, false) > 0) return;
-    RenderView(nullptr, whole, true, true, false, false, true);
+    // Every pixel may have changed: a full redraw, which also writes the
+    // pixels outside a shown selection (a redraw of the outline alone
+    // writes only the selected ones).
+    RenderView(nullptr, whole, true, true, true, false, true);
 }
 
 void DocumentWindow::RefreshPreviewAfterLayerChange()

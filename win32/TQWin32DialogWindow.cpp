@@ -2,6 +2,8 @@
 // and the modal run.
 #include "win32/TQWin32DialogWindow.h"
 
+#include "win32/TQWin32Monitors.h"
+
 #include <commctrl.h>
 
 #include "core/TQLog.h"
@@ -235,7 +237,13 @@ void TQWin32DialogWindow::ApplyPlacement(TQWin32DialogWindowCreateInfo* info)
                                 frame.bottom - frame.top, &position)) {
         return;
     }
-    SetWindowPos(handle, nullptr, position.x, position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // An anchor near the screen's edge (a tool window at the right) must
+    // not push the dialog off the screen: it stays in the work area.
+    RECT placed = {position.x, position.y, position.x + (frame.right - frame.left),
+                   position.y + (frame.bottom - frame.top)};
+    RECT work;
+    if (GetWorkAreaNear(placed, &work)) FitRectToArea(&placed, work);
+    SetWindowPos(handle, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TQWin32DialogWindow::QueryDestroy()
