@@ -151,6 +151,10 @@ public:
     bool QueryDestroy() override;
     void OnPostDestroy() override;
     void OnMenuChange(bool documentsOpen) override;
+    // Cascade and tile in the part of the client that the tool windows
+    // leave free (ToolLayout.h), the minimised documents left as they are.
+    void Cascade() override;
+    void Tile() override;
     TQWin32MDIDocumentCreateInfo* NewDocumentInfo() override;
 
     // ---- virtual operations appended, in slot order ----------------------

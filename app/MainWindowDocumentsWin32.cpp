@@ -3,6 +3,8 @@
 // MainWindow.h).
 #include "app/MainWindow.h"
 
+#include "app/ToolLayout.h"
+
 #include <new>
 #include <vector>
 
@@ -265,6 +267,69 @@ int32_t MainWindow::SaveDocument(DocumentWindow* document, const char* path, int
     document->SetFilePath(full.data);
     if (!document->detached) AddRecentFile(true, full.data);
     return 0;
+}
+
+namespace {
+
+enum class Arrangement { Cascade, Tile };
+
+} // namespace
+
+// The documents (not minimised) bottom-most first, so that the active one,
+// on top, takes the last place; the free part of the client.
+static void ArrangeDocuments(MainWindow& main, Arrangement kind)
+{
+    HWND client = main.control;
+    if (!client) return;
+    std::vector<HWND> documents;
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!dynamic_cast<DocumentWindow*>(TQWin32Window::FromHandle(child)) || IsIconic(child)) continue;
+        documents.insert(documents.begin(), child);
+    }
+    if (documents.empty()) return;
+    // A maximised document is restored first, as the client's own cascade
+    // does.
+    BOOL maximized = FALSE;
+    HWND active = reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized)));
+    if (active && maximized) SendMessageW(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(active), 0);
+
+    RECT area = {0, 0, 0, 0};
+    GetClientRect(client, &area);
+    std::vector<ToolLayoutRect> tools;
+    for (int32_t i = 0; i < kToolWindowCount; ++i) {
+        TQWin32Window* tool = main.GetToolWindow(i);
+        if (!tool || !tool->handle || !IsWindowVisible(tool->handle)) continue;
+        RECT r;
+        GetWindowRect(tool->handle, &r);
+        MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+        tools.push_back(ToolLayoutRect{r.left, r.top, r.right, r.bottom});
+    }
+    const ToolLayoutRect free = FreeDocumentArea(ToolLayoutRect{area.left, area.top, area.right, area.bottom},
+                                                 tools.empty() ? nullptr : tools.data(),
+                                                 static_cast<int32_t>(tools.size()), 256);
+    const int32_t count = static_cast<int32_t>(documents.size());
+    std::vector<ToolLayoutRect> places(static_cast<size_t>(count));
+    if (kind == Arrangement::Cascade) {
+        const int32_t step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+        CascadeDocumentRects(free, count, step, places.data());
+    } else {
+        TileDocumentRects(free, count, places.data());
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const ToolLayoutRect& r = places[static_cast<size_t>(i)];
+        SetWindowPos(documents[static_cast<size_t>(i)], HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOACTIVATE);
+    }
+}
+
+void MainWindow::Cascade()
+{
+    ArrangeDocuments(*this, Arrangement::Cascade);
+}
+
+void MainWindow::Tile()
+{
+    ArrangeDocuments(*this, Arrangement::Tile);
 }
 
 void MainWindow::PlaceNewDocument(TQWin32MDIDocumentCreateInfo* info)
