@@ -413,8 +413,6 @@ public:
     int32_t GetBrushSize() override;
     void RefreshLayerPanel(DocumentWindow* document, bool controls) override;
     void ShowDocumentInPanels(DocumentWindow* document) override;
-    TQBitmapObject* FindTexture(uint32_t id) override;
-    TQBitmapObject* FindPattern(uint32_t id) override;
     void RefreshPreview(DocumentWindow* document, const VMRect* rect, bool present, bool refit) override;
     void GetToolOptions(int32_t tool, int32_t barMode, ToolBarOptions& out) override;
     void GetTransformOptions(TransformOptions& out) override;

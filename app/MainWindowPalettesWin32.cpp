@@ -87,18 +87,6 @@ TQBitmapObject* MainWindow::FindFirstTexturePattern()
     return textures ? textures->FindFirstPattern() : nullptr;
 }
 
-TQBitmapObject* MainWindow::FindTexture(uint32_t id)
-{
-    TextureListDialog* textures = GetTextureListDialog();
-    return textures ? textures->FindTexture(static_cast<int32_t>(id)) : nullptr;
-}
-
-TQBitmapObject* MainWindow::FindPattern(uint32_t id)
-{
-    BrushListDialog* list = GetBrushListDialog();
-    return list ? list->FindPattern(static_cast<int32_t>(id)) : nullptr;
-}
-
 TQString MainWindow::AskBrushName(TQWin32Window* centreOn, const TQString& proposed)
 {
     TQString initial(proposed);

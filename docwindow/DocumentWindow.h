@@ -1492,10 +1492,4 @@ private:
 
 public:
     StrokeHostAdapter strokeHost;
-
-    // ==== Added declarations (hardening); each names the file it lives in ====
-    // DocumentWindowLayers.cpp: the texture or brush-list pattern of the id,
-    // asked of the shell's lists (LayerOwner).
-    TQBitmapObject* FindPatternBitmap(uint32_t id) override;
-    // ==== End of added declarations ===========================================
 };

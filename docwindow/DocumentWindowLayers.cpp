@@ -190,15 +190,6 @@ bool DocumentWindow::RecordPropertyChange(int32_t commandId, int32_t index, int3
 }
 
 // ---------------------------------------------------------------------------
-// Patterns and textures named by id
-
-TQBitmapObject* DocumentWindow::FindPatternBitmap(uint32_t id)
-{
-    TQBitmapObject* texture = shell->FindTexture(id);
-    return texture ? texture : shell->FindPattern(id);
-}
-
-// ---------------------------------------------------------------------------
 // Refreshes
 
 void DocumentWindow::RefreshLayerPanelAfterChange(bool controls)

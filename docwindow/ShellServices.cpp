@@ -202,16 +202,6 @@ void ShellServices::GetNewImageSettings(uint32_t& canvasColour, bool& transparen
     transparent = false;
 }
 
-TQBitmapObject* ShellServices::FindTexture(uint32_t)
-{
-    return nullptr;
-}
-
-TQBitmapObject* ShellServices::FindPattern(uint32_t)
-{
-    return nullptr;
-}
-
 bool ShellServices::CommitClipboard(HGLOBAL block, int32_t format)
 {
     return CommitDocumentClipboard(nullptr, block, format);

@@ -24,7 +24,6 @@ class BrushObject;
 class BrushTip;
 class DocumentWindow;
 class ProcessThread;
-class TQBitmapObject;
 class TQWin32FontObject;
 
 // The grid of the program or of one document: shown (and snapping),
@@ -210,13 +209,6 @@ public:
     // whether a new canvas is transparent (a document made from the
     // clipboard takes them).
     virtual void GetNewImageSettings(uint32_t& canvasColour, bool& transparent);
-
-    // ---- the texture list and the brush list -------------------------------------
-    // The registered texture / the brush-list pattern with the id (the
-    // bitmap object's checksum) that documents and clipboard data name
-    // them by; null when the list holds none (the base class: no lists).
-    virtual TQBitmapObject* FindTexture(uint32_t id);
-    virtual TQBitmapObject* FindPattern(uint32_t id);
 
     // ---- clipboard -------------------------------------------------------------
     // Hands a filled block (a movable global block, unlocked) to the

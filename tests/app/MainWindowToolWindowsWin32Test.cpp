@@ -11,12 +11,6 @@
 #include "app/processes/MenuDialogsWin32.h"
 #include "app/processes/NameEditDialogWin32.h"
 #include "docwindow/DocumentWindow.h"
-#include "document/BrushObject.h"
-#include "palettes/BrushListDialog.h"
-#include "palettes/TextureListData.h"
-#include "palettes/TextureListDialog.h"
-#include "raster/bitmap/TQBitmap.h"
-#include "raster/bitmap/TQBitmapObject.h"
 #include "tests/app/MainWindowTestSupportWin32.h"
 #include "tests/app/ShellDialogScriptWin32.h"
 #include "tests/support/TestSupport.h"
@@ -196,56 +190,6 @@ TEST_F(MainWindowToolWindowsTest, CascadeAndTileLeaveTheToolWindowsUncovered)
         }
         EXPECT_EQ(3, documents);
     }
-}
-
-// A document names textures and brush patterns by id (the bitmap object's
-// checksum): it finds them in the texture list first, then in the brush
-// list, through the shell.
-TEST_F(MainWindowToolWindowsTest, ADocumentFindsTheTexturesAndPatternsItNamesById)
-{
-    ASSERT_TRUE(created);
-    auto makeTexture = [](int32_t seed, const char* name) {
-        TQBitmap image;
-        EXPECT_TRUE(image.Create(16, 8));
-        for (int32_t i = 0; i < 16 * 8; ++i) {
-            const uint32_t g = static_cast<uint32_t>(i * 7 + seed) & 0xFF;
-            image.pixels[i] = 0xFF000000u | g << 16 | g << 8 | g;
-        }
-        return MakeTextureObject(&image, TQString(name));
-    };
-    TextureListDialog* textures = main->GetTextureListDialog();
-    BrushListDialog* brushes = main->GetBrushListDialog();
-    ASSERT_NE(nullptr, textures);
-    ASSERT_NE(nullptr, brushes);
-    TQBitmapObject* texture = makeTexture(3, "石目");
-    ASSERT_NE(nullptr, texture);
-    ASSERT_GE(textures->AddTexture(TQString("石目"), texture), 0);
-    const uint32_t textureId = texture->checksum;
-    texture->Release();
-
-    TQBitmapObject* pattern = makeTexture(91, "模様");
-    ASSERT_NE(nullptr, pattern);
-    const uint32_t patternId = pattern->checksum;
-    ASSERT_NE(textureId, patternId);
-    BrushObject brush;
-    brush.tipType = kBrushTipPattern;
-    brush.size = 40;
-    brush.pattern = pattern;  // the brush takes the reference
-    brush.patternId = patternId;
-    ASSERT_GE(brushes->AddBrush(TQString("模様ブラシ"), &brush, -1), 0);
-
-    ASSERT_EQ(0, main->NewDocument());
-    PumpMessages();
-    DocumentWindow* document = main->GetActiveDocumentWindow();
-    ASSERT_NE(nullptr, document);
-    LayerOwner* owner = document;
-    TQBitmapObject* foundTexture = owner->FindPatternBitmap(textureId);
-    ASSERT_NE(nullptr, foundTexture);
-    EXPECT_EQ(textures->FindTexture(static_cast<int32_t>(textureId)), foundTexture);
-    TQBitmapObject* foundPattern = owner->FindPatternBitmap(patternId);
-    ASSERT_NE(nullptr, foundPattern);
-    EXPECT_EQ(brushes->FindPattern(static_cast<int32_t>(patternId)), foundPattern);
-    EXPECT_EQ(nullptr, owner->FindPatternBitmap(textureId ^ patternId ^ 0x5A5A5A5Au));
 }
 
 // A tool window hidden by its own close box is switched off as its View
