@@ -63,11 +63,21 @@ int32_t ChooseDefaultFaceIndex(const TQArray<TQString>& faces)
             if (SameBytes(faces[i], wanted)) return i;
         }
     }
+    // A face with a vertical '@' form is a face for Japanese text: the first
+    // such horizontal face, else any horizontal one.
+    int32_t horizontal = -1;
     for (int32_t i = 0; i < faces.GetCount(); ++i) {
         const TQString& face = faces[i];
-        if (face.data && face.length > 0 && face.data[0] != '@') return i;
+        if (!face.data || face.length <= 0 || face.data[0] == '@') continue;
+        if (horizontal < 0) horizontal = i;
+        for (int32_t k = 0; k < faces.GetCount(); ++k) {
+            const TQString& other = faces[k];
+            if (other.data && other.length == face.length + 1 && other.data[0] == '@' &&
+                memcmp(other.data + 1, face.data, static_cast<size_t>(face.length)) == 0)
+                return i;
+        }
     }
-    return 0;
+    return horizontal >= 0 ? horizontal : 0;
 }
 
 TQImeFontSource::~TQImeFontSource() {}

@@ -77,8 +77,10 @@ TQWin32FontObject* CreateImeFontObject(const TQImeFontSettings* settings);
 
 // The default face of a face list: the first of the program's interface
 // faces ("メイリオ", "MS UI Gothic", "ＭＳ Ｐゴシック") that is in the list;
-// else the first face that is not a vertical '@' face (the list sorts those
-// first, and horizontal text must not start in one); else 0.
+// else the first horizontal face whose vertical '@' form is listed too (a
+// face for Japanese text; the list sorts the '@' faces first, and
+// horizontal text must not start in one); else the first face without
+// '@'; else 0.
 int32_t ChooseDefaultFaceIndex(const TQArray<TQString>& faces);
 
 // --- the font source --------------------------------------------------------

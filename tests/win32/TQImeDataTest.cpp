@@ -299,7 +299,9 @@ TEST(ImeFontCache, TheDefaultFaceIsAnInterfaceFaceElseTheFirstHorizontalOne)
     };
     const Case cases[] = {
         {{}, 0},
-        {{"@IPA Pゴシック", "@IPAゴシック", "Arial", "IPA Pゴシック"}, 2},  // the '@' faces sort first
+        {{"@IPA Pゴシック", "@IPAゴシック", "Arial", "IPA Pゴシック"}, 3},  // the first with a vertical form
+        {{"@IPAゴシック", "DejaVu Math", "IPAゴシック"}, 2},
+        {{"@縦だけ", "Arial", "Tahoma"}, 1},                              // none: the first horizontal face
         {{"@IPA Pゴシック", "Arial", "MS UI Gothic", "メイリオ"}, 3},      // the first interface face wins
         {{"@メイリオ", "MS UI Gothic", "ＭＳ Ｐゴシック"}, 1},
         {{"@only", "@vertical"}, 0},                                       // nothing else: the first
