@@ -206,7 +206,9 @@ TEST(DocumentArrangement, CascadeAndTileStayInsideTheArea)
             EXPECT_GE(r.bottom - r.top, (area.bottom - area.top) / 2);
         }
         EXPECT_EQ(0, places[0].left);
-        if (count > 1) EXPECT_EQ(26, places[1].left - places[0].left) << "each a step on";
+        if (count > 1) {
+            EXPECT_EQ(26, places[1].left - places[0].left) << "each a step on";
+        }
 
         TileDocumentRects(area, count, places.data());
         int64_t covered = 0;

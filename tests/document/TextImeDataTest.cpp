@@ -5,53 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <random>
 #include <string>
 
 #include "core/io/TQDeflate.h"
 #include "tests/document/TextTestSupport.h"
+#include "tests/support/ArrayAllocations.h"
 
 using namespace docsupport;
 using namespace texttest;
 
-// Strings and arrays take their blocks from new[]: this test program notes
-// the largest array request, so that a reader which sizes a table by a
-// count it has not yet seen delivered is caught even where that
-// allocation would succeed.
-namespace {
-size_t g_largestArray = 0;
-}
-
-void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
-{
-    if (bytes > g_largestArray) g_largestArray = bytes;
-    return std::malloc(bytes ? bytes : 1);
-}
-
-void* operator new[](std::size_t bytes)
-{
-    void* block = operator new[](bytes, std::nothrow);
-    if (!block) throw std::bad_alloc();
-    return block;
-}
-
-void operator delete[](void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* block, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
 
 namespace {
 
@@ -388,9 +352,9 @@ TEST_F(TextRecordTest, TablesGrowWithTheBytesDeliveredNotWithTheClaimedSize)
         SetI32(container, 4, int32_t(claimed));
 
         TextImeData target;
-        g_largestArray = 0;
+        tqtest::largestArray = 0;
         EXPECT_FALSE(ReadRecord(target, container));
-        EXPECT_LT(g_largestArray, size_t(4) << 20) << "claimed " << claimed << " bytes";
+        EXPECT_LT(tqtest::largestArray, size_t(4) << 20) << "claimed " << claimed << " bytes";
         EXPECT_EQ(0, target.text.GetLength());
     }
 }

@@ -322,33 +322,20 @@ TEST(ListFiles, ATabCountBeyondTheFileLeavesTheListUnchanged)
         Put32(b, 0);
         return b;
     };
-    {
-        BrushListData data;
+    auto check = [&](auto& data, uint32_t tag, uint32_t version) {
         ASSERT_EQ(0, data.InsertTab(TQString("mine"), -1));
-        const Bytes bytes = file(kBrushListTag, 14);
+        const Bytes bytes = file(tag, version);
         Reader reader(bytes);
         EXPECT_FALSE(data.ReadListFile(&reader.file));
         ASSERT_EQ(1, data.GetTabCount());
         EXPECT_EQ("mine", NameOf(data.GetTabName(0)));
-    }
-    {
-        TextureListData data;
-        ASSERT_EQ(0, data.InsertTab(TQString("mine"), -1));
-        const Bytes bytes = file(kTextureListTag, 1);
-        Reader reader(bytes);
-        EXPECT_FALSE(data.ReadListFile(&reader.file));
-        ASSERT_EQ(1, data.GetTabCount());
-        EXPECT_EQ("mine", NameOf(data.GetTabName(0)));
-    }
-    {
-        PaletteData data;
-        ASSERT_EQ(0, data.InsertTab(TQString("mine"), -1));
-        const Bytes bytes = file(kPaletteListTag, 1);
-        Reader reader(bytes);
-        EXPECT_FALSE(data.ReadListFile(&reader.file));
-        ASSERT_EQ(1, data.GetTabCount());
-        EXPECT_EQ("mine", NameOf(data.GetTabName(0)));
-    }
+    };
+    BrushListData brushes;
+    check(brushes, kBrushListTag, 14);
+    TextureListData textures;
+    check(textures, kTextureListTag, 1);
+    PaletteData palettes;
+    check(palettes, kPaletteListTag, 1);
 }
 
 // ---- texture list ------------------------------------------------------------------
