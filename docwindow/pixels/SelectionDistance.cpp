@@ -85,12 +85,33 @@ void Classify(const SelectionDistanceJob& job, const Region& r)
         const uint8_t* row = s + static_cast<size_t>(y) * w;
         const uint8_t* up = y > b.top ? row - w : nullptr;
         const uint8_t* down = y < b.bottom ? row + w : nullptr;
-        for (int32_t x = b.left; x <= b.right; ++x) {
-            if (!row[x]) continue;
-            const bool edge = !up || !down || x == b.left || x == b.right || !row[x - 1] || !row[x + 1] || !up[x] ||
-                              !down[x];
-            cls[x] = edge ? kEdge : kInside;
+        int32_t x = b.left;
+        auto classify = [&](int32_t at) {
+            if (!row[at]) return;
+            const bool edge = !up || !down || at == b.left || at == b.right || !row[at - 1] || !row[at + 1] ||
+                              !up[at] || !down[at];
+            cls[at] = edge ? kEdge : kInside;
+        };
+#if defined(__SSE2__)
+        if (up && down && b.right - b.left >= 2) {
+            // Sixteen pixels a step between the bounds' columns: a selected
+            // byte counts 1, and 1 more when its four neighbours are selected.
+            classify(x++);
+            const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+            for (; x + 16 <= b.right; x += 16) {
+                auto isZero = [&](const uint8_t* p) {
+                    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero);
+                };
+                const __m128i none = isZero(row + x);
+                const __m128i someNone = _mm_or_si128(_mm_or_si128(none, isZero(row + x - 1)),
+                                                      _mm_or_si128(_mm_or_si128(isZero(row + x + 1), isZero(up + x)),
+                                                                   isZero(down + x)));
+                const __m128i c = _mm_add_epi8(_mm_andnot_si128(none, one), _mm_andnot_si128(someNone, one));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(cls + x), c);
+            }
         }
+#endif
+        for (; x <= b.right; ++x) classify(x);
     }
 }
 
@@ -580,8 +601,9 @@ bool PrepareJob(const SelectionDistanceJob& job, Region& r, bool expand)
     return true;
 }
 
-// Running counts of partly selected bytes over the window [x - a, x + a] x
-// [y - a, y + a] within the region, row by row from the top.
+// Running counts of partly selected bytes in each column of the rows [y -
+// a, y + a] within the region, row by row from the top; a pixel's window
+// [x - a, x + a] x [y - a, y + a] holds one when a column of it counts one.
 class SoftWindow {
 public:
     SoftWindow(const SelectionDistanceJob& job, const Region& r, int32_t* columns)
@@ -595,38 +617,36 @@ public:
     {
         if (y + a_ <= r_.bottom) AddRow(y + a_, 1);
         if (y - a_ - 1 >= r_.top) AddRow(y - a_ - 1, -1);
-        // The horizontal sums start over the first window of the row.
-        sum_ = 0;
-        for (int32_t x = r_.left; x <= r_.left + a_ && x <= r_.right; ++x) sum_ += columns_[x - r_.left];
-        at_ = r_.left;
     }
-    // The count of the window at column x (called for each x in order).
-    int32_t At(int32_t x)
+    // Calls each(x) in order for the pixels x of the row whose window holds
+    // a partly selected byte: the union of [i - a, i + a] over the counting
+    // columns i.
+    template <typename Each>
+    void ForEachSoft(Each each) const
     {
-        while (at_ < x) {
-            ++at_;
-            if (at_ + a_ <= r_.right) sum_ += columns_[at_ + a_ - r_.left];
-            if (at_ - a_ - 1 >= r_.left) sum_ -= columns_[at_ - a_ - 1 - r_.left];
+        const int32_t rw = r_.Width();
+        int32_t next = 0;  // the first column not given yet
+        for (int32_t i = 0; i < rw; ++i) {
+            if (columns_[i] == 0) continue;
+            const int32_t lo = i - a_ > next ? i - a_ : next;
+            const int32_t hi = i + a_ < rw - 1 ? i + a_ : rw - 1;
+            for (int32_t x = lo; x <= hi; ++x) each(r_.left + x);
+            next = hi + 1;
         }
-        return sum_;
     }
 
 private:
     void AddRow(int32_t y, int32_t delta)
     {
-        const uint8_t* row = job_.selection + static_cast<size_t>(y) * job_.width;
-        for (int32_t x = r_.left; x <= r_.right; ++x) {
-            const uint8_t v = row[x];
-            if (v != 0 && v != 255) columns_[x - r_.left] += delta;
-        }
+        const uint8_t* row = job_.selection + static_cast<size_t>(y) * job_.width + r_.left;
+        const int32_t rw = r_.Width();
+        for (int32_t x = 0; x < rw; ++x) columns_[x] += static_cast<uint8_t>(row[x] + 1) > 1 ? delta : 0;
     }
 
     const SelectionDistanceJob& job_;
     Region r_;
     int32_t* columns_;
     int32_t a_;
-    int32_t sum_ = 0;
-    int32_t at_ = 0;
 };
 
 } // namespace
@@ -688,20 +708,14 @@ bool ShrinkSelectionArea(const SelectionDistanceJob& job, VMRect& region)
         soft.Row(y);
         const double* m = map + static_cast<size_t>(y) * w;
         uint8_t* out = job.area + static_cast<size_t>(y) * w;
-        for (int32_t x = r.left; x <= r.right; ++x) {
+        // Unselected and edge pixels, and pixels within a - 1 of the edge,
+        // find no qualifying cell; the others keep a fully selected one, and
+        // where their window holds no partly selected byte every one.
+        for (int32_t x = r.left; x <= r.right; ++x) out[x] = m[x] > limit ? 255 : 0;
+        if (!listed) continue;
+        soft.ForEachSoft([&](int32_t x) {
             const double u = m[x];
-            // Unselected and edge pixels, and pixels within a - 1 of the
-            // edge, find no qualifying cell.
-            const bool keeps = u > limit;
-            const int32_t softCount = soft.At(x);
-            if (!keeps) {
-                out[x] = 0;
-                continue;
-            }
-            if (softCount == 0 || !listed) {
-                out[x] = 255;
-                continue;
-            }
+            if (!(u > limit)) return;
             const double lo = u - a - 0.5;
             const double hi = lo + 1.5;
             int64_t total = 0, weights = 0;
@@ -720,7 +734,7 @@ bool ShrinkSelectionArea(const SelectionDistanceJob& job, VMRect& region)
                 weights += o.weight;
             }
             out[x] = weights > 0 ? static_cast<uint8_t>(total / weights) : 0;
-        }
+        });
     }
     return true;
 }
@@ -746,19 +760,13 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
         soft.Row(y);
         const double* m = map + static_cast<size_t>(y) * w;
         uint8_t* out = job.area + static_cast<size_t>(y) * w;
-        for (int32_t x = r.left; x <= r.right; ++x) {
+        // A selected pixel qualifies itself, an outside one with a map value
+        // its nearest edge pixel: with no partly selected byte near, 255.
+        for (int32_t x = r.left; x <= r.right; ++x) out[x] = m[x] < 1e-6 ? 0 : 255;
+        if (!listed) continue;
+        soft.ForEachSoft([&](int32_t x) {
             const double d = m[x];
-            const int32_t softCount = soft.At(x);
-            if (d < 1e-6) {
-                out[x] = 0;
-                continue;
-            }
-            // A selected pixel qualifies itself, an outside one its nearest
-            // edge pixel: with no partly selected byte near, 255.
-            if (softCount == 0 || !listed) {
-                out[x] = 255;
-                continue;
-            }
+            if (d < 1e-6) return;
             double total = 0.0, weights = 0.0;
             const double top = d + a + 1.0, full = d + a;
             const size_t at = static_cast<size_t>(y) * w + x;
@@ -789,7 +797,7 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
             } else {
                 out[x] = 0;
             }
-        }
+        });
     }
     return true;
 }
