@@ -20,46 +20,92 @@ struct Region {
     int32_t Width() const { return right - left + 1; }
 };
 
-// One window offset with its squared length.
-struct Offset {
-    int32_t dx;
+// A run of window offsets along one row: dx .. dx + count - 1 at dy, their
+// weights from `first` on in the list's arrays.
+struct OffsetRun {
     int32_t dy;
-    int32_t d2;
-    ptrdiff_t index;  // dy x width + dx
-    int32_t weight;   // the distance weight times 2a + 1
-    double ring;      // the distance weight: 1, or ((a + 1)^2 - d2) / (2a + 1) beyond a
+    int32_t dx;
+    int32_t count;
+    int32_t first;
 };
 
 class OffsetList {
 public:
-    ~OffsetList() { delete[] items; }
-    // The offsets of [-a, a]^2 with minD2 < d2 < (a + 1)^2 in a plane of
-    // the width.
+    ~OffsetList()
+    {
+        delete[] weights;
+        delete[] rings;
+        delete[] indices;
+        delete[] runs;
+    }
+    // The offsets of [-a, a]^2 with minD2 < d2 < (a + 1)^2, row by row from
+    // the top and each row from the left, in a plane of the width.
     bool Build(int32_t a, int64_t minD2Times4, int32_t width)
     {
         const int32_t limit = (a + 1) * (a + 1);
         const size_t side = 2 * static_cast<size_t>(a) + 1;
-        items = new (std::nothrow) Offset[side * side];
-        if (!items) return false;
+        weights = new (std::nothrow) int32_t[side * side];
+        rings = new (std::nothrow) double[side * side];
+        indices = new (std::nothrow) ptrdiff_t[side * side];
+        runs = new (std::nothrow) OffsetRun[2 * side];  // a row of an annulus holds two at most
+        if (!weights || !rings || !indices || !runs) return false;
         count = 0;
+        runCount = 0;
+        this->a = a;
         for (int32_t dy = -a; dy <= a; ++dy) {
+            bool open = false;
             for (int32_t dx = -a; dx <= a; ++dx) {
                 const int32_t d2 = dx * dx + dy * dy;
-                if (d2 >= limit || 4 * static_cast<int64_t>(d2) <= minD2Times4) continue;
-                Offset& o = items[count++];
-                o.dx = dx;
-                o.dy = dy;
-                o.d2 = d2;
-                o.index = static_cast<ptrdiff_t>(dy) * width + dx;
-                o.weight = d2 > a * a ? limit - d2 : 2 * a + 1;
-                o.ring = d2 <= a * a ? 1.0 : (static_cast<double>(limit) - d2) / (2.0 * a + 1.0);
+                if (d2 >= limit || 4 * static_cast<int64_t>(d2) <= minD2Times4) {
+                    open = false;
+                    continue;
+                }
+                if (!open) runs[runCount++] = OffsetRun{dy, dx, 0, count};
+                open = true;
+                ++runs[runCount - 1].count;
+                weights[count] = d2 > a * a ? limit - d2 : 2 * a + 1;
+                rings[count] = d2 <= a * a ? 1.0 : (static_cast<double>(limit) - d2) / (2.0 * a + 1.0);
+                indices[count] = static_cast<ptrdiff_t>(dy) * width + dx;
+                ++count;
             }
         }
         return true;
     }
-    Offset* items = nullptr;
+    // Per offset: the distance weight times 2a + 1, and the distance weight
+    // (1, or ((a + 1)^2 - d2) / (2a + 1) beyond a), and dy x width + dx.
+    int32_t* weights = nullptr;
+    double* rings = nullptr;
+    ptrdiff_t* indices = nullptr;
+    int32_t a = 0;
+    OffsetRun* runs = nullptr;
     int32_t count = 0;
+    int32_t runCount = 0;
 };
+
+// Calls each(k, at) for the offsets of the window of (x, y) that lie in the
+// region, in the list's order: k the offset's index in the list, at the
+// plane index of the cell.
+template <typename Each>
+inline void ForEachOffset(const OffsetList& list, const Region& r, int32_t width, int32_t x, int32_t y, Each each)
+{
+    const int32_t a = list.a;
+    if (x - a >= r.left && x + a <= r.right && y - a >= r.top && y + a <= r.bottom) {
+        // The whole window inside: no cell to test.
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * width + x;
+        for (int32_t k = 0; k < list.count; ++k) each(k, static_cast<size_t>(at + list.indices[k]));
+        return;
+    }
+    for (int32_t n = 0; n < list.runCount; ++n) {
+        const OffsetRun& run = list.runs[n];
+        const int32_t qy = y + run.dy;
+        if (qy < r.top || qy > r.bottom) continue;
+        int32_t from = run.dx, to = run.dx + run.count - 1;
+        if (x + from < r.left) from = r.left - x;
+        if (x + to > r.right) to = r.right - x;
+        const size_t rowAt = static_cast<size_t>(qy) * width;
+        for (int32_t dx = from; dx <= to; ++dx) each(run.first + dx - run.dx, rowAt + static_cast<size_t>(x + dx));
+    }
+}
 
 double* MapOf(const SelectionDistanceJob& job)
 {
@@ -719,20 +765,13 @@ bool ShrinkSelectionArea(const SelectionDistanceJob& job, VMRect& region)
             const double lo = u - a - 0.5;
             const double hi = lo + 1.5;
             int64_t total = 0, weights = 0;
-            const size_t at = static_cast<size_t>(y) * w + x;
-            const bool inside = x - a >= r.left && x + a <= r.right && y - a >= r.top && y + a <= r.bottom;
-            for (int32_t k = 0; k < annulus.count; ++k) {
-                const Offset& o = annulus.items[k];
-                if (!inside) {
-                    const int32_t qx = x + o.dx, qy = y + o.dy;
-                    if (qx < r.left || qx > r.right || qy < r.top || qy > r.bottom) continue;
-                }
-                const size_t qi = at + o.index;
+            ForEachOffset(annulus, r, w, x, y, [&](int32_t k, size_t qi) {
                 const double v = map[qi];
-                if (v < lo || v >= hi) continue;
-                total += static_cast<int64_t>(job.selection[qi]) * o.weight;
-                weights += o.weight;
-            }
+                if (v < lo || v >= hi) return;
+                const int32_t weight = annulus.weights[k];
+                total += static_cast<int64_t>(job.selection[qi]) * weight;
+                weights += weight;
+            });
             out[x] = weights > 0 ? static_cast<uint8_t>(total / weights) : 0;
         });
     }
@@ -769,26 +808,19 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
             if (d < 1e-6) return;
             double total = 0.0, weights = 0.0;
             const double top = d + a + 1.0, full = d + a;
-            const size_t at = static_cast<size_t>(y) * w + x;
-            const bool inside = x - a >= r.left && x + a <= r.right && y - a >= r.top && y + a <= r.bottom;
-            for (int32_t k = 0; k < disc.count; ++k) {
-                const Offset& o = disc.items[k];
-                if (!inside) {
-                    const int32_t qx = x + o.dx, qy = y + o.dy;
-                    if (qx < r.left || qx > r.right || qy < r.top || qy > r.bottom) continue;
-                }
-                const size_t qi = at + o.index;
+            ForEachOffset(disc, r, w, x, y, [&](int32_t k, size_t qi) {
                 const double v = map[qi];
-                if (v < a + 1.0 || v >= top) continue;
+                if (v < a + 1.0 || v >= top) return;
                 double f = 1.0;
                 if (v < full) {
                     const double t = (v - a) / d;
                     f = t * t;
                 }
-                const double weight = o.d2 <= a * a ? f : o.ring * f;
+                // The ring weight is 1 within a.
+                const double weight = disc.rings[k] * f;
                 total += job.selection[qi] * weight;
                 weights += weight;
-            }
+            });
             if (weights > 1e-6) {
                 // The quotient of an exactly uniform average may land a hair
                 // below its integer: it is read with that hair allowed.
