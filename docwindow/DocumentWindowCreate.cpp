@@ -105,6 +105,7 @@ bool DocumentWindow::InitNewDocument(int32_t w, int32_t h, uint32_t color, bool 
         }
     }
     currentLayer = layers.GetCount() > 0 ? 0 : -1;
+    SelectPathAfterLayerChange();
     visibleRange = VMRect(0, 0, 0, 0);
     visibleArea = VMRect(0, 0, 0, 0);
     filePath = TQString();

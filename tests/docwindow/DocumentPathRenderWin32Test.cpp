@@ -168,6 +168,13 @@ TEST_F(DocumentPathRender, PathsLoadedWithoutPixelsAreRendered)
     EXPECT_EQ(0xFF0000FFu, PixelOf(path, 20, 15) | 0xFF000000u);
     EXPECT_GT(PixelOf(path, 20, 15) >> 24, 0u);
     EXPECT_GT(PixelOf(read, 20, 15) >> 24, 0u) << "the layer's composite";
+    // The path layer on top: its current sub-layer is the path being
+    // edited, whose overlay a path tool shows.
+    EXPECT_EQ(path, doc().currentPathObject);
+    EXPECT_EQ(0, doc().currentPathIndex.layer);
+    EXPECT_EQ(0, doc().currentPathIndex.subLayer);
+    doc().BeginPathEditOverlay();
+    EXPECT_TRUE(doc().pathOverlays[0].armed);
     const uint32_t shown = CompositeAt(20, 15);
     EXPECT_EQ(0xFFu, shown & 0xFFu);
     EXPECT_LT((shown >> 16) & 0xFFu, 0x20u) << "blue over the white canvas";
