@@ -267,3 +267,60 @@ TEST_F(DocumentPathRender, APathLayerFromTheLayerMenuWithItsUndoStep)
     EXPECT_EQ(1, Steps());
     EXPECT_NE(nullptr, PathLayer(1));
 }
+
+TEST_F(DocumentPathRender, HitTestingAcrossPathLayers)
+{
+    MakePathCanvas();
+    AddPath({TQVector2(4, 4), TQVector2(40, 4)}, false);
+    // A second path layer below with a path elsewhere.
+    LayerObjectPath* lower = new LayerObjectPath(document.get(), "パスレイヤー2", 48, 32);
+    lower->Acquire();  // the list's reference
+    doc().layers.Add(lower);
+    PathObject* distant = NewPath({TQVector2(4, 24), TQVector2(40, 24)}, false);
+    distant->Acquire();
+    lower->InsertSubLayer(0, distant);
+    distant->Release();
+
+    PathSelectStatus hit;
+    doc().HitTestPaths(hit, -1, TQVector2Dbl(20, 4.5), false, false, false, false, -1, -1, -1, false);
+    EXPECT_EQ(0, hit.layer);
+    EXPECT_EQ(0, hit.subLayer);
+    EXPECT_EQ(kPathPartSegment, hit.part);
+    // Nothing on the current layer there: the other path layers in order.
+    doc().HitTestPaths(hit, -1, TQVector2Dbl(20, 24), false, false, false, false, -1, -1, -1, false);
+    EXPECT_EQ(1, hit.layer);
+    EXPECT_EQ(0, hit.point);
+    // A locked layer hits only when asked.
+    lower->locked = 1;
+    doc().HitTestPaths(hit, -1, TQVector2Dbl(20, 24), false, false, false, false, -1, -1, -1, false);
+    EXPECT_EQ(-1, hit.layer);
+    EXPECT_EQ(kPathPartNone, hit.part);
+    doc().HitTestPaths(hit, -1, TQVector2Dbl(20, 24), false, false, false, false, -1, -1, -1, true);
+    EXPECT_EQ(1, hit.layer);
+    // Far from every path: a reset result.
+    doc().HitTestPaths(hit, 0, TQVector2Dbl(20, 14), false, false, false, false, -1, -1, -1, true);
+    EXPECT_EQ(-1, hit.layer);
+    EXPECT_EQ(-1, hit.subLayer);
+}
+
+TEST_F(DocumentPathRender, DiscardingTheSubLayersKeepsThePixels)
+{
+    MakePathCanvas();
+    AddPath({TQVector2(8, 8), TQVector2(40, 8)}, false);
+    ASSERT_EQ(0, doc().RenderSubLayers(0, true, false));
+    const uint32_t shown = PixelOf(PathLayer(0), 20, 8);
+    doc().toolInProgress = 0;
+    EXPECT_EQ(-1, doc().DiscardSubLayers(0, false)) << "not during a drag";
+    doc().toolInProgress = kToolIdle;
+    ASSERT_EQ(0, doc().DiscardSubLayers(0, false));
+    EXPECT_EQ(nullptr, PathLayer(0));
+    EXPECT_EQ(kLayerKindDraw, doc().layers[0]->GetKind());
+    EXPECT_EQ(shown, PixelOf(doc().layers[0], 20, 8));
+    EXPECT_EQ(nullptr, doc().currentPathObject);
+    EXPECT_EQ(-1, doc().DiscardSubLayers(0, false)) << "nothing to discard";
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_NE(nullptr, PathLayer(0));
+    EXPECT_EQ(1, PathLayer(0)->GetSubLayerCount());
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_EQ(nullptr, PathLayer(0));
+}
