@@ -10,6 +10,8 @@
 #include "core/io/TQMemoryFile.h"
 #include "core/io/TQSettingsFile.h"
 #include "core/text/TQIniFile.h"
+#include "app/plugins/PluginHost.h"
+#include "app/plugins/PluginList.h"
 #include "core/text/TQWideString.h"
 #include "docwindow/exchange/ClipboardBlockData.h"
 #include "document/BrushObject.h"
@@ -22,7 +24,9 @@
 #include "paths/PathLayerFactory.h"
 #include "paths/PathObject.h"
 #include "paths/PathSelection.h"
+#include "plugins/PluginProtocol.h"
 #include "plugins/codecpack/BmpFile.h"
+#include "plugins/effectpack/FilterProcess.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/bitmap/TQBitmapReader.h"
 
@@ -261,6 +265,40 @@ int FuzzIni(const uint8_t* data, size_t size)
     return 0;
 }
 
+// The plug-in list: read into its entries, every library name checked and
+// made into a path, and the whole list taken by the host as the program
+// does (with the native build's loader, which loads nothing, so every
+// entry ends in the log line of a library not found).
+class NoRegistrar : public PluginRegistrar {
+public:
+    void RegisterPluginFormat(FileImageLoader*, FileImageSaver*) override {}
+    bool AddPluginCommand(CommandProcess*) override { return false; }
+};
+
+int FuzzPluginList(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    PluginList list;
+    if (!ReadPluginList(FileOver(data, size), &list)) return 0;
+    const TQString folder("C:\\tequo2\\plugin\\");
+    auto walk = [&](const PluginEntry& entry) {
+        TQString path;
+        if (entry.present && MakePluginLibraryPath(folder, entry.library, &path)) {
+            volatile int32_t n = path.GetLength() + entry.key.GetLength();
+            (void)n;
+        }
+    };
+    for (const PluginEntry& e : list.files) walk(e);
+    for (int32_t g = 0; g < kPluginGroupCount; ++g) {
+        for (const PluginEntry& e : list.images[g].entries) walk(e);
+        for (const PluginEntry& e : list.filters[g].entries) walk(e);
+    }
+    PluginHost host;
+    NoRegistrar registrar;
+    host.Load(folder, FileOver(data, size), &registrar, nullptr);
+    return 0;
+}
+
 // What a document does with a path layer it read: every path flattened at
 // a view zoom and hit-tested, the layer written back whole and as a
 // sub-layer list.
@@ -427,6 +465,47 @@ int FuzzClipboardBlock(const uint8_t* data, size_t size)
     return 0;
 }
 
+// A filter's stored parameter block as the host hands it back for a
+// repeat, and the source rectangle it hands to the filter: the first byte
+// picks the filter, the next 16 bytes are the rectangle (four int32), the
+// rest is the block. A block of the filter's size runs it once on a small
+// layer through an apply callback, as the host does.
+struct FilterFuzzRun {
+    const char* key;
+    PluginHandle handle;
+    int32_t rect[4];
+};
+FilterFuzzRun filterRun;
+
+PluginBool TQ_PLUGIN_CALL FuzzFilterApply()
+{
+    TQColor64 source[24 * 16], output[24 * 16];
+    for (int32_t i = 0; i < 24 * 16; ++i) {
+        source[i] = TQColor64{uint16_t(i * 97), uint16_t(i * 31), uint16_t(i * 7), uint16_t(i % 3 ? 65280 : 0)};
+        output[i] = TQColor64{0, 0, 0, 0};
+    }
+    int32_t result[4] = {0, 0, -1, -1};
+    int32_t asNew = 0, index = 0;
+    FilterPluginExecute(filterRun.key, filterRun.handle, output, result, source, filterRun.rect, nullptr, &asNew,
+                        &index);
+    return 1;
+}
+
+int FuzzFilterBlock(const uint8_t* data, size_t size)
+{
+    if (size < 17 || size > 1024) return 0;
+    static const char* const keys[] = {"blur", "sharp", "noise", "chan_swap"};
+    filterRun.key = keys[data[0] % 4];
+    memcpy(filterRun.rect, data + 1, sizeof filterRun.rect);
+    int32_t cancelled = 0;
+    filterRun.handle = FilterPluginPrepare(filterRun.key, 24, 16, 1, static_cast<int32_t>(size - 17), data + 17,
+                                           nullptr, &cancelled, nullptr);
+    if (!filterRun.handle) return 0;
+    FilterPluginDialog(filterRun.key, filterRun.handle, &FuzzFilterApply, nullptr);
+    FilterPluginDispose(filterRun.key, filterRun.handle);
+    return 0;
+}
+
 } // namespace
 
 const FuzzTarget kFuzzTargets[] = {
@@ -439,10 +518,12 @@ const FuzzTarget kFuzzTargets[] = {
     {"pressure_profile", FuzzPressureProfile},
     {"settings", FuzzSettings},
     {"ini", FuzzIni},
+    {"plugin_list", FuzzPluginList},
     {"native_document", FuzzNativeDocument},
     {"clipboard_block", FuzzClipboardBlock},
     {"path_layer", FuzzPathLayer},
     {"clipboard_paths", FuzzClipboardPaths},
+    {"filter_block", FuzzFilterBlock},
 };
 const int32_t kFuzzTargetCount = int32_t(sizeof kFuzzTargets / sizeof kFuzzTargets[0]);
 
