@@ -62,19 +62,23 @@ const OverlayDraw kOverlayDraws[4] = {&DocumentWindow::DrawPathEditOverlay, &Doc
 // The order in which the overlays are taken down.
 const int32_t kHideOrder[4] = {kModeSelection, kModeOutline, kModeFill, kModeEdit};
 
+// Takes one mode's overlay down: its request withdrawn, its marks
+// removed, unarmed.
+void TakeDown(DocumentWindow& d, int32_t mode)
+{
+    PathOverlayState& state = d.pathOverlays[mode];
+    if (!state.armed) return;
+    state.showCount -= 1;
+    (d.*kOverlayDraws[mode])(false, true, false);
+    state.armed = false;
+    state.showCount = 0;
+}
+
 } // namespace
 
 void DocumentWindow::HidePathOverlays(bool redrawOutline)
 {
-    for (int32_t k = 0; k < 4; ++k) {
-        const int32_t mode = kHideOrder[k];
-        PathOverlayState& state = pathOverlays[mode];
-        if (!state.armed) continue;
-        state.showCount -= 1;
-        (this->*kOverlayDraws[mode])(false, true, false);
-        state.armed = false;
-        state.showCount = 0;
-    }
+    for (int32_t k = 0; k < 4; ++k) TakeDown(*this, kHideOrder[k]);
     if (redrawOutline && selectionCount > 0 && !outlineDrawn && compositeBuffer) {
         VMRect area;
         GetSelectionRedrawRect(area);
@@ -99,14 +103,7 @@ bool DocumentWindow::ShowPathOverlay(bool hideOutline, int32_t tool)
     }
     // 3. The other modes' overlays go.
     for (int32_t k = 0; k < 4; ++k) {
-        const int32_t other = kHideOrder[k];
-        if (other == mode) continue;
-        PathOverlayState& state = pathOverlays[other];
-        if (!state.armed) continue;
-        state.showCount -= 1;
-        (this->*kOverlayDraws[other])(false, true, false);
-        state.armed = false;
-        state.showCount = 0;
+        if (kHideOrder[k] != mode) TakeDown(*this, kHideOrder[k]);
     }
     // 4. This mode's overlay, unless it is shown already.
     if (mode != kModeOff && !pathOverlays[mode].armed) {

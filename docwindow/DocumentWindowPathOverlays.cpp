@@ -37,6 +37,13 @@ bool Acts(const PathOverlayState& state, bool force)
     return (state.showCount >= 1 && !state.drawn) || (state.showCount < 1 && state.drawn);
 }
 
+// The current layer as a path layer, or null.
+LayerObjectPath* CurrentPathLayer(DocumentWindow& d)
+{
+    if (d.currentLayer < 0 || d.currentLayer >= d.layers.GetCount()) return nullptr;
+    return dynamic_cast<LayerObjectPath*>(d.layers[d.currentLayer]);
+}
+
 } // namespace
 
 void DocumentWindow::SetUpOverlayCanvas(PathOverlayCanvas& canvas, bool show)
@@ -129,9 +136,7 @@ void DocumentWindow::DrawPathSelectionOverlay(bool show, bool invalidate, bool f
     if (!Acts(state, force)) return;
     PathOverlayCanvas canvas;
     SetUpOverlayCanvas(canvas, show);
-    LayerObjectPath* pathLayer = currentLayer >= 0 && currentLayer < layers.GetCount()
-                                     ? dynamic_cast<LayerObjectPath*>(layers[currentLayer])
-                                     : nullptr;
+    LayerObjectPath* pathLayer = CurrentPathLayer(*this);
     int32_t only = selectionOverlaySubLayer;
     if (show) only = pathLayer && shell->IsShowCurrentPathOnly() ? pathLayer->GetCurrentSubLayer() : -1;
     if (pathLayer) {
@@ -152,9 +157,7 @@ void DocumentWindow::DrawPathOutlineOverlay(bool show, bool invalidate, bool for
     if (!Acts(state, force)) return;
     PathOverlayCanvas canvas;
     SetUpOverlayCanvas(canvas, show);
-    LayerObjectPath* pathLayer = currentLayer >= 0 && currentLayer < layers.GetCount()
-                                     ? dynamic_cast<LayerObjectPath*>(layers[currentLayer])
-                                     : nullptr;
+    LayerObjectPath* pathLayer = CurrentPathLayer(*this);
     if (pathLayer) {
         for (int32_t i = 0; i < pathLayer->GetSubLayerCount(); ++i) {
             PathObject* path = pathLayer->GetPathObject(i, false);

@@ -55,6 +55,15 @@ bool ReservePoints(TQArray<PathCPData>& points, int32_t needed)
     return true;
 }
 
+// A data snapshot's point and selection into the path's point.
+void ApplySnapshot(PathObject& path, const PathCPDataHist& s)
+{
+    PathCPData& point = path.points[s.index];
+    point.cp.CopyFrom(s.cp, false);
+    point.selected = s.selected;
+    MarkAround(path, s.index);
+}
+
 uint8_t Clamped(uint8_t value, uint8_t most)
 {
     return value > most ? most : value;
@@ -124,10 +133,7 @@ int32_t DocumentWindow::InsertPathCPs(int32_t layer, int32_t subLayer, TQArray<P
         if (s.index < 0) continue;
         const PathCPData fresh;
         if (path->points.InsertAt(s.index, fresh) < 0) continue;  // room was reserved
-        PathCPData& point = path->points[s.index];
-        point.cp.CopyFrom(s.cp, false);
-        point.selected = s.selected;
-        MarkAround(*path, s.index);
+        ApplySnapshot(*path, s);
     }
     return FinishPoints(*this, *pathLayer, *path, layer, subLayer, render, refresh, redraw, noRedraw);
 }
@@ -159,10 +165,7 @@ int32_t DocumentWindow::ReplacePathCPs(int32_t layer, int32_t subLayer, TQArray<
     for (int32_t i = 0; i < snapshots->GetCount(); ++i) {
         const PathCPDataHist& s = (*snapshots)[i];
         if (s.index < 0 || s.index >= path->points.GetCount()) continue;
-        PathCPData& point = path->points[s.index];
-        point.cp.CopyFrom(s.cp, false);
-        point.selected = s.selected;
-        MarkAround(*path, s.index);
+        ApplySnapshot(*path, s);
     }
     return FinishPoints(*this, *pathLayer, *path, layer, subLayer, render, refresh, redraw, noRedraw);
 }

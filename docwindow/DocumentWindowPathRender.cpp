@@ -9,31 +9,10 @@
 // layer commands come.
 #include "docwindow/DocumentWindow.h"
 
+#include "docwindow/geometry/CanvasArea.h"
 #include "document/StrokeState.h"
 #include "paths/LayerObjectPath.h"
 #include "paths/PathObject.h"
-
-namespace {
-
-bool IsEmptyArea(const VMRect& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-void Unite(VMRect& into, const VMRect& r)
-{
-    if (IsEmptyArea(r)) return;
-    if (IsEmptyArea(into)) {
-        into = r;
-        return;
-    }
-    if (r.left < into.left) into.left = r.left;
-    if (r.top < into.top) into.top = r.top;
-    if (r.right > into.right) into.right = r.right;
-    if (r.bottom > into.bottom) into.bottom = r.bottom;
-}
-
-} // namespace
 
 BrushTip* DocumentWindow::PathTipAdapter::GetTipForBrush(PathBrushObject* brush)
 {
@@ -66,7 +45,7 @@ int32_t DocumentWindow::RenderPathObject(int32_t layer, int32_t subLayer, bool r
 {
     VMRect rect;
     const int32_t rendered = RenderPathPixels(layer, subLayer, reflatten, extra, rect);
-    if (rendered != 0 || IsEmptyArea(rect)) return rendered;
+    if (rendered != 0 || canvasarea::IsEmpty(rect)) return rendered;
     // 5. The path layer from its sub-layers, and the view.
     const int32_t composed = CompositeSubLayers(layer, &rect, false, !noRedraw, !noRedraw);
     return composed > 0 ? composed : 0;
@@ -93,9 +72,9 @@ int32_t DocumentWindow::RenderPathPixels(int32_t layer, int32_t subLayer, bool r
     rect = stroke.workArea;
     VMRect before;
     pathLayer->UnionClipGroupBounds(subLayer, before);
-    Unite(rect, before);
-    if (extra) Unite(rect, *extra);
-    if (zoomPercent < 100 && !IsEmptyArea(rect)) {
+    canvasarea::Unite(rect, before);
+    if (extra) canvasarea::Unite(rect, *extra);
+    if (zoomPercent < 100 && !canvasarea::IsEmpty(rect)) {
         const int32_t grow = 199 / zoomPercent;
         rect = VMRect(rect.left - grow, rect.top - grow, rect.right + grow, rect.bottom + grow);
     }
@@ -103,7 +82,7 @@ int32_t DocumentWindow::RenderPathPixels(int32_t layer, int32_t subLayer, bool r
     if (rect.top < 0) rect.top = 0;
     if (rect.right > width) rect.right = width;
     if (rect.bottom > height) rect.bottom = height;
-    if (IsEmptyArea(rect)) {
+    if (canvasarea::IsEmpty(rect)) {
         rect = VMRect();
         return 0;
     }
@@ -131,7 +110,7 @@ int32_t DocumentWindow::FillPath(PathObject* path, int32_t maximumDensity)
     PathRenderJob job;
     SetUpPathRenderJob(job);
     const int32_t result = FillPathObject(job, *path, maximumDensity);
-    if (!IsEmptyArea(job.areaBounds)) areaBounds = job.areaBounds;
+    if (!canvasarea::IsEmpty(job.areaBounds)) areaBounds = job.areaBounds;
     return result;
 }
 

@@ -20,6 +20,7 @@
 #include <new>
 
 #include "docwindow/DocumentHistoryProc.h"
+#include "docwindow/geometry/CanvasArea.h"
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
 #include "paths/LayerObjectPath.h"
@@ -28,34 +29,6 @@
 #include "raster/pixels/TQPixelKernels.h"
 
 namespace {
-
-bool IsEmptyArea(const VMRect& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-void Unite(VMRect& into, const VMRect& r)
-{
-    if (IsEmptyArea(r)) return;
-    if (IsEmptyArea(into)) {
-        into = r;
-        return;
-    }
-    if (r.left < into.left) into.left = r.left;
-    if (r.top < into.top) into.top = r.top;
-    if (r.right > into.right) into.right = r.right;
-    if (r.bottom > into.bottom) into.bottom = r.bottom;
-}
-
-VMRect Clip(const VMRect& r, int32_t width, int32_t height)
-{
-    VMRect c = r;
-    if (c.left < 0) c.left = 0;
-    if (c.top < 0) c.top = 0;
-    if (c.right > width) c.right = width;
-    if (c.bottom > height) c.bottom = height;
-    return c;
-}
 
 bool Listed(int32_t index, int32_t count, const int32_t* list)
 {
@@ -93,8 +66,8 @@ int32_t DocumentWindow::CompositeSubLayers(int32_t layer, const VMRect* rect, bo
             if (sub && sub->IsRaster(false)) sub->GetContentBounds(r, true, false);
         }
     }
-    r = Clip(r, width, height);
-    if (IsEmptyArea(r)) return -1;
+    r = canvasarea::Clip(r, width, height);
+    if (canvasarea::IsEmpty(r)) return -1;
 
     // 3. The target, cleared.
     if (intoCanvas) {
@@ -163,7 +136,7 @@ int32_t DocumentWindow::CompositeSubLayers(int32_t layer, const VMRect* rect, bo
     if (redraw && compositeBuffer) {
         VMRect area = r;
         if (outlineDrawn && selectionCount > 0) AddSelectionRedrawRect(area);
-        area = Clip(area, width, height);
+        area = canvasarea::Clip(area, width, height);
         const int32_t guard = CompositeLayers(area, false, false, false);
         if (guard > 0) return guard;
         RenderView(nullptr, area, true, true, false, false, true);
@@ -177,7 +150,7 @@ int32_t DocumentWindow::RefreshLayer(int32_t layer, const VMRect* rect, bool red
 {
     if (layer < 0 || layer >= layers.GetCount() || !layers[layer]) return 0;
     if (layers[layer]->HoldsSubLayers(false)) {
-        const bool valid = rect && !IsEmptyArea(*rect);
+        const bool valid = rect && !canvasarea::IsEmpty(*rect);
         return CompositeSubLayers(layer, valid ? rect : nullptr, !valid, redraw, panel);
     }
     if (!background) shell->RefreshLayerPanel(this, true);
@@ -219,7 +192,7 @@ int32_t DocumentWindow::RenderSubLayers(int32_t layer, bool pathFlag, bool refre
         } else if (sub->IsPathObject(false)) {
             VMRect drawn;
             const int32_t result = RenderPathPixels(index, i, pathFlag, nullptr, drawn);
-            Unite(r, drawn);
+            canvasarea::Unite(r, drawn);
             if (result > 0) failure = result;
         }
         if (sub->IsRaster(false)) sub->GetContentBounds(r, true, false);

@@ -19,29 +19,12 @@
 #include <new>
 
 #include "docwindow/DocumentHistoryPath.h"
+#include "docwindow/geometry/CanvasArea.h"
 #include "document/LayerObject.h"
 #include "paths/LayerObjectPath.h"
 #include "paths/PathObject.h"
 
 namespace {
-
-bool IsEmptyArea(const VMRect& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-void Unite(VMRect& into, const VMRect& r)
-{
-    if (IsEmptyArea(r)) return;
-    if (IsEmptyArea(into)) {
-        into = r;
-        return;
-    }
-    if (r.left < into.left) into.left = r.left;
-    if (r.top < into.top) into.top = r.top;
-    if (r.right > into.right) into.right = r.right;
-    if (r.bottom > into.bottom) into.bottom = r.bottom;
-}
 
 // The whole path object as the path selection names it.
 PathSelectStatus WholePath(int32_t layer, int32_t subLayer)
@@ -95,8 +78,8 @@ int32_t DocumentWindow::InsertSubLayer(int32_t layer, int32_t position, LayerObj
     if (!refresh) return 0;
     VMRect r;
     object->UnionClipGroupBounds(c, r);
-    Unite(r, area);
-    if (IsEmptyArea(r)) return 0;
+    canvasarea::Unite(r, area);
+    if (canvasarea::IsEmpty(r)) return 0;
     if (!object->HoldsSubLayers(false)) {
         if (!background) shell->RefreshLayerPanel(this, true);
         return 0;
@@ -138,7 +121,7 @@ int32_t DocumentWindow::RemoveSubLayer(int32_t layer, int32_t subLayer, TQHistor
     // 3. What the group showed, then the removal.
     VMRect r;
     object->UnionClipGroupBounds(k, r);
-    Unite(r, area);
+    canvasarea::Unite(r, area);
     object->RemoveSubLayer(k);
     // 4.
     pathSelection = after;
@@ -147,7 +130,7 @@ int32_t DocumentWindow::RemoveSubLayer(int32_t layer, int32_t subLayer, TQHistor
         if (!background) shell->RefreshLayerPanel(this, true);
         return 0;
     }
-    const int32_t result = IsEmptyArea(r) ? CompositeSubLayers(index, nullptr, true) : CompositeSubLayers(index, &r);
+    const int32_t result = canvasarea::IsEmpty(r) ? CompositeSubLayers(index, nullptr, true) : CompositeSubLayers(index, &r);
     return result > 0 ? result : 0;
 }
 
@@ -181,13 +164,13 @@ int32_t DocumentWindow::ReplaceSubLayer(int32_t layer, int32_t subLayer, LayerOb
     object->UnionClipGroupBounds(k, r);
     object->ReplaceSubLayer(k, replacement);
     object->UnionClipGroupBounds(k, r);
-    Unite(r, area);
+    canvasarea::Unite(r, area);
     if (!refresh) return 0;
     int32_t result = 0;
     if (!object->HoldsSubLayers(false)) {
         if (!background) shell->RefreshLayerPanel(this, true);
     } else {
-        result = IsEmptyArea(r) ? CompositeSubLayers(index, nullptr, true) : CompositeSubLayers(index, &r);
+        result = canvasarea::IsEmpty(r) ? CompositeSubLayers(index, nullptr, true) : CompositeSubLayers(index, &r);
         if (!background) shell->RefreshLayerPanel(this, false);
     }
     return result > 0 ? result : 0;

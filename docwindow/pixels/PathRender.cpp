@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "core/containers/TQArray.h"
+#include "docwindow/geometry/CanvasArea.h"
 #include "docwindow/pixels/PolygonScan.h"
 #include "docwindow/pixels/RegionFill.h"
 #include "document/BrushPressObject.h"
@@ -33,21 +34,6 @@ double TaperFactor(uint8_t shape, uint8_t extent, double s)
     if (x == kExtentWhole) return pow(s, e);
     if (s < kTaperThreshold[x]) return pow(s * kTaperScale[x], e);
     return 1.0;
-}
-
-bool IsEmptyArea(const VMRect& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-VMRect ClipToCanvas(const VMRect& r, int32_t width, int32_t height)
-{
-    VMRect c = r;
-    if (c.left < 0) c.left = 0;
-    if (c.top < 0) c.top = 0;
-    if (c.right > width) c.right = width;
-    if (c.bottom > height) c.bottom = height;
-    return c;
 }
 
 TabletStatus StrokePoint(const TQVector2& v, float pressure)
@@ -299,12 +285,12 @@ PathRenderHost::~PathRenderHost() {}
 
 void GrowClearedWorkArea(StrokeState& state, const VMRect& rect)
 {
-    const VMRect add = ClipToCanvas(rect, state.width, state.height);
-    if (IsEmptyArea(add) || !state.workBuffer) return;
+    const VMRect add = canvasarea::Clip(rect, state.width, state.height);
+    if (canvasarea::IsEmpty(add) || !state.workBuffer) return;
     VMRect& area = state.workArea;
     TQColor64* buffer = state.workBuffer;
     const int32_t w = state.width, h = state.height;
-    if (IsEmptyArea(area)) {
+    if (canvasarea::IsEmpty(area)) {
         area = add;
         FillPixelRect(buffer, w, h, 0, add.left, add.top, add.right, add.bottom);
         return;
@@ -450,8 +436,8 @@ int32_t FillPathObject(PathRenderJob& job, PathObject& path, int32_t maximumStro
         if (visible.GetCount() >= 2 && SamePoint(visible[visible.GetCount() - 1], visible[0]))
             visible.RemoveAt(visible.GetCount() - 1, 1);
     }
-    const VMRect strokeArea = ClipToCanvas(state.workArea, width, height);
-    const bool stroked = !IsEmptyArea(strokeArea);
+    const VMRect strokeArea = canvasarea::Clip(state.workArea, width, height);
+    const bool stroked = !canvasarea::IsEmpty(strokeArea);
     VMRect fillRect;
     bool distances = false;
     if (all.GetCount() >= 3) {
@@ -479,7 +465,7 @@ int32_t FillPathObject(PathRenderJob& job, PathObject& path, int32_t maximumStro
         }
     }
     // 4. Nothing scanned: the stroke's area, with an empty mask.
-    if (IsEmptyArea(fillRect)) {
+    if (canvasarea::IsEmpty(fillRect)) {
         if (!stroked) return 0;
         fillRect = strokeArea;
         for (int32_t y = fillRect.top; y < fillRect.bottom; ++y)
@@ -487,7 +473,7 @@ int32_t FillPathObject(PathRenderJob& job, PathObject& path, int32_t maximumStro
                    static_cast<size_t>(fillRect.right - fillRect.left));
     }
     // 5. The work area takes in the fill.
-    fillRect = ClipToCanvas(fillRect, width, height);
+    fillRect = canvasarea::Clip(fillRect, width, height);
     job.areaBounds = fillRect;
     GrowClearedWorkArea(state, fillRect);
     const VMRect area = state.workArea;
@@ -519,7 +505,7 @@ int32_t FillPathObject(PathRenderJob& job, PathObject& path, int32_t maximumStro
 
     // 7. The gradient into the gradient buffer.
     bool gradientDrawn = false;
-    if (path.fillKind == kPathFillGradient && !IsEmptyArea(area)) {
+    if (path.fillKind == kPathFillGradient && !canvasarea::IsEmpty(area)) {
         if (shape) {
             DrawShapeGradient(path, job.gradient, width, area, distances);
             gradientDrawn = true;

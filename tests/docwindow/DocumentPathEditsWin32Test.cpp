@@ -63,6 +63,15 @@ protected:
         if (!step) return 2;
         return doc().PushOrRollBack(step, apply());
     }
+    // The release of a double click at a canvas point.
+    static TabletStatus Click(float x, float y)
+    {
+        TabletStatus click;
+        click.x = x;
+        click.y = y;
+        click.position = VMPoint(int32_t(x), int32_t(y));
+        return click;
+    }
     PathObject* path = nullptr;
 };
 
@@ -241,10 +250,7 @@ TEST_F(DocumentPathEdits, APointInsertedOnTheSelectedSegment)
     const std::vector<PointState> before = StateOf(path);
     // Segment 0 runs from (8, 8) to (56, 8), straight; a click at its middle.
     doc().pathSelection = PathSelectStatus(0, 0, 0, kPathPartSegment, 0.5);
-    TabletStatus click;
-    click.x = 32.0f;
-    click.y = 8.0f;
-    click.position = VMPoint(32, 8);
+    TabletStatus click = Click(32.0f, 8.0f);
     ASSERT_EQ(0, doc().InsertPathPointAtClick(click));
     ASSERT_EQ(4, path->points.GetCount());
     const PathCP& m = path->points[1].cp;
@@ -283,10 +289,7 @@ TEST_F(DocumentPathEdits, ThePointGoesIntoTheClosingSegment)
     MakeTriangle();
     // Segment 2 closes the triangle: from (30, 40) back to (8, 8).
     doc().pathSelection = PathSelectStatus(0, 0, 2, kPathPartSegment, 0.5);
-    TabletStatus click;
-    click.x = 19.0f;
-    click.y = 24.0f;
-    click.position = VMPoint(19, 24);
+    TabletStatus click = Click(19.0f, 24.0f);
     ASSERT_EQ(0, doc().InsertPathPointAtClick(click));
     ASSERT_EQ(4, path->points.GetCount());
     EXPECT_NEAR(19.0f, path->points[3].cp.anchor.x, 0.6f) << "the new last point";
@@ -314,10 +317,7 @@ TEST_F(DocumentPathEdits, ACurveIsSplitWithItsPressureAtTheLengthFraction)
     const float x = float(u * u * u * 8 + 3 * u * u * t * 10 + 3 * u * t * t * 12 + t * t * t * 56);
     const float y = float(u * u * u * 30 + 3 * u * u * t * 4 + 3 * u * t * t * 4 + t * t * t * 30);
     doc().pathSelection = PathSelectStatus(0, 0, 0, kPathPartSegment, t);
-    TabletStatus click;
-    click.x = x;
-    click.y = y;
-    click.position = VMPoint(int32_t(x), int32_t(y));
+    TabletStatus click = Click(x, y);
     const double length = path->points[0].length;
     ASSERT_EQ(0, doc().InsertPathPointAtClick(click));
     ASSERT_EQ(3, path->points.GetCount());
@@ -336,10 +336,7 @@ TEST_F(DocumentPathEdits, AnInsertionWhoseRenderFailsIsRolledBack)
     MakeTriangle();
     const std::vector<PointState> before = StateOf(path);
     doc().pathSelection = PathSelectStatus(0, 0, 0, kPathPartSegment, 0.5);
-    TabletStatus click;
-    click.x = 32.0f;
-    click.y = 8.0f;
-    click.position = VMPoint(32, 8);
+    TabletStatus click = Click(32.0f, 8.0f);
     HeapScope scope;
     scope.heap.refuseFrom = 1024;  // the snapshots pass, the pixel blocks do not
     EXPECT_EQ(2, doc().InsertPathPointAtClick(click));
