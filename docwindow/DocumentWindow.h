@@ -729,10 +729,12 @@ public:
     // The content of the layer or sub-layer as a device-independent bitmap.
     int32_t CopyLayerImageToClipboard(int32_t index, int32_t subLayer);
 
-    // ==== DocumentWindowImport.cpp: importing layers from a file (Incomplete) =
+    // ==== DocumentWindowImport.cpp: importing layers from a file ============
     // The loader's layers at index (as sub-layers from subLayer on); the
     // pixels are read at the file's size and clipped to the canvas.
-    // insertedCount receives the number of layers inserted.
+    // insertedCount receives the number of layers inserted. A source holding
+    // layers with sub-layers (path layers) is refused with 3: their import
+    // is not built yet (exchange/LayerImport.cpp).
     int32_t ImportLayers(int32_t index, int32_t subLayer, const char* path, FileImageLoader* loader,
                          TQHistoryData* step, bool refresh, int32_t* insertedCount = nullptr);
 
