@@ -58,6 +58,7 @@ protected:
         e.phase2 = Bind<decltype(e.phase2)>("ImagePluginPhase2");
         e.execute4 = Bind<decltype(e.execute4)>("ImagePluginExecute4");
         e.adjustLocate2 = Bind<decltype(e.adjustLocate2)>("ImagePluginAdjustLocate2");
+        e.adjustScale = Bind<decltype(e.adjustScale)>("ImagePluginAdjustScale");
         e.dispose = Bind<decltype(e.dispose)>("ImagePluginDispose");
         e.getPhase = Bind<decltype(e.getPhase)>("ImagePluginGetPhase");
         return e;
