@@ -553,13 +553,17 @@ bool ResampleBilinear(TQColor64* destination, int32_t destinationWidth, int32_t 
     const int32_t columnCount = g.col1 - g.col0;
     const int32_t clipWidth = g.clipRight - g.clipLeft;
     BilinearColumn* columns = scratch.Take<BilinearColumn>(columnCount);
+    double* coverages = scratch.Take<double>(columnCount);
+    double* insides = scratch.Take<double>(columnCount);
     double* interiorFactors = scratch.Take<double>(columnCount);
     uint8_t* interiorWritable = scratch.Take<uint8_t>(columnCount);
     RowSpan* rows = MakeRowSpans(g, scratch);
     // Where each source column of the clip rectangle sits in the row of
     // the columns the samples read (-1: read by none).
     int32_t* positionOf = scratch.Take<int32_t>(clipWidth);
-    if (!columns || !interiorFactors || !interiorWritable || !rows || !positionOf) return false;
+    if (!columns || !coverages || !insides || !interiorFactors || !interiorWritable || !rows || !positionOf) {
+        return false;
+    }
     for (int32_t k = 0; k < clipWidth; ++k) positionOf[k] = -1;
 
     double a = 0;
@@ -584,8 +588,8 @@ bool ResampleBilinear(TQColor64* destination, int32_t destinationWidth, int32_t 
         double inside = 0;
         if (b0.inside) inside += 1 - fx;
         if (b1.inside) inside += fx;
-        c.inside = inside;
-        c.coverage = w;
+        insides[j - g.col0] = inside;
+        coverages[j - g.col0] = w;
         // A row of coverage 1 and inside weight 1 makes these of the
         // general factor and condition.
         double interior = w * 1.0;
@@ -601,7 +605,7 @@ bool ResampleBilinear(TQColor64* destination, int32_t destinationWidth, int32_t 
     for (int32_t k = 0; k < clipWidth; ++k) {
         if (positionOf[k] >= 0) positionOf[k] = usedCount++;
     }
-    const BilinearTable table = {columns, interiorFactors, interiorWritable, columnCount};
+    const BilinearTable table = {columns, coverages, insides, interiorFactors, interiorWritable, columnCount};
     int32_t* used = scratch.Take<int32_t>(usedCount);
     if (!used) return false;
     for (int32_t k = 0; k < clipWidth; ++k) {
@@ -794,9 +798,9 @@ void PortableStoreBilinear(const BilinearRow& row, const BilinearTable& table, c
         const Sum4& s1 = v[c.position1];
         const double alpha = c.weight0 * s0.a + c.weight1 * s1.a;
         if (!(alpha > 0)) continue;
-        const double inside = c.inside * row.inside;
+        const double inside = table.insides[j] * row.inside;
         if (!row.clipMode && !(inside > 0)) continue;
-        double f = c.coverage * row.coverage;
+        double f = table.coverages[j] * row.coverage;
         if (row.fade && inside < kFadeLimit) f = f * inside / kFadeLimit;
         if (alpha != lastAlpha) {
             lastAlpha = alpha;

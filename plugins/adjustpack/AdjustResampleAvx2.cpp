@@ -286,9 +286,9 @@ void StoreBilinearRow(const BilinearRow& row, const BilinearTable& table, const 
         const __m256d t = BilinearSum(c, v);
         const double alpha = AlphaOf(t);
         if (!(alpha > 0)) return false;
-        const double inside = c.inside * rowInside;
+        const double inside = table.insides[j] * rowInside;
         if (!clipMode && !(inside > 0)) return false;
-        double f = c.coverage * rowCoverage;
+        double f = table.coverages[j] * rowCoverage;
         if (fade && inside < kFadeLimit) f = f * inside / kFadeLimit;
         if (alpha != lastAlpha) {
             lastAlpha = alpha;

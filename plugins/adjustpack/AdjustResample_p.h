@@ -28,23 +28,24 @@ const double kResultBias = 0x1p-20;
 
 // One destination column of the bilinear form: its two samples (their
 // positions in the row of premultiplied source columns and their weights,
-// 0 for a sample the clip mode skips), its coverage and the weight of its
-// samples that lie inside the clip rectangle.
+// 0 for a sample the clip mode skips).
 struct BilinearColumn {
     int32_t position0;
     int32_t position1;
     double weight0;
     double weight1;
-    double coverage;
-    double inside;
 };
 
-// The columns of the bilinear form, with what the rows of coverage 1 whose
-// samples all lie inside need of them, side by side: the alpha factor
-// there (the general one's value: times 1 is exact) and 1 where such a row
-// may write the pixel (clip mode, or a sample weight inside).
+// The columns of the bilinear form, and side by side each column's
+// coverage and the weight of its samples that lie inside the clip
+// rectangle, and what the rows of coverage 1 whose samples all lie inside
+// need: the alpha factor there (the general one's value: times 1 is exact)
+// and 1 where such a row may write the pixel (clip mode, or a sample
+// weight inside).
 struct BilinearTable {
     const BilinearColumn* columns;
+    const double* coverages;
+    const double* insides;
     const double* interiorFactors;
     const uint8_t* interiorWritable;
     int32_t count;
