@@ -88,7 +88,8 @@ protected:
         SendMessageW(main->handle, WM_COMMAND, MAKEWPARAM(id, 0), 0);
         PumpMessages();
     }
-    int32_t Steps(DocumentWindow* d) { return d->history.steps.GetCount(); }
+    // The steps applied (undone steps wait for a redo and are not counted).
+    int32_t Steps(DocumentWindow* d) { return d->history.steps.GetCount() - d->history.position; }
     // A layer's pixels as ARGB words.
     std::vector<uint32_t> Pixels(DocumentWindow* d, int32_t index)
     {
