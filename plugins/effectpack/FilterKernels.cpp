@@ -156,119 +156,83 @@ int32_t MapBoundaryCoordinate(int32_t c, int32_t n, int32_t boundary)
 
 namespace kernels {
 
-// The blur's pixel from its window sums: colour = sum / alpha sum,
-// alpha = alpha sum / taps, each truncated; nothing when the alpha sum is
-// 0. The colour's division is one reciprocal times each sum: the product
-// is within 2^-51 of the quotient (at most 3e-11 off for a quotient up to
-// 65535), which a whole quotient may undershoot; kMeanBias (1e-9) lifts it
-// back and is too small to reach the next whole number from a quotient
-// that is not whole (those lie at least 1 / alpha sum > 9e-9 below it, the
-// alpha sum staying below 41^2 x 65536). The alpha's constant divisor
-// likewise, with half a step (0.5 / taps) as its bias.
-MeanState MakeMeanState(int32_t taps)
-{
-    MeanState m;
-    m.inverseTaps = 1.0 / static_cast<double>(taps);
-    m.tapsBias = 0.5 / static_cast<double>(taps);
-    m.lastAlpha = 0.0;
-    m.inverse = 0.0;
-    return m;
-}
-
 namespace {
 
-inline Pair LoadPair(const double* p)
+// The sums of one tap: colour times alpha and alpha.
+inline void AddTap(ColumnSum& sum, const TQColor64& p)
 {
-    Pair v;
-    memcpy(&v, p, sizeof v);
-    return v;
+    const int64_t a = p.a;
+    sum.r += p.r * a;
+    sum.g += p.g * a;
+    sum.b += p.b * a;
+    sum.a += a;
 }
 
-inline void StorePair(double* p, Pair v)
+inline void SubtractTap(ColumnSum& sum, const TQColor64& p)
 {
-    memcpy(p, &v, sizeof v);
+    const int64_t a = p.a;
+    sum.r -= p.r * a;
+    sum.g -= p.g * a;
+    sum.b -= p.b * a;
+    sum.a -= a;
 }
 
-inline void StoreMean2(TQColor64& out, Pair rgSum, Pair baSum, MeanState& mean)
+void SlideColumnsPortable(const TQColor64* enter, const TQColor64* leave, const BlurColumns& columns,
+                          ColumnSum* sums)
 {
-    const double a = baSum[1];
-    if (!(a > 0.0)) return;
-    if (a != mean.lastAlpha) {
-        mean.lastAlpha = a;
-        mean.inverse = 1.0 / a;
-    }
-    const Pair rg = rgSum * Pair{mean.inverse, mean.inverse} + Pair{kMeanBias, kMeanBias};
-    const Pair ba = baSum * Pair{mean.inverse, mean.inverseTaps} + Pair{kMeanBias, mean.tapsBias};
-#if defined(__SSE2__)
-    // Truncated to int32, then packed to 16 bits: the signed pack holds
-    // 0..65535 shifted down by 32768, and the shift is undone on the
-    // 16-bit lanes.
-    const __m128i lo = _mm_cvttpd_epi32(reinterpret_cast<__m128d>(rg));
-    const __m128i hi = _mm_cvttpd_epi32(reinterpret_cast<__m128d>(ba));
-    const __m128i v = _mm_sub_epi32(_mm_unpacklo_epi64(lo, hi), _mm_set1_epi32(32768));
-    const __m128i packed = _mm_xor_si128(_mm_packs_epi32(v, v), _mm_set1_epi16(static_cast<int16_t>(0x8000)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&out), packed);
-#else
-    out.r = static_cast<uint16_t>(static_cast<int32_t>(rg[0]));
-    out.g = static_cast<uint16_t>(static_cast<int32_t>(rg[1]));
-    out.b = static_cast<uint16_t>(static_cast<int32_t>(ba[0]));
-    out.a = static_cast<uint16_t>(static_cast<int32_t>(ba[1]));
-#endif
-}
-
-void LoadTaps2(BlurSum* taps, const TQColor64* line, const int32_t* tapColumn, int32_t count)
-{
-    for (int32_t p = 0; p < count; ++p) {
-        const int32_t col = tapColumn[p];
-        Sums s = {{0.0, 0.0}, {0.0, 0.0}};
-        if (col >= 0) Premultiply(line[col], s);
-        StorePair(&taps[p].r, s.rg);
-        StorePair(&taps[p].b, s.ba);
+    for (int32_t p = 0; p < columns.count; ++p) {
+        const int32_t c = columns.tapColumn[p];
+        if (c < 0) continue;
+        if (enter) AddTap(sums[p], enter[c]);
+        if (leave) SubtractTap(sums[p], leave[c]);
     }
 }
 
-void SlideRow2(const BlurSum* taps, int32_t span, int32_t width, BlurSum* slot, bool oldInWindow, BlurSum* window,
-               TQColor64* out, MeanState& mean)
+inline uint16_t Truncate(double v)
 {
-    Pair rg = {0.0, 0.0}, ba = {0.0, 0.0};
-    if (taps) {
-        for (int32_t p = 0; p < span; ++p) {
-            rg += LoadPair(&taps[p].r);
-            ba += LoadPair(&taps[p].b);
-        }
+    return static_cast<uint16_t>(static_cast<int32_t>(v));
+}
+
+void StoreRowPortable(const ColumnSum* sums, int32_t span, int32_t width, TQColor64* out, double inverseTaps)
+{
+    ColumnSum h = {0, 0, 0, 0};
+    for (int32_t p = 0; p + 1 < span; ++p) {
+        h.r += sums[p].r;
+        h.g += sums[p].g;
+        h.b += sums[p].b;
+        h.a += sums[p].a;
     }
-    MeanState m = mean;
     for (int32_t x = 0; x < width; ++x) {
-        if (taps && x > 0) {
-            rg += LoadPair(&taps[x + span - 1].r) - LoadPair(&taps[x - 1].r);
-            ba += LoadPair(&taps[x + span - 1].b) - LoadPair(&taps[x - 1].b);
+        const ColumnSum& in = sums[x + span - 1];
+        h.r += in.r;
+        h.g += in.g;
+        h.b += in.b;
+        h.a += in.a;
+        if (h.a > 0) {
+            const double inverse = MeanReciprocal(static_cast<double>(h.a));
+            TQColor64& o = out[x];
+            o.r = Truncate(static_cast<double>(h.r) * inverse);
+            o.g = Truncate(static_cast<double>(h.g) * inverse);
+            o.b = Truncate(static_cast<double>(h.b) * inverse);
+            o.a = Truncate(static_cast<double>(h.a) * inverseTaps);
         }
-        Pair wrg = LoadPair(&window[x].r), wba = LoadPair(&window[x].b);
-        if (oldInWindow) {
-            wrg += rg - LoadPair(&slot[x].r);
-            wba += ba - LoadPair(&slot[x].b);
-        } else {
-            wrg += rg;
-            wba += ba;
-        }
-        StorePair(&window[x].r, wrg);
-        StorePair(&window[x].b, wba);
-        StorePair(&slot[x].r, rg);
-        StorePair(&slot[x].b, ba);
-        if (out) StoreMean2(out[x], wrg, wba, m);
+        const ColumnSum& gone = sums[x];
+        h.r -= gone.r;
+        h.g -= gone.g;
+        h.b -= gone.b;
+        h.a -= gone.a;
     }
-    mean = m;
 }
 
-const BlurRowLoops kRowLoops2 = {&LoadTaps2, &SlideRow2};
+const BlurRowLoops kRowLoopsPortable = {&SlideColumnsPortable, &StoreRowPortable};
 
 int32_t forcedLanes = 0;
 
 } // namespace
 
-const BlurRowLoops& GetBlurRowLoops2()
+const BlurRowLoops& GetBlurRowLoopsPortable()
 {
-    return kRowLoops2;
+    return kRowLoopsPortable;
 }
 
 } // namespace kernels
@@ -314,13 +278,14 @@ void SetFilterKernelThreads(int32_t threads)
 bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t height, const FilterRect& sourceRect,
              const FilterRect& outputRect, int32_t radius, int32_t boundary, TQHeap* heap)
 {
-    using kernels::BlurSum;
+    using kernels::ColumnSum;
     const FilterRect& s = sourceRect;
     const FilterRect& o = outputRect;
+    if (radius > kMaxBlurRadius) return false;
     if (!output || !source || width <= 0 || height <= 0 || radius < 0 || s.IsEmpty() || o.IsEmpty()) return true;
     if (!heap) heap = LibraryHeap();
     const kernels::BlurRowLoops* loops = kernels::forcedLanes == 2 ? nullptr : kernels::GetBlurRowLoops4();
-    if (!loops) loops = &kernels::GetBlurRowLoops2();
+    if (!loops) loops = &kernels::GetBlurRowLoopsPortable();
 
     const int32_t ow = o.Width();
     const int32_t span = 2 * radius + 1;
@@ -328,52 +293,56 @@ bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t 
     const int32_t bands = CountBands(o.Height(), ow);
 
     // The source column of each tap position of a row (from o.left - r
-    // on), or -1 for a tap that is skipped, shared by the bands; for each
-    // band the premultiplied taps of the row entering the window, a ring of
-    // the row sums of the window's 2r + 1 tap rows (slot (t - top + r) mod
-    // span for tap row t of a band starting at row top) and the window
-    // sums of the columns. All sums are whole numbers below 2^43, exact in
-    // doubles in any order. Everything is had before any pixel is written.
+    // on), or -1 for a tap that is skipped, shared by the bands; the
+    // positions whose columns lie inside the image and the source
+    // rectangle need no mapping and take consecutive columns (the core).
+    // Each band has the column sums of its window's tap rows. Everything
+    // is had before any pixel is written.
     HeapBlocks blocks(heap);
     int32_t* tapColumn = static_cast<int32_t*>(blocks.Alloc(paddedWidth, sizeof(int32_t)));
     if (!tapColumn) return false;
-    const int64_t bandSums = paddedWidth + (static_cast<int64_t>(span) + 1) * ow;
-    BlurSum* scratch[kMaxFilterKernelThreads];
+    ColumnSum* scratch[kMaxFilterKernelThreads];
     for (int32_t k = 0; k < bands; ++k) {
-        scratch[k] = static_cast<BlurSum*>(blocks.Alloc(bandSums, sizeof(BlurSum)));
+        scratch[k] = static_cast<ColumnSum*>(blocks.Alloc(paddedWidth, sizeof(ColumnSum)));
         if (!scratch[k]) return false;
     }
+    const int32_t firstColumn = o.left - radius;
     for (int32_t p = 0; p < paddedWidth; ++p) {
-        const int32_t m = MapBoundaryCoordinate(o.left - radius + p, width, boundary);
+        const int32_t m = MapBoundaryCoordinate(firstColumn + p, width, boundary);
         tapColumn[p] = (m >= s.left && m < s.right) ? m : -1;
     }
+    kernels::BlurColumns columns;
+    columns.tapColumn = tapColumn;
+    columns.count = paddedWidth;
+    const int32_t coreLeft = s.left > firstColumn ? s.left : firstColumn;
+    const int32_t coreRight =
+        s.right < firstColumn + paddedWidth ? s.right : firstColumn + paddedWidth;
+    columns.coreBegin = coreLeft - firstColumn;
+    columns.coreEnd = coreRight > coreLeft ? coreRight - firstColumn : columns.coreBegin;
+    columns.coreColumn = coreLeft;
+    const double inverseTaps = kernels::MeanReciprocal(static_cast<double>(span) * span);
 
+    // A band slides its window down the rows: for each output row the tap
+    // row r below it enters the column sums and the one r + 1 above leaves
+    // them; then each pixel sums 2r + 1 columns. Only rows of the source
+    // rectangle (after mapping) have taps.
     auto band = [&](int32_t k) {
-        BlurSum* taps = scratch[k];
-        BlurSum* window = taps + paddedWidth;
-        BlurSum* ring = window + ow;
+        ColumnSum* sums = scratch[k];
         const int32_t top = BandRow(o.top, o.bottom, k, bands);
         const int32_t bottom = BandRow(o.top, o.bottom, k + 1, bands);
-        // The taps of tap row t: those of the source row it maps to, when
-        // that lies in the source rectangle; null for a row without taps.
-        auto loadTaps = [&](int32_t t) -> const BlurSum* {
+        auto tapRow = [&](int32_t t) -> const TQColor64* {
             const int32_t m = MapBoundaryCoordinate(t, height, boundary);
             if (m < s.top || m >= s.bottom) return nullptr;
-            loops->loadTaps(taps, source + static_cast<size_t>(m) * width, tapColumn, paddedWidth);
-            return taps;
+            return source + static_cast<size_t>(m) * width;
         };
-        kernels::MeanState mean = kernels::MakeMeanState(span * span);
-        // The window of the band's first row less its last tap row.
-        for (int32_t i = 0; i + 1 < span; ++i) {
-            loops->slideRow(loadTaps(top - radius + i), span, ow, ring + static_cast<size_t>(i) * ow, false, window,
-                            nullptr, mean);
+        for (int32_t t = top - radius; t < top + radius; ++t) {
+            if (const TQColor64* row = tapRow(t)) loops->slideColumns(row, nullptr, columns, sums);
         }
         for (int32_t y = top; y < bottom; ++y) {
-            // Tap row y + r enters; y - r - 1 (none for the first row)
-            // leaves from the same slot.
-            const int32_t i = (y - top + 2 * radius) % span;
-            loops->slideRow(loadTaps(y + radius), span, ow, ring + static_cast<size_t>(i) * ow, y > top, window,
-                            output + static_cast<size_t>(y) * width + o.left, mean);
+            const TQColor64* enter = tapRow(y + radius);
+            const TQColor64* leave = y > top ? tapRow(y - radius - 1) : nullptr;
+            if (enter || leave) loops->slideColumns(enter, leave, columns, sums);
+            loops->storeRow(sums, span, ow, output + static_cast<size_t>(y) * width + o.left, inverseTaps);
         }
     };
     RunInParts(bands, bands, [&](int32_t begin, int32_t end) {

@@ -58,23 +58,29 @@ enum : int32_t {
 // tap is skipped. Coordinates inside 0..n - 1 stay as they are.
 int32_t MapBoundaryCoordinate(int32_t c, int32_t n, int32_t boundary);
 
-// The box blur of radius r over outputRect, which must hold sourceRect:
-// each output pixel takes the (2r + 1) x (2r + 1) taps around it, equal
-// weights; a tap row or column outside the image is mapped by `boundary`,
-// and a tap whose mapped row or column lies outside sourceRect is skipped.
-// Colour = the taps' alpha-weighted colour mean, alpha = their alpha sum /
-// (2r + 1)^2, each truncated once; pixels whose taps hold no alpha are not
-// written. The sums slide along the rows and down the columns (the cost
-// does not grow with r). The working rows come from heap (null: an
-// unlimited heap of the library); false, the output untouched, when they
-// cannot be had.
+// The largest radius the box blur takes (its sums stay exact and its
+// quotients' floors exact below it; the filter's own radius is 1..20).
+const int32_t kMaxBlurRadius = 127;
+
+// The box blur of radius r (0 .. kMaxBlurRadius) over outputRect, which
+// must hold sourceRect: each output pixel takes the (2r + 1) x (2r + 1)
+// taps around it, equal weights; a tap row or column outside the image is
+// mapped by `boundary`, and a tap whose mapped row or column lies outside
+// sourceRect is skipped. Colour = the taps' alpha-weighted colour mean,
+// alpha = their alpha sum / (2r + 1)^2, each the exact floor; pixels whose
+// taps hold no alpha are not written. The window slides down the rows
+// with column sums of whole numbers (each source row enters once and
+// leaves once) and along them (the cost does not grow with r); the
+// working rows come from heap (null: an unlimited heap of the library).
+// False, the output untouched, when they cannot be had or the radius is
+// above kMaxBlurRadius.
 bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t height, const FilterRect& sourceRect,
              const FilterRect& outputRect, int32_t radius, int32_t boundary, TQHeap* heap);
 
 // Which loops the blur runs: 0 the widest the processor has, 2 the
-// two-lane (SSE2) loops, 4 the four-lane (AVX2) ones; false (nothing
-// changed) for a width the processor does not run. The same pixels
-// either way; for tests and benchmarks.
+// portable loops (plain integers, what runs where AVX2 is missing), 4 the
+// four-lane (AVX2) ones; false (nothing changed) for a width the processor
+// does not run. The same pixels either way; for tests and benchmarks.
 bool SetFilterKernelLanes(int32_t lanes);
 
 // The blur and the sharpen spread a large layer's rows over up to 8
