@@ -178,7 +178,7 @@ inline void SubtractTap(ColumnSum& sum, const TQColor64& p)
 }
 
 void SlideColumnsPortable(const TQColor64* enter, const TQColor64* leave, const BlurColumns& columns,
-                          ColumnSum* sums)
+                          ColumnSum* sums, void*)
 {
     for (int32_t p = 0; p < columns.count; ++p) {
         const int32_t c = columns.tapColumn[p];
@@ -224,7 +224,7 @@ void StoreRowPortable(const ColumnSum* sums, int32_t span, int32_t width, TQColo
     }
 }
 
-const BlurRowLoops kRowLoopsPortable = {&SlideColumnsPortable, &StoreRowPortable};
+const BlurRowLoops kRowLoopsPortable = {0, &SlideColumnsPortable, &StoreRowPortable};
 
 int32_t forcedLanes = 0;
 
@@ -296,38 +296,44 @@ bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t 
     // on), or -1 for a tap that is skipped, shared by the bands; the
     // positions whose columns lie inside the image and the source
     // rectangle need no mapping and take consecutive columns (the core).
-    // Each band has the column sums of its window's tap rows. Everything
-    // is had before any pixel is written.
+    kernels::BlurColumns columns;
+    const int32_t firstColumn = o.left - radius;
+    const int32_t coreLeft = s.left > firstColumn ? s.left : firstColumn;
+    const int32_t coreRight = s.right < firstColumn + paddedWidth ? s.right : firstColumn + paddedWidth;
+    columns.count = paddedWidth;
+    columns.coreBegin = coreLeft - firstColumn;
+    columns.coreEnd = coreRight > coreLeft ? coreRight - firstColumn : columns.coreBegin;
+    columns.coreColumn = coreLeft;
+    // Each band has the column sums of its window and, when the loops keep
+    // them, the core products of its 2r + 1 tap rows (a slot per row, in
+    // chunks of four columns). Everything is had before any pixel is
+    // written.
+    const int64_t sumBytes = static_cast<int64_t>(paddedWidth) * sizeof(ColumnSum);
+    const int64_t slotBytes =
+        static_cast<int64_t>((columns.coreEnd - columns.coreBegin + 3) / 4) * 4 * loops->keptBytesPerColumn;
     HeapBlocks blocks(heap);
     int32_t* tapColumn = static_cast<int32_t*>(blocks.Alloc(paddedWidth, sizeof(int32_t)));
     if (!tapColumn) return false;
-    ColumnSum* scratch[kMaxFilterKernelThreads];
+    uint8_t* scratch[kMaxFilterKernelThreads];
     for (int32_t k = 0; k < bands; ++k) {
-        scratch[k] = static_cast<ColumnSum*>(blocks.Alloc(paddedWidth, sizeof(ColumnSum)));
+        scratch[k] = static_cast<uint8_t*>(blocks.Alloc(sumBytes + span * slotBytes, 1));
         if (!scratch[k]) return false;
     }
-    const int32_t firstColumn = o.left - radius;
     for (int32_t p = 0; p < paddedWidth; ++p) {
         const int32_t m = MapBoundaryCoordinate(firstColumn + p, width, boundary);
         tapColumn[p] = (m >= s.left && m < s.right) ? m : -1;
     }
-    kernels::BlurColumns columns;
     columns.tapColumn = tapColumn;
-    columns.count = paddedWidth;
-    const int32_t coreLeft = s.left > firstColumn ? s.left : firstColumn;
-    const int32_t coreRight =
-        s.right < firstColumn + paddedWidth ? s.right : firstColumn + paddedWidth;
-    columns.coreBegin = coreLeft - firstColumn;
-    columns.coreEnd = coreRight > coreLeft ? coreRight - firstColumn : columns.coreBegin;
-    columns.coreColumn = coreLeft;
     const double inverseTaps = kernels::MeanReciprocal(static_cast<double>(span) * span);
 
     // A band slides its window down the rows: for each output row the tap
     // row r below it enters the column sums and the one r + 1 above leaves
-    // them; then each pixel sums 2r + 1 columns. Only rows of the source
-    // rectangle (after mapping) have taps.
+    // them (its slot of kept products then takes the entering row's); then
+    // each pixel sums 2r + 1 columns. Only rows of the source rectangle
+    // (after mapping) have taps.
     auto band = [&](int32_t k) {
-        ColumnSum* sums = scratch[k];
+        ColumnSum* sums = reinterpret_cast<ColumnSum*>(scratch[k]);
+        uint8_t* kept = scratch[k] + sumBytes;
         const int32_t top = BandRow(o.top, o.bottom, k, bands);
         const int32_t bottom = BandRow(o.top, o.bottom, k + 1, bands);
         auto tapRow = [&](int32_t t) -> const TQColor64* {
@@ -335,13 +341,16 @@ bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t 
             if (m < s.top || m >= s.bottom) return nullptr;
             return source + static_cast<size_t>(m) * width;
         };
+        // Tap row t keeps its products in slot (t - top + r) mod (2r + 1),
+        // which the row 2r + 1 below takes over when it enters.
+        auto slot = [&](int32_t t) { return kept + static_cast<size_t>((t - top + radius) % span) * slotBytes; };
         for (int32_t t = top - radius; t < top + radius; ++t) {
-            if (const TQColor64* row = tapRow(t)) loops->slideColumns(row, nullptr, columns, sums);
+            if (const TQColor64* row = tapRow(t)) loops->slideColumns(row, nullptr, columns, sums, slot(t));
         }
         for (int32_t y = top; y < bottom; ++y) {
             const TQColor64* enter = tapRow(y + radius);
             const TQColor64* leave = y > top ? tapRow(y - radius - 1) : nullptr;
-            if (enter || leave) loops->slideColumns(enter, leave, columns, sums);
+            if (enter || leave) loops->slideColumns(enter, leave, columns, sums, slot(y + radius));
             loops->storeRow(sums, span, ow, output + static_cast<size_t>(y) * width + o.left, inverseTaps);
         }
     };

@@ -37,9 +37,9 @@ struct BlurColumns {
 // by a divisor d (1 .. 2^33) with one multiplication and a truncation:
 // 1 / d rounded, then raised by two units in the last place. The product
 // with a sum s (s / d at most 65535) then lies at or above s / d (the raise
-// outweighs both roundings) and less than 2^-33 above it, while a quotient
-// that is not whole lies at least 1 / d below the next whole number:
-// truncating gives exactly floor(s / d).
+// outweighs both roundings, to the nearest or toward zero) and less than
+// 2^-33 above it, while a quotient that is not whole lies at least 1 / d
+// below the next whole number: truncating gives exactly floor(s / d).
 inline double MeanReciprocal(double d)
 {
     const double inverse = 1.0 / d;
@@ -52,10 +52,16 @@ inline double MeanReciprocal(double d)
 }
 
 struct BlurRowLoops {
+    // Bytes per core column of a tap row's kept products (0: none kept).
+    // A band keeps them for the 2r + 1 tap rows of its window, so that a
+    // row leaving the window does not have to be multiplied again.
+    int32_t keptBytesPerColumn;
     // The column sums take the taps of the entering row and lose those of
     // the leaving row (null: no such row, or one outside the source).
+    // kept (when the loops keep products): the leaving row's core
+    // products on entry, the entering row's on return.
     void (*slideColumns)(const TQColor64* enter, const TQColor64* leave, const BlurColumns& columns,
-                         ColumnSum* sums);
+                         ColumnSum* sums, void* kept);
     // Pixel x (0 .. width - 1) from the window of sums[x .. x + span - 1]:
     // colour = colour sum / alpha sum, alpha = alpha sum x inverseTaps, each
     // truncated (inverseTaps: MeanReciprocal of the taps); a pixel whose
