@@ -1,4 +1,5 @@
-// The pixel work of blur, sharpen, noise and channel swap (FilterKernels.h).
+// The pixel work of blur, sharpen, noise, channel swap, scroll and mosaic
+// (FilterKernels.h).
 //
 // Blur and sharpen sum each tap's alpha A and its colour times alpha C x A
 // (times an integer weight for the sharpen) as integers: exact in any
@@ -540,6 +541,152 @@ void SwapChannels(TQColor64* output, const TQColor64* source, int32_t width, con
             }
         }
     }
+}
+
+int32_t ReduceScrollShift(int64_t shift, int32_t side)
+{
+    if (side < 1) return 0;
+    return static_cast<int32_t>(shift % side);
+}
+
+namespace {
+
+// One axis of ScrollFilterRect: [low, high) moved by d within 0..side.
+void ScrollSpan(int32_t low, int32_t high, int32_t d, int32_t side, int32_t* outLow, int32_t* outHigh)
+{
+    int32_t a = low + d, b = high + d;
+    if (d > 0 && a >= side) {
+        a -= side;
+        b -= side;
+    } else if (d > 0 && b >= side) {
+        a = 0;
+        b = side;
+    } else if (d < 0 && b < 0) {
+        a += side;
+        b += side;
+    } else if (d < 0 && a < 0) {
+        a = 0;
+        b = side;
+    }
+    *outLow = a;
+    *outHigh = b;
+}
+
+// The source coordinate of output coordinate c under a reduced shift d.
+inline int32_t ScrollSource(int32_t c, int32_t d, int32_t side)
+{
+    int32_t s = c - d;
+    if (d > 0 && s < 0) s += side;
+    if (d < 0 && s >= side) s -= side;
+    return s;
+}
+
+} // namespace
+
+FilterRect ScrollFilterRect(const FilterRect& rect, int32_t dx, int32_t dy, int32_t width, int32_t height)
+{
+    FilterRect r;
+    ScrollSpan(rect.left, rect.right, dx, width, &r.left, &r.right);
+    ScrollSpan(rect.top, rect.bottom, dy, height, &r.top, &r.bottom);
+    return r;
+}
+
+void ScrollPixels(TQColor64* output, const TQColor64* source, int32_t width, int32_t height,
+                  const FilterRect& sourceRect, const FilterRect& outputRect, int32_t dx, int32_t dy)
+{
+    const FilterRect& s = sourceRect;
+    const FilterRect& o = outputRect;
+    if (!output || !source || s.IsEmpty() || o.IsEmpty()) return;
+    // Along a row the source column is x - dx, wrapped once: the output
+    // columns split at the wrap into two runs of consecutive source
+    // columns, each copied where it meets the source rectangle.
+    int32_t split = o.left;
+    if (dx > 0) split = dx;
+    if (dx < 0) split = width + dx;
+    struct Run {
+        int32_t begin, end, offset;  // output columns [begin, end) read column x + offset
+    } runs[2] = {
+        {o.left, split < o.right ? split : o.right, dx > 0 ? width - dx : -dx},
+        {split > o.left ? split : o.left, o.right, dx < 0 ? -dx - width : -dx},
+    };
+    for (int32_t y = o.top; y < o.bottom; ++y) {
+        const int32_t sy = ScrollSource(y, dy, height);
+        if (sy < s.top || sy >= s.bottom) continue;
+        TQColor64* out = output + static_cast<size_t>(y) * width;
+        const TQColor64* in = source + static_cast<size_t>(sy) * width;
+        for (const Run& run : runs) {
+            // Source columns x + offset within [s.left, s.right).
+            const int32_t begin = run.begin > s.left - run.offset ? run.begin : s.left - run.offset;
+            const int32_t end = run.end < s.right - run.offset ? run.end : s.right - run.offset;
+            if (end > begin) memcpy(out + begin, in + begin + run.offset, static_cast<size_t>(end - begin) * sizeof(TQColor64));
+        }
+    }
+}
+
+namespace {
+
+// The sums of one mosaic cell: colour times alpha and alpha, exact.
+struct CellSum {
+    uint64_t r, g, b, a;
+};
+
+// The end of the grid cell that holds c (cells of `size` from 0 on),
+// limited to `limit`.
+inline int32_t CellEnd(int32_t c, int32_t size, int32_t limit)
+{
+    const int64_t end = (static_cast<int64_t>(c) / size + 1) * size;
+    return end < limit ? static_cast<int32_t>(end) : limit;
+}
+
+} // namespace
+
+bool MosaicCells(TQColor64* output, const TQColor64* source, int32_t width, const FilterRect& rect, int32_t cellWidth,
+                 int32_t cellHeight, TQHeap* heap)
+{
+    if (cellWidth < 1 || cellHeight < 1) return false;
+    if (!output || !source || rect.IsEmpty()) return true;
+    // The cells across the rectangle: the first ends at the next multiple
+    // of the cell width after its left, each further one is a cell wide.
+    int32_t cells = 0;
+    for (int32_t x = rect.left; x < rect.right; x = CellEnd(x, cellWidth, rect.right)) ++cells;
+    HeapBlocks blocks(heap ? heap : LibraryHeap());
+    CellSum* sums = static_cast<CellSum*>(blocks.Alloc(cells, sizeof(CellSum)));
+    int32_t* ends = static_cast<int32_t*>(blocks.Alloc(cells, sizeof(int32_t)));
+    if (!sums || !ends) return false;
+    for (int32_t x = rect.left, j = 0; x < rect.right; x = ends[j++]) ends[j] = CellEnd(x, cellWidth, rect.right);
+
+    for (int32_t top = rect.top; top < rect.bottom;) {
+        const int32_t bottom = CellEnd(top, cellHeight, rect.bottom);
+        memset(sums, 0, static_cast<size_t>(cells) * sizeof(CellSum));
+        for (int32_t y = top; y < bottom; ++y) {
+            const TQColor64* row = source + static_cast<size_t>(y) * width;
+            for (int32_t j = 0, x = rect.left; j < cells; ++j) {
+                CellSum& sum = sums[j];
+                for (; x < ends[j]; ++x) {
+                    const TQColor64& p = row[x];
+                    const uint64_t a = p.a;
+                    sum.r += p.r * a;
+                    sum.g += p.g * a;
+                    sum.b += p.b * a;
+                    sum.a += a;
+                }
+            }
+        }
+        const uint64_t rows = static_cast<uint64_t>(bottom - top);
+        for (int32_t j = 0, x = rect.left; j < cells; x = ends[j++]) {
+            const CellSum& sum = sums[j];
+            if (sum.a == 0) continue;
+            const uint64_t area = rows * static_cast<uint64_t>(ends[j] - x);
+            const TQColor64 cell = {static_cast<uint16_t>(sum.r / sum.a), static_cast<uint16_t>(sum.g / sum.a),
+                                    static_cast<uint16_t>(sum.b / sum.a), static_cast<uint16_t>(sum.a / area)};
+            for (int32_t y = top; y < bottom; ++y) {
+                TQColor64* out = output + static_cast<size_t>(y) * width;
+                for (int32_t k = x; k < ends[j]; ++k) out[k] = cell;
+            }
+        }
+        top = bottom;
+    }
+    return true;
 }
 
 } // namespace effectpack

@@ -1,5 +1,6 @@
-// The pixel work of the filter library's blur, sharpen, noise and channel
-// swap, on TQColor64 layer buffers (raster/pixels/TQColor64.h).
+// The pixel work of the filter library's blur, sharpen, noise, channel
+// swap, scroll and mosaic, on TQColor64 layer buffers
+// (raster/pixels/TQColor64.h).
 //
 // Buffers are width x height pixels, rows top to bottom without padding.
 // Rectangles are pixels with right and bottom exclusive; every kernel takes
@@ -151,5 +152,41 @@ enum : int32_t {
 // selector outside 0..5 leaves that output channel as it is.
 void SwapChannels(TQColor64* output, const TQColor64* source, int32_t width, const FilterRect& rect,
                   const int32_t selectors[4]);
+
+// ---- scroll ----------------------------------------------------------------
+
+// A scroll shift reduced to an image side: the remainder of shift / side,
+// with the shift's sign, so that |result| < side (a shift of the side or a
+// multiple of it moves nothing); 0 for a side below 1. The picture is the
+// same as the whole shift's on the torus.
+int32_t ReduceScrollShift(int64_t shift, int32_t side);
+
+// Where the scroll writes a rectangle of the image moved by (dx, dy), each
+// already reduced (|dx| < width, |dy| < height): on each axis the moved
+// rectangle when it stays inside; moved back by the side when it lies
+// wholly beyond the far edge (a positive shift) or the near one (a
+// negative shift); the whole side when it crosses the edge. Always inside
+// the image.
+FilterRect ScrollFilterRect(const FilterRect& rect, int32_t dx, int32_t dy, int32_t width, int32_t height);
+
+// The scroll: every output pixel of outputRect (ScrollFilterRect) whose
+// source pixel, (x - dx, y - dy) wrapped around the image, lies in
+// sourceRect becomes a copy of it; the others are not written. dx and dy
+// reduced as above.
+void ScrollPixels(TQColor64* output, const TQColor64* source, int32_t width, int32_t height,
+                  const FilterRect& sourceRect, const FilterRect& outputRect, int32_t dx, int32_t dy);
+
+// ---- mosaic ----------------------------------------------------------------
+
+// The mosaic over the rectangle: cells of cellWidth x cellHeight on a grid
+// that starts at the image's top-left corner, cut to the rectangle (a cell
+// larger than the rectangle covers all of it). Every pixel of a cell
+// becomes the cell's alpha-weighted mean colour, with the mean alpha of
+// all its pixels (transparent ones count as 0), each the exact floor; a
+// cell whose pixels hold no alpha is not written. False, nothing written,
+// for a cell side below 1 or when the cells' sums cannot be had (heap
+// null: the library's).
+bool MosaicCells(TQColor64* output, const TQColor64* source, int32_t width, const FilterRect& rect, int32_t cellWidth,
+                 int32_t cellHeight, TQHeap* heap);
 
 } // namespace effectpack
