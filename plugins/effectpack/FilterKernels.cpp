@@ -159,34 +159,10 @@ namespace kernels {
 
 namespace {
 
-// The sums of one tap: colour times alpha and alpha.
-inline void AddTap(ColumnSum& sum, const TQColor64& p)
-{
-    const int64_t a = p.a;
-    sum.r += p.r * a;
-    sum.g += p.g * a;
-    sum.b += p.b * a;
-    sum.a += a;
-}
-
-inline void SubtractTap(ColumnSum& sum, const TQColor64& p)
-{
-    const int64_t a = p.a;
-    sum.r -= p.r * a;
-    sum.g -= p.g * a;
-    sum.b -= p.b * a;
-    sum.a -= a;
-}
-
 void SlideColumnsPortable(const TQColor64* enter, const TQColor64* leave, const BlurColumns& columns,
                           ColumnSum* sums, void*)
 {
-    for (int32_t p = 0; p < columns.count; ++p) {
-        const int32_t c = columns.tapColumn[p];
-        if (c < 0) continue;
-        if (enter) AddTap(sums[p], enter[c]);
-        if (leave) SubtractTap(sums[p], leave[c]);
-    }
+    SlideMappedColumns(enter, leave, columns.tapColumn, 0, columns.count, sums);
 }
 
 inline uint16_t Truncate(double v)

@@ -132,53 +132,15 @@ TQ_FILTER_INLINE void SlideCore(const TQColor64* enter, const TQColor64* leave, 
         Slide(&sums[p + 3], e3, l3, kEnter, kLeave);
     }
     for (; p < count; ++p) {
-        ColumnSum& s = sums[p];
-        if (kEnter) {
-            const TQColor64& c = enter[p];
-            s.r += static_cast<int64_t>(c.r) * c.a;
-            s.g += static_cast<int64_t>(c.g) * c.a;
-            s.b += static_cast<int64_t>(c.b) * c.a;
-            s.a += c.a;
-        }
-        if (kLeave) {
-            const TQColor64& c = leave[p];
-            s.r -= static_cast<int64_t>(c.r) * c.a;
-            s.g -= static_cast<int64_t>(c.g) * c.a;
-            s.b -= static_cast<int64_t>(c.b) * c.a;
-            s.a -= c.a;
-        }
-    }
-}
-
-// The mapped or skipped tap positions [begin, end).
-void SlideMapped(const TQColor64* enter, const TQColor64* leave, const int32_t* tapColumn, int32_t begin,
-                 int32_t end, ColumnSum* sums)
-{
-    for (int32_t p = begin; p < end; ++p) {
-        const int32_t c = tapColumn[p];
-        if (c < 0) continue;
-        ColumnSum& s = sums[p];
-        if (enter) {
-            const TQColor64& e = enter[c];
-            s.r += static_cast<int64_t>(e.r) * e.a;
-            s.g += static_cast<int64_t>(e.g) * e.a;
-            s.b += static_cast<int64_t>(e.b) * e.a;
-            s.a += e.a;
-        }
-        if (leave) {
-            const TQColor64& l = leave[c];
-            s.r -= static_cast<int64_t>(l.r) * l.a;
-            s.g -= static_cast<int64_t>(l.g) * l.a;
-            s.b -= static_cast<int64_t>(l.b) * l.a;
-            s.a -= l.a;
-        }
+        if (kEnter) AddTap(sums[p], enter[p]);
+        if (kLeave) SubtractTap(sums[p], leave[p]);
     }
 }
 
 void SlideColumns4(const TQColor64* enter, const TQColor64* leave, const BlurColumns& columns, ColumnSum* sums,
                    void* kept)
 {
-    SlideMapped(enter, leave, columns.tapColumn, 0, columns.coreBegin, sums);
+    SlideMappedColumns(enter, leave, columns.tapColumn, 0, columns.coreBegin, sums);
     const int32_t core = columns.coreEnd - columns.coreBegin;
     ColumnSum* coreSums = sums + columns.coreBegin;
     const TQColor64* e = enter ? enter + columns.coreColumn : nullptr;
@@ -191,7 +153,7 @@ void SlideColumns4(const TQColor64* enter, const TQColor64* leave, const BlurCol
     } else if (l) {
         SlideCore<false, true>(e, l, core, coreSums, products);
     }
-    SlideMapped(enter, leave, columns.tapColumn, columns.coreEnd, columns.count, sums);
+    SlideMappedColumns(enter, leave, columns.tapColumn, columns.coreEnd, columns.count, sums);
 }
 
 // The stores keep the window sums biased: a whole number n below 2^52 is

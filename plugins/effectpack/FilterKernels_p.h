@@ -21,6 +21,25 @@ struct ColumnSum {
     int64_t r, g, b, a;
 };
 
+// The sums of one tap added or taken away: colour times alpha and alpha.
+inline void AddTap(ColumnSum& sum, const TQColor64& p)
+{
+    const int64_t a = p.a;
+    sum.r += p.r * a;
+    sum.g += p.g * a;
+    sum.b += p.b * a;
+    sum.a += a;
+}
+
+inline void SubtractTap(ColumnSum& sum, const TQColor64& p)
+{
+    const int64_t a = p.a;
+    sum.r -= p.r * a;
+    sum.g -= p.g * a;
+    sum.b -= p.b * a;
+    sum.a -= a;
+}
+
 // Where the tap columns of a row come from: tapColumn[p] is the source
 // column of tap position p (0 .. count - 1), or -1 for a tap that is
 // skipped; positions coreBegin .. coreEnd - 1 take the consecutive
@@ -32,6 +51,20 @@ struct BlurColumns {
     int32_t coreEnd;
     int32_t coreColumn;
 };
+
+// The tap positions [begin, end) of a row one by one, through their
+// source columns: the entering row's taps added, the leaving row's taken
+// away (either null: none).
+inline void SlideMappedColumns(const TQColor64* enter, const TQColor64* leave, const int32_t* tapColumn,
+                               int32_t begin, int32_t end, ColumnSum* sums)
+{
+    for (int32_t p = begin; p < end; ++p) {
+        const int32_t c = tapColumn[p];
+        if (c < 0) continue;
+        if (enter) AddTap(sums[p], enter[c]);
+        if (leave) SubtractTap(sums[p], leave[c]);
+    }
+}
 
 // The reciprocal that turns an integer sum into the floor of its quotient
 // by a divisor d (1 .. 2^33) with one multiplication and a truncation:

@@ -61,13 +61,14 @@ public:
     // Filters the layer (FilterPluginExecute): output is the host's cleared
     // canvas-sized buffer, outputRect (four int32) receives the area
     // written, source and sourceRect the layer's pixels and their bounds
-    // (null: the layer is empty, nothing to do); asNewLayer (0 on entry) and
-    // layerIndex stay as they are for these filters. False when working
-    // memory cannot be had or the figures are unusable.
+    // (null: the layer is empty, nothing to do); asNewLayer (0 on entry):
+    // set to 1 by a filter whose result goes to a new layer (palette
+    // making); layerIndex stays as it is. False when working memory cannot
+    // be had, the figures are unusable or the settings cannot be run with.
     virtual bool Execute(TQColor64* output, int32_t* outputRect, const TQColor64* source, const int32_t* sourceRect,
                          const TQColor64* reserved, int32_t* asNewLayer, int32_t* layerIndex) = 0;
-    // Moves a document position as the filter moves pixels: false (the
-    // filters here change pixels in place, the vector data is not kept).
+    // Moves a document position as the filter moves pixels: false by
+    // default (the vector data is not carried along); the scroll's moves it.
     virtual bool AdjustLocate(double* x, double* y);
     // Before a job is deleted: true.
     virtual bool Dispose();

@@ -52,6 +52,16 @@ protected:
     std::vector<int32_t> settingsAfter;
 };
 
+int32_t TrackMinimum(HWND page, int32_t id)
+{
+    return static_cast<int32_t>(SendMessageW(GetDlgItem(page, id), TBM_GETRANGEMIN, 0, 0));
+}
+
+int32_t TrackMaximum(HWND page, int32_t id)
+{
+    return static_cast<int32_t>(SendMessageW(GetDlgItem(page, id), TBM_GETRANGEMAX, 0, 0));
+}
+
 } // namespace
 
 // Blur: the owner is disabled while the dialog is up; a preview runs the
@@ -229,29 +239,47 @@ TEST_F(FilterDialog, FailingApplyIsReportedAsFailure)
 }
 
 // The batch set-up: no preview, nothing stored, the settings kept in the
-// batch job; "中止" raises the cancelled flag.
+// batch job; the sliders whose ranges follow the image offer those of the
+// largest canvas; "中止" raises the cancelled flag.
 TEST_F(FilterDialog, BatchSetUp)
 {
-    bool previewEnabled = true;
-    {
-        DialogDriver driver(L"ノイズ", {
-                                           [&](HWND page) {
-                                               previewEnabled = IsWindowEnabled(GetDlgItem(page, IDC_FILTER_PREVIEW));
-                                               SetDlgItemTextA(page, IDC_FILTER_STRENGTH_EDIT, "40");
-                                               Click(page, IDOK);
-                                               return true;
-                                           },
-                                       });
+    struct Case {
+        const char* key;
+        const wchar_t* title;
+        int32_t setting, slider, edit;
+        const char* typed;
+        int32_t taken, minimum, maximum;
+    } cases[] = {
+        {"noise", L"ノイズ", 0, IDC_FILTER_STRENGTH, IDC_FILTER_STRENGTH_EDIT, "40", 40, 1, 400},
+        {"scroll", L"スクロール", 0, IDC_FILTER_MOVE_X, IDC_FILTER_MOVE_X_EDIT, "5119", 5119, -5119, 5119},
+        {"mosaic", L"モザイク", 1, IDC_FILTER_CELL_Y, IDC_FILTER_CELL_Y_EDIT, "6000", 5120, 1, 5120},
+    };
+    for (const Case& c : cases) {
+        bool previewEnabled = true;
+        int32_t minimum = 0, maximum = 0;
+        DialogDriver driver(c.title, {
+                                         [&](HWND page) {
+                                             previewEnabled = IsWindowEnabled(GetDlgItem(page, IDC_FILTER_PREVIEW));
+                                             minimum = TrackMinimum(page, c.slider);
+                                             maximum = TrackMaximum(page, c.slider);
+                                             SetDlgItemTextA(page, c.edit, c.typed);
+                                             Click(page, IDOK);
+                                             return true;
+                                         },
+                                     });
         int32_t cancelled = 0;
-        PluginHandle batch = FilterPluginBatchPrepare("noise", host.owner, &cancelled);
-        ASSERT_NE(nullptr, batch);
+        PluginHandle batch = FilterPluginBatchPrepare(c.key, host.owner, &cancelled);
+        ASSERT_NE(nullptr, batch) << c.key;
         EXPECT_TRUE(driver.Finished());
         EXPECT_FALSE(previewEnabled);
         EXPECT_EQ(0, cancelled);
-        EXPECT_EQ(40, static_cast<effectpack::FilterProcess*>(batch)->GetSetting(0));
-        EXPECT_FALSE(SettingsKeyExists("noise"));
+        EXPECT_EQ(c.minimum, minimum) << c.key;
+        EXPECT_EQ(c.maximum, maximum) << c.key;
+        const effectpack::FilterProcess* job = static_cast<effectpack::FilterProcess*>(batch);
+        EXPECT_EQ(c.taken, job->GetSetting(c.setting)) << c.key;
+        EXPECT_FALSE(SettingsKeyExists(c.key));
         EXPECT_TRUE(host.records.empty());
-        EXPECT_TRUE(FilterPluginBatchDispose("noise", batch));
+        EXPECT_TRUE(FilterPluginBatchDispose(c.key, batch));
     }
     DialogDriver driver(L"ノイズ", {
                                        [&](HWND page) {
@@ -284,19 +312,6 @@ TEST_F(FilterDialog, FrameClassCaptionAndOwner)
     EXPECT_EQ(host.owner, ownerSeen);
 }
 
-namespace {
-
-int32_t TrackMinimum(HWND page, int32_t id)
-{
-    return static_cast<int32_t>(SendMessageW(GetDlgItem(page, id), TBM_GETRANGEMIN, 0, 0));
-}
-
-int32_t TrackMaximum(HWND page, int32_t id)
-{
-    return static_cast<int32_t>(SendMessageW(GetDlgItem(page, id), TBM_GETRANGEMAX, 0, 0));
-}
-
-} // namespace
 
 // Scroll on a 64 x 48 image: the sliders span -63..63 and -47..47; a
 // negative shift stored in the registry comes back negative; a typed shift
@@ -396,32 +411,4 @@ TEST_F(FilterDialog, PaletteMakeCount)
     ASSERT_EQ(1u, host.records.size());
     EXPECT_EQ((std::vector<int32_t>{8}), host.records[0]);
     EXPECT_EQ(8, ReadSetting("pal_make", "PaletteSize"));
-}
-
-// The batch set-up of scroll offers the largest canvas's shifts, without
-// preview, and keeps them in the batch job only.
-TEST_F(FilterDialog, ScrollBatchSetUpOffersTheLargestCanvas)
-{
-    int32_t minimum = 0, maximum = 0;
-    bool previewEnabled = true;
-    DialogDriver driver(L"スクロール", {
-                                           [&](HWND page) {
-                                               minimum = TrackMinimum(page, IDC_FILTER_MOVE_X);
-                                               maximum = TrackMaximum(page, IDC_FILTER_MOVE_Y);
-                                               previewEnabled = IsWindowEnabled(GetDlgItem(page, IDC_FILTER_PREVIEW));
-                                               SetDlgItemTextA(page, IDC_FILTER_MOVE_X_EDIT, "5119");
-                                               Click(page, IDOK);
-                                               return true;
-                                           },
-                                       });
-    int32_t cancelled = 0;
-    PluginHandle batch = FilterPluginBatchPrepare("scroll", host.owner, &cancelled);
-    ASSERT_NE(nullptr, batch);
-    EXPECT_TRUE(driver.Finished());
-    EXPECT_EQ(-5119, minimum);
-    EXPECT_EQ(5119, maximum);
-    EXPECT_FALSE(previewEnabled);
-    EXPECT_EQ(5119, static_cast<effectpack::FilterProcess*>(batch)->GetSetting(0));
-    EXPECT_FALSE(SettingsKeyExists("scroll"));
-    EXPECT_TRUE(FilterPluginBatchDispose("scroll", batch));
 }
