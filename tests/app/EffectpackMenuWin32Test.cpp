@@ -16,7 +16,7 @@
 #include "app/MainWindow.h"
 #include "app/plugins/PluginAdapters.h"
 #include "docwindow/DocumentWindow.h"
-#include "document/LayerObject.h"
+#include "document/LayerObjectDraw.h"
 #include "raster/pixels/TQColor64.h"
 #include "tests/app/MainWindowTestSupportWin32.h"
 #include "tests/support/DialogDriverWin32.h"
@@ -82,15 +82,11 @@ void Paint(LayerObject* layer, const VMRect& rect, uint32_t argb)
     LayerObjectDraw* draw = dynamic_cast<LayerObjectDraw*>(layer);
     ASSERT_NE(nullptr, draw);
     ASSERT_GE(draw->CoverRect(rect), 0);
-    for (int32_t i = 0; i < draw->GetBlockCount(); ++i) {
-        ImageBlock* block = draw->GetBlock(i);
-        if (!block) continue;
-        const VMRect& b = block->GetRect();
-        for (int32_t y = rect.top; y < rect.bottom; ++y) {
-            for (int32_t x = rect.left; x < rect.right; ++x) {
-                if (x < b.left || x >= b.right || y < b.top || y >= b.bottom) continue;
-                if (TQColor64* p = block->PixelAt(VMPoint(x, y))) *p = Argb32ToColor64(argb);
-            }
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        for (int32_t x = rect.left; x < rect.right; ++x) {
+            TQColor64* p = draw->PixelAtXY(x, y);
+            ASSERT_NE(nullptr, p);
+            *p = Argb32ToColor64(argb);
         }
     }
 }

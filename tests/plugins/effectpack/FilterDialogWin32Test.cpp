@@ -6,6 +6,8 @@
 // the ranges of the scroll and mosaic sliders by the image.
 #include <gtest/gtest.h>
 
+#include "core/TQPlatform.h"
+
 #include <commctrl.h>
 
 #include "FilterDialogTestSupportWin32.h"
