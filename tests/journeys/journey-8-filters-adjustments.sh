@@ -20,8 +20,9 @@ j_step "images made outside the program"
 $images png "$J_FILES/outside.png" $W $H || j_fail "the PNG could not be made"
 $images rgb $W $H >"$J_OUT/original.rgb"
 # The program's own results step by step: blur (strength 1), sharpen
-# (strength 1), the sharpen repeated, gray scale.
-$images steps $W $H "$J_OUT/expected" blur:1 sharpen:1 sharpen:1 gray <"$J_OUT/original.rgb" ||
+# (strength 1), the sharpen repeated, gray scale, blur again (in the
+# selection).
+$images steps $W $H "$J_OUT/expected" blur:1 sharpen:1 sharpen:1 gray blur:1 <"$J_OUT/original.rgb" ||
   j_fail "the expected images could not be worked out"
 j_log "made $(identify -format '%m %wx%h' "$J_FILES/outside.png")"
 
@@ -109,6 +110,16 @@ undo_redo() { # before, after, label
   j_step_done "$3-redone"
 }
 
+j_step "Filter > repeat the last filter before any filter ran: nothing to repeat"
+j_activate_frame
+j_key alt+t r
+sleep 1
+j_key Escape Escape
+j_check "no plug-in dialog showed" test "$(j_probe windows | grep -c '\[tequo2 plugin\]')" = 0
+j_check "the image stayed as it was" shows "$J_OUT/original.rgb" nothing-repeated
+j_check "the document is not marked modified" j_probe wait-modified "$doc" 0 1000
+j_step_done nothing-repeated
+
 blur=$(digit_of "$filters" blur)
 sharp=$(digit_of "$filters" sharp)
 [ -n "$blur" ] && [ -n "$sharp" ] || j_fail "the Filter menu has no blur or no sharpen"
@@ -140,6 +151,50 @@ j_plugin_dialog gray 'グレースケール' "$J_OUT/expected-4.rgb" alt+i "$gra
 j_check "the document shows the gray image" shows "$J_OUT/expected-4.rgb" gray
 j_step_done gray
 undo_redo "$J_OUT/expected-3.rgb" "$J_OUT/expected-4.rgb" gray
+
+j_step "a rectangle selected, Filter > blur: the image changes inside it only"
+# The selection's outline moves (its dashes run), so the image is read
+# once rather than until two reads agree, and a band of 2 pixels around
+# the outline (where it is drawn and where its edge may fall a pixel either
+# way) is left out of every comparison while it shows.
+sx=40
+sy=30
+sx1=120
+sy1=90
+band="$((sx - 2)),$((sy - 2)),$((sx1 - sx + 4)),4 $((sx - 2)),$((sy1 - 2)),$((sx1 - sx + 4)),4"
+band="$band $((sx - 2)),$((sy - 2)),4,$((sy1 - sy + 4)) $((sx1 - 2)),$((sy - 2)),4,$((sy1 - sy + 4))"
+read_once() { # file
+  j_move 1279 1023
+  j_probe idle 10000 >/dev/null 2>&1 || true
+  sleep 1
+  convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${W}x${H}+${ox}+${oy}" +repage -depth 8 "rgb:$1"
+}
+# The largest difference between two images, leaving out the rectangles.
+worst_outside() { # file, file, rectangles...
+  local seen
+  seen=$($images compare $W $H "$@") || return 1
+  j_log "  largest difference $seen pixels differing" >&2
+  echo "${seen%% *}"
+}
+j_choose_tool 15 || j_fail "no mode bar"
+j_drag $((ox + sx)) $((oy + sy)) $((ox + sx1)) $((oy + sy1))
+j_plugin_dialog blur-selection 'ぼかし' - alt+t "$blur"
+read_once "$J_OUT/shown-blur-selection.rgb"
+j_check "outside the selection the image stayed as it was" test "$(worst_outside "$J_OUT/expected-4.rgb" \
+  "$J_OUT/shown-blur-selection.rgb" $band $((sx + 2)),$((sy + 2)),$((sx1 - sx - 4)),$((sy1 - sy - 4)))" -le 1
+j_check "inside the selection the image is blurred as the whole image would be" test "$(worst_outside \
+  "$J_OUT/expected-5.rgb" "$J_OUT/shown-blur-selection.rgb" $band 0,0,$W,$sy 0,$sy1,$W,$((H - sy1)) \
+  0,0,$sx,$H $sx1,0,$((W - sx1)),$H)" -le 1
+j_step_done blurred-in-selection
+j_activate_frame
+j_key alt+e u
+read_once "$J_OUT/shown-selection-undone.rgb"
+j_check "Undo shows the image before the blur in the selection" test "$(worst_outside "$J_OUT/expected-4.rgb" \
+  "$J_OUT/shown-selection-undone.rgb" $band)" -le 1
+j_activate_frame
+j_key alt+s c
+j_check "with the selection cleared the whole image is the one before" shows "$J_OUT/expected-4.rgb" selection-cleared
+j_step_done selection-cleared
 
 reduce=$(digit_of "$adjustments" col_reduce)
 reduce_name=$(awk '$3 == "col_reduce" && $2 == "-" { print $5; exit }' <<<"$adjustments")
