@@ -2,8 +2,8 @@
 # Journey 9: a user's walk through the plug-in items of the Image and
 # Filter menus on a PNG made outside the program. The items are the ones
 # plugin.ini lists and the libraries carry (j_plugin_items), so an item
-# that arrives later is walked too. Each is chosen once with its mnemonic
-# and its dialog cancelled (the image stays as it was); the items of the
+# that arrives later is walked too. Each is chosen once with its mnemonic,
+# its preview shown and its dialog cancelled (the image stays as it was); the items of the
 # table below are then chosen again and run with the settings the table
 # gives, and must change the image; Edit > Undo must bring back the image
 # before. Filter > reuse the last filter then shows the last filter's
@@ -50,12 +50,32 @@ alive() {
   j_probe has-process tequo2_free.exe && j_frame_takes_input && test "$(j_document_count)" = 1
 }
 
-# What the item shows after its keys: its dialog (class "tequo2 plugin",
-# captioned with its name) or the plug-in error in its place.
-j_choose_item() { # menu key (t or i), group, entry or "-", name
+# How the program answers an item's keys, the first of: its dialog
+# ("dialog" and the probe's line of it: class "tequo2 plugin"), a message
+# in its place ("message" and its line: the plug-in error, or a question),
+# other documents ("documents" and their number: an item that makes
+# documents without a dialog) or a changed image ("image": an item that
+# works without a dialog). False when nothing happened in time: an item
+# that is enabled and does nothing.
+j_choose_item() { # menu key (t or i), group, entry or "-"
+  local before list line count i
+  j_move 1279 1023
+  before=$(j_area_sum "$ox" "$oy" $W $H)
   j_activate_frame
   if [ "$3" = - ]; then j_key "alt+$1" "$2"; else j_key "alt+$1" "$2" "$3"; fi
-  j_until_window 'tequo2 plugin' "$4" TQMsgBox 'エラー'
+  j_move 1279 1023
+  for i in $(seq 1 $((J_WAIT * 2))); do
+    list=$(j_probe windows)
+    line=$(grep -F '[tequo2 plugin]' <<<"$list" | grep -v ' disabled$' | head -1)
+    if [ -n "$line" ]; then echo "dialog ${line%% \[*}"; return 0; fi
+    line=$(grep -F '[TQMsgBox]' <<<"$list" | head -1)
+    if [ -n "$line" ]; then echo "message ${line%% \[*}"; return 0; fi
+    count=$(grep -c '^  document ' <<<"$list")
+    if [ "$count" != 1 ]; then echo "documents $count"; return 0; fi
+    if [ "$(j_area_sum "$ox" "$oy" $W $H)" != "$before" ]; then echo image; return 0; fi
+    sleep 0.3
+  done
+  return 1
 }
 
 # A button of the dialog by its text, clicked.
@@ -65,52 +85,103 @@ j_dialog_button() { # dialog line, text
   j_click_found "$button"
 }
 
+# An item that answered without its dialog: what it did is logged and
+# taken back (a message answered, the documents it made closed without
+# saving, a changed image undone), and the image is then the one before.
+# Every item of the table must answer with its dialog.
+j_other_answer() { # what the item showed, key, label
+  local what=${1%% *} line=${1#* } button d
+  [ -z "${runs[$2]:-}" ] || j_fail "$3 answered without its dialog: $1"
+  j_shot "$2-answer"
+  case $what in
+  message)
+    local message
+    message=$(j_probe texts "${line%% *}" | tr '\n' ' ')
+    j_log "$3 showed a message: $message"
+    for text in OK 'いいえ' '中止'; do
+      if button=$(j_probe child "${line%% *}" Button "$text"); then
+        j_click_found "$button"
+        break
+      fi
+    done
+    j_check "the message went" j_probe wait-gone TQMsgBox - $((J_WAIT * 1000))
+    answer="a message: $message"
+    ;;
+  documents)
+    j_log "$3 made documents:"$'\n'"$(j_probe documents)"
+    while read -r d _; do
+      [ "$d" = "$doc" ] && continue
+      j_click_close_box "$d" || j_fail "a made document has no close button"
+      if box=$(j_probe wait-window TQMsgBox '保存の確認' 3000); then
+        j_dialog_button "$box" '保存しないで閉じる'
+      fi
+    done <<<"$(j_probe documents)"
+    j_check "the made documents closed" j_probe wait-documents 1 $((J_WAIT * 1000))
+    answer="$line documents made without a dialog"
+    ;;
+  image)
+    j_activate_frame
+    j_key alt+e u
+    answer="the image changed without a dialog; undone"
+    ;;
+  esac
+  j_image_rgb "$size" "$J_OUT/after-$2.rgb"
+  j_check "the image is the one before $3" cmp -s "$J_OUT/before-$2.rgb" "$J_OUT/after-$2.rgb"
+  j_check "the program still runs and takes input" alive
+}
+
 results=()
 walk() { # menu key, menu name, items
-  local menu=$1 title=$2 group entry key library name seen before after outcome
+  local menu=$1 title=$2 group entry key library name seen outcome button answer dialog
   while read -r group entry key library name; do
     [ -n "$group" ] || continue
-    j_step "$title > $name ($library $key): opened and cancelled"
+    j_step "$title > $name ($library $key): opened, previewed and cancelled"
     j_image_rgb "$size" "$J_OUT/before-$key.rgb"
-    seen=$(j_choose_item "$menu" "$group" "$entry" "$name") || j_fail "$title > $name showed nothing"
-    if [[ $seen == *TQMsgBox* ]]; then
+    seen=$(j_choose_item "$menu" "$group" "$entry") || j_fail "$title > $name is enabled and does nothing"
+    if [ "${seen%% *}" != dialog ]; then
       # Incomplete: the adjustment library names the channel, colour
       # reduction and scaling items before it builds them; until it does,
-      # choosing one shows the plug-in error, which the walk accepts for
-      # an item outside the table.
-      j_shot "$key-refused"
-      j_dialog_button "$seen" OK
-      j_check "the error went" j_probe wait-gone TQMsgBox 'エラー' $((J_WAIT * 1000))
-      [ -z "${runs[$key]:-}" ] || j_fail "$title > $name is refused"
-      j_image_rgb "$size" "$J_OUT/after-$key.rgb"
-      j_check "the refusal left the image alone" cmp -s "$J_OUT/before-$key.rgb" "$J_OUT/after-$key.rgb"
-      j_check "the program still runs and takes input" alive
-      results+=("$title > $name: refused (the plug-in error)")
-      j_step_done "$key-refused"
+      # choosing one shows the plug-in error, which the walk accepts (as
+      # every answer without a dialog) for an item outside the table.
+      j_other_answer "$seen" "$key" "$title > $name"
+      results+=("$title > $name: $answer")
+      j_step_done "$key-answered"
       continue
     fi
+    dialog=${seen#dialog }
+    j_check "the dialog is captioned $name" j_probe wait-window 'tequo2 plugin' "$name" 1000
     j_shot "$key-dialog"
-    j_dialog_button "$seen" '中止'
+    # Its preview first, where it has one: cancelling takes the preview
+    # back too.
+    if button=$(j_probe child "${dialog%% *}" Button 'プレビュー'); then
+      j_click_found "$button"
+      j_probe idle 10000 >/dev/null 2>&1 || true
+      j_shot "$key-preview"
+      outcome="opened, previewed and cancelled"
+    else
+      outcome="opened and cancelled"
+    fi
+    j_dialog_button "$dialog" '中止'
     j_check "the dialog $name went" j_probe wait-gone 'tequo2 plugin' "$name" $((J_WAIT * 1000))
     j_image_rgb "$size" "$J_OUT/after-$key.rgb"
     j_check "cancelling $name left the image alone" cmp -s "$J_OUT/before-$key.rgb" "$J_OUT/after-$key.rgb"
     j_check "the program still runs and takes input" alive
     j_step_done "$key-cancelled"
-    outcome="opened and cancelled"
 
     if [ -n "${runs[$key]:-}" ]; then
       local change=${runs[$key]% *} setting=${runs[$key]#* }
       j_step "$title > $name: run ($setting), then Edit > Undo"
-      seen=$(j_choose_item "$menu" "$group" "$entry" "$name") || j_fail "$title > $name showed nothing"
-      [[ $seen == *TQMsgBox* ]] && j_fail "$title > $name is refused"
+      seen=$(j_choose_item "$menu" "$group" "$entry") || j_fail "$title > $name showed nothing"
+      [ "${seen%% *}" = dialog ] || j_fail "$title > $name answered without its dialog: $seen"
+      dialog=${seen#dialog }
       if [ "$setting" = swap ]; then
         local combo
-        combo=$(j_probe child "${seen%% *}" ComboBox -) || j_fail "the dialog $name has no channel list"
+        combo=$(j_probe child "${dialog%% *}" ComboBox -) || j_fail "the dialog $name has no channel list"
         j_click_found "$combo"
         sleep 0.5
         j_key Down Return
       fi
-      j_dialog_button "$seen" '実行'
+      j_dialog_button "$dialog" '実行'
       j_check "the dialog $name went" j_probe wait-gone 'tequo2 plugin' "$name" $((J_WAIT * 1000))
       j_image_rgb "$size" "$J_OUT/run-$key.rgb"
       j_check "running $name changed the $change" test "$(cmp -s "$J_OUT/before-$key.rgb" "$J_OUT/run-$key.rgb"; echo $?)" = 1
