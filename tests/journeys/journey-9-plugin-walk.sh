@@ -54,13 +54,16 @@ alive() {
 # ("dialog" and the probe's line of it: class "tequo2 plugin"), a message
 # in its place ("message" and its line: the plug-in error, or a question),
 # other documents ("documents" and their number: an item that makes
-# documents without a dialog) or a changed image ("image": an item that
-# works without a dialog). False when nothing happened in time: an item
+# documents without a dialog), a changed image ("image": an item that works
+# without a dialog) or a changed document ("document": its title, with its
+# modified mark, or its active layer's name in the layer window changed:
+# an item that changes the layers without changing the composite). False when nothing happened in time: an item
 # that is enabled and does nothing.
 j_choose_item() { # menu key (t or i), group, entry or "-"
-  local before list line count i
+  local before list line count i marks
   j_move 1279 1023
   before=$(j_area_sum "$ox" "$oy" $W $H)
+  marks=$(document_marks "$(j_probe windows)")
   j_activate_frame
   if [ "$3" = - ]; then j_key "alt+$1" "$2"; else j_key "alt+$1" "$2" "$3"; fi
   j_move 1279 1023
@@ -73,9 +76,16 @@ j_choose_item() { # menu key (t or i), group, entry or "-"
     count=$(grep -c '^  document ' <<<"$list")
     if [ "$count" != 1 ]; then echo "documents $count"; return 0; fi
     if [ "$(j_area_sum "$ox" "$oy" $W $H)" != "$before" ]; then echo image; return 0; fi
+    if [ "$(document_marks "$list")" != "$marks" ]; then echo "document $(document_marks "$list")"; return 0; fi
     sleep 0.3
   done
   return 1
+}
+
+# The document's title and the layer window's caption (the active
+# layer's name), from the probe's list of windows.
+document_marks() { # windows list
+  grep -E '^  document |\[tequo2 class_Child[0-9]+\] "レイヤー' <<<"$1" | sed 's/^[^"]*//; s/ disabled$//' | tr '\n' ' '
 }
 
 # A button of the dialog by its text, clicked.
@@ -119,10 +129,13 @@ j_other_answer() { # what the item showed, key, label
     j_check "the made documents closed" j_probe wait-documents 1 $((J_WAIT * 1000))
     answer="$line documents made without a dialog"
     ;;
-  image)
+  image | document)
+    j_log "$3 changed the $what without a dialog: $line"
     j_activate_frame
     j_key alt+e u
-    answer="the image changed without a dialog; undone"
+    answer="the $what changed without a dialog; undone"
+    marks_back() { [ "$(document_marks "$(j_probe windows)")" = "$walk_marks" ]; }
+    j_check "Undo brought back the document's title and active layer" j_until marks_back
     ;;
   esac
   j_image_rgb "$size" "$J_OUT/after-$2.rgb"
@@ -132,11 +145,12 @@ j_other_answer() { # what the item showed, key, label
 
 results=()
 walk() { # menu key, menu name, items
-  local menu=$1 title=$2 group entry key library name seen outcome button answer dialog
+  local menu=$1 title=$2 group entry key library name seen outcome button answer dialog caption
   while read -r group entry key library name; do
     [ -n "$group" ] || continue
     j_step "$title > $name ($library $key): opened, previewed and cancelled"
     j_image_rgb "$size" "$J_OUT/before-$key.rgb"
+    walk_marks=$(document_marks "$(j_probe windows)")
     seen=$(j_choose_item "$menu" "$group" "$entry") || j_fail "$title > $name is enabled and does nothing"
     if [ "${seen%% *}" != dialog ]; then
       # Incomplete: the adjustment library names the channel, colour
@@ -149,7 +163,9 @@ walk() { # menu key, menu name, items
       continue
     fi
     dialog=${seen#dialog }
-    j_check "the dialog is captioned $name" j_probe wait-window 'tequo2 plugin' "$name" 1000
+    # Its caption is the plug-in's own title for it (mostly its name).
+    caption=$(j_probe texts "${dialog%% *}" | head -1)
+    j_log "the dialog of $name is captioned $caption"
     j_shot "$key-dialog"
     # Its preview first, where it has one: cancelling takes the preview
     # back too.
@@ -162,7 +178,7 @@ walk() { # menu key, menu name, items
       outcome="opened and cancelled"
     fi
     j_dialog_button "$dialog" '中止'
-    j_check "the dialog $name went" j_probe wait-gone 'tequo2 plugin' "$name" $((J_WAIT * 1000))
+    j_check "the dialog $caption went" j_probe wait-gone 'tequo2 plugin' "$caption" $((J_WAIT * 1000))
     j_image_rgb "$size" "$J_OUT/after-$key.rgb"
     j_check "cancelling $name left the image alone" cmp -s "$J_OUT/before-$key.rgb" "$J_OUT/after-$key.rgb"
     j_check "the program still runs and takes input" alive
@@ -182,7 +198,7 @@ walk() { # menu key, menu name, items
         j_key Down Return
       fi
       j_dialog_button "$dialog" '実行'
-      j_check "the dialog $name went" j_probe wait-gone 'tequo2 plugin' "$name" $((J_WAIT * 1000))
+      j_check "the dialog $caption went" j_probe wait-gone 'tequo2 plugin' "$caption" $((J_WAIT * 1000))
       j_image_rgb "$size" "$J_OUT/run-$key.rgb"
       j_check "running $name changed the $change" test "$(cmp -s "$J_OUT/before-$key.rgb" "$J_OUT/run-$key.rgb"; echo $?)" = 1
       j_check "the program still runs and takes input" alive
@@ -193,7 +209,7 @@ walk() { # menu key, menu name, items
       j_check "Undo brought back the image before $name" cmp -s "$J_OUT/before-$key.rgb" "$J_OUT/undone-$key.rgb"
       j_step_done "$key-undone"
       outcome="$outcome; run: the $change changed; undone"
-      last_filter=$([ "$menu" = t ] && echo "$name" || echo "${last_filter:-}")
+      last_filter=$([ "$menu" = t ] && echo "$caption" || echo "${last_filter:-}")
     fi
     results+=("$title > $name: $outcome")
   done <<<"$3"
