@@ -596,3 +596,23 @@ j_export() { # unix path, dialog title, label, [button text]
   j_log "$(basename "$file"): $(identify -format '%m %wx%h, alpha %A, %k colours' "$file" 2>&1)"
   j_step_done "$label-saved"
 }
+
+# Starts the program (its own step, with a screenshot of the frame) and
+# waits until the plug-in libraries given are loaded (they load before the
+# frame shows); the journey is skipped when one of them does not load.
+j_start_with_plugins() { # library...
+  local loaded=no library
+  j_step "start the program"
+  j_start_program
+  j_wait_frame >/dev/null || j_fail "the frame did not come"
+  for _ in $(seq 1 20); do
+    loaded=yes
+    for library in "$@"; do
+      j_probe has-module tequo2_free.exe "$library" || { loaded=no; break; }
+    done
+    [ "$loaded" = yes ] && break
+    sleep 0.5
+  done
+  [ "$loaded" = yes ] || journey_skip "the program does not load the plug-in libraries $*"
+  j_step_done frame
+}

@@ -23,16 +23,7 @@ for file in outside.png outside24.bmp outside8.bmp outside.jpg; do
   j_log "$file: $(identify -format '%m %wx%h %[bit-depth] bits, %k colours' "$J_FILES/$file" 2>&1)"
 done
 
-j_step "start the program"
-j_start_program
-j_wait_frame >/dev/null || j_fail "the frame did not come"
-loaded=no
-for _ in $(seq 1 20); do
-  if j_probe has-module tequo2_free.exe codecpack.dll; then loaded=yes; break; fi
-  sleep 0.5
-done
-[ "$loaded" = yes ] || journey_skip "the program loads no codec plug-in"
-j_step_done frame
+j_start_with_plugins codecpack.dll
 
 # The file's pixels as ImageMagick reads them, against what the document
 # shows: the largest channel difference at most the bound.

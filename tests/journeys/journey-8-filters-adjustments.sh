@@ -26,19 +26,7 @@ $images steps $W $H "$J_OUT/expected" blur:1 sharpen:1 sharpen:1 gray blur:1 <"$
   j_fail "the expected images could not be worked out"
 j_log "made $(identify -format '%m %wx%h' "$J_FILES/outside.png")"
 
-j_step "start the program"
-j_start_program
-j_wait_frame >/dev/null || j_fail "the frame did not come"
-loaded=no
-for _ in $(seq 1 20); do
-  if j_probe has-module tequo2_free.exe effectpack.dll && j_probe has-module tequo2_free.exe adjustpack.dll; then
-    loaded=yes
-    break
-  fi
-  sleep 0.5
-done
-[ "$loaded" = yes ] || journey_skip "the program loads no filter or adjustment plug-in"
-j_step_done frame
+j_start_with_plugins effectpack.dll adjustpack.dll
 
 # The plug-in items the menus show, and the mnemonic (the group's digit)
 # of the one of the key.

@@ -29,19 +29,7 @@ declare -A runs=(
 j_step "an image made outside the program"
 $images png "$J_FILES/walk.png" $W $H || j_fail "the PNG could not be made"
 
-j_step "start the program"
-j_start_program
-j_wait_frame >/dev/null || j_fail "the frame did not come"
-loaded=no
-for _ in $(seq 1 20); do
-  if j_probe has-module tequo2_free.exe effectpack.dll && j_probe has-module tequo2_free.exe adjustpack.dll; then
-    loaded=yes
-    break
-  fi
-  sleep 0.5
-done
-[ "$loaded" = yes ] || journey_skip "the program loads no filter or adjustment plug-in"
-j_step_done frame
+j_start_with_plugins effectpack.dll adjustpack.dll
 
 j_open_file "$J_FILES/walk.png" "$size"
 j_step_done opened
