@@ -193,29 +193,18 @@ if [ -n "$reduce" ]; then
   before=$(convert -size "$size" -depth 8 "rgb:$J_OUT/before-reduce.rgb" -format '%k' info:)
   j_activate_frame
   j_key alt+i "$reduce"
-  # Incomplete: until the adjustment library builds the colour reduction,
-  # its item answers with the plug-in error; the journey then checks only
-  # that the refusal leaves the image alone.
   seen=$(j_until_window 'tequo2 plugin' "$reduce_name" TQMsgBox 'エラー') || j_fail "Image > $reduce_name showed nothing"
-  if [[ $seen == *TQMsgBox* ]]; then
-    j_log "the colour reduction is refused (not built yet): $seen"
-    j_shot reduce-refused
-    button=$(j_probe child "${seen%% *}" Button OK) || j_fail "the error has no OK"
-    j_click_found "$button"
-    j_check "the refusal left the image alone" shows "$J_OUT/before-reduce.rgb" reduce-refused
-    j_step_done reduce-refused
-  else
-    j_plugin_dialog reduce "$reduce_name" -
-    j_image_rgb "$size" "$J_OUT/reduced.rgb"
-    after=$(convert -size "$size" -depth 8 "rgb:$J_OUT/reduced.rgb" -format '%k' info:)
-    j_log "colours before the reduction $before, after $after"
-    j_check "the image changed" test "$(cmp -s "$J_OUT/before-reduce.rgb" "$J_OUT/reduced.rgb"; echo $?)" = 1
-    j_check "the reduction left no more colours than were there" test "$after" -le "$before"
-    j_step_done reduced
-    undo_redo "$J_OUT/before-reduce.rgb" "$J_OUT/reduced.rgb" reduction
-  fi
+  [[ $seen == *TQMsgBox* ]] && j_fail "Image > $reduce_name answered with an error: $seen"
+  j_plugin_dialog reduce "$reduce_name" -
+  j_image_rgb "$size" "$J_OUT/reduced.rgb"
+  after=$(convert -size "$size" -depth 8 "rgb:$J_OUT/reduced.rgb" -format '%k' info:)
+  j_log "colours before the reduction $before, after $after"
+  j_check "the image changed" test "$(cmp -s "$J_OUT/before-reduce.rgb" "$J_OUT/reduced.rgb"; echo $?)" = 1
+  j_check "the reduction left no more colours than were there" test "$after" -le "$before"
+  j_step_done reduced
+  undo_redo "$J_OUT/before-reduce.rgb" "$J_OUT/reduced.rgb" reduction
 else
-  j_log "the Image menu has no colour reduction"
+  j_fail "the Image menu has no colour reduction"
 fi
 
 j_quit_discarding

@@ -141,10 +141,9 @@ walk() { # menu key, menu name, items
     walk_marks=$(document_marks "$(j_probe windows)")
     seen=$(j_choose_item "$menu" "$group" "$entry") || j_fail "$title > $name is enabled and does nothing"
     if [ "${seen%% *}" != dialog ]; then
-      # Incomplete: the adjustment library names the channel, colour
-      # reduction and scaling items before it builds them; until it does,
-      # choosing one shows the plug-in error, which the walk accepts (as
-      # every answer without a dialog) for an item outside the table.
+      # An item may answer without a dialog (channel decomposition makes its
+      # layers at once; a merge over a plain layer says why it cannot): the
+      # walk logs the answer and takes it back.
       j_other_answer "$seen" "$key" "$title > $name"
       results+=("$title > $name: $answer")
       j_step_done "$key-answered"
