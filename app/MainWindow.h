@@ -32,6 +32,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 #include "app/CommandTable.h"
 #include "app/ErrorMessages.h"
 #include "app/MergedKeys.h"
@@ -301,9 +303,16 @@ public:
     // without case), or null.
     DocumentWindow* FindOpenDocument(const char* path);
     // Starts a batch conversion over the files (a drop of a folder or of
-    // several items). Incomplete: batch conversion comes with its own
-    // dialog; until then the list is logged and nothing runs.
+    // several items): the batch dialog (app/plugins/BatchDialogWin32.h)
+    // runs modally over them.
     virtual void StartBatchConversion(const TQArray<TQString>& files);
+    // File > "一括変換": a folder chosen in the folder dialog, converted as
+    // a dropped folder is (nothing when cancelled or when it holds no file
+    // a loader reads); -1.
+    int32_t ConvertFolder();
+    // The files below a folder that a loader reads, appended (a dropped
+    // folder's listing, DroppedFilesWin32.h).
+    void AddFolderToBatch(const std::wstring& folder, TQArray<TQString>* batch);
 
     // ==== MainWindowDialogsWin32.cpp: open and save dialogs ====================
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CommandProcess.h"
+#include "app/DocumentFilesWin32.h"
 #include "core/TQLog.h"
 #include "core/io/TQWin32File.h"
 #include "core/text/TQStringUtil.h"
@@ -155,6 +156,15 @@ private:
 
 } // namespace
 
+namespace {
+
+void MarkDetached(DocumentWindow* document, void* context)
+{
+    document->detached = *static_cast<const bool*>(context);
+}
+
+} // namespace
+
 DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32_t loaderIndex, bool detached)
 {
     int32_t dummy = 0;
@@ -165,35 +175,14 @@ DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32
     if (!loader) return nullptr;
 
     DocumentWindow* document = nullptr;
-    int32_t code = kErrorReadFailed;
     {
         OwnedWindowsOff off(this);
-        const int32_t opened = loader->Open(path, detached);
-        if (opened <= 0) {
-            loader->Close();
-            *error = opened < 0 ? static_cast<int32_t>(kCommandDone) : static_cast<int32_t>(kErrorReadFailed);
-            return nullptr;
-        }
-        document = new (std::nothrow) DocumentWindow(instance, this);
-        if (document) {
-            document->detached = detached;
-            code = document->LoadFromImageLoader(loader);
-        } else {
-            code = kErrorOutOfMemory;
-        }
-        loader->Close();
+        document = ReadDocumentFile(loader, path, detached, instance, this, &MarkDetached, &detached, error);
     }
-    if (code > 0 || !document) {
-        delete document;
-        *error = code > 0 ? code : kErrorOutOfMemory;
-        return nullptr;
-    }
-    const TQString full = GetFullPath(TQString(path));
-    TQString fullText(full);
-    fullText.NullTerminate();
-    document->SetFilePath(fullText.data);
+    if (!document) return nullptr;
     if (!detached) {
-        AddRecentFile(false, fullText.data);
+        TQString full = document->filePath;
+        if (full.NullTerminate() && full.data) AddRecentFile(false, full.data);
         if (document->missingTexture) {
             ShowMessageBox(this, true,
                            "パスが使用しているテクスチャがテクスチャリストあるいはブラシリストに存在しませんでした。\n"
@@ -203,7 +192,6 @@ DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32
                            "警告", -999, 0, nullptr, nullptr, 1);
         }
     }
-    *error = 0;
     return document;
 }
 
@@ -213,26 +201,12 @@ int32_t MainWindow::SaveDocument(DocumentWindow* document, const char* path, int
     FileImageSaver* saver = FindSaver(path, saverIndex);
     if (!saver) return kErrorWriteFailed;
 
-    bool done = false;
+    int32_t result;
     {
         OwnedWindowsOff off(this);
-        // The options text of the document's current file (for Save as still
-        // the old one).
-        TQString sidecar = document->ReadSidecarIni(TQString());
-        sidecar.NullTerminate();
-        int32_t layerMode = 1, keepAlpha = 0, alphaThreshold = 0;
-        const int32_t prepared =
-            saver->Prepare(path, &layerMode, &keepAlpha, &alphaThreshold, sidecar.data ? sidecar.data : "");
-        if (prepared <= 0) {
-            saver->Finish(false);
-            return prepared < 0 ? static_cast<int32_t>(kCommandDone) : static_cast<int32_t>(kErrorWriteFailed);
-        }
-        const bool ok = document->SaveToImageSaver(saver, layerMode, keepAlpha != 0, alphaThreshold, -1);
-        // Finish writes the file only for a whole document; a failed save
-        // leaves the old file as it was.
-        done = saver->Finish(ok) && ok;
+        result = WriteDocumentFile(saver, document, path);
     }
-    if (!done) return kErrorWriteFailed;
+    if (result != 0) return result;
     TQString full = GetFullPath(TQString(path));
     full.NullTerminate();
     document->SetFilePath(full.data);

@@ -1,5 +1,5 @@
 // The File menu's command family: new, open, save, save as, the clipboard,
-// close, preferences and quit; KeyAssignFileProcess adds the keyboard
+// close, batch conversion of a folder, preferences and quit; KeyAssignFileProcess adds the keyboard
 // assignment (Incomplete: its dialog comes with the keyboard settings).
 //
 // Results: New, Open and a new document from the clipboard answer -2 (the
@@ -9,6 +9,9 @@
 #pragma once
 
 #include "app/CommandProcess.h"
+
+// File > "一括変換" (a folder's files converted by batch conversion).
+const int32_t kCommandBatchConversion = 33300;
 
 class FileProcess : public CommandProcess {
 public:

@@ -246,7 +246,7 @@ bool ShowSaveTabDialog(char* file, const char* description, const char* extensio
                               OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, nullptr);
 }
 
-bool ShowFolderDialog(char* path, HWND owner)
+bool ShowFolderDialog(char* path, HWND owner, const char* title)
 {
     if (!path) return false;
     // Start in path when it does not exist or is a folder, else in its
@@ -264,7 +264,7 @@ bool ShowFolderDialog(char* path, HWND owner)
     strcpy(g_folderRemembered, kFolderDialogPlaceholder);
     static const char kFilter[] = "dummy\0*.dummyselect\0";
     OPENFILENAMEA ofn;
-    PrepareOpenFileName(&ofn, file, kPathBuffer, "一時パスを取得", nullptr, kFilter, nullptr,
+    PrepareOpenFileName(&ofn, file, kPathBuffer, title ? title : "一時パスを取得", nullptr, kFilter, nullptr,
                         initial[0] ? initial : nullptr, owner);
     ofn.Flags = OFN_LONGNAMES | OFN_EXPLORER | OFN_NOTESTFILECREATE | OFN_ENABLEHOOK | OFN_HIDEREADONLY;
     ofn.lpfnHook = FolderDialogHook;
