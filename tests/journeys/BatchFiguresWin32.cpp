@@ -83,9 +83,9 @@ public:
 
 std::string Name(const std::string& folder, const char* prefix, int32_t i, int32_t digits)
 {
-    char name[64];
-    snprintf(name, sizeof(name), "%s\\%s%0*d", folder.c_str(), prefix, digits, i);
-    return name;
+    char number[16];
+    snprintf(number, sizeof(number), "%0*d", static_cast<int>(digits), static_cast<int>(i));
+    return folder + "\\" + prefix + number;
 }
 
 bool WriteDocument(const std::string& path, int32_t side, int32_t layers, int32_t seed)

@@ -17,10 +17,11 @@ journey_begin
 
 small=$J_FILES/small
 large=$J_FILES/large
-j_step "the folders: 4 documents and a BMP; 40 documents of 1024 x 1024"
+j_step "the folders: 4 documents and a BMP; 30 documents of 2048 x 2048"
 j_wine "$TQ_BATCH_FIGURES" docs "$(j_winpath "$small")" 4 200 </dev/null || j_fail "no documents"
 convert -size 64x48 xc:blue -fill red -draw 'point 0,0' "BMP3:$small/picture.bmp" || j_fail "no BMP"
-j_wine "$TQ_BATCH_FIGURES" docs "$(j_winpath "$large")" 40 1024 </dev/null || j_fail "no large documents"
+j_wine "$TQ_BATCH_FIGURES" docs "$(j_winpath "$large")" 1 2048 </dev/null || j_fail "no large document"
+for i in $(seq 1 29); do cp "$large/d000.tq2" "$large/$(printf 'd%03d.tq2' "$i")"; done
 j_log "$(ls "$small" | tr '\n' ' ')"
 
 j_step "start the program"
@@ -34,19 +35,22 @@ done
 [ "$loaded" = yes ] || journey_skip "the program loads no codec plug-in"
 j_step_done frame
 
-# File > 一括変换 over a folder: the folder dialog takes the folder's path
-# (Return goes into the folder, Return again takes it); the batch dialog's
-# line is printed.
+# File > 一括変換 over a folder: the folder dialog's name field (its
+# placeholder selected first) takes the folder's path, Return goes into the
+# folder (the placeholder comes back), Return again takes it; the batch
+# dialog's line is printed.
 j_batch_dialog() { # unix folder
   j_click 300 8
   sleep 0.3
   j_key alt+f t
   j_probe wait-window '#32770' '一括変換するフォルダ' $((J_WAIT * 1000)) >/dev/null || return 1
   sleep 0.5
+  j_key End shift+Home
   j_type "$(j_winpath "$1")"
   sleep 0.3
   j_key Return
   sleep 1
+  j_shot folder-chosen >&2
   j_key Return
   j_probe wait-gone '#32770' '一括変換するフォルダ' $((J_WAIT * 1000)) >/dev/null || return 1
   j_probe wait-window - '一括変換' $((J_WAIT * 1000))
@@ -112,8 +116,8 @@ for i in 0 1 2 3; do
   j_check "$(basename "$out") is a 200 x 200 BMP" test "$(identify -format '%wx%h' "$out" 2>/dev/null)" = 200x200
 done
 j_check "the BMP was flipped: red top right" \
-  test "$(convert "$small/picture.bmp" -format '%[pixel:p{63,0}]' info:)" = red
-j_check "and blue top left" test "$(convert "$small/picture.bmp" -format '%[pixel:p{0,0}]' info:)" = blue
+  test "$(convert "$small/picture.bmp" -format '%[pixel:p{63,0}]' info:)" = 'srgb(255,0,0)'
+j_check "and blue top left" test "$(convert "$small/picture.bmp" -format '%[pixel:p{0,0}]' info:)" = 'srgb(0,0,255)'
 j_check "no temporary file is left" test -z "$(ls "$small" | grep tmp)"
 j_dialog_button "$dialog" '終了' || j_fail "no close button"
 j_check "the dialog closes" j_probe wait-gone - '一括変換' $((J_WAIT * 1000))
@@ -127,17 +131,19 @@ j_dialog_button "$dialog" '実行' || j_fail "no run button"
 options=$(j_probe wait-window 'tequo2 plugin' 'ビットマップで保存' $((J_WAIT * 1000))) || j_fail "no BMP options"
 button=$(j_probe child "${options%% *}" Button OK) || j_fail "the options have no OK"
 j_click_found "$button"
-j_check "the run shows its progress" j_until j_dialog_says "$dialog" '変換 2件'
+# Running: "中止" in place of "終了", and a file or more converted.
+j_running() { j_probe texts "$1" | grep -q '^中止$' && j_probe texts "$1" | grep -q '^変換 [1-9]'; }
+j_check "the run shows its progress" j_until j_running "$dialog"
 j_shot running
 j_dialog_button "$dialog" '中止' || j_fail "no stop button"
 j_check "the dialog is idle again" j_until j_dialog_says "$dialog" '終了'
 j_step_done stopped
 done_count=$(ls "$large" | grep -c '\.bmp$')
-j_log "$done_count of 40 converted before the stop"
-j_check "the stop came before the end" test "$done_count" -lt 40
+j_log "$done_count of 30 converted before the stop"
+j_check "the stop came before the end" test "$done_count" -lt 30
 j_check "the dialog counts what was written" j_dialog_says "$dialog" "変換 ${done_count}件"
 for out in "$large"/*.bmp; do
-  j_check "$(basename "$out") is whole" test "$(identify -format '%wx%h' "$out" 2>/dev/null)" = 1024x1024
+  j_check "$(basename "$out") is whole" test "$(identify -format '%wx%h' "$out" 2>/dev/null)" = 2048x2048
 done
 j_check "no temporary file is left" test -z "$(ls "$large" | grep tmp)"
 j_dialog_button "$dialog" '終了' || j_fail "no close button"
