@@ -17,7 +17,8 @@
 //                                and saving through loaders and savers,
 //                                the save question
 //   MainWindowFilesWin32.cpp     the format registry, recent lists, opening
-//                                by path and dropped files
+//                                by path, dropped files and batch
+//                                conversion of a folder
 //   MainWindowDialogsWin32.cpp   the open and save dialogs
 //   MainWindowSettingsWin32.cpp  Config.dat, Window.dat, the preferences
 //                                and new-image dialogs' settings

@@ -46,7 +46,8 @@ public:
     virtual const TQArray<FileImageLoader*>& GetLoaders() = 0;
     // What the run's documents see of the program, now.
     virtual void TakeSnapshot(BatchShellSnapshot* snapshot) = 0;
-    // "一括変換に失敗しました。\n", owned by the main window.
+    // A run could not start: the main window's message of code 13
+    // ("一括変換に失敗しました。\n").
     virtual void ShowFailure() = 0;
 };
 
