@@ -12,11 +12,13 @@
 #include "document/ImageAccess.h"
 
 DocumentWindow* ReadDocumentFile(FileImageLoader* loader, const char* path, bool quiet, HINSTANCE instance,
-                                 ShellServices* shell, DocumentSetUp setUp, void* context, int32_t* error)
+                                 ShellServices* shell, DocumentSetUp setUp, void* context, int32_t* error,
+                                 bool* intact)
 {
     int32_t dummy = 0;
     if (!error) error = &dummy;
     *error = kErrorReadFailed;
+    if (intact) *intact = true;
     if (!loader || !path || !path[0]) return nullptr;
     const int32_t opened = loader->Open(path, quiet);
     if (opened <= 0) {
@@ -30,11 +32,20 @@ DocumentWindow* ReadDocumentFile(FileImageLoader* loader, const char* path, bool
         if (setUp) setUp(document, context);
         code = document->LoadFromImageLoader(loader);
     }
-    loader->Close();
+    // The loader's close tells whether the file passed its own checks (a
+    // container's sizes and checksums) once everything was read.
+    const bool sound = loader->Close();
     if (code > 0 || !document) {
         delete document;
         *error = code > 0 ? code : kErrorOutOfMemory;
         return nullptr;
+    }
+    if (!sound) {
+        if (!intact) {
+            delete document;
+            return nullptr;
+        }
+        *intact = false;
     }
     TQString full = GetFullPath(TQString(path));
     full.NullTerminate();

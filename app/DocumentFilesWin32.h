@@ -22,9 +22,12 @@ typedef void (*DocumentSetUp)(DocumentWindow* document, void* context);
 // into a new document object made with the instance and shell (null: the
 // program's) and closes the loader. The document's file path is the full
 // path. Null with *error: 3 not readable, -1 cancelled in the loader's own
-// dialog, or the document's code (2 memory, 9 size, 15 ...).
+// dialog, or the document's code (2 memory, 9 size, 15 ...). A file read
+// whole that failed its own check (the loader's close said so) comes back
+// with *intact false; with intact null it is refused (3).
 DocumentWindow* ReadDocumentFile(FileImageLoader* loader, const char* path, bool quiet, HINSTANCE instance,
-                                 ShellServices* shell, DocumentSetUp setUp, void* context, int32_t* error);
+                                 ShellServices* shell, DocumentSetUp setUp, void* context, int32_t* error,
+                                 bool* intact = nullptr);
 
 // Writes the whole document with the saver (the options text of the
 // document's current file, Prepare, the layers, Finish): 0 written, -1

@@ -1,10 +1,12 @@
 // The fuzz targets (see FuzzTargets.h).
 #include "tests/fuzz/FuzzTargets.h"
 
+#include <math.h>
 #include <string.h>
 
 #include <new>
 
+#include "core/TQMainHeap.h"
 #include "core/TQPlatform.h"
 #include "core/io/TQInflate.h"
 #include "core/io/TQMemoryFile.h"
@@ -29,6 +31,7 @@
 #include "plugins/effectpack/FilterProcess.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/bitmap/TQBitmapReader.h"
+#include "render3d/CameraSet.h"
 
 namespace {
 
@@ -506,6 +509,88 @@ int FuzzFilterBlock(const uint8_t* data, size_t size)
     return 0;
 }
 
+// The document of a camera set under fuzzing: a 400 x 300 canvas whose
+// frame buffer takes every line's end points.
+class FuzzCameraDocument : public CameraSetDocument {
+public:
+    int32_t GetCanvasWidth() override { return 400; }
+    int32_t GetCanvasHeight() override { return 300; }
+    void GetViewMapping(TQVector2Dbl& centre, TQVector2Dbl& scale) override
+    {
+        centre = TQVector2Dbl(200.0, 150.0);
+        scale = TQVector2Dbl(200.0, -150.0);
+    }
+    TQVector2Dbl SnapToWindowPixel(const TQVector2Dbl& p) override { return TQVector2Dbl(floor(p.x), floor(p.y)); }
+    bool HasFrameBuffer() override { return true; }
+    void DrawProjectedLine(const TQRenderCamera&, uint32_t color, const RECT*, const TQVector4Dbl& a,
+                           const TQVector4Dbl& b) override
+    {
+        sum = sum + a.x + a.y + a.z + a.w + b.x + b.y + b.z + b.w + color;
+    }
+    volatile double sum = 0.0;
+};
+
+// Uses a camera set the way the camera layer does: solve, grid, hit tests
+// and picks over the canvas, and the snapshots back.
+void TouchCameraSet(CameraSet& set)
+{
+    set.SolveCamera(0, 0);
+    TQArray<TQVector3Dbl> lines[kGridLineArrayCount];
+    const RECT clip = {0, 0, 400, 300};
+    set.DrawGrid(&clip, lines);
+    for (int32_t mode = 0; mode < 2; ++mode) {
+        set.mode = mode;
+        set.DrawGrid(nullptr, lines);
+        for (double x = -50.0; x <= 450.0; x += 125.0) {
+            for (double y = -50.0; y <= 350.0; y += 100.0) {
+                const TQVector2Dbl at(x, y);
+                TQVector2Dbl point;
+                TQVector3Dbl world;
+                set.HitTestGuides(6.0, at);
+                set.HitTestAxisHandles(6.0, at);
+                set.PickGridPoint(point, world, at, 6.0);
+                set.PickGridHandle(point, world, at, -1, true, 6.0);
+                set.PickPlanePoint(point, world, at, 0, set.gridOrigins[0], TQVector3Dbl(1, 0, 0),
+                                   TQVector3Dbl(0, 0, 1), 6.0);
+            }
+        }
+    }
+    void* block = set.SaveSnapshot();
+    if (block) {
+        set.RestoreSnapshot(block);
+        GetMainHeap()->Free(block);
+    }
+}
+
+// The camera set's readers over the same bytes: the stored record "CSt0"
+// from a stream, and the undo snapshots ("CSt0", "CSG0", "CSP0", the
+// camera's "CAi0") from a program-heap block of the input's size. What a
+// reader accepts is used and written back.
+int FuzzCameraSet(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    FuzzCameraDocument document;
+    CameraSet set(&document, "");
+    static const uint8_t kNothing = 0;
+    TQMemoryFile file;
+    file.Attach(size ? data : &kNothing, 0, static_cast<int32_t>(size));
+    if (set.Read(&file)) {
+        TouchCameraSet(set);
+        TQMemoryFile out;
+        if (out.Create(8192, false)) set.Write(&out);
+    }
+    void* block = GetMainHeap()->Alloc(static_cast<uint32_t>(size ? size : 1));
+    if (!block) return 0;
+    if (size) memcpy(block, data, size);
+    CameraSet restored(&document, "");
+    if (restored.RestoreSnapshot(block)) TouchCameraSet(restored);
+    if (restored.RestoreGridSnapshot(block)) TouchCameraSet(restored);
+    if (restored.RestorePerspectiveSnapshot(block)) TouchCameraSet(restored);
+    if (restored.camera.RestoreSnapshot(block)) TouchCameraSet(restored);
+    GetMainHeap()->Free(block);
+    return 0;
+}
+
 } // namespace
 
 const FuzzTarget kFuzzTargets[] = {
@@ -524,6 +609,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"path_layer", FuzzPathLayer},
     {"clipboard_paths", FuzzClipboardPaths},
     {"filter_block", FuzzFilterBlock},
+    {"camera_set", FuzzCameraSet},
 };
 const int32_t kFuzzTargetCount = int32_t(sizeof kFuzzTargets / sizeof kFuzzTargets[0]);
 
