@@ -983,6 +983,15 @@ TEST(BatchProgramTest, FileBatchConversionConvertsAFolderThroughTheCodecWithTwoS
     ASSERT_TRUE(WriteMarkedDocument(sub + "\\f.tq2", 3, 2));
     ASSERT_TRUE(WriteMarkedDocument(folder + "\\g.tq2", 3, 2));
     CreateDirectoryA((folder + "\\g.bmp").c_str(), nullptr);
+    // Read whole but failing its container's check (the data checksum
+    // altered): the program would ask before opening it; a run refuses it.
+    ASSERT_TRUE(WriteMarkedDocument(folder + "\\h.tq2", 3, 2));
+    {
+        std::string bytes = tqapptest::ReadBytes(folder + "\\h.tq2");
+        ASSERT_GT(bytes.size(), 40u);
+        bytes[14] = static_cast<char>(bytes[14] ^ 0x01);
+        tqapptest::WriteBytes(folder + "\\h.tq2", bytes);
+    }
     tqapptest::WriteBytes(folder + "\\notes.txt", "no loader reads this");
 
     BatchProgramMainWindow* main = new BatchProgramMainWindow(GetModuleHandleW(nullptr));
@@ -1034,14 +1043,15 @@ TEST(BatchProgramTest, FileBatchConversionConvertsAFolderThroughTheCodecWithTwoS
 
     EXPECT_EQ(GetCurrentThreadId(), optionsThread);
     // a, b (into its own format) and f converted; c unreadable, d refused,
-    // e cancelled, g in a folder's way: failures.
-    EXPECT_EQ("変換 3件　失敗 4件　スキップ 0件", counts);
-    EXPECT_EQ(7, progress);
+    // e cancelled, g in a folder's way, h damaged: failures.
+    EXPECT_EQ("変換 3件　失敗 5件　スキップ 0件", counts);
+    EXPECT_EQ(8, progress);
     for (DWORD thread : boxes.threads) EXPECT_EQ(GetCurrentThreadId(), thread);
     std::vector<std::string> texts = boxes.texts;
     std::sort(texts.begin(), texts.end());
     std::vector<std::string> expected = {
         "エラー: ファイルが正しく読み込めませんでした。\n\n" + folder + "\\c.tq2\n",
+        "エラー: ファイルが正しく読み込めませんでした。\n\n" + folder + "\\h.tq2\n",
         "エラー: 変換後のファイル名と同名のフォルダが存在するため変換できません。\n\n" + folder + "\\g.bmp\n",
         "エラー: 「イメージ／テスト処理」の実行中にエラーが発生しました。\n\n" + folder + "\\d.bmp\n",
         "エラー: 「イメージ／テスト処理」の実行中にエラーが発生しました。\n\n" + folder + "\\e.bmp\n",
@@ -1059,7 +1069,7 @@ TEST(BatchProgramTest, FileBatchConversionConvertsAFolderThroughTheCodecWithTwoS
         EXPECT_EQ(kRed & 0xFFFFFF, out.At(2, 0)) << name;
         EXPECT_EQ(kBlue & 0xFFFFFF, out.At(0, 0)) << name;
     }
-    for (const char* name : {"\\c.bmp", "\\d.bmp", "\\e.bmp"}) {
+    for (const char* name : {"\\c.bmp", "\\d.bmp", "\\e.bmp", "\\h.bmp"}) {
         EXPECT_FALSE(tqapptest::Exists(folder + name)) << name;
     }
     EXPECT_NE(0u, GetFileAttributesA((folder + "\\g.bmp").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
