@@ -179,16 +179,17 @@ std::vector<std::string> TemporaryFiles(const std::string& folder)
 
 // ---- steps and savers of the tests ---------------------------------------------
 
+BOOL CALLBACK CountWindow(HWND, LPARAM context)
+{
+    ++*reinterpret_cast<int32_t*>(context);
+    return TRUE;
+}
+
 // Windows a thread owns.
 int32_t CountThreadWindows(DWORD thread)
 {
     int32_t count = 0;
-    EnumThreadWindows(
-        thread, [](HWND, LPARAM context) -> BOOL {
-            ++*reinterpret_cast<int32_t*>(context);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    EnumThreadWindows(thread, &CountWindow, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 
