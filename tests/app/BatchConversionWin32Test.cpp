@@ -758,41 +758,46 @@ TEST_F(BatchDialogTest, StoppingDuringASaveWritesThatFileWholeAndNoOther)
 TEST_F(BatchDialogTest, AStopWhileALargeFileIsSavedLeavesNoPartialTarget)
 {
     // A 4096 x 4096 document converted into its own format: the target is
-    // the input itself. Stopped as soon as its temporary file appears.
+    // the input itself. The stop is pressed once its save has begun (the
+    // saver holds at its first layer until then); the save then writes the
+    // large file, and the run ends before the next file.
     ASSERT_TRUE(WriteMarkedDocument(File("big.tq2"), 4096, 4096));
     ASSERT_TRUE(WriteMarkedDocument(File("next.tq2"), 3, 2));
     AddFiles({"big.tq2", "next.tq2"});
     const std::string next = tqapptest::ReadBytes(File("next.tq2"));
+    environment.saver->entered = NewEvent(false);
+    environment.saver->gate = NewEvent(true);
     bool sawTemporary = false;
     RunDialog({
         Do([&](HWND page) {
             AddSteps(page, {"　反転：水平方向"});
             tqapptest::Click(page, IDOK);
         }),
+        WaitFor([&](HWND) { return WaitForSingleObject(environment.saver->entered, 0) == WAIT_OBJECT_0; },
+                "the save"),
+        Do([&](HWND page) {
+            tqapptest::Click(page, IDCANCEL);
+            SetEvent(environment.saver->gate);
+        }),
         WaitFor(
             [&](HWND page) {
-                sawTemporary = !TemporaryFiles(folder).empty();
-                return sawTemporary || Idle(page);
+                if (!TemporaryFiles(folder).empty()) sawTemporary = true;
+                return Idle(page);
             },
-            "the save"),
-        Do([&](HWND page) {
-            if (!Idle(page)) tqapptest::Click(page, IDCANCEL);
-        }),
-        WaitFor(Idle, "the run's end"),
+            "the run's end"),
         Do([&](HWND page) { tqapptest::Click(page, IDCANCEL); }),
     });
-    // Whole: the flipped document (or, had the stop come first, the old
-    // one), never a part.
+    // Whole: the flipped document, never a part.
     Image out;
     ASSERT_TRUE(ReadNative(File("big.tq2"), &out));
     EXPECT_EQ(4096, out.width);
     EXPECT_EQ(4096, out.height);
-    const bool flipped = out.At(4095, 0) == (kRed & 0xFFFFFF);
-    const bool old = out.At(0, 0) == (kRed & 0xFFFFFF);
-    EXPECT_TRUE(flipped != old);
+    EXPECT_EQ(kRed & 0xFFFFFF, out.At(4095, 0));
+    EXPECT_EQ(kBlue & 0xFFFFFF, out.At(0, 0));
+    EXPECT_EQ(1, finalCounts.converted);
     EXPECT_EQ(next, tqapptest::ReadBytes(File("next.tq2")));
     EXPECT_TRUE(TemporaryFiles(folder).empty());
-    if (!sawTemporary) printf("the save ended before its temporary file was seen\n");
+    if (!sawTemporary) printf("the save's temporary file came and went between two looks\n");
 }
 
 TEST_F(BatchDialogTest, StopInABoxEndsTheRunAndSkippingCountsSkipped)
