@@ -51,7 +51,7 @@ bool AppendModes(CommandTable& table, const ModeId (&ids)[N])
 
 bool AppendProgramCommands(CommandTable& table, ExLayerProcess* const exLayers[3])
 {
-    static const int32_t kFile[] = {32773, 32776, 32808, 32807, 32884, 32886, 32778, 32931};
+    static const int32_t kFile[] = {32773, 32776, 32808, 32807, 32884, 32886, 32778, kCommandBatchConversion, 32931};
     static const int32_t kKeyAssign[] = {32974};
     static const int32_t kQuit[] = {105};
     static const int32_t kEdit[] = {32830, 32831, 33019, 32832, 32833, 32834};

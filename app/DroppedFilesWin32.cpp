@@ -24,14 +24,65 @@ BOOL SystemFindClose(HANDLE search)
     return FindClose(search);
 }
 
-const FolderListingCalls kSystemCalls = {SystemFindFirst, SystemFindNext, SystemFindClose};
+bool SystemIdentify(const wchar_t* folder, FolderIdentity* identity)
+{
+    HANDLE handle = CreateFileW(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    const BOOL ok = GetFileInformationByHandle(handle, &information);
+    CloseHandle(handle);
+    if (!ok) return false;
+    identity->volume = information.dwVolumeSerialNumber;
+    identity->indexHigh = information.nFileIndexHigh;
+    identity->indexLow = information.nFileIndexLow;
+    return true;
+}
 
-void ListLevel(const std::wstring& folder, int32_t depth, TQArray<TQString>* files, const FolderListingCalls& calls)
+const FolderListingCalls kSystemCalls = {SystemFindFirst, SystemFindNext, SystemFindClose, SystemIdentify};
+
+// One listing: the calls, the folders entered so far and the bounds.
+struct Listing {
+    const FolderListingCalls& calls;
+    TQArray<TQString>* files;
+    std::vector<FolderIdentity> entered;
+    int32_t folders;
+    bool full;
+};
+
+bool SameFolder(const FolderIdentity& a, const FolderIdentity& b)
+{
+    return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow;
+}
+
+// False when the folder was entered already under another name, or the
+// folder bound is reached; otherwise it counts as entered.
+bool Enter(Listing& listing, const std::wstring& folder)
+{
+    if (listing.folders >= kDropFolderLimit) {
+        WriteLog("[MainWindow::OnDropFiles]フォルダが多すぎるため以降は読みません。\n");
+        listing.full = true;
+        return false;
+    }
+    FolderIdentity identity = {};
+    if (listing.calls.identify && listing.calls.identify(folder.c_str(), &identity)) {
+        for (const FolderIdentity& seen : listing.entered) {
+            if (SameFolder(seen, identity)) return false;
+        }
+        listing.entered.push_back(identity);
+    }
+    ++listing.folders;
+    return true;
+}
+
+void ListLevel(Listing& listing, const std::wstring& folder, int32_t depth)
 {
     if (depth > kDropFolderDepth) {
         WriteLog("[MainWindow::OnDropFiles]フォルダの階層が深すぎるため以降は読みません。\n");
         return;
     }
+    if (listing.full || !Enter(listing, folder)) return;
+    const FolderListingCalls& calls = listing.calls;
     std::wstring base = folder;
     if (!base.empty() && base.back() != L'\\') base += L'\\';
     WIN32_FIND_DATAW found;
@@ -46,7 +97,8 @@ void ListLevel(const std::wstring& folder, int32_t depth, TQArray<TQString>* fil
             // No file below a folder this long fits 259 bytes (a character
             // takes at least one byte).
             if (full.size() + 2 > static_cast<size_t>(kSettingsPathLimit)) continue;
-            ListLevel(full, depth + 1, files, calls);
+            ListLevel(listing, full, depth + 1);
+            if (listing.full) break;
             continue;
         }
         TQString path;
@@ -54,7 +106,12 @@ void ListLevel(const std::wstring& folder, int32_t depth, TQArray<TQString>* fil
             WriteLog("[MainWindow::OnDropFiles]扱えないファイル名を除きました。\n");
             continue;
         }
-        files->Add(path);
+        if (listing.files->GetCount() >= kDropFileLimit) {
+            WriteLog("[MainWindow::OnDropFiles]ファイルが多すぎるため以降は読みません。\n");
+            listing.full = true;
+            break;
+        }
+        listing.files->Add(path);
     } while (calls.findNext(search, &found));
     calls.findClose(search);
 }
@@ -94,5 +151,6 @@ TQString ShowableName(const std::wstring& wide)
 void ListDroppedFolder(const std::wstring& folder, TQArray<TQString>* files, const FolderListingCalls* calls)
 {
     if (!files) return;
-    ListLevel(folder, 0, files, calls ? *calls : kSystemCalls);
+    Listing listing = {calls ? *calls : kSystemCalls, files, {}, 0, false};
+    ListLevel(listing, folder, 0);
 }

@@ -121,7 +121,7 @@ int32_t EnvironmentDialog::OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
         TQWin32DialogItem* edit = FindItem(IDC_ENV_TEMP_FOLDER);
         char path[260] = {};
         if (edit) edit->GetText(false).CopyTo(path, sizeof(path));
-        if (GetShellDialogCalls().chooseFolder(path, handle) && edit) edit->SetText(path, false);
+        if (GetShellDialogCalls().chooseFolder(path, handle, nullptr) && edit) edit->SetText(path, false);
         return 0;
     }
     return TQWin32DialogWindow::OnCommand(hwnd, wParam, lParam);

@@ -17,7 +17,8 @@
 //                                and saving through loaders and savers,
 //                                the save question
 //   MainWindowFilesWin32.cpp     the format registry, recent lists, opening
-//                                by path and dropped files
+//                                by path, dropped files and batch
+//                                conversion of a folder
 //   MainWindowDialogsWin32.cpp   the open and save dialogs
 //   MainWindowSettingsWin32.cpp  Config.dat, Window.dat, the preferences
 //                                and new-image dialogs' settings
@@ -31,6 +32,8 @@
 #pragma once
 
 #include <stdint.h>
+
+#include <string>
 
 #include "app/CommandTable.h"
 #include "app/ErrorMessages.h"
@@ -312,9 +315,16 @@ public:
     // without case), or null.
     DocumentWindow* FindOpenDocument(const char* path);
     // Starts a batch conversion over the files (a drop of a folder or of
-    // several items). Incomplete: batch conversion comes with its own
-    // dialog; until then the list is logged and nothing runs.
+    // several items): the batch dialog (app/plugins/BatchDialogWin32.h)
+    // runs modally over them.
     virtual void StartBatchConversion(const TQArray<TQString>& files);
+    // File > "一括変換": a folder chosen in the folder dialog, converted as
+    // a dropped folder is (nothing when cancelled or when it holds no file
+    // a loader reads); -1.
+    int32_t ConvertFolder();
+    // The files below a folder that a loader reads, appended (a dropped
+    // folder's listing, DroppedFilesWin32.h).
+    void AddFolderToBatch(const std::wstring& folder, TQArray<TQString>* batch);
 
     // ==== MainWindowDialogsWin32.cpp: open and save dialogs ====================
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/CommandProcess.h"
+#include "app/DocumentFilesWin32.h"
 #include "core/TQLog.h"
 #include "core/io/TQWin32File.h"
 #include "core/text/TQStringUtil.h"
@@ -159,6 +160,15 @@ private:
 
 } // namespace
 
+namespace {
+
+void MarkDetached(DocumentWindow* document, void* context)
+{
+    document->detached = *static_cast<const bool*>(context);
+}
+
+} // namespace
+
 DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32_t loaderIndex, bool detached)
 {
     int32_t dummy = 0;
@@ -169,32 +179,12 @@ DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32
     if (!loader) return nullptr;
 
     DocumentWindow* document = nullptr;
-    int32_t code = kErrorReadFailed;
     bool intact = true;
     {
         OwnedWindowsOff off(this);
-        const int32_t opened = loader->Open(path, detached);
-        if (opened <= 0) {
-            loader->Close();
-            *error = opened < 0 ? static_cast<int32_t>(kCommandDone) : static_cast<int32_t>(kErrorReadFailed);
-            return nullptr;
-        }
-        document = new (std::nothrow) DocumentWindow(instance, this);
-        if (document) {
-            document->detached = detached;
-            code = document->LoadFromImageLoader(loader);
-        } else {
-            code = kErrorOutOfMemory;
-        }
-        // The loader's close tells whether the file passed its own checks
-        // (a container's sizes and checksums) once everything was read.
-        intact = loader->Close();
+        document = ReadDocumentFile(loader, path, detached, instance, this, &MarkDetached, &detached, error, &intact);
     }
-    if (code > 0 || !document) {
-        delete document;
-        *error = code > 0 ? code : kErrorOutOfMemory;
-        return nullptr;
-    }
+    if (!document) return nullptr;
     if (!intact && !AcceptDamagedFile(path, detached)) {
         delete document;
         // Asked and declined: nothing more to tell; unasked (a batch run):
@@ -203,15 +193,12 @@ DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32
         if (detached) errors.SetDetail(TQString(path));
         return nullptr;
     }
-    const TQString full = GetFullPath(TQString(path));
-    TQString fullText(full);
-    fullText.NullTerminate();
-    document->SetFilePath(fullText.data);
     // What was read of a damaged file is not the file: saving writes a
     // sound one.
     if (!intact) document->modified = true;
     if (!detached) {
-        AddRecentFile(false, fullText.data);
+        TQString full = document->filePath;
+        if (full.NullTerminate() && full.data) AddRecentFile(false, full.data);
         if (document->missingTexture) {
             ShowMessageBox(this, true,
                            "パスが使用しているテクスチャがテクスチャリストあるいはブラシリストに存在しませんでした。\n"
@@ -221,7 +208,6 @@ DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32
                            "警告", -999, 0, nullptr, nullptr, 1);
         }
     }
-    *error = 0;
     return document;
 }
 
@@ -242,26 +228,12 @@ int32_t MainWindow::SaveDocument(DocumentWindow* document, const char* path, int
     FileImageSaver* saver = FindSaver(path, saverIndex);
     if (!saver) return kErrorWriteFailed;
 
-    bool done = false;
+    int32_t result;
     {
         OwnedWindowsOff off(this);
-        // The options text of the document's current file (for Save as still
-        // the old one).
-        TQString sidecar = document->ReadSidecarIni(TQString());
-        sidecar.NullTerminate();
-        int32_t layerMode = 1, keepAlpha = 0, alphaThreshold = 0;
-        const int32_t prepared =
-            saver->Prepare(path, &layerMode, &keepAlpha, &alphaThreshold, sidecar.data ? sidecar.data : "");
-        if (prepared <= 0) {
-            saver->Finish(false);
-            return prepared < 0 ? static_cast<int32_t>(kCommandDone) : static_cast<int32_t>(kErrorWriteFailed);
-        }
-        const bool ok = document->SaveToImageSaver(saver, layerMode, keepAlpha != 0, alphaThreshold, -1);
-        // Finish writes the file only for a whole document; a failed save
-        // leaves the old file as it was.
-        done = saver->Finish(ok) && ok;
+        result = WriteDocumentFile(saver, document, path);
     }
-    if (!done) return kErrorWriteFailed;
+    if (result != 0) return result;
     TQString full = GetFullPath(TQString(path));
     full.NullTerminate();
     document->SetFilePath(full.data);

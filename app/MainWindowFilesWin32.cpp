@@ -11,7 +11,9 @@
 #include "app/CommandProcess.h"
 #include "app/FileFormats.h"
 #include "app/DroppedFilesWin32.h"
+#include "app/plugins/BatchDialogWin32.h"
 #include "app/RecentMenuWin32.h"
+#include "app/ShellDialogsWin32.h"
 #include "app/SettingsFiles.h"
 #include "core/TQLog.h"
 #include "core/io/TQWin32File.h"
@@ -213,9 +215,31 @@ int32_t MainWindow::OpenDocumentByPath(const char* path, int32_t loader)
 
 void MainWindow::StartBatchConversion(const TQArray<TQString>& files)
 {
-    // Incomplete: batch conversion (its dialog and worker) is not built yet;
-    // the list of a drop is logged and nothing runs.
-    WriteLog("[MainWindow::StartBatchConversion]一括変換はまだありません(%d件)。\n", static_cast<int>(files.GetCount()));
+    RunBatchConversion(this, files);
+}
+
+void MainWindow::AddFolderToBatch(const std::wstring& folder, TQArray<TQString>* batch)
+{
+    TQArray<TQString> files;
+    ListDroppedFolder(folder, &files);
+    for (int32_t k = 0; k < files.GetCount(); ++k) {
+        TQString file = files[k];
+        if (file.NullTerminate() && FindLoader(file.data, -1)) batch->Add(file);
+    }
+}
+
+int32_t MainWindow::ConvertFolder()
+{
+    char chosen[kPathBufferBytes] = {};
+    if (!GetShellDialogCalls().chooseFolder(chosen, handle, "一括変換するフォルダ") || !chosen[0]) return kCommandDone;
+    const int length = MultiByteToWideChar(932, 0, chosen, -1, nullptr, 0);
+    if (length <= 1) return kCommandDone;
+    std::vector<wchar_t> wide(static_cast<size_t>(length), 0);
+    MultiByteToWideChar(932, 0, chosen, -1, wide.data(), length);
+    TQArray<TQString> batch;
+    AddFolderToBatch(std::wstring(wide.data()), &batch);
+    if (batch.GetCount() > 0) StartBatchConversion(batch);
+    return kCommandDone;
 }
 
 // ---- dropped files ---------------------------------------------------------------------------
@@ -241,21 +265,13 @@ int32_t MainWindow::OnDropFiles(HWND hwnd, WPARAM wParam, LPARAM)
 
     TQArray<TQString> batch;
     std::wstring refused;
-    auto addFolder = [&](const std::wstring& folder) {
-        TQArray<TQString> files;
-        ListDroppedFolder(folder, &files);
-        for (int32_t k = 0; k < files.GetCount(); ++k) {
-            TQString file = files[k];
-            if (file.NullTerminate() && FindLoader(file.data, -1)) batch.Add(file);
-        }
-    };
     for (size_t i = 0; i < items.size(); ++i) {
         const std::wstring& item = items[i];
         if (item.empty()) continue;
         const DWORD attributes = GetFileAttributesW(item.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) continue;
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            addFolder(item);
+            AddFolderToBatch(item, &batch);
             continue;
         }
         TQString path;

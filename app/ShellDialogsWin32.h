@@ -29,7 +29,7 @@ struct ShellDialogCalls {
     bool (*saveFile)(char* file, const char* title, int32_t* filterIndex, const char* filter,
                      const char* defaultExtension, const char* initialFolder, HWND owner, DWORD flags,
                      TQArray<TQString>* extensions);
-    bool (*chooseFolder)(char* path, HWND owner);
+    bool (*chooseFolder)(char* path, HWND owner, const char* title);
     BOOL (*chooseColor)(CHOOSECOLORA* choice);
     // Runs a modal dialog of the shell; answers its result (1 OK, 2 cancel).
     // The system's: the dialog's RunModal. A test's may set the dialog's

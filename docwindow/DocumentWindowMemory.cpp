@@ -11,7 +11,11 @@
 // composites, on the stroke worker. There it only pages out layers of this
 // document that are already composited: no memory relief through the main
 // window, no folder creation, no message; a stroke that starts near the
-// limit makes the folder first, on the interface thread.
+// limit makes the folder first, on the interface thread. A background
+// document that a worker built and uses alone (a batch run's) pages its
+// layers out on that worker into a folder of its own, made there without
+// a message; it never asks the main window for memory either, since the
+// relief works on the interface thread's documents.
 #include "docwindow/DocumentWindow.h"
 
 #include <string.h>
@@ -103,8 +107,11 @@ bool DocumentWindow::CreateWorkFolder()
     }
     if (!made) {
         WriteLog("[DocumentWindow::CreateWorkFolder]作業用のパスが確保できません。\n");
-        ShowMessageBox(TQWin32MainWindow, false, "作業用のパスが確保できません。", "エラー", -999, 0, nullptr,
-                       nullptr, 2);
+        // A worker shows no box: its caller reports the failure.
+        if (GetCurrentThreadId() == interfaceThread) {
+            ShowMessageBox(TQWin32MainWindow, false, "作業用のパスが確保できません。", "エラー", -999, 0, nullptr,
+                           nullptr, 2);
+        }
         workFolder = TQString();
         return false;
     }
@@ -130,8 +137,10 @@ int32_t DocumentWindow::EnsureMemory(bool& asked, int32_t count, int32_t firstIn
 {
     if (!IsOverMemoryLimit()) return 0;
     // Whatever the caller says, a call off the interface thread is the
-    // worker's.
+    // worker's. A background document there is the worker's own; any other
+    // is shared with the interface thread (the stroke worker's).
     const bool worker = onWorker || GetCurrentThreadId() != interfaceThread;
+    const bool shared = worker && !background;
 
     if (!asked) {
         asked = true;
@@ -141,14 +150,15 @@ int32_t DocumentWindow::EnsureMemory(bool& asked, int32_t count, int32_t firstIn
     }
 
     if (workFolder.IsEmpty()) {
-        // The worker makes no folder: paging waits for the interface thread.
-        if (worker) return 0;
+        // The stroke worker makes no folder: paging waits for the interface
+        // thread.
+        if (shared) return 0;
         if (!CreateWorkFolder()) return 17;
     }
-    // The worker pages out with its own copy of the name: the document's
-    // string is shared with the interface thread, and copies of it count
-    // references without a lock.
-    const TQString folder = worker ? TQString(workFolder.data, workFolder.length, 0) : workFolder;
+    // The stroke worker pages out with its own copy of the name: the
+    // document's string is shared with the interface thread, and copies of
+    // it count references without a lock.
+    const TQString folder = shared ? TQString(workFolder.data, workFolder.length, 0) : workFolder;
     if (folder.IsEmpty()) return 0;
 
     const int32_t total = layers.GetCount();
@@ -163,10 +173,10 @@ int32_t DocumentWindow::EnsureMemory(bool& asked, int32_t count, int32_t firstIn
     // failure of the guard, not a success.
     const auto failed = [this]() { return IsOverMemoryLimit() ? 2 : 0; };
 
-    // First the sub-layers, then the layers' own pixels. On the worker only
-    // the range, which the compositor has done already.
-    const int32_t subFirst = worker ? index : 0;
-    const int32_t subEnd = worker ? index + n : upTo;
+    // First the sub-layers, then the layers' own pixels. On the stroke
+    // worker only the range, which the compositor has done already.
+    const int32_t subFirst = shared ? index : 0;
+    const int32_t subEnd = shared ? index + n : upTo;
     for (int32_t i = subFirst; i < subEnd; ++i) {
         if (i == skippedIndex) continue;
         LayerObject* layer = layers[i];

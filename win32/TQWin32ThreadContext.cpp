@@ -10,8 +10,39 @@
 
 #include "core/TQLog.h"
 
+namespace {
+
+// One wait of the owner: plain, or serving sent messages.
+bool WaitFor(HANDLE object, int32_t milliseconds, bool serve)
+{
+    if (serve) return WaitServingSentMessages(object, milliseconds);
+    const DWORD wait = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
+    return WaitForSingleObject(object, wait) == WAIT_OBJECT_0;
+}
+
+} // namespace
+
+bool WaitServingSentMessages(HANDLE object, int32_t milliseconds)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        // Peeking delivers the messages sent to this thread that wait
+        // already; it removes nothing of the posted ones.
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        DWORD left = INFINITE;
+        if (milliseconds >= 0) {
+            const DWORD spent = GetTickCount() - start;
+            left = spent >= static_cast<DWORD>(milliseconds) ? 0 : static_cast<DWORD>(milliseconds) - spent;
+        }
+        const DWORD result = MsgWaitForMultipleObjectsEx(1, &object, left, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+        if (result == WAIT_OBJECT_0) return true;
+        if (result != WAIT_OBJECT_0 + 1) return false;
+    }
+}
+
 TQWin32ThreadContext::TQWin32ThreadContext()
-    : startEvent(nullptr), doneEvent(nullptr), busy(0), quit(false), thread(nullptr)
+    : startEvent(nullptr), doneEvent(nullptr), busy(0), quit(false), serveSentMessages(false), thread(nullptr)
 {
 }
 
@@ -26,7 +57,7 @@ TQWin32ThreadContext::~TQWin32ThreadContext()
         busy = 0;
         quit = true;
         SetEvent(startEvent);
-        WaitForSingleObject(thread, INFINITE);
+        WaitFor(thread, -1, serveSentMessages);
         CloseHandle(thread);
         thread = nullptr;
     }
@@ -63,10 +94,14 @@ bool TQWin32ThreadContext::Request()
 bool TQWin32ThreadContext::Collect(int32_t milliseconds)
 {
     if (!thread || busy != 1) return false;
-    const DWORD wait = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
-    if (WaitForSingleObject(doneEvent, wait) != WAIT_OBJECT_0) return false;
+    if (!WaitFor(doneEvent, milliseconds, serveSentMessages)) return false;
     busy = 0;
     return true;
+}
+
+bool TQWin32ThreadContext::IsRunning() const
+{
+    return thread && busy == 1 && WaitForSingleObject(doneEvent, 0) != WAIT_OBJECT_0;
 }
 
 bool TQWin32ThreadContext::Stop()
@@ -76,9 +111,9 @@ bool TQWin32ThreadContext::Stop()
         return true;
     }
     quit = true;
-    WaitForSingleObject(doneEvent, kStopWait);
+    WaitFor(doneEvent, kStopWait, serveSentMessages);
     SetEvent(startEvent);
-    if (WaitForSingleObject(thread, kStopWait) != WAIT_OBJECT_0) {
+    if (!WaitFor(thread, kStopWait, serveSentMessages)) {
         WriteLog("[TQWin32ThreadContext::Stop]ワーカースレッドが終了しません。\n");
         return false;
     }
@@ -92,7 +127,7 @@ void TQWin32ThreadContext::StopAndJoin()
 {
     if (Stop()) return;
     WriteLog("[TQWin32ThreadContext::StopAndJoin]ワーカースレッドの終了を待っています。\n");
-    WaitForSingleObject(thread, INFINITE);
+    WaitFor(thread, -1, serveSentMessages);
     Stop();
 }
 

@@ -6,6 +6,12 @@
 // from the user interface (a timer) or waits on. Workers never touch a
 // window: they only signal; the owner looks.
 //
+// A worker that sends messages to windows of the owner's thread (the batch
+// worker: its questions, the plug-ins' host utilities) would wait on the
+// owner while the owner waits on it. Such a kind sets serveSentMessages:
+// every wait of the owner on it then serves the messages sent to the
+// owner's thread meanwhile (nothing else of the owner's queue runs).
+//
 // Owner's protocol:
 //   Start    makes the events and the thread; false: no worker (the owner
 //            deletes the object and goes on without it).
@@ -59,6 +65,9 @@ public:
     void StopAndJoin();
 
     bool IsStarted() const { return thread != nullptr; }
+    // True while the requested unit has not finished (and false without a
+    // worker); only the owner asks.
+    bool IsRunning() const;
     // The thread handle (null without a worker); signalled once it ended.
     HANDLE GetThreadHandle() const { return thread; }
 
@@ -69,6 +78,9 @@ public:
     HANDLE doneEvent;
     int32_t busy;
     bool quit;
+    // The owner's waits serve sent messages (see the top of this file);
+    // false unless the kind sets it before Start.
+    bool serveSentMessages;
 
     // Milliseconds Stop waits for a running unit, and then for the thread.
     static const int32_t kStopWait = 10000;
@@ -83,3 +95,8 @@ private:
 // The thread procedure: wait for start; leave on quit; Run while busy;
 // signal done; again. Signals done once more when it leaves.
 unsigned __stdcall ThreadContextProc(void* context);
+
+// Waits up to the milliseconds (negative: without limit) for the object,
+// serving the messages that other threads send to this thread meanwhile;
+// true when it was signalled.
+bool WaitServingSentMessages(HANDLE object, int32_t milliseconds);

@@ -1,6 +1,7 @@
 // The File menu's command family: new, open, save, save as, the clipboard,
-// close, preferences and quit; KeyAssignFileProcess adds the keyboard
-// assignment (its dialog, KeyAssignDialogWin32.h).
+// close, batch conversion of a folder, preferences and quit;
+// KeyAssignFileProcess adds the keyboard assignment (its dialog,
+// KeyAssignDialogWin32.h).
 //
 // Results: New, Open and a new document from the clipboard answer -2 (the
 // new document is active); Close answers -3 (the document may be gone);
@@ -9,6 +10,9 @@
 #pragma once
 
 #include "app/CommandProcess.h"
+
+// File > "一括変換" (a folder's files converted by batch conversion).
+const int32_t kCommandBatchConversion = 33300;
 
 class FileProcess : public CommandProcess {
 public:

@@ -30,6 +30,7 @@ const CommandNameEntry kFileNames[] = {
     {32884, "クリップボードから開く"},
     {32886, "クリップボードに保存"},
     {32778, "閉じる"},
+    {kCommandBatchConversion, "一括変換"},
     {32931, "環境設定"},
     {105, "終了"},
 };
@@ -149,6 +150,8 @@ int32_t FileProcess::Execute(DocumentWindow* document)
     }
     case 32886:
         return document ? CopyMergedImage(document) : kCommandDone;
+    case kCommandBatchConversion:
+        return main->ConvertFolder();
     case 32931:
         main->RunEnvironmentDialog();
         return kCommandDone;

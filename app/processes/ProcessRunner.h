@@ -18,7 +18,10 @@
 //
 // One runner is registered (SetProcessRunner; the main window registers
 // its own); the apply callbacks are plain functions that find the run's
-// state there. Runs cannot nest. User-interface thread only.
+// state there. Runs cannot nest. User-interface thread only, except a
+// thread's own runner: the batch worker sets one of its own
+// (SetThreadProcessRunner), so that its batch steps find their state
+// there and never touch the main window's runner.
 #pragma once
 
 #include <stdint.h>
@@ -132,6 +135,10 @@ private:
     uint8_t* lastFilterSettings = nullptr;  // owned, or null
 };
 
-// The registered runner (not owned; null: none, and every run refuses).
+// The runner of the calling thread: its own when it set one, else the
+// registered runner (not owned; null: none, and every run refuses).
 ProcessRunner* GetProcessRunner();
 void SetProcessRunner(ProcessRunner* runner);
+// The calling thread's own runner (not owned; null: the registered one
+// again).
+void SetThreadProcessRunner(ProcessRunner* runner);

@@ -14,6 +14,8 @@
 namespace {
 
 ProcessRunner* registeredRunner = nullptr;
+// A worker's own runner (the batch worker's).
+thread_local ProcessRunner* threadRunner = nullptr;
 
 // A pointer drag (or a tool) is in progress: a process must not start.
 bool IsDocumentBusy(const DocumentWindow* document)
@@ -25,7 +27,12 @@ bool IsDocumentBusy(const DocumentWindow* document)
 
 ProcessRunner* GetProcessRunner()
 {
-    return registeredRunner;
+    return threadRunner ? threadRunner : registeredRunner;
+}
+
+void SetThreadProcessRunner(ProcessRunner* runner)
+{
+    threadRunner = runner;
 }
 
 void SetProcessRunner(ProcessRunner* runner)
@@ -41,6 +48,7 @@ ProcessRunner::~ProcessRunner()
 {
     ClearLastFilterSettings();
     if (registeredRunner == this) registeredRunner = nullptr;
+    if (threadRunner == this) threadRunner = nullptr;
 }
 
 void ProcessRunner::ClearLastFilterSettings()
@@ -124,7 +132,7 @@ template <typename Process, typename Operations>
 bool ProcessRunner::ApplyRunning(Process* ProcessRunner::*running,
                                  int32_t (DocumentWindow::*apply)(Operations* process))
 {
-    ProcessRunner* runner = registeredRunner;
+    ProcessRunner* runner = GetProcessRunner();
     if (!runner || !(runner->*running) || !runner->processedDocument) return false;
     const int32_t a = (runner->processedDocument->*apply)(runner->*running);
     runner->lastApplyResult = a;
@@ -150,7 +158,7 @@ bool ProcessRunner::ApplyRunningFilterProcess()
 
 bool ProcessRunner::StoreLastFilterSettings(int32_t length, const void* bytes)
 {
-    ProcessRunner* runner = registeredRunner;
+    ProcessRunner* runner = GetProcessRunner();
     if (!runner || !runner->runningFilter || !runner->processedDocument || runner->runningFilterId <= 0) {
         return false;
     }

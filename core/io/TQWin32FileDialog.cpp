@@ -147,6 +147,37 @@ UINT_PTR CALLBACK SaveFileDialogHook(HWND dialog, UINT message, WPARAM, LPARAM l
     return 1;
 }
 
+namespace {
+
+// Posted by the folder dialog's hook to itself after a change of folder:
+// the dialog empties the name field after it has told the hook.
+const UINT kFolderRefillMessage = WM_APP + 0x51;
+
+// The control of the name: the combo box of the explorer-style dialogs,
+// or the edit field of the older template.
+int NameFieldOf(HWND parent)
+{
+    return GetDlgItem(parent, kSaveNameField) ? kSaveNameField : kOpenNameField;
+}
+
+// The placeholder into the name field when it is empty, or (fromHook)
+// when it still holds what the hook put there.
+void RefillFolderName(HWND parent, bool fromHook)
+{
+    const int field = NameFieldOf(parent);
+    char now[kPathBuffer];
+    now[0] = 0;
+    GetDlgItemTextA(parent, field, now, kPathBuffer);
+    // A text that differs from what the hook put there is the user's own
+    // name: leave it.
+    if (now[0] == 0 || (fromHook && (g_folderRemembered[0] == 0 || strcmp(now, g_folderRemembered) == 0))) {
+        SetDlgItemTextA(parent, field, kFolderDialogPlaceholder);
+        strcpy(g_folderRemembered, kFolderDialogPlaceholder);
+    }
+}
+
+} // namespace
+
 UINT_PTR CALLBACK FolderDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lParam)
 {
     HWND parent = GetParent(dialog);
@@ -155,6 +186,12 @@ UINT_PTR CALLBACK FolderDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lPa
         ShowWindow(GetDlgItem(parent, kFileTypeLabel), SW_HIDE);
         ShowWindow(GetDlgItem(parent, kFileNameLabel), SW_HIDE);
         return 0;
+    }
+    if (message == kFolderRefillMessage) {
+        // OK takes the placeholder as "this folder": a folder typed and
+        // entered leaves the field empty, so it comes back.
+        RefillFolderName(parent, false);
+        return 1;
     }
     if (message != WM_NOTIFY) return 0;
     const OFNOTIFYA* notify = reinterpret_cast<const OFNOTIFYA*>(lParam);
@@ -167,19 +204,11 @@ UINT_PTR CALLBACK FolderDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lPa
         break;
     case CDN_FOLDERCHANGE:
         g_folderRemembered[0] = 0;
+        PostMessageW(dialog, kFolderRefillMessage, 0, 0);
         break;
-    case CDN_SELCHANGE: {
-        char now[kPathBuffer];
-        now[0] = 0;
-        GetDlgItemTextA(parent, kOpenNameField, now, kPathBuffer);
-        // A text that differs from what the hook put there is the user's
-        // own name: leave it.
-        if (now[0] == 0 || g_folderRemembered[0] == 0 || strcmp(now, g_folderRemembered) == 0) {
-            SetDlgItemTextA(parent, kOpenNameField, kFolderDialogPlaceholder);
-            strcpy(g_folderRemembered, kFolderDialogPlaceholder);
-        }
+    case CDN_SELCHANGE:
+        RefillFolderName(parent, true);
         break;
-    }
     default:
         break;
     }
@@ -246,7 +275,7 @@ bool ShowSaveTabDialog(char* file, const char* description, const char* extensio
                               OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, nullptr);
 }
 
-bool ShowFolderDialog(char* path, HWND owner)
+bool ShowFolderDialog(char* path, HWND owner, const char* title)
 {
     if (!path) return false;
     // Start in path when it does not exist or is a folder, else in its
@@ -264,7 +293,7 @@ bool ShowFolderDialog(char* path, HWND owner)
     strcpy(g_folderRemembered, kFolderDialogPlaceholder);
     static const char kFilter[] = "dummy\0*.dummyselect\0";
     OPENFILENAMEA ofn;
-    PrepareOpenFileName(&ofn, file, kPathBuffer, "一時パスを取得", nullptr, kFilter, nullptr,
+    PrepareOpenFileName(&ofn, file, kPathBuffer, title ? title : "一時パスを取得", nullptr, kFilter, nullptr,
                         initial[0] ? initial : nullptr, owner);
     ofn.Flags = OFN_LONGNAMES | OFN_EXPLORER | OFN_NOTESTFILECREATE | OFN_ENABLEHOOK | OFN_HIDEREADONLY;
     ofn.lpfnHook = FolderDialogHook;

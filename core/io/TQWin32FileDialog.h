@@ -37,9 +37,10 @@ bool ShowSaveFileDialog(char* file, const char* title, int32_t* filterIndex, con
 // (the save form asks before overwriting).
 bool ShowOpenTabDialog(char* file, const char* description, const char* extension, HWND owner);
 bool ShowSaveTabDialog(char* file, const char* description, const char* extension, HWND owner);
-// Chooses a folder with an open dialog that shows only folders; path
-// receives it with a trailing backslash.
-bool ShowFolderDialog(char* path, HWND owner);
+// Chooses a folder with an open dialog that shows only folders, titled
+// title (null: "一時パスを取得", the preferences' question); path receives
+// it with a trailing backslash.
+bool ShowFolderDialog(char* path, HWND owner, const char* title = nullptr);
 
 // Hook procedures of the dialogs above.
 UINT_PTR CALLBACK OpenFileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

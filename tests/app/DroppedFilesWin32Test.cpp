@@ -1,10 +1,12 @@
 // The names and the folder listing of dropped files: the Shift-JIS form of
 // a wide name (none for characters outside Shift-JIS, none beyond 259
 // bytes), and the listing of a folder over a tree of the test's own, with a
-// link back to the top, a folder named "..data" and a chain of folders
-// deeper than the bound.
+// link back to the top (marked as a link, or shown as a plain folder), a
+// folder named "..data", a chain of folders deeper than the bound and a
+// folder with more files than a drop takes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,6 +110,19 @@ BOOL FakeFindClose(HANDLE)
     return TRUE;
 }
 
+// A folder's identity: its name, with every way back to the top ("loop"
+// anywhere in it) the top itself.
+bool FakeIdentify(const wchar_t* folder, FolderIdentity* identity)
+{
+    std::wstring name = folder;
+    const size_t loop = name.find(L"\\loop");
+    if (loop != std::wstring::npos) name = L"C:\\drop" + name.substr(loop + 5);
+    if (name.find(L"\\loop") != std::wstring::npos) return FakeIdentify(name.c_str(), identity);
+    const uint32_t hash = static_cast<uint32_t>(std::hash<std::wstring>()(name));
+    *identity = FolderIdentity{7, 0, hash};
+    return true;
+}
+
 TEST(DroppedFilesTest, AFolderIsListedWithoutFollowingLinksAndOnlyToItsDepth)
 {
     const DWORD file = FILE_ATTRIBUTE_ARCHIVE;
@@ -128,7 +143,7 @@ TEST(DroppedFilesTest, AFolderIsListedWithoutFollowingLinksAndOnlyToItsDepth)
         tree[deep] = {{L"f" + std::to_wstring(level) + L".tq2", file}, {L"d", folder}};
         deep += L"\\d";
     }
-    const FolderListingCalls calls = {FakeFindFirst, FakeFindNext, FakeFindClose};
+    const FolderListingCalls calls = {FakeFindFirst, FakeFindNext, FakeFindClose, FakeIdentify};
     TQArray<TQString> files;
     ListDroppedFolder(L"C:\\drop", &files, &calls);
     EXPECT_EQ(0, openSearches);
@@ -144,13 +159,61 @@ TEST(DroppedFilesTest, AFolderIsListedWithoutFollowingLinksAndOnlyToItsDepth)
     expected.push_back("C:\\drop\\z.png");
     EXPECT_EQ(expected, listed);
 
-    // Without the link bit the loop would be walked to the depth bound and
-    // no further: the listing ends all the same.
+    // Without the link bit the loop is a folder already entered (the top
+    // under another name): it is not walked again.
     tree[L"C:\\drop"][1].attributes = folder;
     TQArray<TQString> again;
     ListDroppedFolder(L"C:\\drop", &again, &calls);
     EXPECT_EQ(0, openSearches);
-    EXPECT_GT(again.GetCount(), files.GetCount());
+    std::vector<std::string> relisted;
+    for (int32_t i = 0; i < again.GetCount(); ++i) relisted.push_back(Text(again[i]));
+    EXPECT_EQ(expected, relisted);
+
+    // Without identities (a file system that cannot tell), the depth bound
+    // still ends the walk.
+    const FolderListingCalls blind = {FakeFindFirst, FakeFindNext, FakeFindClose, nullptr};
+    TQArray<TQString> blindly;
+    ListDroppedFolder(L"C:\\drop", &blindly, &blind);
+    EXPECT_EQ(0, openSearches);
+    EXPECT_GT(blindly.GetCount(), files.GetCount());
+}
+
+TEST(DroppedFilesTest, ADropTakesABoundedNumberOfFilesAndFolders)
+{
+    const DWORD file = FILE_ATTRIBUTE_ARCHIVE;
+    const DWORD folder = FILE_ATTRIBUTE_DIRECTORY;
+    tree.clear();
+    searches.clear();
+    openSearches = 0;
+    // Two folders of more files than the bound together.
+    std::vector<Entry> many;
+    for (int32_t i = 0; i < kDropFileLimit / 2 + 10; ++i) many.push_back({L"f" + std::to_wstring(i) + L".bmp", file});
+    tree[L"C:\\big"] = {{L"one", folder}, {L"two", folder}, {L"after.bmp", file}};
+    tree[L"C:\\big\\one"] = many;
+    tree[L"C:\\big\\two"] = many;
+    const FolderListingCalls calls = {FakeFindFirst, FakeFindNext, FakeFindClose, FakeIdentify};
+    TQArray<TQString> files;
+    ListDroppedFolder(L"C:\\big", &files, &calls);
+    EXPECT_EQ(kDropFileLimit, files.GetCount());
+    EXPECT_EQ(0, openSearches);
+    EXPECT_EQ("C:\\big\\two\\f" + std::to_string(kDropFileLimit / 2 - 11) + ".bmp",
+              Text(files[kDropFileLimit - 1]));
+
+    // A tree of more (empty) folders than the bound: the walk ends there.
+    searches.clear();
+    tree.clear();
+    std::vector<Entry> folders;
+    for (int32_t i = 0; i < 200; ++i) folders.push_back({L"d" + std::to_wstring(i), folder});
+    tree[L"C:\\wide"] = folders;
+    for (int32_t i = 0; i < 200; ++i) {
+        tree[L"C:\\wide\\d" + std::to_wstring(i)] = folders;
+        for (int32_t j = 0; j < 200; ++j) tree[L"C:\\wide\\d" + std::to_wstring(i) + L"\\d" + std::to_wstring(j)] = {};
+    }
+    TQArray<TQString> none;
+    ListDroppedFolder(L"C:\\wide", &none, &calls);
+    EXPECT_EQ(0, none.GetCount());
+    EXPECT_EQ(0, openSearches);
+    EXPECT_EQ(static_cast<size_t>(kDropFolderLimit), searches.size());
 }
 
 } // namespace

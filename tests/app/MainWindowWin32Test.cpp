@@ -229,10 +229,10 @@ TEST_F(MainWindowTest, CreationBuildsFrameMenuBarsAndTables)
     // extended-layer processes at their place, and one object per id.
     EXPECT_EQ(32773, main->commands.Get(0)->GetCommandId());
     EXPECT_EQ(156, main->commands.Get(main->commands.GetCount() - 1)->GetCommandId());
-    // File 10, Edit 10, Image 9, Layer 30 (with the three extended-layer
+    // File 11, Edit 10, Image 9, Layer 30 (with the three extended-layer
     // processes), Select 11, filter commands 2, Path 77, View 13, Window 6,
     // Help 3, Tool 33.
-    EXPECT_EQ(204, main->commands.GetCount());
+    EXPECT_EQ(205, main->commands.GetCount());
     for (int32_t i = 0; i < main->commands.GetCount(); ++i) {
         const int32_t id = main->commands.Get(i)->GetCommandId();
         EXPECT_EQ(main->commands.Get(i), main->commands.Find(id)) << "id " << id << " twice";
@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, CreationBuildsFrameMenuBarsAndTables)
     EXPECT_EQ(main->FindCommandProcess(33259), main->FindExLayerProcess(0x5593FB48u));
     EXPECT_EQ(main->FindCommandProcess(33256), main->FindExLayerProcess(0x3D6A454Du));
     EXPECT_EQ(nullptr, main->FindExLayerProcess(0x12345678u));
-    EXPECT_EQ(main->commands.Get(32), main->FindCommandProcess(33259));
+    EXPECT_EQ(main->commands.Get(33), main->FindCommandProcess(33259));
 
     // Tool windows are real objects; index 8 is none.
     for (int32_t i = 0; i < kToolWindowCount; ++i) EXPECT_NE(nullptr, main->GetToolWindow(i)) << i;
@@ -840,7 +840,7 @@ TEST_F(MainWindowTest, ARefusingDocumentKeepsTheFrameAndEverythingElse)
     EXPECT_EQ(2, DocumentCount(main->control));
     EXPECT_NE(nullptr, main->heap);
     EXPECT_NE(nullptr, main->toolBar);
-    EXPECT_EQ(204, main->commands.GetCount());
+    EXPECT_EQ(205, main->commands.GetCount());
 
     refusing->allow = true;
     EXPECT_TRUE(main->QueryDestroy());

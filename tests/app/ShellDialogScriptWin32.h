@@ -144,7 +144,7 @@ private:
         for (size_t i = 0; i < raw.size(); ++i) file[i] = raw[i] == '|' ? 0 : raw[i];
         return true;
     }
-    static bool ChooseFolder(char* path, HWND)
+    static bool ChooseFolder(char* path, HWND, const char*)
     {
         ShellDialogScript* s = active();
         if (!s || s->folderAnswers.empty()) return false;

@@ -316,3 +316,91 @@ TEST(ThreadContext, BaseDestructorEndsAForgottenWorkerWithoutAnotherUnit)
     SetLogObserver(nullptr, nullptr);
     EXPECT_EQ(1u, log.size());
 }
+
+namespace {
+
+// A worker whose unit sends a message to a window of the owner's thread
+// and waits for the answer (as the batch worker's questions do).
+class SendingWorker : public TQWin32ThreadContext {
+public:
+    explicit SendingWorker(HWND target, bool serve) : window(target)
+    {
+        serveSentMessages = serve;
+        entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~SendingWorker() override
+    {
+        StopAndJoin();
+        CloseHandle(entered);
+    }
+    void Run() override
+    {
+        SetEvent(entered);
+        DWORD_PTR answer = 0;
+        // A bound on the send, so that the case without serving ends too.
+        sent = SendMessageTimeoutW(window, WM_APP + 7, 0, 0, SMTO_NORMAL, 3000, &answer) != 0 && answer == 42;
+    }
+    HWND window;
+    HANDLE entered;
+    std::atomic<bool> sent{false};
+};
+
+LRESULT CALLBACK AnsweringProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP + 7) return 42;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND MakeAnsweringWindow()
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = AnsweringProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"tq answering window";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
+} // namespace
+
+TEST(ThreadContext, AnOwnerThatServesSentMessagesAnswersItsWorkerWhileItStopsIt)
+{
+    HWND window = MakeAnsweringWindow();
+    ASSERT_NE(nullptr, window);
+    {
+        SendingWorker worker(window, true);
+        ASSERT_TRUE(worker.Start());
+        ASSERT_TRUE(worker.Request());
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker.entered, 5000));
+        // The owner stops the worker while it sends: the worker's message
+        // is answered during the wait, well before the send's bound.
+        const DWORD start = GetTickCount();
+        EXPECT_TRUE(worker.Stop());
+        EXPECT_LT(GetTickCount() - start, 2500u);
+        EXPECT_TRUE(worker.sent.load());
+    }
+    {
+        // Without serving, the worker's message waits until the send gives
+        // up: the stop takes the send's whole bound.
+        SendingWorker worker(window, false);
+        ASSERT_TRUE(worker.Start());
+        ASSERT_TRUE(worker.Request());
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker.entered, 5000));
+        const DWORD start = GetTickCount();
+        EXPECT_TRUE(worker.Stop());
+        EXPECT_GE(GetTickCount() - start, 2500u);
+        EXPECT_FALSE(worker.sent.load());
+    }
+    DestroyWindow(window);
+}
+
+TEST(ThreadContext, ServingWaitEndsAtItsBoundOrWhenSignalled)
+{
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(WaitServingSentMessages(event, 100));
+    EXPECT_GE(GetTickCount() - start, 90u);
+    SetEvent(event);
+    EXPECT_TRUE(WaitServingSentMessages(event, -1));
+    CloseHandle(event);
+}
