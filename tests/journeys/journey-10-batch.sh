@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Journey 7: batch conversion through File > 一括変換. A folder of native
+# Journey 10: batch conversion through File > 一括変換. A folder of native
 # documents (made by batch_figures.exe) and a BMP (made by ImageMagick, blue
 # with a red top-left pixel) is chosen in the folder dialog; the batch
 # dialog shows; the step "反転：水平方向" is added and the BMP saver chosen;
