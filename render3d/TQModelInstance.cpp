@@ -419,9 +419,10 @@ int32_t TQModelInstance::InterpolateInt(int32_t* out, int32_t count, const uint8
 void TQModelInstance::EvaluateBoneTrack(int32_t index, TrackState& state, const TQModelAnimationRecord& animation)
 {
     TQModelBoneTrackRecord track;
+    TQModelBoneRecord bone;
     if (!model_->GetBoneTrackRecord(animation_, index, &track)) return;
     const int32_t k = track.bone;
-    if (k < 0 || k >= boneCount_) return;
+    if (k < 0 || k >= boneCount_ || !model_->GetBoneRecord(k, &bone)) return;
     TQMatrix4Dbl* skinning = matrices_;
     TQMatrix4Dbl* local = matrices_ + boneCount_;
     TQMatrix4Dbl* pose = matrices_ + 2 * boneCount_;
@@ -458,8 +459,6 @@ void TQModelInstance::EvaluateBoneTrack(int32_t index, TrackState& state, const 
                               : InterpolateLinear3(s, track.scaleKeyCount, keys, t, state.cursor[2]);
         m = Multiply(m, Scale(s));
     }
-    TQModelBoneRecord bone;
-    model_->GetBoneRecord(k, &bone);
     m = Multiply(m, Translation(bone.jointOffset[0], bone.jointOffset[1], bone.jointOffset[2]));
     local[k] = m;
     pose[k] = bone.parent >= 0 && bone.parent < boneCount_ ? Multiply(m, pose[bone.parent]) : m;

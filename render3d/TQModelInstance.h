@@ -120,7 +120,7 @@ public:
     bool IsObjectVisible(int32_t object) const;
     const TQArray<float>& GetParameters() const { return parameters_; }
     int32_t GetCurrentAnimation() const { return animation_; }
-    float GetCurrentTime() const { return time_; }
+    float GetTime() const { return time_; }
 
 private:
     // The working state of one track of the current animation.

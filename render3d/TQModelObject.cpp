@@ -228,7 +228,7 @@ int32_t TQModelObject::FindDataByName(const char* text, int32_t start) const
     const size_t length = strlen(text);
     for (int32_t i = start < 0 ? 0 : start; i < namedDataCount_; ++i) {
         TQModelNamedDataRecord record;
-        GetNamedDataRecord(i, &record);
+        if (!GetNamedDataRecord(i, &record)) break;
         if (static_cast<size_t>(record.nameLength) != length) continue;
         const char* name = GetStructureName(record.nameOffset);
         size_t k = 0;
@@ -242,7 +242,7 @@ int32_t TQModelObject::FindDataByType(int32_t type, int32_t start) const
 {
     for (int32_t i = start < 0 ? 0 : start; i < namedDataCount_; ++i) {
         TQModelNamedDataRecord record;
-        GetNamedDataRecord(i, &record);
+        if (!GetNamedDataRecord(i, &record)) break;
         if (record.type == type) return i;
     }
     return -1;

@@ -263,7 +263,7 @@ TEST(ModelInstance, BindsAModel)
         ASSERT_EQ(2, instance.GetParameters().GetCount());
         EXPECT_EQ(0.0f, instance.GetParameters()[1]);
         EXPECT_EQ(-1, instance.GetCurrentAnimation());
-        EXPECT_EQ(-1.0f, instance.GetCurrentTime());
+        EXPECT_EQ(-1.0f, instance.GetTime());
         EXPECT_TRUE(instance.SetModel(model));
         EXPECT_EQ(2, model->GetRefCount()) << "the same model: nothing changes";
         instance.ReleaseModel();
@@ -308,23 +308,23 @@ TEST(ModelInstance, AnimationClock)
     ASSERT_NE(nullptr, model);
     TQModelInstance instance(model, "clock");
     instance.Advance(1.0f);
-    EXPECT_EQ(-1.0f, instance.GetCurrentTime()) << "no animation: nothing moves";
+    EXPECT_EQ(-1.0f, instance.GetTime()) << "no animation: nothing moves";
     instance.SetAnimation(0, -1.0f);
     instance.Advance(0.0f);
     EXPECT_EQ(0, instance.GetCurrentAnimation());
-    EXPECT_EQ(-1.0f, instance.GetCurrentTime()) << "0 to 30: -1 stays";
+    EXPECT_EQ(-1.0f, instance.GetTime()) << "0 to 30: -1 stays";
     instance.Advance(29.5f);
-    EXPECT_EQ(28.5f, instance.GetCurrentTime());
+    EXPECT_EQ(28.5f, instance.GetTime());
     instance.Advance(3.0f);
-    EXPECT_EQ(0.0f, instance.GetCurrentTime()) << "at or past the end: the start frame exactly";
+    EXPECT_EQ(0.0f, instance.GetTime()) << "at or past the end: the start frame exactly";
     instance.SetAnimation(1, 2.0f);
-    EXPECT_EQ(7.0f, instance.GetCurrentTime()) << "start frame 5 plus the offset";
+    EXPECT_EQ(7.0f, instance.GetTime()) << "start frame 5 plus the offset";
     instance.SetAnimation(3, 0.0f);
     instance.SetAnimation(-1, 0.0f);
     EXPECT_EQ(1, instance.GetCurrentAnimation()) << "indexes outside the animations are ignored";
     instance.SetAnimation(2, -1.0f);
     instance.Advance(0.0f);
-    EXPECT_EQ(0.0f, instance.GetCurrentTime()) << "end frame -1: -1 is at the end";
+    EXPECT_EQ(0.0f, instance.GetTime()) << "end frame -1: -1 is at the end";
     model->Release();
 
     Model none;
@@ -496,7 +496,7 @@ TEST(ModelInstance, CloneCopiesThePoseAndGoesOnAlone)
     EXPECT_EQ(3, model->GetRefCount());
     EXPECT_EQ(0, strcmp("original", copy->GetName().GetData()));
     EXPECT_EQ(original.GetCurrentAnimation(), copy->GetCurrentAnimation());
-    EXPECT_EQ(10.0f, copy->GetCurrentTime());
+    EXPECT_EQ(10.0f, copy->GetTime());
     EXPECT_DOUBLE_EQ(20.0, PoseX(*copy, 1));
     // The copy's tracks were evaluated at 10 too: the same time is skipped.
     copy->Evaluate();
