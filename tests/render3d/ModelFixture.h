@@ -821,6 +821,54 @@ inline TextureLayer SolidLayer(const std::string& name, int32_t left, int32_t to
     return l;
 }
 
+// A layered texture with a bit of everything: nested groups, a clipped
+// layer, an invisible one, an empty raster layer with a child, and 8-, 24-
+// and 32-bit pixels.
+inline Texture RichTexture()
+{
+    Texture t;
+    t.kind = 2;
+    t.width = 4;
+    t.height = 3;
+    t.background = 0xFF101010u;
+    TextureLayer clipped = SolidLayer("clipped", 0, 0, 4, 1, 0xFFFF0000u);
+    clipped.flags = 1 | 0x4000 | 0x8000 | 0x12340000u;
+    TextureLayer base = SolidLayer("base", 1, 0, 2, 2, 0x80FFFFFFu);
+    TextureLayer hidden = SolidLayer("hidden", 0, 0, 4, 3, 0xFF00FF00u);
+    hidden.flags = 0;
+    TextureLayer indexed;
+    indexed.name = "indexed";
+    indexed.left = 0;
+    indexed.top = 2;
+    indexed.right = 2;
+    indexed.bottom = 3;
+    indexed.pixelType = 3;
+    indexed.paletteCount = 2;
+    indexed.pixels = {0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0, 1, 0, 0};
+    TextureLayer rgb;
+    rgb.name = "rgb";
+    rgb.left = 2;
+    rgb.top = 2;
+    rgb.right = 4;
+    rgb.bottom = 3;
+    rgb.pixelType = 10;
+    rgb.blend = 2;
+    rgb.pixels = {0, 0xFF, 0, 0x40, 0x40, 0x40, 0, 0};
+    TextureLayer empty = SolidLayer("empty", 3, 0, 1, 1, 0);
+    empty.right = empty.left;
+    empty.pixels.clear();
+    empty.children = {SolidLayer("child", 3, 1, 1, 1, 0xFF0000FFu)};
+    TextureLayer inner;
+    inner.name = "inner";
+    inner.opacity = 50;
+    inner.children = {indexed, rgb};
+    TextureLayer outer;
+    outer.name = "outer";
+    outer.children = {inner, empty};
+    t.layers = {clipped, base, hidden, outer};
+    return t;
+}
+
 inline void WriteTextureLayer(Out& o, const TextureLayer& l, const std::string& key)
 {
     o.U32(uint32_t(l.name.size()), key + ".nameLength");
