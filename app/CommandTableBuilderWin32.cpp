@@ -11,7 +11,7 @@
 #include "app/processes/LayerProcess.h"
 #include "app/processes/SelectProcess.h"
 #include "app/processes/ToolProcess.h"
-#include "paths/PathCommandProcess.h"
+#include "paths/commands/PathCommandProcess.h"
 #include "render3d/InternalExLayerProcess.h"
 
 namespace {

@@ -396,6 +396,8 @@ public:
     void SetActiveColor(uint32_t argb) override;
     BrushTip* GetBrush(BrushObject& out) override;
     BrushTip* GetTipForBrush(const BrushObject& brush) override;
+    BrushTip* GetBrushOfKind(BrushObject& out, int32_t kind) override;
+    TQBitmapObject* FindPathPattern(uint32_t id) override;
     BrushTip* GetOutlineTip() override;
     int32_t GetBrushSize() override;
     void RefreshLayerPanel(DocumentWindow* document, bool controls) override;

@@ -13,7 +13,7 @@
 #include "core/TQLog.h"
 #include "docwindow/DocumentWindow.h"
 #include "document/LayerObject.h"
-#include "paths/PathCommandProcess.h"
+#include "paths/commands/PathCommandProcess.h"
 #include "win32/TQWin32ToolBar.h"
 
 namespace {

@@ -7,12 +7,14 @@
 #include "app/StatusTextsWin32.h"
 #include "app/processes/NameEditDialogWin32.h"
 #include "docwindow/DocumentWindow.h"
+#include "palettes/BrushListDialog.h"
 #include "palettes/BrushParamDialog.h"
 #include "palettes/ColorDialog.h"
 #include "palettes/LayerDialog.h"
 #include "palettes/ModeToolBar.h"
 #include "palettes/ToolBarOptionsConversion.h"
 #include "palettes/PreviewWindow.h"
+#include "palettes/TextureListDialog.h"
 #include "win32/TQWin32StatusBar.h"
 #include "win32/TQWin32ToolBar.h"
 
@@ -193,6 +195,25 @@ BrushTip* MainWindow::GetTipForBrush(const BrushObject& brush)
 {
     BrushParamDialog* brushes = GetBrushParamDialog();
     return brushes ? brushes->GetTipForBrush(brush) : nullptr;
+}
+
+BrushTip* MainWindow::GetBrushOfKind(BrushObject& out, int32_t kind)
+{
+    if (kind == -2) {
+        out = pathBrush;
+        return GetTipForBrush(pathBrush);
+    }
+    BrushParamDialog* brushes = GetBrushParamDialog();
+    return brushes ? brushes->GetBrush(&out, kind) : nullptr;
+}
+
+TQBitmapObject* MainWindow::FindPathPattern(uint32_t id)
+{
+    TextureListDialog* textures = GetTextureListDialog();
+    TQBitmapObject* image = textures ? textures->FindTexture(static_cast<int32_t>(id)) : nullptr;
+    if (image) return image;
+    BrushListDialog* brushList = GetBrushListDialog();
+    return brushList ? brushList->FindPattern(static_cast<int32_t>(id)) : nullptr;
 }
 
 BrushTip* MainWindow::GetOutlineTip()

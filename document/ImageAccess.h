@@ -37,12 +37,24 @@
 // Capability levels: 1 (plain layers) by being a loader or saver,
 // HasSubLayers level 2, HasPaths level 3 (path brushes, control points and
 // fills; saving path data also needs level 2).
+//
+// Whole layer records: a source or sink that answers HasLayerRecords
+// (the native document) takes a layer that holds sub-layers as its stored
+// record (LayerObject.h: kind code, header and body), which keeps every
+// path, brush, pressure profile and switch the exchange records have no
+// field for. Such a layer's entry reports the sub-layer count
+// kImageLayerRecord and is followed by its record instead of sub-layer
+// entries and pixels. These operations are not part of the plug-in calls:
+// the plug-in adapters refuse them.
 #pragma once
 
 #include <stdint.h>
 
 #include "core/text/TQString.h"
 #include "document/ImageExchangeRecords.h"
+
+class LayerObject;
+class TQInflate;
 
 // Sizes of the name buffer of the Get calls and of the longest name.
 const int32_t kImageNameBuffer = 64;
@@ -52,6 +64,18 @@ const int32_t kImageNameLimit = 60;
 bool IsPathBrushInfoValid(const PathBrushInfo& brush);
 bool IsPathPointInfoValid(const PathPointInfo& point);
 bool IsPathFillInfoValid(const PathFillInfo& fill);
+
+// The sub-layer count of a layer that travels as its whole record.
+const int32_t kImageLayerRecord = -2;
+
+// Reads one whole layer record for GetLayerRecord: the record of a layer of
+// the kind code at the stream's position (stored header, then body, data
+// version 14). False refuses it.
+class LayerRecordReader {
+public:
+    virtual ~LayerRecordReader() {}
+    virtual bool ReadLayerRecord(int32_t kind, TQInflate* stream) = 0;
+};
 
 class ImageAccess {
 public:
@@ -117,6 +141,14 @@ public:
         return false;
     }
     virtual bool SetPathFill(int32_t /*layer*/, int32_t /*subLayer*/, const PathFillInfo* /*fill*/) { return false; }
+
+    // Whole layer records (see the top).
+    virtual bool HasLayerRecords() { return false; }
+    // After an entry that reported kImageLayerRecord: hands its record to
+    // the reader.
+    virtual bool GetLayerRecord(int32_t /*layer*/, LayerRecordReader* /*reader*/) { return false; }
+    // After SetLayerInfo with kImageLayerRecord: the layer's record.
+    virtual bool SetLayerRecord(int32_t /*layer*/, LayerObject* /*object*/) { return false; }
 
 protected:
     ImageAccess() {}

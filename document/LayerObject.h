@@ -197,7 +197,8 @@ const uint32_t kLayerFlagLocked = 0x08;
 // not available, a short read or a header that fails its checks (the
 // half-built layer is deleted).
 //
-// Only the raster and text kinds can be made so far: the path, path-object
-// and extended kinds belong to parts of the program still to come, and
-// their codes give null.
+// The path layer and the path object live above the document model: their
+// codes give null here, and CreateLayerObjectWithPaths (paths/
+// PathLayerFactory.h) makes them as well. The extended kinds belong to a
+// part of the program still to come (every tag is refused).
 LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* stream);

@@ -68,7 +68,9 @@ bool ReadTq2LayerEntry(const uint8_t* bytes, int32_t version, bool subLayer, Sto
     f.nameLength = ReadLE32(bytes + 12);
     f.groupId = version >= 10 ? ReadLE32(bytes + 16) : 0;
     f.subLayerCount = version >= 10 && !subLayer ? ReadLE32(bytes + 20) : -1;
-    if (!InRange(f.blendMode, f.opacity, f.groupId, f.nameLength) || f.subLayerCount < -1) return false;
+    // From version 15 a layer entry may announce a whole layer record (-2).
+    const int32_t least = version >= 15 ? -2 : -1;
+    if (!InRange(f.blendMode, f.opacity, f.groupId, f.nameLength) || f.subLayerCount < least) return false;
     *out = f;
     return true;
 }
@@ -76,7 +78,7 @@ bool ReadTq2LayerEntry(const uint8_t* bytes, int32_t version, bool subLayer, Sto
 bool WriteTq2LayerEntry(const StoredLayerFields& fields, bool subLayer, uint8_t out[24])
 {
     if (!InRange(fields.blendMode, fields.opacity, fields.groupId, fields.nameLength)) return false;
-    if (!subLayer && fields.subLayerCount < -1) return false;
+    if (!subLayer && fields.subLayerCount < -2) return false;
     PutLE32(out, static_cast<uint32_t>(fields.blendMode));
     PutLE32(out + 4, static_cast<uint32_t>(fields.opacity));
     PutLE32(out + 8, fields.flags);

@@ -21,7 +21,8 @@
 //   8   int32 flags         as above
 //   12  int32 name length   0..60
 //   16  int32 group id      >= 0 (v 10 and later)
-//   20  int32 sub-layer count, -1 for a plain layer (v 10 and later, layer
+//   20  int32 sub-layer count, -1 for a plain layer, from v 15 also -2 for
+//       a layer that follows as its whole record (v 10 and later, layer
 //       entries only: a sub-layer entry ends after the group id)
 //   then the name bytes
 //
@@ -61,6 +62,6 @@ bool WriteLayerRecordHeader(const StoredLayerFields& fields, uint8_t out[20]);
 int32_t GetTq2LayerEntryBytes(int32_t version, bool subLayer);
 // Unpacks those bytes; false when a field is out of range (out untouched).
 bool ReadTq2LayerEntry(const uint8_t* bytes, int32_t version, bool subLayer, StoredLayerFields* out);
-// Packs the current (version 10 and later) form; false, nothing packed, for
-// values the reader would refuse.
+// Packs the current (version 15) form; false, nothing packed, for values
+// the reader would refuse.
 bool WriteTq2LayerEntry(const StoredLayerFields& fields, bool subLayer, uint8_t out[24]);

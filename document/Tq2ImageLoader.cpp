@@ -23,7 +23,8 @@ const int32_t kSkipBlock = 65536;
 } // namespace
 
 Tq2ImageLoader::Tq2ImageLoader()
-    : inflate_(nullptr), version_(0), width_(0), height_(0), canvasColour_(0), layerCount_(0), inSync_(false)
+    : inflate_(nullptr), version_(0), width_(0), height_(0), canvasColour_(0), layerCount_(0), inSync_(false),
+      recordPending_(false)
 {
     memset(&grid_, 0, sizeof grid_);
 }
@@ -48,6 +49,7 @@ void Tq2ImageLoader::Release()
     delete inflate_;
     inflate_ = nullptr;
     inSync_ = false;
+    recordPending_ = false;
 }
 
 bool Tq2ImageLoader::Fail()
@@ -194,6 +196,8 @@ bool Tq2ImageLoader::ReadEntry(char* name, int32_t* blendMode, int32_t* opacity,
                                int32_t* subLayerCount, bool subLayer)
 {
     if (!inSync_) return false;
+    // A pending layer record must be read before the next entry.
+    if (recordPending_) return Fail();
     uint8_t entry[kStoredLayerFieldsMaxBytes];
     const int32_t entryBytes = GetTq2LayerEntryBytes(version_, subLayer);
     StoredLayerFields f;
@@ -222,6 +226,7 @@ bool Tq2ImageLoader::ReadEntry(char* name, int32_t* blendMode, int32_t* opacity,
         if (groupId) *groupId = group;
         if (subLayerCount && !subLayer) *subLayerCount = subCount;
     }
+    recordPending_ = !subLayer && subCount == kImageLayerRecord;
     return true;
 }
 
@@ -240,10 +245,21 @@ bool Tq2ImageLoader::GetSubLayerInfo(int32_t, int32_t, char* name, int32_t* blen
     return ReadEntry(name, blendMode, opacity, visible, maskWithBelow, protectOpacity, locked, groupId, nullptr, true);
 }
 
+bool Tq2ImageLoader::GetLayerRecord(int32_t, LayerRecordReader* reader)
+{
+    if (!inSync_) return false;
+    if (!recordPending_ || !reader) return Fail();
+    uint8_t kind[4];
+    if (inflate_->Read(kind, 0, 4) != 4) return Fail();
+    if (!reader->ReadLayerRecord(ReadLE32(kind), inflate_)) return Fail();
+    recordPending_ = false;
+    return true;
+}
+
 bool Tq2ImageLoader::GetLayerPixel(int32_t, int32_t, uint32_t* pixels)
 {
     if (!inSync_) return false;
-    if (!pixels) return Fail();
+    if (!pixels || recordPending_) return Fail();
     int32_t left = 0, top = 0, right = width_, bottom = height_;
     if (version_ >= 14) {
         uint8_t rect[16];

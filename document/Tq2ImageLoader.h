@@ -6,7 +6,7 @@
 // integers little-endian:
 //
 //   0   4  signature "TQa2"
-//   4   4  int32 version, written 14; read 0..14
+//   4   4  int32 version, written 15; read 0..15
 //   8   4  int32 canvas width, 1..5120
 //   12  4  int32 canvas height, 1..5120
 //   16  4  uint32 canvas colour, ARGB32
@@ -22,11 +22,14 @@
 // blend mode (0..13), int32 opacity (0..100), int32 flags (bit 0 visible,
 // 1 masked with below, 2 protect opacity, 3 locked), int32 name length
 // (0..60); from version 10 int32 group id (>= 0) and int32 sub-layer count
-// (-1 plain layer, else that many sub-layers); the name (Shift-JIS, no
-// terminator). A plain layer is followed by its pixel
-// record; a layer with sub-layers by a sub-layer entry and a pixel record
-// for each sub-layer. Sub-layer entry: the same first 16 bytes, from
-// version 10 int32 group id, then the name.
+// (-1 plain layer, else that many sub-layers; from version 15 also -2, a
+// whole layer record); the name (Shift-JIS, no terminator). A plain layer
+// is followed by its pixel record; a layer with sub-layers by a sub-layer
+// entry and a pixel record for each sub-layer; a whole layer record by
+// int32 kind code and the layer record (LayerObject.h: stored header and
+// body, data version 14), which keeps a path layer's sub-layers with all
+// their paths, brushes and pixels. Sub-layer entry: the same first 16
+// bytes, from version 10 int32 group id, then the name.
 //
 // Pixel record: version 14: int32 left, top, right, bottom of the layer's
 // pixel rectangle (right and bottom exclusive; right < left or bottom < top
@@ -47,7 +50,7 @@ class TQInflate;
 
 // Signature and current version of the inflated stream.
 const uint32_t kTq2Signature = 0x32615154u;  // "TQa2"
-const int32_t kTq2Version = 14;
+const int32_t kTq2Version = 15;
 // Largest canvas side.
 const int32_t kTq2MaxSide = 5120;
 // Bytes that every layer or sub-layer entry takes at the least.
@@ -59,8 +62,10 @@ public:
     ~Tq2ImageLoader() override;
 
     bool HasSubLayers() override { return true; }
-    // The native file holds no paths; the path-brush count is left as the
-    // caller preset it.
+    // Paths travel inside whole layer records.
+    bool HasLayerRecords() override { return true; }
+    // The path-brush count is left as the caller preset it (the brushes
+    // travel inside the layer records).
     bool GetInfo(int32_t* width, int32_t* height, int32_t* layerCount, uint32_t* canvasColour, ImageGridInfo* grid,
                  int32_t* pathBrushCount) override;
     // Reads the next layer entry (the index is not used: entries come in
@@ -78,6 +83,9 @@ public:
     // The next pixel record into a canvas-sized ARGB32 buffer the caller
     // cleared.
     bool GetLayerPixel(int32_t layer, int32_t subLayer, uint32_t* pixels) override;
+    // The whole layer record after an entry that announced one: its kind
+    // code, then the reader reads the record from the stream.
+    bool GetLayerRecord(int32_t layer, LayerRecordReader* reader) override;
 
     TQString GetName() override;
     TQString GetExtensions() override;
@@ -117,4 +125,5 @@ private:
     int32_t layerCount_;
     ImageGridInfo grid_;
     bool inSync_;
+    bool recordPending_;  // the last entry announced a whole layer record
 };

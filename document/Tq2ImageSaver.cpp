@@ -8,13 +8,40 @@
 #include "core/TQLog.h"
 #include "core/io/TQDeflate.h"
 #include "core/io/TQMemoryFile.h"
+#include "core/io/TQFile.h"
 #include "core/text/TQStringUtil.h"
 #include "document/DocumentBytes_p.h"
 #include "document/DocumentFileIO.h"
+#include "document/LayerObject.h"
 #include "document/StoredLayerLayouts_p.h"
 #include "document/Tq2ImageLoader.h"
 
 using tqdocument::PutLE32;
+
+namespace {
+
+// A stream that hands everything written to it to the compressing writer,
+// so that a layer record is written straight into the container.
+class DeflateSink : public TQFile {
+public:
+    explicit DeflateSink(TQDeflate* deflate) : deflate_(deflate), count_(0) {}
+
+    bool Write(const void* buffer, int32_t position, int32_t count) override
+    {
+        if (count < 0 || (count > 0 && !buffer)) return false;
+        if (count == 0) return true;
+        if (!deflate_->Write(buffer, position, count, false)) return false;
+        count_ += count;
+        return true;
+    }
+    int64_t GetSize() override { return count_; }
+
+private:
+    TQDeflate* deflate_;
+    int64_t count_;
+};
+
+} // namespace
 
 void GetArgb32AlphaBounds(int32_t bounds[4], const uint32_t* pixels, int32_t width, int32_t height)
 {
@@ -54,6 +81,7 @@ Tq2ImageSaver::Tq2ImageSaver()
       layersWritten_(0),
       subLayersLeft_(0),
       pixelsPending_(false),
+      recordPending_(false),
       thumbnailWritten_(false)
 {
 }
@@ -84,6 +112,7 @@ void Tq2ImageSaver::Release()
     width_ = height_ = 0;
     layerCount_ = layersWritten_ = subLayersLeft_ = 0;
     pixelsPending_ = false;
+    recordPending_ = false;
     thumbnailWritten_ = false;
     prepared = false;
     ok_ = false;
@@ -193,13 +222,16 @@ bool Tq2ImageSaver::SetLayerInfo(int32_t, const char* name, int32_t blendMode, i
                                  int32_t maskWithBelow, int32_t protectOpacity, int32_t locked, int32_t groupId,
                                  int32_t subLayerCount)
 {
-    if (!ok_ || !deflate_ || pixelsPending_ || subLayersLeft_ > 0 || layersWritten_ >= layerCount_) return Fail();
+    if (!ok_ || !deflate_ || pixelsPending_ || recordPending_ || subLayersLeft_ > 0 || layersWritten_ >= layerCount_)
+        return Fail();
     if (!EnsureThumbnail()) return false;
     if (!WriteEntry(name, blendMode, opacity, visible, maskWithBelow, protectOpacity, locked, groupId, subLayerCount,
                     false))
         return false;
     ++layersWritten_;
-    if (subLayerCount < 0) {
+    if (subLayerCount == kImageLayerRecord) {
+        recordPending_ = true;
+    } else if (subLayerCount < 0) {
         pixelsPending_ = true;
     } else {
         subLayersLeft_ = subLayerCount;
@@ -211,7 +243,7 @@ bool Tq2ImageSaver::SetSubLayerInfo(int32_t, int32_t, const char* name, int32_t 
                                     int32_t visible, int32_t maskWithBelow, int32_t protectOpacity, int32_t locked,
                                     int32_t groupId, int32_t, int32_t*)
 {
-    if (!ok_ || !deflate_ || pixelsPending_ || subLayersLeft_ <= 0) return Fail();
+    if (!ok_ || !deflate_ || pixelsPending_ || recordPending_ || subLayersLeft_ <= 0) return Fail();
     if (!WriteEntry(name, blendMode, opacity, visible, maskWithBelow, protectOpacity, locked, groupId, 0, true))
         return false;
     --subLayersLeft_;
@@ -240,9 +272,24 @@ bool Tq2ImageSaver::SetLayerPixel(int32_t, int32_t, const uint32_t* pixels)
     return true;
 }
 
+bool Tq2ImageSaver::SetLayerRecord(int32_t, LayerObject* object)
+{
+    if (!ok_ || !deflate_ || !recordPending_ || !object) return Fail();
+    uint8_t kind[4];
+    PutLE32(kind, static_cast<uint32_t>(object->GetKind()));
+    if (!Write(kind, 4)) return false;
+    DeflateSink sink(deflate_);
+    if (!object->WriteHeader(&sink) || !object->WriteBody(&sink)) {
+        WriteLog("[Tq2ImageSaver::SetLayerRecord]レイヤーを書き込めない\n");
+        return Fail();
+    }
+    recordPending_ = false;
+    return true;
+}
+
 bool Tq2ImageSaver::IsComplete() const
 {
-    return layersWritten_ == layerCount_ && subLayersLeft_ == 0 && !pixelsPending_;
+    return layersWritten_ == layerCount_ && subLayersLeft_ == 0 && !pixelsPending_ && !recordPending_;
 }
 
 bool Tq2ImageSaver::CloseContainer()

@@ -28,9 +28,12 @@ public:
     ~Tq2ImageSaver() override;
 
     bool HasSubLayers() override { return true; }
+    // Layers that hold sub-layers are stored as their whole records.
+    bool HasLayerRecords() override { return true; }
     // Starts the container in memory and writes the header and the grid
     // block (zeros without one). Sides 1..5120, layer count 1 or more. The
-    // path-brush count is ignored: the file holds no paths.
+    // path-brush count is ignored: the brushes travel inside the layer
+    // records.
     bool SetInfo(int32_t width, int32_t height, int32_t layerCount, uint32_t canvasColour, const ImageGridInfo* grid,
                  int32_t pathBrushCount) override;
     bool WantsThumbnail() override { return true; }
@@ -48,6 +51,9 @@ public:
     // the pixels whose alpha is not 0 (0, 0, -1, -1 without any), then its
     // rows.
     bool SetLayerPixel(int32_t layer, int32_t subLayer, const uint32_t* pixels) override;
+    // After a layer entry with kImageLayerRecord: the layer's kind code and
+    // its record (its own stored header and body).
+    bool SetLayerRecord(int32_t layer, LayerObject* object) override;
 
     TQString GetName() override;
     TQString GetExtensions() override;
@@ -92,6 +98,7 @@ private:
     int32_t layersWritten_;
     int32_t subLayersLeft_;
     bool pixelsPending_;
+    bool recordPending_;
     bool thumbnailWritten_;
 };
 

@@ -12,7 +12,7 @@
 EditSubLayerDocumentHistoryProc::EditSubLayerDocumentHistoryProc(DocumentWindow* document, int32_t k, int32_t layer,
                                                                  int32_t subLayer, LayerObject* held, int32_t value,
                                                                  const VMRect& area,
-                                                                 const SavedPathSelection& saved)
+                                                                 const PathSelectStatus& saved)
     : DocumentHistoryProc(document), kind(k), layerIndex(layer), subLayerIndex(subLayer), object(held),
       option(value), rect(area), selection(saved)
 {
@@ -57,15 +57,15 @@ bool EditSubLayerDocumentHistoryProc::Apply(void*, int32_t)
         return false;
     }
     // Incomplete: the stored value also becomes the document's path
-    // selection once the vector paths keep one.
-    if (selection.IsValid()) d.SelectSubLayer(selection.layer, selection.subLayer);
+    // selection once the path overlays keep one (SetPathSelectStatus).
+    if (selection.LayerIndex::IsValid()) d.SelectSubLayer(selection.layer, selection.subLayer);
     return true;
 }
 
 // ---------------------------------------------------------------------------
 // PathSelectStatusHistoryProc
 
-PathSelectStatusHistoryProc::PathSelectStatusHistoryProc(DocumentWindow* document, const SavedPathSelection& saved,
+PathSelectStatusHistoryProc::PathSelectStatusHistoryProc(DocumentWindow* document, const PathSelectStatus& saved,
                                                          int32_t value)
     : DocumentHistoryProc(document), selection(saved), flag(value)
 {
@@ -73,14 +73,13 @@ PathSelectStatusHistoryProc::PathSelectStatusHistoryProc(DocumentWindow* documen
 
 bool PathSelectStatusHistoryProc::IsMeaningful()
 {
-    return selection.IsValid();
+    return selection.LayerIndex::IsValid();
 }
 
 bool PathSelectStatusHistoryProc::Apply(void*, int32_t)
 {
-    // Incomplete: SetPathSelectStatus takes the vector paths' selection
-    // value, which comes with them; until then there is no path selection
-    // to restore.
+    // Incomplete: SetPathSelectStatus is a refusing stub until the path
+    // overlays come; until then there is no path selection to restore.
     return true;
 }
 

@@ -6,13 +6,12 @@
 // sub-layers or sets their visibility; PathSelectStatusHistoryProc makes a
 // stored path selection the document's.
 //
-// Incomplete: the path selection is stored as its plain values
-// (SavedPathSelection); making it the document's path selection, and the
-// control-point and fill records (EditPathCP..., PathFill...), come with
-// the vector paths, whose value types they hold. Until then the path
-// operations these records call refuse (the sub-layer operations of the
-// document are refusing stubs too), and the records report what the
-// operations answer.
+// Incomplete: making the stored selection the document's path selection
+// (DocumentWindow::SetPathSelectStatus, a refusing stub until the path
+// overlays come) and the control-point and fill records (EditPathCP...,
+// PathFill...) come with the path edits; the sub-layer operations these
+// records call are refusing stubs too until then, and the records report
+// what the operations answer.
 //
 // User-interface thread only.
 #pragma once
@@ -22,23 +21,9 @@
 #include "core/containers/TQArrayObject.h"
 #include "core/vm/VMIntSeq.h"
 #include "docwindow/DocumentHistory.h"
+#include "paths/PathSelection.h"
 
 class LayerObject;
-
-// A picked part of a path as the records keep it: layer, sub-layer,
-// control point, part code and the parameter along the segment; all -1
-// (t 0) when none was given.
-struct SavedPathSelection {
-    int32_t layer;
-    int32_t subLayer;
-    int32_t point;
-    int32_t part;
-    double t;
-
-    SavedPathSelection() : layer(-1), subLayer(-1), point(-1), part(-1), t(0.0) {}
-    // A layer >= 0 and a sub-layer >= -1.
-    bool IsValid() const { return layer >= 0 && subLayer >= -1; }
-};
 
 class EditSubLayerDocumentHistoryProc : public DocumentHistoryProc {
 public:
@@ -50,7 +35,7 @@ public:
     // object: one reference is taken (null: none).
     EditSubLayerDocumentHistoryProc(DocumentWindow* document, int32_t kind, int32_t layer, int32_t subLayer,
                                     LayerObject* object, int32_t option, const VMRect& rect,
-                                    const SavedPathSelection& selection = SavedPathSelection());
+                                    const PathSelectStatus& selection = PathSelectStatus());
     ~EditSubLayerDocumentHistoryProc() override;
 
     // InsertSubLayer, RemoveSubLayer or ReplaceSubLayer (no step, the option
@@ -67,18 +52,18 @@ public:
     LayerObject* object;  // one reference, or null
     int32_t option;
     VMRect rect;          // empty when not given
-    SavedPathSelection selection;
+    PathSelectStatus selection;  // all -1 when none was given
 };
 
 class PathSelectStatusHistoryProc : public DocumentHistoryProc {
 public:
-    PathSelectStatusHistoryProc(DocumentWindow* document, const SavedPathSelection& selection, int32_t flag);
+    PathSelectStatusHistoryProc(DocumentWindow* document, const PathSelectStatus& selection, int32_t flag);
     // Always true (see the top of the file).
     bool Apply(void* context, int32_t phase) override;
-    // The stored selection is valid.
+    // The stored selection names a layer (layer >= 0, sub-layer >= -1).
     bool IsMeaningful() override;
 
-    SavedPathSelection selection;
+    PathSelectStatus selection;  // all -1 when none was given
     int32_t flag;
 };
 

@@ -4,7 +4,9 @@
 // the in-place text editor, the work folder, the grid, the canvas colour,
 // the file path, the title and the modified state; every editing command of
 // the program is one of its methods. The layers see it as their LayerOwner
-// (the serial numbers of their work files).
+// (the serial numbers of their work files), the path kinds as their
+// PathDocument (its pool of path brushes and the look-up of their images,
+// paths/PathBrushPool.h).
 //
 // One class over several files, one file per role; each section below
 // names the file that defines its methods. A section marked "Incomplete"
@@ -54,8 +56,8 @@
 #include "win32/TabletStatus.h"
 #include "document/BrushObject.h"
 #include "document/BrushTip.h"
-#include "document/LayerOwner.h"
 #include "document/StrokeState.h"
+#include "paths/PathBrushPool.h"
 #include "raster/geometry/TQMatrix.h"
 #include "raster/geometry/TQVector.h"
 #include "raster/pixels/TQColor64.h"
@@ -91,13 +93,14 @@ class TQWin32Ime;                 // in-place text editor (win32)
 class TransformRegion;            // source rectangle and four corners (document/TransformRegion.h)
 struct LayerStackComposite;       // one pass over the layer stack (document/LayerComposite.h)
 struct ImageProcessAdjustContext; // the callback context of a process's point mapping (ImageProcessOperations.h)
-struct PathCPCommandHist;         // control-point snapshots (paths)
-struct PathCPDataHist;
-struct PathCPIndexHist;
+class PathCPCommandHist;          // control-point snapshots (paths/PathCP.h)
+class PathCPDataHist;
+class PathCPIndexHist;
 struct PathFillOptions;           // options of the fill region tool (paths)
 struct PathFillVertex;            // vertex of a fill region's graph (paths)
-struct PathLayerIndex;            // address of a control point (paths)
-struct PathSelectStatus;          // a picked part of a path (paths)
+class PathLayerIndex;             // address of a control point (paths/PathSelection.h)
+class PathSelectStatus;           // a picked part of a path (paths/PathSelection.h)
+class TQBitmapObject;             // shared bitmap (raster/bitmap/TQBitmapObject.h)
 struct TabletSample;              // the tablet's sample (the tablet's header)
 
 // ---------------------------------------------------------------------------
@@ -347,7 +350,7 @@ public:
 
 // ---------------------------------------------------------------------------
 
-class DocumentWindow : public TQWin32DIBWindow, public LayerOwner, public DabFilter {
+class DocumentWindow : public TQWin32DIBWindow, public PathDocument, public DabFilter {
 public:
     // ==== DocumentWindowObject.cpp: the document object ====================
 
@@ -871,7 +874,7 @@ public:
     // The current layer over opaque white; the caller owns it.
     TQBitmap* GetLayerBitmap();
 
-    // ==== DocumentWindowFile.cpp: loading and saving (Incomplete) ============
+    // ==== DocumentWindowFile.cpp: loading and saving ==========================
     int32_t LoadFromImageLoader(FileImageLoader* loader);
     bool SaveToImageSaver(FileImageSaver* saver, int32_t layerMode, bool keepAlpha, int32_t alphaThreshold,
                           int32_t layerIndex);
@@ -1229,12 +1232,21 @@ public:
                       TQHistoryData* step, bool render, bool select, PathLayerIndex* out);
     int32_t MergeLastPointIntoFirst(int32_t layer, int32_t subLayer, bool keepFirst, TQHistoryData* step);
     int32_t SmoothPath(int32_t layer, int32_t subLayer);
-    // A brush with one reference for the caller (kind -1 the palette's
-    // current brush, 0..2 its circle, pattern, tile brushes, -2 the main
-    // window's own).
+
+    // ==== DocumentWindowPathBrushes.cpp: the path-brush pool ===================
+    // A brush of the current settings with one reference for the caller
+    // (kind -1 the palette's current brush, 0..2 its circle, pattern, tile
+    // brushes, -2 the main window's own): an equal pooled one, else a new
+    // one, pooled when asked. Takes a new path seed first.
     PathBrushObject* CreatePathBrush(int32_t kind, bool pool);
+    // Puts a brush into the pool, dropping the pooled brushes nothing else
+    // holds (PathBrushPool::Add).
     void AddPathBrushToPool(PathBrushObject* brush);
+    // The brush with sizes (size + delta) x factor, one reference for the
+    // caller (PathBrushPool::Resize).
     PathBrushObject* ResizePathBrush(int32_t delta, double factor, PathBrushObject* brush);
+    // The texture list's image of the id, else the brush list's pattern.
+    TQBitmapObject* FindPathPattern(uint32_t id) override;
 
     // ==== DocumentWindowPathFill.cpp: fill regions (Incomplete) ===============
     int32_t FillPathRegion(const TabletStatus& event, const PathFillOptions& options, bool allRegions);
@@ -1348,7 +1360,8 @@ public:
     TQArray<LayerObject*> layers;  // one reference each; index 0 the top layer
     // The current layer's index: -1 exactly when the list is empty.
     int32_t currentLayer;
-    TQArray<PathBrushObject*> pathBrushes;  // one reference each
+    // (The pool of path brushes and the missing-texture flag are the
+    // PathDocument's: pathBrushes, missingTexture.)
     TQString filePath;
     TQString title;
     bool modified;
@@ -1356,7 +1369,6 @@ public:
     int32_t formatId;         // loader/saver format the document was read with; -1
     bool background;          // no undo steps, no selection use by processes, no view or panel refresh
     bool detached;            // opened for a batch run: no recent lists, no warnings
-    bool missingTexture;      // a texture of the file was not found
     bool ownGrid;             // the document's grid settings apply (else the program's)
     bool gridOn;
     int32_t gridWidth;        // 16
@@ -1455,6 +1467,15 @@ public:
     // ---- paths and extended layers -----------------------------------------------------
     PathObject* currentPathObject;  // one reference, or null
     PathOverlayState pathOverlays[4];  // selection, outline, fill, edit
+    // What CreatePathBrush made last: the seed of the newest path, the copy
+    // of the brush it was made from, that brush's tip (the shell's, not
+    // owned), whether it erases, and the pressure flags taken for it.
+    int32_t newestPathSeed;
+    BrushObject pathBrushSource;
+    BrushTip* pathBrushTip;
+    bool pathBrushErases;
+    bool pathBrushSizePressure;
+    bool pathBrushDensityPressure;
     DocumentToolState* pathTools;   // owned: the path tools' values (paths)
     DocumentToolState* renderTools; // owned: the 3D renderer of the model layers (render3d)
 

@@ -13,6 +13,8 @@
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
+#include "paths/LayerObjectPath.h"
+#include "paths/PathObject.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/pixels/TQPixelKernels.h"
 #include "raster/surface/TQWin32DIB.h"
@@ -87,9 +89,10 @@ bool DocumentWindow::InitNewDocument(int32_t w, int32_t h, uint32_t color, bool 
         } else if (firstLayerKind == kFirstLayerText) {
             // Empty text data, editable.
             layer = new (std::nothrow) LayerObjectText(this, text, width, height);
+        } else if (firstLayerKind == kFirstLayerPath) {
+            // No sub-layers yet, none current.
+            layer = new (std::nothrow) LayerObjectPath(this, text, width, height);
         }
-        // Incomplete: the path layer comes with the vector paths; until then
-        // a first layer of that kind cannot be made.
         if (!layer) {
             ClearDocument();
             return false;
@@ -176,9 +179,13 @@ void DocumentWindow::ClearDocument()
         }
     }
 
-    // The path tools drop their cached objects, the current path object and
-    // the path brushes they pooled.
+    // The path tools drop their cached objects; the current path object
+    // and the pooled path brushes go with the layers that used them.
     if (pathTools) pathTools->OnClear(*this);
+    if (currentPathObject) currentPathObject->Release();
+    currentPathObject = nullptr;
+    pathBrushes.Clear();
+    missingTexture = false;
     if (textEditor) textEditor->target = nullptr;
     SetImageBuffer(nullptr, false);
 }

@@ -1,8 +1,9 @@
 // DocumentWindow: loading and saving. A document is built from a loader and
 // written to a saver through the image exchange interface by the portable
 // walks of exchange/DocumentExchange.h, over the document's own canvas,
-// layers and buffers; the three pixel exporters make the saver's 32-bit
-// images (exchange/DocumentExport.h).
+// layers and buffers (path layers and path objects with the path model's
+// builder, their brushes joining the document's pool); the three pixel
+// exporters make the saver's 32-bit images (exchange/DocumentExport.h).
 #include "docwindow/DocumentWindow.h"
 
 #include <string.h>
@@ -18,7 +19,7 @@
 namespace {
 
 // The document window as the load walk's builder.
-class WindowBuilder : public DocumentBuilder {
+class WindowBuilder : public PathDocumentBuilder {
 public:
     explicit WindowBuilder(DocumentWindow& document) : document_(document), asked_(false), began_(false) {}
 
@@ -56,9 +57,6 @@ public:
         layer->Acquire();
         return true;
     }
-    // Incomplete: path brushes, path layers and path objects are built once
-    // the vector paths exist; until then the base class refuses them (15),
-    // so a file holding path layers is not opened.
 
 private:
     DocumentWindow& document_;

@@ -11,6 +11,7 @@
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
+#include "paths/LayerObjectPath.h"
 #include "docwindow/exchange/ClipboardBlockData.h"
 #include "raster/bitmap/TQBitmap.h"
 
@@ -153,8 +154,8 @@ int32_t DocumentWindow::TileSelection(int32_t index)
     // Its pixels no longer follow text or path data.
     LayerObjectText* text = dynamic_cast<LayerObjectText*>(copy);
     if (text && text->IsEditableText(false)) text->turnedIntoDrawing = 1;
-    // Incomplete: a path layer not yet turned into drawing is marked so here
-    // once path layers exist.
+    LayerObjectPath* path = dynamic_cast<LayerObjectPath*>(copy);
+    if (path && path->IsPathLayer(false)) path->converted = true;
 
     // The old layer inside the selection, through the selection as
     // coverage, repeated over the canvas: all in the work buffer first, so
@@ -201,32 +202,6 @@ int32_t DocumentWindow::TileSelection(int32_t index)
 
 namespace {
 
-void PutLE32(uint8_t* p, int32_t value)
-{
-    const uint32_t v = static_cast<uint32_t>(value);
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-// A block of the private format in a new memory file: the frame (kind,
-// length), then what write puts there; false when any write fails.
-template <typename F>
-bool WriteBlock(TQMemoryFile& out, int32_t kind, F write)
-{
-    if (!out.Create(8192, false)) return false;
-    uint8_t frame[kClipboardFrameBytes];
-    PutLE32(frame, kind);
-    PutLE32(frame + 4, 0);
-    if (!out.Write(frame, 0, kClipboardFrameBytes) || !write(out) || out.HasWriteFailed()) return false;
-    const int64_t size = out.GetSize();
-    if (size - kClipboardFrameBytes > INT32_MAX) return false;
-    PutLE32(frame + 4, static_cast<int32_t>(size - kClipboardFrameBytes));
-    if (!out.Seek(4, 0) || !out.Write(frame + 4, 0, 4) || !out.Seek(size, 0)) return false;
-    return !out.HasWriteFailed();
-}
-
 // The layer or sub-layer a clipboard command names (no "current" forms
 // here: the shell passes real indexes), or null.
 LayerObject* ClipboardObject(TQArray<LayerObject*>& layers, int32_t index, int32_t subLayer)
@@ -265,11 +240,11 @@ int32_t DocumentWindow::CopyLayerToClipboard(int32_t index, int32_t subLayer)
         LayerObject* owner = layers[index];
         TQArray<int32_t> list;
         written = list.Add(subLayer) >= 0 &&
-                  WriteBlock(file, kClipboardKindPathObjects,
-                             [&](TQMemoryFile& out) { return owner->WriteSubLayers(&out, &list); });
+                  WriteClipboardBlock(file, kClipboardKindPathObjects,
+                                      [&](TQMemoryFile& out) { return owner->WriteSubLayers(&out, &list); });
     } else if (drawnPath) {
         LayerObjectDraw* raster = dynamic_cast<LayerObjectDraw*>(object);
-        written = raster && WriteBlock(file, kClipboardKindRaster, [&](TQMemoryFile& out) {
+        written = raster && WriteClipboardBlock(file, kClipboardKindRaster, [&](TQMemoryFile& out) {
                       return raster->WriteHeader(&out) && raster->LayerObjectDraw::WriteBody(&out);
                   });
     } else {

@@ -152,15 +152,3 @@ int32_t DocumentWindow::SmoothPath(int32_t, int32_t)
 {
     return -1;
 }
-
-PathBrushObject* DocumentWindow::CreatePathBrush(int32_t, bool)
-{
-    return nullptr;
-}
-
-void DocumentWindow::AddPathBrushToPool(PathBrushObject*) {}
-
-PathBrushObject* DocumentWindow::ResizePathBrush(int32_t, double, PathBrushObject*)
-{
-    return nullptr;
-}

@@ -140,6 +140,16 @@ BrushTip* ShellServices::GetBrush(BrushObject&)
     return nullptr;
 }
 
+BrushTip* ShellServices::GetBrushOfKind(BrushObject& out, int32_t kind)
+{
+    return kind == -1 ? GetBrush(out) : nullptr;
+}
+
+TQBitmapObject* ShellServices::FindPathPattern(uint32_t)
+{
+    return nullptr;
+}
+
 BrushTip* ShellServices::GetTipForBrush(const BrushObject&)
 {
     return nullptr;

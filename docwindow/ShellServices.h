@@ -24,6 +24,7 @@ class BrushObject;
 class BrushTip;
 class DocumentWindow;
 class ProcessThread;
+class TQBitmapObject;
 class TQWin32FontObject;
 
 // The grid of the program or of one document: shown (and snapping),
@@ -178,6 +179,15 @@ public:
     virtual BrushTip* GetTipForBrush(const BrushObject& brush);
     virtual BrushTip* GetOutlineTip();
     virtual int32_t GetBrushSize();
+    // The brush of a kind into out and its tip (null without one): -1 the
+    // brush settings window's current brush, 0..2 its circle, pattern and
+    // tile brushes, -2 the main window's own path brush. The base class
+    // answers GetBrush for -1 and leaves out as it is for the others.
+    virtual BrushTip* GetBrushOfKind(BrushObject& out, int32_t kind);
+    // The shared image of a texture (the texture list) or, when no texture
+    // has the id, of a brush pattern (the brush list); no reference for the
+    // caller. Null when neither holds it (the base class: always).
+    virtual TQBitmapObject* FindPathPattern(uint32_t id);
     // The tool-option bar: its options for a tool (per bar mode); its mode
     // (0 normal, 1 path layer, 2 a layer with its own tools), kept by the
     // bar; its last tool of mode 0 and of mode 1; its window (null: none,

@@ -74,7 +74,10 @@ TQBitmapObject* BrushListData::FindPattern(uint32_t id) const
 
 bool BrushListData::ReadListFile(TQFile* file)
 {
-    return ReadListTabsFile(*this, file, kBrushListTag, kBrushRecordVersion, "BrushListData", ReadBrushTabRecord);
+    // BrushParam.dat carries the same tag and version: only a file that is
+    // a brush list to its last byte is taken.
+    return ReadListTabsFile(*this, file, kBrushListTag, kBrushRecordVersion, "BrushListData", ReadBrushTabRecord,
+                            true);
 }
 
 bool BrushListData::WriteListFile(TQFile* file) const

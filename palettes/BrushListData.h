@@ -15,6 +15,8 @@
 //                  file's version, each with its pattern and its preview
 // Counts are outside input: a count that the rest of the file cannot hold
 // (at the smallest record size) is refused before anything is read for it.
+// BrushParam.dat carries the list file's tag and version: a list file must
+// end right after its last tab, so that one is refused, not misread.
 // Portable; user-interface thread only.
 #pragma once
 

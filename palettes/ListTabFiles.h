@@ -66,10 +66,12 @@ bool WriteListTabRecord(TQFile* file, const ListTab<T>& tab, WriteEntry writeEnt
 // A whole list file of versions 0..maxVersion: appends the tabs in order
 // and stops at the first tab record that fails (the tabs before it stay,
 // the failure is logged under owner's name). False for a wrong header, a
-// bad tab count or a failed tab.
+// bad tab count or a failed tab; with wholeFile also when anything follows
+// the last tab (a file of another kind that carries the same tag, such as
+// BrushParam.dat for the brush list, is refused, not misread).
 template <class T, class ReadTab>
 bool ReadListTabsFile(ListTabs<T>& list, TQFile* file, uint32_t tag, uint32_t maxVersion, const char* owner,
-                      ReadTab readTab)
+                      ReadTab readTab, bool wholeFile = false)
 {
     uint32_t version = 0;
     if (!CheckSettingsFileHeader(file, tag, 0, maxVersion, &version)) return false;
@@ -85,6 +87,10 @@ bool ReadListTabsFile(ListTabs<T>& list, TQFile* file, uint32_t tag, uint32_t ma
             WriteLog("[%s::ReadListFile]タブ%dを読み込めませんでした。\n", owner, static_cast<int>(i));
             return false;
         }
+    }
+    if (wholeFile && RemainingBytes(file) != 0) {
+        WriteLog("[%s::ReadListFile]ファイルの種類が違います。\n", owner);
+        return false;
     }
     return true;
 }

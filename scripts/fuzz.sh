@@ -34,7 +34,7 @@ flags=(-std=c++17 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -DTQ_NATIVE=1
        -fsanitize=address,undefined -fno-sanitize-recover=all -Wno-invalid-source-encoding)
 
 # The portable library sources (no "Win32" in the name), compiled once.
-mapfile -t sources < <(cd "$src" && find core raster win32 document docwindow/exchange plugins/codecpack render3d -name '*.cpp' ! -name '*Win32*' | sort)
+mapfile -t sources < <(cd "$src" && find core raster win32 document paths docwindow/exchange plugins/codecpack render3d -name '*.cpp' ! -name '*Win32*' | sort)
 sources+=(tests/fuzz/FuzzTargets.cpp)
 compile() { # source
   local o="$out/obj/${1//\//_}.o"

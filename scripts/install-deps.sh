@@ -12,6 +12,7 @@ packages=(
   xdotool  # the end-to-end journeys drive the program with it
   libmypaint-dev  # the dab benchmark's reference renderer only
   libstb-dev  # the BMP codec benchmark's peer only
+  libopencv-imgproc-dev  # the adjustment benchmark's peer only
 )
 
 missing=()

@@ -8,6 +8,8 @@
 #include "core/io/TQInflate.h"
 #include "core/io/TQMemoryFile.h"
 #include "document/LayerObject.h"
+#include "paths/LayerObjectPath.h"
+#include "paths/PathLayerFactory.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ LayerObject* ReadClipboardLayer(const ClipboardBlockView& block, LayerOwner* own
     file->Attach(block.data, 0, block.length);
     TQInflate stream(kTQContainerId);
     if (stream.Open(file) == 0) return nullptr;
-    LayerObject* layer = CreateLayerObject(kind, owner, &stream);
+    LayerObject* layer = CreateLayerObjectWithPaths(kind, owner, &stream);
     if (!layer) {
         WriteLog("[ReadClipboardLayer]クリップボードのレイヤーを読み込めませんでした。\n");
         return nullptr;
@@ -80,6 +82,25 @@ LayerObject* ReadClipboardLayer(const ClipboardBlockView& block, LayerOwner* own
         return nullptr;
     }
     return layer;
+}
+
+int32_t ReadClipboardPathObjects(const ClipboardBlockView& block, LayerObjectPath* target, LayerOwner* owner)
+{
+    if (block.kind != kClipboardKindPathObjects || !target || !block.data || block.length <= 0) return -1;
+    TQMemoryFile* file = new TQMemoryFile;
+    file->Attach(block.data, 0, block.length);
+    TQInflate stream(kTQContainerId);
+    if (stream.Open(file) == 0) return -1;
+    const int32_t count = target->ReadSubLayerList(owner, &stream, 0, kLayerDataVersion);
+    if (count < 0) WriteLog("[ReadClipboardPathObjects]クリップボードのパスを読み込めませんでした。\n");
+    return count;
+}
+
+bool WriteClipboardPathObjectsBlock(LayerObjectPath* layer, const TQArray<int32_t>& indexes, TQMemoryFile& out)
+{
+    if (!layer || indexes.GetCount() < 1) return false;
+    return WriteClipboardBlock(out, kClipboardKindPathObjects,
+                               [&](TQMemoryFile& file) { return layer->WriteSubLayers(&file, &indexes); });
 }
 
 size_t GetClipboardPixelBlockSize(int32_t width, int32_t height)
@@ -104,17 +125,9 @@ void WriteClipboardPixelHeader(void* block, const VMRect& rect)
 
 bool WriteClipboardLayerBlock(LayerObject* layer, TQMemoryFile& out)
 {
-    if (!layer || !out.Create(8192, false)) return false;
-    uint8_t frame[kClipboardFrameBytes];
-    PutLE32(frame, layer->GetKind());
-    PutLE32(frame + 4, 0);
-    if (!out.Write(frame, 0, kClipboardFrameBytes)) return false;
-    if (!layer->WriteHeader(&out) || !layer->WriteBody(&out) || out.HasWriteFailed()) return false;
-    const int64_t size = out.GetSize();
-    if (size - kClipboardFrameBytes > INT32_MAX) return false;
-    PutLE32(frame + 4, static_cast<int32_t>(size - kClipboardFrameBytes));
-    if (!out.Seek(4, 0) || !out.Write(frame + 4, 0, 4) || !out.Seek(size, 0)) return false;
-    return !out.HasWriteFailed();
+    if (!layer) return false;
+    return WriteClipboardBlock(out, layer->GetKind(),
+                               [&](TQMemoryFile& file) { return layer->WriteHeader(&file) && layer->WriteBody(&file); });
 }
 
 VMRect PlacePastedRect(const VMRect& rect, int32_t canvasWidth, int32_t canvasHeight)

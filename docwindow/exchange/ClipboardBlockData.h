@@ -9,7 +9,8 @@
 //   2, 3, 4, 6 one layer (its kind code): the layer record, stored header
 //     then body (document/LayerObject.h), written plain; a reader also takes
 //     it inside a compressed container (id 0xFA41).
-//   5 path objects: a path layer's sub-layer list.
+//   5 path objects: a path layer's sub-layer list (LayerObjectPath::
+//     WriteSubLayers: the brush table, the count, the tagged records).
 // Records are read as data version 14.
 //
 // Any program can put a block on the clipboard, so a block is outside
@@ -24,12 +25,13 @@
 #include <stdint.h>
 
 #include "core/containers/TQArray.h"
+#include "core/io/TQMemoryFile.h"
 #include "core/vm/VMIntSeq.h"
 #include "raster/pixels/TQColor64.h"
 
 class LayerObject;
+class LayerObjectPath;
 class LayerOwner;
-class TQMemoryFile;
 
 // Kinds of the block.
 const int32_t kClipboardKindPixels = 1;
@@ -72,12 +74,43 @@ int32_t ParseClipboardPixels(const ClipboardBlockView& block, ClipboardPixelRect
 // record any check refuses.
 LayerObject* ReadClipboardLayer(const ClipboardBlockView& block, LayerOwner* owner);
 
+// The path objects of a kind 5 block inserted into target at its current
+// sub-layer (LayerObjectPath::ReadSubLayerList), their brushes joining the
+// owner's pool: the number inserted, or -1 for another kind or a list any
+// check refuses (nothing inserted).
+int32_t ReadClipboardPathObjects(const ClipboardBlockView& block, LayerObjectPath* target, LayerOwner* owner);
+// The frame and sub-layer list of a kind 5 block of the listed sub-layers
+// of layer in a new memory file; false for an empty list, an index outside
+// the layer or a failed write.
+bool WriteClipboardPathObjectsBlock(LayerObjectPath* layer, const TQArray<int32_t>& indexes, TQMemoryFile& out);
+
 // Bytes of a kind 1 block of w x h pixels, 0 when that is no valid block
 // (a side outside 1..5120).
 size_t GetClipboardPixelBlockSize(int32_t width, int32_t height);
 // The frame and the rectangle at the start of such a block; the pixels
 // follow at offset 24.
 void WriteClipboardPixelHeader(void* block, const VMRect& rect);
+
+// A block of kind in a new memory file (growing in steps of 8192 bytes):
+// the frame, then what write (called with the file) puts there, the length
+// patched in afterwards. False when anything fails.
+template <typename F>
+bool WriteClipboardBlock(TQMemoryFile& out, int32_t kind, F write)
+{
+    if (!out.Create(8192, false)) return false;
+    uint8_t frame[kClipboardFrameBytes];
+    for (int32_t k = 0; k < 4; ++k) {
+        frame[k] = static_cast<uint8_t>(static_cast<uint32_t>(kind) >> (8 * k));
+        frame[4 + k] = 0;
+    }
+    if (!out.Write(frame, 0, kClipboardFrameBytes) || !write(out) || out.HasWriteFailed()) return false;
+    const int64_t size = out.GetSize();
+    if (size - kClipboardFrameBytes > INT32_MAX) return false;
+    const uint32_t length = static_cast<uint32_t>(size - kClipboardFrameBytes);
+    for (int32_t k = 0; k < 4; ++k) frame[4 + k] = static_cast<uint8_t>(length >> (8 * k));
+    if (!out.Seek(4, 0) || !out.Write(frame + 4, 0, 4) || !out.Seek(size, 0)) return false;
+    return !out.HasWriteFailed();
+}
 
 // The frame and record of a layer block (kind = the layer's kind) written
 // into a new memory file; false when the layer refuses to write itself.

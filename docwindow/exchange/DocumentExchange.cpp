@@ -6,11 +6,18 @@
 #include <string.h>
 
 #include "core/TQLog.h"
+#include "core/io/TQInflate.h"
 #include "core/text/TQStringUtil.h"
 #include "docwindow/exchange/DocumentExport.h"
+#include "docwindow/exchange/PathExchange.h"
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
 #include "document/Tq2ImageSaver.h"
+#include "paths/LayerObjectPath.h"
+#include "paths/PathBrushObject.h"
+#include "paths/PathBrushPool.h"
+#include "paths/PathLayerFactory.h"
+#include "paths/PathObject.h"
 
 namespace {
 
@@ -146,13 +153,42 @@ int32_t ReadSubLayer(ImageAccess* loader, int32_t i, int32_t j, DocumentBuilder&
     return code;
 }
 
-// Layer i: a raster layer, or a path layer with its sub-layers.
+// The walk's reader of whole layer records: the builder makes the layer.
+class RecordReader : public LayerRecordReader {
+public:
+    explicit RecordReader(DocumentBuilder& builder) : builder_(builder), layer(nullptr), code(15) {}
+    bool ReadLayerRecord(int32_t kind, TQInflate* stream) override
+    {
+        if (layer) return false;
+        code = builder_.ReadLayerRecord(kind, stream, layer);
+        return code == 0 && layer;
+    }
+
+private:
+    DocumentBuilder& builder_;
+
+public:
+    LayerObject* layer;
+    int32_t code;
+};
+
+// Layer i: a raster layer, a path layer with its sub-layers, or a layer
+// that comes as its whole record.
 int32_t ReadLayer(ImageAccess* loader, int32_t i, DocumentBuilder& builder, DocumentLoadInfo& info)
 {
     LoaderHeader h(false);
     if (!loader->GetLayerInfo(i, h.name, &h.blendMode, &h.opacity, &h.visible, &h.maskWithBelow, &h.protectOpacity,
                               &h.locked, &h.groupId, &h.subLayerCount)) {
         return 3;
+    }
+    if (h.subLayerCount == kImageLayerRecord && loader->HasLayerRecords()) {
+        RecordReader reader(builder);
+        const bool read = loader->GetLayerRecord(i, &reader);
+        LayerObject* layer = reader.layer;
+        int32_t code = read && layer ? 0 : (reader.code > 0 ? reader.code : 15);
+        if (code == 0 && !builder.AppendLayer(layer)) code = 2;
+        if (code != 0 && layer) delete layer;
+        return code;
     }
     const TQString name = LayerName(h, builder);
     LayerObject* layer = nullptr;
@@ -220,6 +256,97 @@ bool DocumentBuilder::InsertSubLayer(LayerObject* pathLayer, int32_t index, Laye
     return pathLayer->InsertSubLayer(index, subLayer) >= 0;
 }
 
+int32_t DocumentBuilder::ReadLayerRecord(int32_t kind, TQInflate* stream, LayerObject*& out)
+{
+    out = nullptr;
+    if (!stream || (kind != kLayerKindDraw && kind != kLayerKindText && kind != kLayerKindPath)) return 15;
+    LayerObject* layer = CreateLayerObjectWithPaths(kind, GetOwner(), stream);
+    LayerObjectDraw* raster = layer ? dynamic_cast<LayerObjectDraw*>(layer) : nullptr;
+    if (!raster) {
+        delete layer;
+        return 15;
+    }
+    // Sized first, so that the body's blocks (and the sub-layers made for
+    // it) are kept inside the canvas as they are read.
+    raster->SetCanvasSize(canvasWidth, canvasHeight, false);
+    if (!raster->ReadBody(GetOwner(), stream, 0, kLayerDataVersion)) {
+        delete raster;
+        return 15;
+    }
+    raster->SetCanvasSize(canvasWidth, canvasHeight, true);
+    out = raster;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// PathDocumentBuilder
+
+PathDocumentBuilder::~PathDocumentBuilder()
+{
+    for (int32_t i = 0; i < brushes_.GetCount(); ++i) brushes_[i]->Release();
+    brushes_.Clear();
+}
+
+int32_t PathDocumentBuilder::AddPathBrush(const PathBrushInfo& info)
+{
+    PathBrushObject* brush = new (std::nothrow) PathBrushObject();
+    if (!brush) return 2;
+    ApplyPathBrushInfo(info, *brush);
+    brush->tableId = -1;
+    PathDocument* document = GetPathDocument(GetOwner());
+    PathBrushObject* taken = document ? document->TakeReadBrush(brush) : brush;
+    if (!taken) return 2;
+    if (brushes_.Add(taken) < 0) {
+        if (taken == brush && !document) delete brush;
+        return 2;
+    }
+    taken->Acquire();
+    return 0;
+}
+
+int32_t PathDocumentBuilder::CreatePathLayer(const char* name, LayerObject*& out)
+{
+    out = new (std::nothrow) LayerObjectPath(GetOwner(), name ? name : "", canvasWidth, canvasHeight);
+    return out ? 0 : 2;
+}
+
+int32_t PathDocumentBuilder::CreatePathObject(const char* name, int32_t pointCount, LayerObject*& out)
+{
+    out = nullptr;
+    if (pointCount < 1 || pointCount > kMaxLoaderPathPoints) return 15;
+    PathObject* path = new (std::nothrow) PathObject(GetOwner(), name ? name : "", canvasWidth, canvasHeight);
+    if (!path) return 2;
+    if (!path->points.SetSize(pointCount)) {
+        delete path;
+        return 2;
+    }
+    out = path;
+    return 0;
+}
+
+bool PathDocumentBuilder::SetPathPoint(LayerObject* layer, int32_t index, const PathPointInfo& point, int32_t brush)
+{
+    PathObject* path = layer ? dynamic_cast<PathObject*>(layer) : nullptr;
+    if (!path || index < 0 || index >= path->points.GetCount()) return false;
+    if (brush >= brushes_.GetCount()) return false;
+    PathCP& cp = path->points[index].cp;
+    if (!ApplyPathPointInfo(point, cp)) return false;
+    cp.SetBrush(brush >= 0 ? brushes_[brush] : nullptr);
+    cp.SetPressure(nullptr);
+    path->points[index].dirty = true;
+    return true;
+}
+
+bool PathDocumentBuilder::SetPathFill(LayerObject* layer, const PathFillInfo& fill, int32_t brush)
+{
+    PathObject* path = layer ? dynamic_cast<PathObject*>(layer) : nullptr;
+    if (!path || brush >= brushes_.GetCount()) return false;
+    if (!ApplyPathFillInfo(fill, *path)) return false;
+    path->SetFillBrush(brush >= 0 ? brushes_[brush] : nullptr);
+    path->Flatten(0.0, true);
+    return true;
+}
+
 TQString TakeLoaderName(const char* buffer)
 {
     if (!buffer) return TQString();
@@ -253,6 +380,8 @@ int32_t ReadDocumentFromLoader(ImageAccess* loader, DocumentBuilder& builder, Do
     info.layerCount = layerCount;
 
     if (!builder.MakeCanvas(width, height, info.canvasColour, (info.canvasColour >> 24) == 0)) return 2;
+    builder.canvasWidth = width;
+    builder.canvasHeight = height;
     if (IsLoaderGridUsable(grid)) builder.SetGrid(grid);
     if (!builder.GetScratch()) return 2;
 
@@ -318,15 +447,90 @@ bool PrepareLayerPixels(LayerObject* layer, const DocumentSource& source)
     return true;
 }
 
-bool WriteLayer(ImageAccess* saver, LayerObject* layer, int32_t index, int32_t layerMode, const DocumentSource& source)
+// The path brushes of the written paths, numbered from 1 in the order
+// first met (a brush's number is its index + 1).
+class BrushNumbers {
+public:
+    ~BrushNumbers()
+    {
+        for (int32_t i = 0; i < brushes.GetCount(); ++i) brushes[i]->Release();
+    }
+    // 0 for none or a brush not numbered.
+    int32_t NumberOf(const PathBrushObject* brush) const
+    {
+        if (!brush) return 0;
+        for (int32_t i = 0; i < brushes.GetCount(); ++i) {
+            if (brushes[i] == brush) return i + 1;
+        }
+        return 0;
+    }
+    bool Add(PathBrushObject* brush)
+    {
+        if (!brush || NumberOf(brush) > 0) return true;
+        if (brushes.Add(brush) < 0) return false;
+        brush->Acquire();
+        return true;
+    }
+    TQArray<PathBrushObject*> brushes;  // one reference each
+};
+
+// The path object whose control points a saver with paths receives: a live
+// path object with points, else null (it goes as its pixels).
+PathObject* PathDataOf(LayerObject* sub, bool paths)
 {
-    const int32_t subLayerCount = (layerMode < 0 && layer->HoldsSubLayers(false)) ? layer->GetSubLayerCount() : -1;
+    if (!paths || !sub || !sub->IsPathObject(false)) return nullptr;
+    PathObject* path = dynamic_cast<PathObject*>(sub);
+    return path && path->points.GetCount() > 0 ? path : nullptr;
+}
+
+// How the walk writes a layer.
+struct SaveMode {
+    int32_t layerMode;
+    bool paths;    // path exchange records
+    bool records;  // whole layer records
+};
+
+bool WritesAsRecord(LayerObject* layer, const SaveMode& mode)
+{
+    return mode.records && layer->HoldsSubLayers(true);
+}
+
+bool WritesSubLayers(LayerObject* layer, const SaveMode& mode)
+{
+    return mode.layerMode < 0 && !WritesAsRecord(layer, mode) && layer->HoldsSubLayers(false);
+}
+
+bool WritePathData(ImageAccess* saver, int32_t index, int32_t k, PathObject* path, const BrushNumbers& numbers)
+{
+    for (int32_t p = 0; p < path->points.GetCount(); ++p) {
+        const PathCP& cp = path->points[p].cp;
+        const PathPointInfo point = MakePathPointInfo(cp, numbers.NumberOf(cp.brush));
+        if (!saver->SetPathCp(index, k, p, &point)) return false;
+    }
+    const PathFillInfo fill =
+        MakePathFillInfo(*path, path->fillKind == kPathFillTile ? numbers.NumberOf(path->GetFillBrush()) : 0);
+    return saver->SetPathFill(index, k, &fill);
+}
+
+bool WriteLayer(ImageAccess* saver, LayerObject* layer, int32_t index, const SaveMode& mode,
+                const DocumentSource& source, const BrushNumbers& numbers)
+{
+    const bool record = WritesAsRecord(layer, mode);
+    const int32_t subLayerCount =
+        record ? kImageLayerRecord : (WritesSubLayers(layer, mode) ? layer->GetSubLayerCount() : -1);
     TQString name = layer->GetName();
     if (!name.NullTerminate()) return false;
     if (!saver->SetLayerInfo(index, name.data, layer->blendMode, layer->opacity, layer->visible ? 1 : 0,
                              layer->maskWithBelow ? 1 : 0, layer->protectOpacity ? 1 : 0, layer->locked ? 1 : 0,
                              layer->GetGroupId(), subLayerCount)) {
         return false;
+    }
+    if (record) {
+        if (layer->IsPagedOut() && !layer->PageIn(true)) {
+            WriteLog("[WriteDocumentToSaver]レイヤーを作業ファイルから読み込めませんでした。\n");
+            return false;
+        }
+        return saver->SetLayerRecord(index, layer);
     }
     if (subLayerCount < 0) {
         return PrepareLayerPixels(layer, source) && saver->SetLayerPixel(index, -1, source.scratch);
@@ -336,9 +540,8 @@ bool WriteLayer(ImageAccess* saver, LayerObject* layer, int32_t index, int32_t l
         if (!sub) return false;
         TQString subName = sub->GetName();
         if (!subName.NullTerminate()) return false;
-        // Incomplete: path objects go as their pixels (no control points)
-        // until the vector paths give their point and fill records.
-        const int32_t pointCount = 0;
+        PathObject* path = PathDataOf(sub, mode.paths);
+        const int32_t pointCount = path ? path->points.GetCount() : 0;
         int32_t wantPixels = 0;
         if (!saver->SetSubLayerInfo(index, k, subName.data, sub->blendMode, sub->opacity, sub->visible ? 1 : 0,
                                     sub->maskWithBelow ? 1 : 0, sub->protectOpacity ? 1 : 0, sub->locked ? 1 : 0,
@@ -348,6 +551,7 @@ bool WriteLayer(ImageAccess* saver, LayerObject* layer, int32_t index, int32_t l
         if (pointCount < 1 || wantPixels != 0) {
             if (!PrepareLayerPixels(sub, source) || !saver->SetLayerPixel(index, k, source.scratch)) return false;
         }
+        if (path && !WritePathData(saver, index, k, path, numbers)) return false;
     }
     return true;
 }
@@ -362,10 +566,27 @@ bool WriteDocumentToSaver(ImageAccess* saver, const DocumentSource& source, int3
     const int32_t count = source.layers->GetCount();
     if (count < 1 || layerIndex < -1 || layerIndex >= count) return false;
 
-    // Incomplete: the path brushes in use are numbered once the vector
-    // paths exist; until then a document has none to send.
-    if (layerMode < 1) saver->HasPaths();
-    const int32_t brushCount = 0;
+    SaveMode mode;
+    mode.layerMode = layerMode;
+    mode.paths = layerMode < 1 && saver->HasPaths();
+    mode.records = layerMode < 0 && saver->HasLayerRecords();
+    // The brushes of the path objects whose points are written.
+    BrushNumbers numbers;
+    if (mode.paths) {
+        for (int32_t i = 0; i < count; ++i) {
+            LayerObject* layer = (*source.layers)[i];
+            if ((layerIndex >= 0 && i != layerIndex) || !layer || !WritesSubLayers(layer, mode)) continue;
+            for (int32_t k = 0; k < layer->GetSubLayerCount(); ++k) {
+                PathObject* path = PathDataOf(layer->GetSubLayer(k), true);
+                if (!path) continue;
+                for (int32_t p = 0; p < path->points.GetCount(); ++p) {
+                    if (!numbers.Add(path->points[p].cp.brush)) return false;
+                }
+                if (path->fillKind == kPathFillTile && !numbers.Add(path->GetFillBrush())) return false;
+            }
+        }
+    }
+    const int32_t brushCount = numbers.brushes.GetCount();
     const int32_t written = (layerMode < 1 && layerIndex == -1) ? count : 1;
     if (!saver->SetInfo(source.width, source.height, written, source.canvasColour, &source.grid, brushCount))
         return false;
@@ -377,12 +598,16 @@ bool WriteDocumentToSaver(ImageAccess* saver, const DocumentSource& source, int3
                              source.scratch);
         if (!saver->SetThumbnail(tw, th, source.scratch)) return false;
     }
+    for (int32_t b = 0; b < brushCount; ++b) {
+        const PathBrushInfo info = MakePathBrushInfo(*numbers.brushes[b]);
+        if (!saver->SetPathBrush(b, &info)) return false;
+    }
 
     if (layerMode < 1) {
         for (int32_t i = 0; i < count; ++i) {
             if (layerIndex >= 0 && i != layerIndex) continue;
             LayerObject* layer = (*source.layers)[i];
-            if (!layer || !WriteLayer(saver, layer, layerIndex >= 0 ? 0 : i, layerMode, source)) return false;
+            if (!layer || !WriteLayer(saver, layer, layerIndex >= 0 ? 0 : i, mode, source, numbers)) return false;
         }
         return true;
     }

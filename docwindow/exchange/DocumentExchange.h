@@ -12,6 +12,12 @@
 // path brushes and control points are bounded before anything is sized by
 // them; records of path brushes, control points and fills are checked
 // against their ranges.
+//
+// A source or sink with whole layer records (the native document) takes a
+// layer that holds sub-layers as its stored record, which keeps its paths
+// exactly; every other one gets the path exchange records: the brushes the
+// written paths use, numbered from 1 in the order first met, each path
+// object's control points and fill.
 #pragma once
 
 #include <stdint.h>
@@ -23,6 +29,8 @@
 
 class LayerObject;
 class LayerOwner;
+class PathBrushObject;
+class TQInflate;
 
 // Largest canvas side a document takes from a loader.
 const int32_t kDocumentMaxSide = 5120;
@@ -82,6 +90,33 @@ public:
     // Inserts the finished sub-layer at index of the path layer (one
     // reference taken); false when the list cannot grow.
     virtual bool InsertSubLayer(LayerObject* pathLayer, int32_t index, LayerObject* subLayer);
+    // A whole layer record of the kind code at the stream's position: a
+    // raster, text or path layer of the canvas size read from it (its
+    // pixels kept inside the canvas). 0 with the new layer (no reference
+    // taken), 15 for another kind or a record refused, 2 no memory.
+    virtual int32_t ReadLayerRecord(int32_t kind, TQInflate* stream, LayerObject*& out);
+
+    // The canvas size, set by the walk once the canvas was made.
+    int32_t canvasWidth = 0;
+    int32_t canvasHeight = 0;
+};
+
+// A builder of the path model's own kinds: path layers and path objects of
+// the owner, path brushes joined to the owner's pool (when it is a path
+// document, paths/PathBrushPool.h) with their images looked up there. The
+// document window's builder derives from it.
+class PathDocumentBuilder : public DocumentBuilder {
+public:
+    ~PathDocumentBuilder() override;
+
+    int32_t AddPathBrush(const PathBrushInfo& brush) override;
+    int32_t CreatePathLayer(const char* name, LayerObject*& out) override;
+    int32_t CreatePathObject(const char* name, int32_t pointCount, LayerObject*& out) override;
+    bool SetPathPoint(LayerObject* path, int32_t index, const PathPointInfo& point, int32_t brush) override;
+    bool SetPathFill(LayerObject* path, const PathFillInfo& fill, int32_t brush) override;
+
+private:
+    TQArray<PathBrushObject*> brushes_;  // the loader's brushes in order, one reference each
 };
 
 // What a load found besides the layers.
@@ -134,7 +169,8 @@ ImageGridInfo MakeDocumentGridInfo(bool ownGrid, bool gridOn, int32_t cellWidth,
 
 // The saver's walk: IsSaver, HasPaths (layer modes), SetInfo, the
 // thumbnail when wanted, the path brushes, then the layers (layerMode 0:
-// every layer's own pixels; below 0: with their sub-layers) or, with
+// every layer's own pixels; below 0: with their sub-layers, a layer that
+// holds sub-layers as its whole record where the saver takes records) or, with
 // layerMode 1 or more, one merged image (the composite flattened or not by
 // keepAlpha and alphaThreshold; one layer's pixels with layerIndex >= 0).
 // layerIndex -1 writes the whole document, else only that layer, as layer

@@ -124,8 +124,9 @@ int32_t ImportLayersFromSource(ImageAccess* loader, const char* title, int32_t c
     result.sourceWidth = w;
     result.sourceHeight = h;
     result.sourceLayers = count;
-    // Incomplete: path brushes join the document's pool once the vector
-    // paths exist; path layers are refused below, so nothing refers to them.
+    // Incomplete: the import of path layers (their path brushes joining the
+    // document's pool) is not built yet; path layers are refused below, so
+    // no brush is referred to.
 
     // The source's pixels come at its own size; the layer keeps what lies
     // inside the canvas.
@@ -144,9 +145,9 @@ int32_t ImportLayersFromSource(ImageAccess* loader, const char* title, int32_t c
             code = 3;
             break;
         }
-        // Incomplete: layers holding sub-layers (path layers) are taken once
-        // the vector paths exist.
-        if (header.subLayerCount >= 0) {
+        // Incomplete: layers holding sub-layers (path layers, with their
+        // sub-layers or as whole records) are not imported yet.
+        if (header.subLayerCount >= 0 || (header.subLayerCount == kImageLayerRecord && loader->HasLayerRecords())) {
             code = 3;
             break;
         }

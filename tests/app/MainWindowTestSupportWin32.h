@@ -20,6 +20,7 @@
 #include "docwindow/DocumentWindow.h"
 #include "document/Tq2ImageSaver.h"
 #include "resources/resource.h"
+#include "tests/support/DialogDriverWin32.h"
 #include "tests/win32/TQWin32TestSupport.h"
 #include "win32/TQWin32MessageBox.h"
 
@@ -195,54 +196,8 @@ inline std::wstring Wide(const std::string& text)
     return out;
 }
 
-// Works a modal dialog from a timer while its loop runs: each step gets
-// the dialog's page and answers true when it is done; the next step runs
-// at the next tick. The steps end with the one that closes the dialog.
-class DialogDriver {
-public:
-    DialogDriver(const wchar_t* title, std::vector<std::function<bool(HWND page)>> steps)
-        : title_(title), steps_(std::move(steps))
-    {
-        current() = this;
-        timer_ = SetTimer(nullptr, 0, 30, &DialogDriver::Tick);
-    }
-    ~DialogDriver()
-    {
-        if (timer_) KillTimer(nullptr, timer_);
-        if (current() == this) current() = nullptr;
-    }
-    bool Finished() const { return next_ >= steps_.size(); }
-    // The page of the dialog while it is shown.
-    HWND Page() const
-    {
-        HWND frame = FindWindowW(nullptr, title_);
-        return frame ? FindWindowExW(frame, nullptr, L"#32770", nullptr) : nullptr;
-    }
-
-private:
-    static DialogDriver*& current()
-    {
-        static DialogDriver* driver = nullptr;
-        return driver;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        DialogDriver* d = current();
-        if (!d || d->running_ || d->Finished()) return;
-        HWND page = d->Page();
-        if (!page || !IsWindowVisible(page)) return;
-        // A step may run a nested loop (a message box); no tick runs inside.
-        d->running_ = true;
-        if (d->steps_[d->next_](page)) ++d->next_;
-        d->running_ = false;
-    }
-
-    const wchar_t* title_;
-    std::vector<std::function<bool(HWND)>> steps_;
-    size_t next_ = 0;
-    bool running_ = false;
-    UINT_PTR timer_ = 0;
-};
+// Works a modal dialog from a timer (tests/support/DialogDriverWin32.h).
+using tqtest::DialogDriver;
 
 inline void SetItemText(HWND page, int32_t id, const char* text)
 {

@@ -69,6 +69,16 @@ bool WriteV14Document(Tq2ImageSaver& saver)
            saver.SetLayerPixel(2, -1, rows.data());
 }
 
+// What the writer makes of that document: the version-14 layout under the
+// current version number (layers without whole records are stored as in
+// version 14).
+Bytes WrittenGolden()
+{
+    Bytes golden = Fixture("tq2-v14.bin");
+    if (golden.size() >= 8) docsupport::SetI32(golden, 4, kTq2Version);
+    return golden;
+}
+
 Bytes WrittenV14Container()
 {
     Tq2ImageSaver saver;
@@ -141,7 +151,7 @@ std::string TempPath(const std::string& folder, const char* name)
 
 TEST(Tq2Document, WriterProducesTheGoldenStream)
 {
-    const Bytes golden = Fixture("tq2-v14.bin");
+    const Bytes golden = WrittenGolden();
     ASSERT_FALSE(golden.empty());
     const Bytes container = WrittenV14Container();
     ASSERT_GE(container.size(), 2u);
@@ -352,9 +362,19 @@ TEST(Tq2Document, WriterRefusesWhatTheReaderWouldRefuse)
          [](Tq2ImageSaver& s, const uint32_t*) {
              return s.SetInfo(4, 4, 1, 0, nullptr, 0) && s.SetLayerInfo(0, "a", 0, 100, 1, 0, 0, 0, -1, -1);
          }},
-        {"sub-layer count -2",
+        {"sub-layer count -3",
          [](Tq2ImageSaver& s, const uint32_t*) {
-             return s.SetInfo(4, 4, 1, 0, nullptr, 0) && s.SetLayerInfo(0, "a", 0, 100, 1, 0, 0, 0, 0, -2);
+             return s.SetInfo(4, 4, 1, 0, nullptr, 0) && s.SetLayerInfo(0, "a", 0, 100, 1, 0, 0, 0, 0, -3);
+         }},
+        {"a layer record announced and pixels given",
+         [](Tq2ImageSaver& s, const uint32_t* p) {
+             return s.SetInfo(4, 4, 1, 0, nullptr, 0) && s.SetLayerInfo(0, "a", 0, 100, 1, 0, 0, 0, 0, -2) &&
+                    s.SetLayerPixel(0, -1, p);
+         }},
+        {"a layer record without its layer",
+         [](Tq2ImageSaver& s, const uint32_t*) {
+             return s.SetInfo(4, 4, 1, 0, nullptr, 0) && s.SetLayerInfo(0, "a", 0, 100, 1, 0, 0, 0, 0, -2) &&
+                    s.SetLayerRecord(0, nullptr);
          }},
         {"more layers than announced",
          [](Tq2ImageSaver& s, const uint32_t* p) {
@@ -412,7 +432,7 @@ TEST(Tq2Document, DamagedDocumentsAreRefusedCleanly)
         size_t keep;  // with SIZE_MAX: bytes kept
     } cases[] = {
         {"signature", 0, 0x33615154, 0},
-        {"version 15", 4, 15, 0},
+        {"version 16", 4, 16, 0},
         {"version -1", 4, -1, 0},
         {"width 0", 8, 0, 0},
         {"negative width", 8, -8, 0},
@@ -430,7 +450,7 @@ TEST(Tq2Document, DamagedDocumentsAreRefusedCleanly)
         {"name length 61", 108, 61, 0},
         {"negative name length", 108, -1, 0},
         {"group -1", 112, -1, 0},
-        {"sub-layer count -2", 116, -2, 0},
+        {"sub-layer count -2 in version 14", 116, -2, 0},
         {"sub-layer count beyond the stream", 116, 100000, 0},
         {"rectangle right beyond the canvas", 132, 9, 0},
         {"rectangle negative left", 124, -1, 0},
@@ -647,7 +667,7 @@ TEST(Tq2Document, SavesOverAnOlderDocumentAndReadsItFromDisk)
     Tq2ImageLoader loader;
     ASSERT_EQ(1, loader.Open(path.c_str(), false));
     EXPECT_TRUE(WalkDocument(loader));
-    EXPECT_EQ(Fixture("tq2-v14.bin"), Inflated(ReadWholeFile(path)));
+    EXPECT_EQ(WrittenGolden(), Inflated(ReadWholeFile(path)));
 }
 
 TEST(Tq2Document, FailedSavesLeaveTheOldDocumentWhole)

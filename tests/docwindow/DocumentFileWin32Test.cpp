@@ -86,7 +86,7 @@ TEST_F(DocumentFile, LoaderRefusalsLeaveTheDocumentEmpty)
         {"no layers", [](ScriptedLoader& l) { l.layerCount = 0; }, 3},
         {"layer header refused", [](ScriptedLoader& l) { l.layers[1].failInfo = true; }, 3},
         {"pixels refused", [](ScriptedLoader& l) { l.layers[0].failPixels = true; }, 15},
-        {"a layer with sub-layers", [](ScriptedLoader& l) { l.layers[1].subLayerCount = 1; }, 15},
+        {"a sub-layer the loader does not give", [](ScriptedLoader& l) { l.layers[1].subLayerCount = 1; }, 3},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(MakeCanvas(10, 10));

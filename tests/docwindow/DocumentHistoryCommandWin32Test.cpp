@@ -205,7 +205,7 @@ TEST(CommandReplayTable, MeaningfulnessOfTheRecords)
 
     EditSubLayerDocumentHistoryProc edit(nullptr, -1, 0, 0, nullptr, 0, VMRect());
     EXPECT_FALSE(edit.IsMeaningful());
-    PathSelectStatusHistoryProc none(nullptr, SavedPathSelection(), 0);
+    PathSelectStatusHistoryProc none(nullptr, PathSelectStatus(), 0);
     EXPECT_FALSE(none.IsMeaningful());
 }
 

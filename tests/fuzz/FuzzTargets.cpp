@@ -17,6 +17,11 @@
 #include "document/LayerObjectDraw.h"
 #include "document/LayerOwner.h"
 #include "document/Tq2ImageLoader.h"
+#include "paths/LayerObjectPath.h"
+#include "paths/PathBrushPool.h"
+#include "paths/PathLayerFactory.h"
+#include "paths/PathObject.h"
+#include "paths/PathSelection.h"
 #include "plugins/codecpack/BmpFile.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/bitmap/TQBitmapReader.h"
@@ -260,8 +265,108 @@ int FuzzIni(const uint8_t* data, size_t size)
     return 0;
 }
 
+// What a document does with a path layer it read: every path flattened at
+// a view zoom and hit-tested, the layer written back whole and as a
+// sub-layer list.
+void UsePathLayer(LayerObjectPath& layer)
+{
+    for (int32_t i = 0; i < layer.GetSubLayerCount(); ++i) {
+        PathObject* path = layer.GetPathObject(i, true);
+        if (path) path->Flatten(1.5, false);
+    }
+    PathSelectStatus hit;
+    layer.HitTest(TQVector2Dbl(20.5, 17.25), 1.0, &hit, false, true, true, false, -1, -1, -1, 0, true);
+    TQMemoryFile out;
+    if (out.Create(8192, false)) {
+        layer.WriteHeader(&out);
+        layer.WriteBody(&out);
+    }
+    TQArray<int32_t> all;
+    for (int32_t i = 0; i < layer.GetSubLayerCount(); ++i) all.Add(i);
+    TQMemoryFile list;
+    if (all.GetCount() > 0 && list.Create(8192, false)) layer.WriteSubLayers(&list, &all);
+}
+
+// A whole layer record of the native document, read as the load walk does.
+class FuzzRecordReader : public LayerRecordReader {
+public:
+    explicit FuzzRecordReader(PathDocument& document) : document_(document) {}
+    bool ReadLayerRecord(int32_t kind, TQInflate* stream) override
+    {
+        LayerObject* layer = CreateLayerObjectWithPaths(kind, &document_, stream);
+        if (!layer) return false;
+        layer->Acquire();
+        bool ok = layer->ReadBody(&document_, stream, 0, kLayerDataVersion);
+        LayerObjectPath* path = ok && layer->IsPathLayer(true) ? dynamic_cast<LayerObjectPath*>(layer) : nullptr;
+        if (path) UsePathLayer(*path);
+        layer->Release();
+        return ok;
+    }
+
+private:
+    PathDocument& document_;
+};
+
+// A path layer body (after its header): the first byte the data version
+// (0..14), then the body, read into a layer of a path document and used.
+int FuzzPathLayer(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > kMaxInput) return 0;
+    const int32_t version = data[0] % (kLayerDataVersion + 1);
+    TQInflate stream(kTQContainerId);
+    TQMemoryFile* file = FileOver(data + 1, size - 1);
+    if (!file || stream.Open(file, nullptr, "fuzz") == 0) return 0;
+    PathDocument document;
+    LayerObjectPath* layer = new (std::nothrow) LayerObjectPath(&document, "", 64, 48);
+    if (layer) {
+        layer->Acquire();
+        if (layer->ReadBody(&document, &stream, 0, version)) UsePathLayer(*layer);
+        layer->Release();
+    }
+    stream.Close();
+    return 0;
+}
+
+// The clipboard's path data as a paste takes it: path objects (kind 5)
+// inserted into a path layer at its current sub-layer, a path layer (kind
+// 4) read as a new layer; then used and written back as blocks.
+int FuzzClipboardPaths(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    ClipboardBlockView view;
+    if (!ParseClipboardBlock(data, size, view)) return 0;
+    PathDocument document;
+    if (view.kind == kClipboardKindPathObjects) {
+        LayerObjectPath* layer = new (std::nothrow) LayerObjectPath(&document, "", 64, 48);
+        if (!layer) return 0;
+        layer->Acquire();
+        layer->InsertSubLayer(0, new (std::nothrow) LayerObjectDraw(&document, "a", 64, 48));
+        layer->InsertSubLayer(1, new (std::nothrow) PathObject(&document, "b", 64, 48));
+        layer->SetCurrentSubLayer(1);
+        if (ReadClipboardPathObjects(view, layer, &document) > 0) {
+            UsePathLayer(*layer);
+            TQArray<int32_t> chosen;
+            chosen.Add(layer->GetCurrentSubLayer());
+            TQMemoryFile out;
+            WriteClipboardPathObjectsBlock(layer, chosen, out);
+        }
+        layer->Release();
+        return 0;
+    }
+    LayerObject* layer = ReadClipboardLayer(view, &document);
+    if (!layer) return 0;
+    layer->Acquire();
+    LayerObjectPath* path = layer->IsPathLayer(true) ? dynamic_cast<LayerObjectPath*>(layer) : nullptr;
+    if (path) UsePathLayer(*path);
+    TQMemoryFile out;
+    WriteClipboardLayerBlock(layer, out);
+    layer->Release();
+    return 0;
+}
+
 // The native document: the header, then every layer and sub-layer entry
-// with its pixels, as the document builder walks it, and the close.
+// with its pixels, or its whole record, as the document builder walks it,
+// and the close.
 int FuzzNativeDocument(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > kMaxInput) return 0;
@@ -278,7 +383,11 @@ int FuzzNativeDocument(const uint8_t* data, size_t size)
             if (!loader.GetLayerInfo(i, name, &blend, &opacity, &visible, &mask, &protect, &locked, &group, &subs))
                 break;
             bool ok = true;
-            if (subs < 0) {
+            if (subs == kImageLayerRecord) {
+                PathDocument document;
+                FuzzRecordReader reader(document);
+                ok = loader.GetLayerRecord(i, &reader);
+            } else if (subs < 0) {
                 ok = loader.GetLayerPixel(i, -1, pixels);
             } else {
                 for (int32_t k = 0; ok && k < subs; ++k) {
@@ -312,7 +421,7 @@ int FuzzClipboardBlock(const uint8_t* data, size_t size)
         }
         return 0;
     }
-    LayerOwner owner;
+    PathDocument owner;
     LayerObject* layer = ReadClipboardLayer(view, &owner);
     if (!layer) return 0;
     layer->Acquire();
@@ -478,6 +587,8 @@ const FuzzTarget kFuzzTargets[] = {
     {"ini", FuzzIni},
     {"native_document", FuzzNativeDocument},
     {"clipboard_block", FuzzClipboardBlock},
+    {"path_layer", FuzzPathLayer},
+    {"clipboard_paths", FuzzClipboardPaths},
     {"model", FuzzModel},
     {"layered_texture", FuzzLayeredTexture},
 };

@@ -12,6 +12,7 @@
 #include "core/io/TQMemoryFile.h"
 #include "document/BrushTip.h"
 #include "palettes/BrushListData.h"
+#include "palettes/BrushSettings.h"
 #include "palettes/PaletteData.h"
 #include "palettes/TextureListData.h"
 #include "raster/bitmap/TQBitmap.h"
@@ -307,6 +308,30 @@ TEST(BrushList, DamagedTabFilesAreRefusedWithTheListUnchanged)
     Reader reader(list);
     EXPECT_FALSE(data.ReadListFile(&reader.file));
     EXPECT_EQ(0, data.GetTabCount());
+}
+
+TEST(BrushList, TheBrushSettingsFileWithTheSameTagIsRefused)
+{
+    // BrushParam.dat starts with the same header; its first word (slot 0)
+    // would read as a list of no tabs.
+    BrushParamContent content;
+    const Bytes settings = Written([&](TQFile* f) { return WriteBrushParamFile(f, content); });
+    BrushListData data;
+    Reader reader(settings);
+    EXPECT_FALSE(data.ReadListFile(&reader.file));
+    // And the other way round.
+    BrushListData list;
+    ASSERT_TRUE(list.AddDefaultTabs(0xFFFFFFFFu));
+    const Bytes listFile = Written([&](TQFile* f) { return list.WriteListFile(f); });
+    Reader back(listFile);
+    BrushParamContent read;
+    EXPECT_FALSE(ReadBrushParamFile(&back.file, &read));
+    // Trailing bytes after a real list refuse it too.
+    Bytes trailing = listFile;
+    trailing.push_back(0);
+    Reader withTrailing(trailing);
+    BrushListData again;
+    EXPECT_FALSE(again.ReadListFile(&withTrailing.file));
 }
 
 // ---- texture list ------------------------------------------------------------------

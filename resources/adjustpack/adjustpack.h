@@ -1,0 +1,14 @@
+// Resource ids of the adjustment plug-in (adjustpack.rc).
+#pragma once
+
+#define IDD_ADJUST_MONO 205
+#define IDD_ADJUST_COMMON 206
+#define IDD_ADJUST_GRAY 207
+
+#define IDC_ADJUST_TARGET 1002
+#define IDC_ADJUST_GRAY_MODE 1003
+#define IDC_ADJUST_GRAY_COLOURING 1004
+#define IDC_ADJUST_THRESHOLD 1300
+#define IDC_ADJUST_THRESHOLD_EDIT 1301
+#define IDC_ADJUST_THRESHOLD_SPIN 1302
+#define IDC_ADJUST_PREVIEW 1303
