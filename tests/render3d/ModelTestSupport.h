@@ -33,4 +33,29 @@ inline TQModelObject* LoadedModel(const Model& m)
     return model;
 }
 
+// While it lives, the model allocator grants that many blocks and refuses
+// every later one.
+class AllocationsGranted {
+public:
+    explicit AllocationsGranted(int32_t count)
+    {
+        Left() = count;
+        SetModelAllocateFunction(Allocate);
+    }
+    ~AllocationsGranted() { SetModelAllocateFunction(nullptr); }
+
+private:
+    static int32_t& Left()
+    {
+        static int32_t left = 0;
+        return left;
+    }
+    static void* Allocate(SIZE_T bytes)
+    {
+        if (Left() <= 0) return nullptr;
+        --Left();
+        return GlobalAlloc(GPTR, bytes);
+    }
+};
+
 } // namespace modeltest

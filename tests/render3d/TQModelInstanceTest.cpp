@@ -20,6 +20,8 @@ namespace {
 
 typedef std::array<double, 3> Point;
 
+const double kPi = 3.14159265358979323846;
+
 // p as a row vector times m.
 Point Apply(const TQMatrix4Dbl& m, const Point& p)
 {
@@ -205,9 +207,9 @@ TEST(ModelKeys, RotationsTakeTheShortWayAndBlendNearlyEqualOnesLinearly)
         std::array<double, 4> expected;
     } cases[] = {
         // Identity to 90 degrees about z, halfway: 45 degrees.
-        {{0, 0, h, h}, {0, 0, sin(M_PI / 8), cos(M_PI / 8)}},
+        {{0, 0, h, h}, {0, 0, sin(kPi / 8), cos(kPi / 8)}},
         // The same rotation with the opposite sign: the short way round.
-        {{0, 0, -h, -h}, {0, 0, sin(M_PI / 8), cos(M_PI / 8)}},
+        {{0, 0, -h, -h}, {0, 0, sin(kPi / 8), cos(kPi / 8)}},
         // Nearly equal (1 - d below 0.001): the plain average.
         {{0, 0, 0.01f, 0.99995f}, {0, 0, 0.005, (1.0 + double(0.99995f)) / 2}},
     };
@@ -510,28 +512,15 @@ TEST(ModelInstance, CloneCopiesThePoseAndGoesOnAlone)
     model->Release();
 }
 
-namespace {
-
-int32_t g_instanceAllocations = -1;
-
-void* RefusingAllocate(SIZE_T bytes)
-{
-    if (g_instanceAllocations == 0) return nullptr;
-    if (g_instanceAllocations > 0) --g_instanceAllocations;
-    return GlobalAlloc(GPTR, bytes);
-}
-
-} // namespace
-
 TEST(ModelInstance, RefusedMatricesLeaveTheModelBoundAndEvaluationIdle)
 {
     TQModelObject* model = LoadedModel(RichModel());
     ASSERT_NE(nullptr, model);
-    SetModelAllocateFunction(RefusingAllocate);
-    g_instanceAllocations = 0;
     TQModelInstance instance(nullptr, "refused");
-    EXPECT_FALSE(instance.SetModel(model));
-    SetModelAllocateFunction(nullptr);
+    {
+        AllocationsGranted none(0);
+        EXPECT_FALSE(instance.SetModel(model));
+    }
     EXPECT_EQ(model, instance.GetModel());
     EXPECT_EQ(2, model->GetRefCount());
     EXPECT_EQ(nullptr, instance.GetSkinningMatrices());

@@ -437,33 +437,18 @@ TEST(ModelFile, ReleasesItsBlocks)
     EXPECT_EQ(0, tableOnly.ShrinkMeshBlock(false));
 }
 
-namespace {
-
-int32_t g_allocationsLeft = -1;
-
-void* FailingAllocate(SIZE_T bytes)
-{
-    if (g_allocationsLeft == 0) return nullptr;
-    if (g_allocationsLeft > 0) --g_allocationsLeft;
-    return GlobalAlloc(GPTR, bytes);
-}
-
-} // namespace
-
 TEST(ModelFile, RefusedBlockLeavesTheModelEmpty)
 {
     const Bytes bytes = WriteModel(RichModel());
-    SetModelAllocateFunction(FailingAllocate);
-    for (int32_t left = 0; left < 4; ++left) {
-        g_allocationsLeft = left;
+    for (int32_t granted = 0; granted < 4; ++granted) {
+        AllocationsGranted allocations(granted);
         TQModelObject model("");
-        EXPECT_FALSE(LoadBytes(model, bytes)) << left;
+        EXPECT_FALSE(LoadBytes(model, bytes)) << granted;
         ExpectEmpty(model);
     }
-    g_allocationsLeft = 4;
+    AllocationsGranted allocations(4);
     TQModelObject model("");
     EXPECT_TRUE(LoadBytes(model, bytes)) << "one allocation per block";
-    SetModelAllocateFunction(nullptr);
 }
 
 TEST(ModelFile, DamagedBytesNeverCrashTheLoader)
