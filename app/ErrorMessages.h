@@ -18,6 +18,7 @@ enum : int32_t {
     kErrorReadFailed = 3,      // "%s": the file that could not be read
     kErrorWriteFailed = 4,     // "%s": the file that could not be saved
     kErrorClipboard = 5,
+    kErrorPluginFailed = 15,   // a plug-in failed or answered values out of range
     kErrorCommandFailed = 16,
     kErrorTempFolder = 17,
     kErrorSilent = 18,         // reported, but nothing is shown

@@ -24,6 +24,8 @@
 //   MainWindowMemoryWin32.cpp    memory relief and broadcasts to documents
 //   MainWindowStatusWin32.cpp    status-bar texts, view buttons and the
 //                                other services documents ask for
+//   MainWindowPluginsWin32.cpp   the plug-in host: plugin.ini's libraries
+//                                loaded, registered and unloaded
 //
 // User-interface thread only, except the program heap (MainHeapWin32.h).
 #pragma once
@@ -63,6 +65,8 @@ class LayerDialog;
 class MainHeap;
 class ModeToolBar;
 class PaletteDialog;
+class PluginHost;
+struct PluginMenuGroup;      // a group's plug-in menu items (app/plugins/PluginHost.h)
 class PreviewWindow;
 class ProcessThread;
 class TextureListDialog;
@@ -523,7 +527,6 @@ public:
     ErrorReporter errors;
     HGLOBAL clipboardBlock;     // the block being prepared, or null
     int32_t cascade;            // placement of the next new document window
-    int32_t lastFilterId;       // the last filter run, -1 none (the process runners set it)
 
     // ---- process runners (MainWindowProcessesWin32.cpp) ----------------------------------
     ProcessRunner* processRunner;         // owned; registered while the frame exists
@@ -533,6 +536,27 @@ public:
     // ---- random generator and path support ---------------------------------------------
     RandomGenerator random;
     BrushObject pathBrush;      // brush number -2 of the path code
+
+    // ==== MainWindowPluginsWin32.cpp: the plug-in host ========================
+    // Loads the libraries that plugin.ini in the plug-in folder lists and
+    // registers their formats, their processes (command table) and their
+    // menu items (the Image and the Filter menu of the document menu); false
+    // when the list cannot be read (nothing is registered). Once, from
+    // PostCreate, after the command table is complete.
+    bool LoadPlugins();
+    // Unloads the libraries; the adapters (command table, loader and saver
+    // tables) are gone by then (ReleaseOwned).
+    void UnloadPlugins();
+    // Appends the groups' items to a pop-up of the menu: a folder group as a
+    // pop-up of its items, another as its one item.
+    void AddPluginMenuItems(HMENU menu, const TQArray<PluginMenuGroup*>& groups);
+    // Enables the plug-in items of a category's pop-up (2 Image, 5 Filter).
+    void EnablePluginMenuItems(HMENU popup, DocumentWindow* document, int32_t category);
+
+    // The plug-in folder with its trailing '\': the program folder's
+    // "plugin\" (tests set another before the frame is created).
+    TQString pluginFolder;
+    PluginHost* pluginHost;     // owned; null before LoadPlugins and after the unload
 
     // ==== MainWindowProcessesWin32.cpp: the process runners ==================
     // The runs of ProcessRunner.h through the frame's runner (-1 without one).

@@ -311,8 +311,7 @@ bool MainWindow::IsCommandEnabled(DocumentWindow* d, int32_t category, int32_t i
         return true;
     case kCategoryFilter:
         if (!d) return false;
-        // Incomplete: the runners keep the last filter; until filters run,
-        // none has run before.
+        // The runner keeps the last filter whose settings were stored.
         if (id == 32942 || id == 33016) return !facts.extended && processRunner && processRunner->GetLastFilterId() > 0;
         return true;
     case kCategoryPath:
@@ -360,8 +359,8 @@ int32_t MainWindow::OnInitMenuPopup(HWND, WPARAM wParam, LPARAM lParam)
         }
         break;
     case kCategoryImage:
-        // Only plug-in items are enabled here. Incomplete: the plug-in host
-        // adds them.
+        // Only the plug-in items: the built-in ones are never grayed.
+        EnablePluginMenuItems(popup, document, category);
         break;
     case kCategoryLayer:
         for (int32_t id : {32775, 32846, 32847, 32848, 32849, 32855, 32864}) {
@@ -375,6 +374,7 @@ int32_t MainWindow::OnInitMenuPopup(HWND, WPARAM wParam, LPARAM lParam)
         break;
     case kCategoryFilter:
         for (int32_t id : {32942, 33016}) EnableItem(popup, id, IsCommandEnabled(document, category, id));
+        EnablePluginMenuItems(popup, document, category);
         break;
     case kCategoryPath: {
         int32_t count = 0;

@@ -18,6 +18,8 @@
 #include "app/MemoryLimits.h"
 #include "app/ProgramSettingsWin32.h"
 #include "app/ToolLayout.h"
+#include "app/plugins/PluginUtilitiesWin32.h"
+#include "app/processes/ProcessRunner.h"
 #include "core/TQLog.h"
 #include "core/TQMainHeap.h"
 #include "core/io/TQWin32File.h"
@@ -137,12 +139,13 @@ MainWindow::MainWindow(HINSTANCE instance)
       worker(nullptr), heap(nullptr), memoryLimitMB(512), largestMemoryLimitMB(2048), undoBusy(0), undoSteps(30),
       showPaths(true), documentsMaximized(false), newWidth(512), newHeight(512), newCanvasColor(0xFFFFFFFFu),
       newTransparent(true), newLayerKind(0), fillMode(0), selectionBlur(1), selectionShrink(1), selectionExpand(1),
-      clipboardFormat(0), errors(ShowErrorBox, this), clipboardBlock(nullptr), cascade(0), lastFilterId(-1),
-      processRunner(nullptr), processRunnerHost(nullptr), processOptions(nullptr)
+      clipboardFormat(0), errors(ShowErrorBox, this), clipboardBlock(nullptr), cascade(0),
+      processRunner(nullptr), processRunnerHost(nullptr), processOptions(nullptr), pluginHost(nullptr)
 {
     CreateProcessRunner();
     programFolder = QueryPath(GetModuleDirectory);
     settingsFolder = programFolder;
+    pluginFolder = TQString::ConcatText(programFolder, "plugin\\");
     for (int32_t i = 0; i < kToolWindowCount; ++i) {
         toolWindows[i] = nullptr;
         toolPlacements[i].rect = RECT{1, 1, -1, -1};
@@ -311,8 +314,9 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
         return false;
     }
 
-    // Incomplete: the plug-ins listed in plugin.ini are loaded by the
-    // plug-in host.
+    // The plug-ins after the built-in commands: their ids follow them in
+    // the table, and their items the built-in items of the menus.
+    LoadPlugins();
 
     CreateTextureListDialog();
     CreateBrushParamDialog();
@@ -436,6 +440,7 @@ void MainWindow::ShowToolWindows()
 LRESULT MainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (hwnd == handle && message == WM_TIMER && wParam == kTimerId) KeepToolWindowsAbove();
+    if (hwnd == handle && HandlePluginUtilityMessage(message, wParam, lParam)) return 0;
     return TQWin32MDIWindow::HandleMessage(hwnd, message, wParam, lParam);
 }
 
@@ -513,6 +518,9 @@ void MainWindow::ReleaseOwned()
     savers.SetSize(0);
     for (int32_t i = 0; i < loaders.GetCount(); ++i) delete loaders[i];
     loaders.SetSize(0);
+    // The libraries go after every adapter over them.
+    UnloadPlugins();
+    if (processRunner) processRunner->ClearLastFilterSettings();
     if (GetImeFontSource() == &fontCache) SetImeFontSource(nullptr);
     fontCache.Clear();
     fontCache.faceNames.SetSize(0);

@@ -10,7 +10,7 @@
 #include "core/TQMainHeap.h"
 #include "core/io/TQFile.h"
 #include "core/io/TQInflate.h"
-#include "document/ParallelParts.h"
+#include "core/ParallelParts.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"

@@ -7,7 +7,7 @@
 
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
-#include "document/ParallelParts.h"
+#include "core/ParallelParts.h"
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
 

@@ -14,7 +14,7 @@
 #include "document/ImageAccess.h"
 #include "document/LayerComposite.h"
 #include "document/LayerObject.h"
-#include "document/ParallelParts.h"
+#include "core/ParallelParts.h"
 
 namespace {
 

@@ -28,13 +28,17 @@ out=build/fuzz
 src=$out/src
 mkdir -p "$out/obj" "$out/bin" "$out/crashes"
 python3 scripts/fuzz-literals.py --self-test
-python3 scripts/fuzz-literals.py "$TQ_ROOT" "$src" core raster win32 document docwindow paths render3d plugins/codecpack tests/fuzz
+python3 scripts/fuzz-literals.py "$TQ_ROOT" "$src" core raster win32 document docwindow paths render3d app palettes plugins tests/fuzz
 
 flags=(-std=c++17 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -DTQ_NATIVE=1 -I"$src"
        -fsanitize=address,undefined -fno-sanitize-recover=all -Wno-invalid-source-encoding)
 
 # The portable library sources (no "Win32" in the name), compiled once.
-mapfile -t sources < <(cd "$src" && find core raster win32 document paths docwindow/exchange plugins/codecpack render3d -name '*.cpp' ! -name '*Win32*' | sort)
+mapfile -t sources < <(cd "$src" && find core raster win32 document paths docwindow/exchange plugins/codecpack plugins/common \
+  plugins/effectpack render3d -name '*.cpp' ! -name '*Win32*' | sort)
+# The shell's portable part: the plug-in list and the host that takes it
+# (the plug-in list's target) with the command framework under its adapters.
+mapfile -t -O "${#sources[@]}" sources < <(cd "$src" && find app -name '*.cpp' ! -name '*Win32*' | sort)
 sources+=(tests/fuzz/FuzzTargets.cpp)
 compile() { # source
   local o="$out/obj/${1//\//_}.o"
@@ -45,7 +49,7 @@ compile() { # source
 export -f compile
 export out src
 export FLAGS_STR="${flags[*]}"
-printf '%s\n' "${sources[@]}" | xargs -P 6 -I{} bash -c 'flags=($FLAGS_STR); compile "$@"' _ {}
+printf '%s\n' "${sources[@]}" | xargs -P "${TQ_JOBS:-6}" -I{} bash -c 'flags=($FLAGS_STR); compile "$@"' _ {}
 objects=()
 for s in "${sources[@]}"; do objects+=("$out/obj/${s//\//_}.o"); done
 

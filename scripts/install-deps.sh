@@ -11,8 +11,9 @@ packages=(
   imagemagick locales zlib1g-dev
   xdotool  # the end-to-end journeys drive the program with it
   libmypaint-dev  # the dab benchmark's reference renderer only
+  libimagequant-dev  # the colour reduction benchmark's peer only
   libstb-dev  # the BMP codec benchmark's peer only
-  libopencv-imgproc-dev  # the adjustment benchmark's peer only
+  libopencv-imgproc-dev  # the adjustment and filter benchmarks' peer only
 )
 
 missing=()

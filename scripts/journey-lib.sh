@@ -129,6 +129,13 @@ journey_begin() {
   mkdir -p "$program_dir"
   ln "$TQ_JOURNEY_EXE" "$program_dir/" 2>/dev/null || cp "$TQ_JOURNEY_EXE" "$program_dir/" ||
     j_fail "the program could not be copied"
+  # Its plug-in folder beside it (the libraries and plugin.ini).
+  local plugins
+  plugins="$(dirname "$TQ_JOURNEY_EXE")/plugin"
+  if [ -d "$plugins" ]; then
+    cp -al "$plugins" "$program_dir/plugin" 2>/dev/null || cp -a "$plugins" "$program_dir/plugin" ||
+      j_fail "the plug-in folder could not be copied"
+  fi
   TQ_JOURNEY_EXE="$program_dir/$(basename "$TQ_JOURNEY_EXE")"
 
   local dfile="$J_OUT/display"
@@ -407,6 +414,26 @@ j_drag() { # x0 y0 x1 y1
   xdotool mouseup 1
 }
 
+# Closes document $doc, which is saved: no question, no document left.
+j_close_saved_document() { # screenshot label
+  j_step "close the saved document: no question"
+  j_click_close_box "$doc" || j_fail "the document has no close button"
+  j_check "the document closed without a question" j_probe wait-documents 0 $((J_WAIT * 1000))
+  j_check "no save question showed" test "$(j_probe windows | grep -c TQMsgBox)" = 0
+  j_step_done "$1"
+}
+
+# File > Quit: the program ends with exit code 0 and leaves no process.
+j_quit_program() {
+  j_step "File > Quit"
+  j_key alt+f x
+  j_wait_program_exit
+  local code=$J_EXIT_CODE
+  j_check "the program ended with exit code 0 (got $code)" test "$code" = 0
+  j_check "no process of the program is left" j_no_process tequo2_free.exe
+  j_step_done ended
+}
+
 # Three steps every journey that keeps its work goes through: File > Save As
 # of document $doc into the native file (titled by its name, unmodified,
 # written); its close box (no save question: it is saved); File > Open of the
@@ -422,11 +449,7 @@ j_save_close_reopen() { # native file, image size ("WxH")
   j_check "the file is written" test -s "$saved"
   j_step_done saved
 
-  j_step "close the saved document: no question"
-  j_click_close_box "$doc" || j_fail "the document has no close button"
-  j_check "the document closed without a question" j_probe wait-documents 0 $((J_WAIT * 1000))
-  j_check "no save question showed" test "$(j_probe windows | grep -c TQMsgBox)" = 0
-  j_step_done closed-saved
+  j_close_saved_document closed-saved
 
   j_step "File > Open the saved document"
   j_key alt+f o

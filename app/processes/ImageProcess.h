@@ -47,6 +47,11 @@ public:
     virtual int32_t ShowDialog(ProcessApplyCallback apply) = 0;
     // End of a run, after every Prepare; true.
     virtual bool Dispose() { return true; }
+    // The result code of a run whose Prepare or ShowDialog answered 0
+    // without an apply's own error code: -1 for the built-in processes
+    // (their 0 is a refused apply), an error code where 0 means the
+    // process itself failed (the plug-in adapters: 15).
+    virtual int32_t GetFailureCode() { return -1; }
 
     // Defaults of the built-in processes: brushes keep their size.
     void AdjustScale(int32_t, int32_t, double*, double*) override {}

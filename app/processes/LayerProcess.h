@@ -62,6 +62,8 @@ public:
         return apply && apply() ? 1 : 0;
     }
     virtual bool Dispose() { return true; }
+    // As ImageProcess::GetFailureCode: -1 for the built-in processes.
+    virtual int32_t GetFailureCode() { return -1; }
 
     // LayerProcessOperations: the base leaves the target as it is.
     bool ProcessLayer(TQColor64*, VMRect*, const TQColor64*, const VMRect*, const TQColor64*, bool, int32_t*,

@@ -9,7 +9,12 @@
 // Result codes of the runs: 0 applied; -1 refused, cancelled or rolled back
 // (no message); above 0 the document's error code of the failed apply
 // (2 memory, 9 canvas over 5120, 15 values out of range), which the shell
-// shows.
+// shows. A run counts as applied only when its last apply succeeded: a
+// dialog that answers "applied" after an apply that failed or was rolled
+// back gives that apply's code or -1, never 0. A Prepare or ShowDialog that
+// answers 0 (failed) without an apply's own code gives the process's
+// failure code (GetFailureCode: -1 for the built-in processes, 15 for a
+// plug-in whose library failed), so that only the user's cancel is -1.
 //
 // One runner is registered (SetProcessRunner; the main window registers
 // its own); the apply callbacks are plain functions that find the run's
@@ -61,6 +66,8 @@ public:
     // null document.
     bool ExecuteImageInBatch(DocumentWindow* document, ImageProcess* process);
     bool ExecuteLayerInBatch(DocumentWindow* document, LayerProcess* process);
+    // The running filter id is 0 meanwhile, so a batch stores no settings.
+    bool ExecuteFilterInBatch(DocumentWindow* document, FilterProcess* process);
 
     // The apply callbacks handed to ShowDialog: false outside a run's
     // ShowDialog; otherwise the document's apply, true only for 0.
@@ -68,7 +75,7 @@ public:
     static bool ApplyRunningLayerProcess();
     static bool ApplyRunningFilterProcess();
     // The settings callback of FilterProcess::ShowDialog; the last call of
-    // a run wins.
+    // a run wins. Blocks over kMaxFilterSettingsBytes are refused.
     static bool StoreLastFilterSettings(int32_t length, const void* bytes);
 
     // The repeat commands are enabled while this is above 0.
@@ -84,6 +91,11 @@ public:
     FilterProcess* GetRunningFilterProcess() const { return runningFilter; }
     DocumentWindow* GetProcessedDocument() const { return processedDocument; }
     int32_t GetLastApplyResult() const { return lastApplyResult; }
+    // True while the latest apply callback of the run succeeded.
+    bool WasLastApplySuccessful() const { return lastApplySucceeded; }
+
+    // The largest settings block a filter may store.
+    static const int32_t kMaxFilterSettingsBytes = 1 << 16;
 
 private:
     // The body of the apply callbacks: the registered runner's document
@@ -96,10 +108,16 @@ private:
     // A document a layer or filter run built: the host shows it (and owns
     // it), or it is deleted and the run answers -1.
     int32_t ShowProcessedDocument(DocumentWindow* newDocument);
-    static int32_t MapRunResult(int32_t dialogResult, int32_t lastApply);
+    // The run's code from the dialog's answer (see the top of this file).
+    int32_t MapRunResult(int32_t dialogResult, int32_t failureCode) const;
+    // The dialog's answer as the document's Finish takes it: "applied"
+    // only when the last apply succeeded.
+    int32_t KeptResult(int32_t dialogResult) const;
     // Steps of the layer and filter runs after Prepare answered above 0.
     int32_t RunLayerDialog(DocumentWindow* document, LayerProcess* process, bool filter,
                            DocumentWindow*& newDocument);
+    // The batch form of a layer process, or with filter set of that filter.
+    bool ExecuteLayerRunInBatch(DocumentWindow* document, LayerProcess* process, FilterProcess* filter);
 
     ProcessRunnerHost* host;  // not owned
     ImageProcess* runningImage = nullptr;
@@ -108,6 +126,7 @@ private:
     int32_t runningFilterId = 0;
     DocumentWindow* processedDocument = nullptr;
     int32_t lastApplyResult = -1;
+    bool lastApplySucceeded = false;
     int32_t lastFilterId = 0;
     int32_t lastFilterLength = 0;
     uint8_t* lastFilterSettings = nullptr;  // owned, or null

@@ -73,13 +73,22 @@ int32_t ProcessRunner::ShowProcessedDocument(DocumentWindow* newDocument)
     return -1;
 }
 
-int32_t ProcessRunner::MapRunResult(int32_t dialogResult, int32_t lastApply)
+int32_t ProcessRunner::MapRunResult(int32_t dialogResult, int32_t failureCode) const
 {
-    if (dialogResult > 0) return 0;
-    // ShowDialog 0: the apply failed or was rolled back; its own code (a
-    // cancelled apply stays -1, which the shell takes as done).
-    if (dialogResult == 0) return lastApply;
-    return -1;
+    if (dialogResult < 0) return -1;
+    if (dialogResult > 0) {
+        // Applied only when the last apply stayed; an apply that failed or
+        // was rolled back is never counted as applied.
+        if (lastApplySucceeded) return 0;
+        return lastApplyResult > 0 ? lastApplyResult : -1;
+    }
+    // ShowDialog 0: the failed apply's own code, else the process's.
+    return lastApplyResult > 0 ? lastApplyResult : failureCode;
+}
+
+int32_t ProcessRunner::KeptResult(int32_t dialogResult) const
+{
+    return dialogResult > 0 && !lastApplySucceeded ? 0 : dialogResult;
 }
 
 int32_t ProcessRunner::RunImageProcess(DocumentWindow* document, ImageProcess* process)
@@ -90,22 +99,25 @@ int32_t ProcessRunner::RunImageProcess(DocumentWindow* document, ImageProcess* p
     runningImage = process;
     // A code that belongs to this run even when Prepare answers 0.
     lastApplyResult = -1;
+    lastApplySucceeded = false;
     if (host) host->BeginProcessRun();
 
-    int32_t r = PrepareImageRun(document, process);
+    int32_t result;
+    const int32_t r = PrepareImageRun(document, process);
     if (r > 0) {
         lastApplyResult = 0;
         processedDocument = document;
-        r = process->ShowDialog(&ProcessRunner::ApplyRunningImageProcess);
-        document->FinishImageProcess(r);
+        const int32_t shown = process->ShowDialog(&ProcessRunner::ApplyRunningImageProcess);
+        document->FinishImageProcess(KeptResult(shown));
         processedDocument = nullptr;
-    } else if (r == 0) {
-        r = -1;
+        result = MapRunResult(shown, process->GetFailureCode());
+    } else {
+        result = r < 0 ? -1 : process->GetFailureCode();
     }
     process->Dispose();
     runningImage = nullptr;
     if (host) host->EndProcessRun();
-    return MapRunResult(r, lastApplyResult);
+    return result;
 }
 
 template <typename Process, typename Operations>
@@ -117,6 +129,7 @@ bool ProcessRunner::ApplyRunning(Process* ProcessRunner::*running,
     const int32_t a = (runner->processedDocument->*apply)(runner->*running);
     runner->lastApplyResult = a;
     // -1 is a rolled-back apply: nothing stays applied.
+    runner->lastApplySucceeded = a == 0;
     return a == 0;
 }
 
@@ -141,7 +154,7 @@ bool ProcessRunner::StoreLastFilterSettings(int32_t length, const void* bytes)
     if (!runner || !runner->runningFilter || !runner->processedDocument || runner->runningFilterId <= 0) {
         return false;
     }
-    if (length < 0 || (length > 0 && !bytes)) return false;
+    if (length < 0 || length > kMaxFilterSettingsBytes || (length > 0 && !bytes)) return false;
     uint8_t* copy = nullptr;
     if (length > 0) {
         copy = new (std::nothrow) uint8_t[static_cast<size_t>(length)]();
@@ -161,14 +174,15 @@ int32_t ProcessRunner::RunLayerDialog(DocumentWindow* document, LayerProcess* pr
     lastApplyResult = 0;
     processedDocument = document;
     document->PrepareLayerProcess();
-    int32_t r = filter ? process->ShowDialog(&ProcessRunner::ApplyRunningFilterProcess,
-                                             &ProcessRunner::StoreLastFilterSettings)
-                       : process->ShowDialog(&ProcessRunner::ApplyRunningLayerProcess, nullptr);
-    if (r >= 1 && document->pendingResult) {
+    const int32_t r = filter ? process->ShowDialog(&ProcessRunner::ApplyRunningFilterProcess,
+                                                   &ProcessRunner::StoreLastFilterSettings)
+                             : process->ShowDialog(&ProcessRunner::ApplyRunningLayerProcess, nullptr);
+    const int32_t kept = KeptResult(r);
+    if (kept >= 1 && document->pendingResult) {
         newDocument = document->pendingResult;
         document->pendingResult = nullptr;
     }
-    document->FinishLayerProcess(r);
+    document->FinishLayerProcess(kept);
     processedDocument = nullptr;
     return r;
 }
@@ -180,20 +194,22 @@ int32_t ProcessRunner::RunLayerProcess(DocumentWindow* document, LayerProcess* p
     if (!process || runningImage || runningLayer || runningFilter) return -1;
     runningLayer = process;
     lastApplyResult = -1;
+    lastApplySucceeded = false;
     if (host) host->BeginProcessRun();
 
     DocumentWindow* newDocument = nullptr;
-    int32_t r = process->Prepare(document->width, document->height, document->layers.GetCount(), -1, nullptr);
+    int32_t result;
+    const int32_t r = process->Prepare(document->width, document->height, document->layers.GetCount(), -1, nullptr);
     if (r > 0) {
-        r = RunLayerDialog(document, process, false, newDocument);
-    } else if (r == 0) {
-        r = -1;
+        result = MapRunResult(RunLayerDialog(document, process, false, newDocument), process->GetFailureCode());
+    } else {
+        result = r < 0 ? -1 : process->GetFailureCode();
     }
     process->Dispose();
     runningLayer = nullptr;
     if (host) host->EndProcessRun();
     if (newDocument) return ShowProcessedDocument(newDocument);
-    return MapRunResult(r, lastApplyResult);
+    return result;
 }
 
 int32_t ProcessRunner::RunFilterProcess(DocumentWindow* document, FilterProcess* process, bool fresh)
@@ -217,15 +233,17 @@ int32_t ProcessRunner::RunFilterProcess(DocumentWindow* document, FilterProcess*
     runningLayer = process;
     runningFilterId = process->GetCommandId();
     lastApplyResult = -1;
+    lastApplySucceeded = false;
     if (host) host->BeginProcessRun();
 
     DocumentWindow* newDocument = nullptr;
-    int32_t r = process->Prepare(document->width, document->height, document->layers.GetCount(), settingsLength,
-                                 settings);
+    int32_t result;
+    const int32_t r = process->Prepare(document->width, document->height, document->layers.GetCount(),
+                                       settingsLength, settings);
     if (r > 0) {
-        r = RunLayerDialog(document, process, true, newDocument);
-    } else if (r == 0) {
-        r = -1;
+        result = MapRunResult(RunLayerDialog(document, process, true, newDocument), process->GetFailureCode());
+    } else {
+        result = r < 0 ? -1 : process->GetFailureCode();
     }
     process->Dispose();
     runningFilter = nullptr;
@@ -233,7 +251,7 @@ int32_t ProcessRunner::RunFilterProcess(DocumentWindow* document, FilterProcess*
     runningFilterId = 0;
     if (host) host->EndProcessRun();
     if (newDocument) return ShowProcessedDocument(newDocument);
-    return MapRunResult(r, lastApplyResult);
+    return result;
 }
 
 bool ProcessRunner::ExecuteImageInBatch(DocumentWindow* document, ImageProcess* process)
@@ -241,6 +259,8 @@ bool ProcessRunner::ExecuteImageInBatch(DocumentWindow* document, ImageProcess* 
     if (!document) return true;
     if (!process || runningImage || runningLayer || runningFilter) return false;
     runningImage = process;
+    lastApplyResult = -1;
+    lastApplySucceeded = false;
     int32_t r = PrepareImageRun(document, process);
     if (r > 0) {
         lastApplyResult = 0;
@@ -250,24 +270,43 @@ bool ProcessRunner::ExecuteImageInBatch(DocumentWindow* document, ImageProcess* 
     }
     process->Dispose();
     runningImage = nullptr;
-    // Carried out only when the dialog's apply succeeded (ShowDialog 1).
-    return r > 0;
+    // Carried out only when the dialog's last apply succeeded.
+    return r > 0 && lastApplySucceeded;
 }
 
 bool ProcessRunner::ExecuteLayerInBatch(DocumentWindow* document, LayerProcess* process)
 {
+    return ExecuteLayerRunInBatch(document, process, nullptr);
+}
+
+bool ProcessRunner::ExecuteFilterInBatch(DocumentWindow* document, FilterProcess* process)
+{
+    return ExecuteLayerRunInBatch(document, process, process);
+}
+
+bool ProcessRunner::ExecuteLayerRunInBatch(DocumentWindow* document, LayerProcess* process, FilterProcess* filter)
+{
     if (!document) return true;
     if (!process || runningImage || runningLayer || runningFilter) return false;
     runningLayer = process;
+    runningFilter = filter;
+    // Id 0: StoreLastFilterSettings refuses during the batch.
+    runningFilterId = 0;
+    lastApplyResult = -1;
+    lastApplySucceeded = false;
     int32_t r = process->Prepare(document->width, document->height, document->layers.GetCount(), -1, nullptr);
     if (r > 0) {
         lastApplyResult = 0;
         processedDocument = document;
         document->PrepareLayerProcess();
-        r = process->ShowDialog(&ProcessRunner::ApplyRunningLayerProcess, nullptr);
+        r = filter ? process->ShowDialog(&ProcessRunner::ApplyRunningFilterProcess,
+                                         &ProcessRunner::StoreLastFilterSettings)
+                   : process->ShowDialog(&ProcessRunner::ApplyRunningLayerProcess, nullptr);
         processedDocument = nullptr;
     }
     process->Dispose();
     runningLayer = nullptr;
-    return r > 0;
+    runningFilter = nullptr;
+    // Carried out only when the dialog's last apply succeeded.
+    return r > 0 && lastApplySucceeded;
 }

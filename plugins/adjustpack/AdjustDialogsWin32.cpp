@@ -14,6 +14,7 @@
 #include "core/text/TQWideString.h"
 #include "plugins/adjustpack/AdjustImageProcess.h"
 #include "plugins/adjustpack/AdjustPreview.h"
+#include "plugins/common/PluginDialogWin32.h"
 #include "plugins/common/PluginModuleWin32.h"
 #include "plugins/common/PluginRegistryWin32.h"
 #include "resources/adjustpack/adjustpack.h"
@@ -44,39 +45,23 @@ HINSTANCE DialogInstance()
 
 // The dialogs share everything but their items: each setting of the
 // process is one control, read back by its index.
-class AdjustImageDialog : public TQWin32DialogWindow {
+class AdjustImageDialog : public PluginDialogWindow {
 public:
     AdjustImageDialog(ImageProcess& p, HWND ownerWindow)
-        : TQWin32DialogWindow(DialogInstance()), process(p), preview(p), owner(ownerWindow)
+        : PluginDialogWindow(DialogInstance(), ownerWindow), process(p), preview(p)
     {
     }
 
     bool PostCreate(TQWin32WindowCreateInfo* info) override
     {
-        if (!TQWin32DialogWindow::PostCreate(info)) return false;
+        if (!PluginDialogWindow::PostCreate(info)) return false;
         if (!process.applyCallback) {
             // A batch set-up: no document to preview on, and batch runs
             // work on the combined image.
             EnableControl(IDC_ADJUST_PREVIEW, false);
             EnableControl(IDC_ADJUST_TARGET, false);
         }
-        if (owner && IsWindowEnabled(owner)) {
-            EnableWindow(owner, FALSE);
-            ownerDisabled = true;
-        }
         return true;
-    }
-
-    bool QueryDestroy() override
-    {
-        EnableOwner();
-        return TQWin32DialogWindow::QueryDestroy();
-    }
-
-    void OnPostDestroy() override
-    {
-        EnableOwner();
-        TQWin32DialogWindow::OnPostDestroy();
     }
 
     int32_t OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) override
@@ -101,7 +86,7 @@ public:
             Finish(kDialogDropped);
             return 0;
         }
-        return TQWin32DialogWindow::OnCommand(hwnd, wParam, lParam);
+        return PluginDialogWindow::OnCommand(hwnd, wParam, lParam);
     }
 
     // The items bound to the settings, in the process's order.
@@ -134,12 +119,6 @@ private:
             if (HWND control = GetDlgItem(dialogHandle, id)) EnableWindow(control, on ? TRUE : FALSE);
         }
     }
-    void EnableOwner()
-    {
-        if (!ownerDisabled) return;
-        ownerDisabled = false;
-        if (owner && IsWindow(owner)) EnableWindow(owner, TRUE);
-    }
     void Finish(DialogOutcome result)
     {
         outcome = result;
@@ -148,8 +127,6 @@ private:
     }
 
     PreviewState preview;
-    HWND owner;
-    bool ownerDisabled = false;
 };
 
 class GrayScaleImageDialog : public AdjustImageDialog {

@@ -1,14 +1,15 @@
-// Incomplete: the colour reduction and the indexed-colour conversion are
-// not built yet; this least form makes no indexed image, so 4- and 8-bit
-// BMP saves and 8-bit PNG and GIF saves fail (nothing is written over the
-// target). The conversion over the shared colour reduction replaces it.
+// The codec plug-in's indexed-colour conversion: the shared conversion of
+// plugins/common (exact palettes of few colours, the colour reduction for
+// more).
 #include "plugins/codecpack/CodecIndexed.h"
+
+#include "plugins/common/TQIndexedColor.h"
 
 namespace codecpack {
 
-TQBitmap* ConvertToIndexed(TQBitmap* /*source*/, int32_t /*alphaMode*/, int32_t /*bitDepth*/, int32_t /*dither*/)
+TQBitmap* ConvertToIndexed(TQBitmap* source, int32_t alphaMode, int32_t bitDepth, int32_t dither)
 {
-    return nullptr;
+    return ToIndexed(source, alphaMode, bitDepth, dither);
 }
 
 } // namespace codecpack

@@ -70,14 +70,14 @@ ConvertFormatFunction FindConvertFormat()
     return reinterpret_cast<ConvertFormatFunction>(reinterpret_cast<void*>(proc));
 }
 
-// Converts the image to 32-bit ARGB in place. Where the system's GDI+ lacks
-// the in-place conversion (no such function, or it answers NotImplemented)
-// a converted copy of the whole image takes its place, which gives the same
-// pixels.
-bool ConvertToArgb32(GdiplusImage& image)
+// Converts the image to a pixel format in place, without dithering or
+// palette. Where the system's GDI+ lacks the in-place conversion (no such
+// function, or it answers NotImplemented) a converted copy of the whole
+// image takes its place, which gives the same pixels.
+bool ConvertImageFormat(GdiplusImage& image, Gdiplus::PixelFormat format)
 {
     static const ConvertFormatFunction convert = FindConvertFormat();
-    const GpStatus status = convert ? convert(image.Get(), PixelFormat32bppARGB, Gdiplus::DitherTypeNone,
+    const GpStatus status = convert ? convert(image.Get(), format, Gdiplus::DitherTypeNone,
                                               Gdiplus::PaletteTypeCustom, nullptr, 0.0f)
                                     : Gdiplus::NotImplemented;
     if (status != Gdiplus::NotImplemented) return image.Check(status);
@@ -87,8 +87,8 @@ bool ConvertToArgb32(GdiplusImage& image)
         return false;
     }
     GpBitmap* copy = nullptr;
-    if (!image.Check(G::GdipCloneBitmapAreaI(0, 0, static_cast<INT>(w), static_cast<INT>(h), PixelFormat32bppARGB,
-                                             image.Get(), &copy))) {
+    if (!image.Check(G::GdipCloneBitmapAreaI(0, 0, static_cast<INT>(w), static_cast<INT>(h), format, image.Get(),
+                                             &copy))) {
         return false;
     }
     image.Replace(copy);
@@ -166,7 +166,8 @@ TQBitmap* DecodeImageGdiplus(TQMemoryFile* file)
     TQWin32FileStream* output = nullptr;
     TQMemoryFile* bmp = nullptr;
     GdiplusImage image;
-    bool ok = image.Check(G::GdipCreateBitmapFromStream(input, image.Out())) && ConvertToArgb32(image);
+    bool ok = image.Check(G::GdipCreateBitmapFromStream(input, image.Out())) &&
+              ConvertImageFormat(image, PixelFormat32bppARGB);
     UINT w = 0, h = 0;
     ok = ok && image.Check(G::GdipGetImageWidth(image.Image(), &w)) &&
          image.Check(G::GdipGetImageHeight(image.Image(), &h));
@@ -193,20 +194,65 @@ TQBitmap* DecodeImageGdiplus(TQMemoryFile* file)
     return result;
 }
 
-bool EncodeImageGdiplus(TQBitmap* bitmap, TQFile* target, int32_t imageType)
+namespace {
+
+GdiplusSaveFunction g_save = nullptr;
+
+// GDI+'s EncoderQuality parameter: {1d5be4b5-fa4a-452d-9cdd-5db35105e7eb}.
+const GUID kEncoderQuality = {0x1d5be4b5, 0xfa4a, 0x452d, {0x9c, 0xdd, 0x5d, 0xb3, 0x51, 0x05, 0xe7, 0xeb}};
+
+GpStatus SaveImage(GpImage* image, IStream* stream, const CLSID* encoder, const Gdiplus::EncoderParameters* parameters)
+{
+    if (g_save) return static_cast<GpStatus>(g_save(image, stream, encoder, parameters));
+    return G::GdipSaveImageToStream(image, stream, encoder, parameters);
+}
+
+// The encoding of both entries: bitDepth 0 is the bitmap's own layout
+// without conversion.
+bool Encode(TQBitmap* bitmap, TQFile* target, int32_t imageType, int32_t bitDepth, int32_t quality)
 {
     const CLSID* encoder = GetGdiplusEncoderClsid(imageType);
-    if (!bitmap || !target || !encoder) return false;
+    if (!bitmap || !target || !encoder || quality > 100) return false;
     if (!bitmap->pixels && bitmap->compressed) bitmap->Expand();
     if (!bitmap->pixels || bitmap->width < 1 || bitmap->height < 1) return false;
     if (bitmap->IsPalettised() && !bitmap->rows) return false;
+    if (bitDepth != 0 && (bitDepth == 8) != bitmap->IsPalettised()) return false;
+    if (bitDepth != 0 && bitDepth != 8 && bitDepth != 24 && bitDepth != 32) return false;
     GdiplusImage image;
     const bool filled = bitmap->IsPalettised() ? FillIndexed(image, bitmap) : FillArgb32(image, bitmap);
     if (!filled) return false;
+    if (bitDepth == 24 && !ConvertImageFormat(image, PixelFormat24bppRGB)) return false;
+    // One quality parameter (a Long) when asked for.
+    Gdiplus::EncoderParameters parameters;
+    ULONG value = quality >= 0 ? static_cast<ULONG>(quality) : 0u;
+    parameters.Count = 1;
+    parameters.Parameter[0].Guid = kEncoderQuality;
+    parameters.Parameter[0].NumberOfValues = 1;
+    parameters.Parameter[0].Type = Gdiplus::EncoderParameterValueTypeLong;
+    parameters.Parameter[0].Value = &value;
     TQWin32FileStream* stream = new TQWin32FileStream(target, false);
-    image.Check(G::GdipSaveImageToStream(image.Image(), stream, encoder, nullptr));
+    image.Check(SaveImage(image.Image(), stream, encoder, quality >= 0 ? &parameters : nullptr));
     const bool ok = !image.Failed();
     image.Dispose();
     stream->Release();
     return ok;
+}
+
+} // namespace
+
+bool EncodeImageGdiplus(TQBitmap* bitmap, TQFile* target, int32_t imageType)
+{
+    return Encode(bitmap, target, imageType, 0, -1);
+}
+
+bool EncodeImageGdiplusAtDepth(TQBitmap* bitmap, TQFile* target, int32_t imageType, int32_t bitDepth,
+                               int32_t quality)
+{
+    if (bitDepth == 0) return false;
+    return Encode(bitmap, target, imageType, bitDepth, quality);
+}
+
+void SetGdiplusSaveFunction(GdiplusSaveFunction function)
+{
+    g_save = function;
 }

@@ -1,15 +1,19 @@
 // The fuzz targets (see FuzzTargets.h).
 #include "tests/fuzz/FuzzTargets.h"
 
+#include <math.h>
 #include <string.h>
 
 #include <new>
 
+#include "core/TQMainHeap.h"
 #include "core/TQPlatform.h"
 #include "core/io/TQInflate.h"
 #include "core/io/TQMemoryFile.h"
 #include "core/io/TQSettingsFile.h"
 #include "core/text/TQIniFile.h"
+#include "app/plugins/PluginHost.h"
+#include "app/plugins/PluginList.h"
 #include "core/text/TQWideString.h"
 #include "docwindow/exchange/ClipboardBlockData.h"
 #include "document/BrushObject.h"
@@ -22,10 +26,13 @@
 #include "paths/PathLayerFactory.h"
 #include "paths/PathObject.h"
 #include "paths/PathSelection.h"
+#include "plugins/PluginProtocol.h"
 #include "plugins/codecpack/BmpFile.h"
+#include "plugins/effectpack/FilterProcess.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/bitmap/TQBitmapReader.h"
 #include "raster/bitmap/TQImageType.h"
+#include "render3d/CameraSet.h"
 #include "render3d/TQLayeredTexture.h"
 #include "render3d/TQModelInstance.h"
 #include "render3d/TQModelObject.h"
@@ -265,6 +272,40 @@ int FuzzIni(const uint8_t* data, size_t size)
     return 0;
 }
 
+// The plug-in list: read into its entries, every library name checked and
+// made into a path, and the whole list taken by the host as the program
+// does (with the native build's loader, which loads nothing, so every
+// entry ends in the log line of a library not found).
+class NoRegistrar : public PluginRegistrar {
+public:
+    void RegisterPluginFormat(FileImageLoader*, FileImageSaver*) override {}
+    bool AddPluginCommand(CommandProcess*) override { return false; }
+};
+
+int FuzzPluginList(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    PluginList list;
+    if (!ReadPluginList(FileOver(data, size), &list)) return 0;
+    const TQString folder("C:\\tequo2\\plugin\\");
+    auto walk = [&](const PluginEntry& entry) {
+        TQString path;
+        if (entry.present && MakePluginLibraryPath(folder, entry.library, &path)) {
+            volatile int32_t n = path.GetLength() + entry.key.GetLength();
+            (void)n;
+        }
+    };
+    for (const PluginEntry& e : list.files) walk(e);
+    for (int32_t g = 0; g < kPluginGroupCount; ++g) {
+        for (const PluginEntry& e : list.images[g].entries) walk(e);
+        for (const PluginEntry& e : list.filters[g].entries) walk(e);
+    }
+    PluginHost host;
+    NoRegistrar registrar;
+    host.Load(folder, FileOver(data, size), &registrar, nullptr);
+    return 0;
+}
+
 // What a document does with a path layer it read: every path flattened at
 // a view zoom and hit-tested, the layer written back whole and as a
 // sub-layer list.
@@ -431,6 +472,129 @@ int FuzzClipboardBlock(const uint8_t* data, size_t size)
     return 0;
 }
 
+// A filter's stored parameter block as the host hands it back for a
+// repeat, and the source rectangle it hands to the filter: the first byte
+// picks the filter, the next 16 bytes are the rectangle (four int32), the
+// rest is the block. A block of the filter's size runs it once on a small
+// layer through an apply callback, as the host does.
+struct FilterFuzzRun {
+    const char* key;
+    PluginHandle handle;
+    int32_t rect[4];
+};
+FilterFuzzRun filterRun;
+
+PluginBool TQ_PLUGIN_CALL FuzzFilterApply()
+{
+    TQColor64 source[24 * 16], output[24 * 16];
+    for (int32_t i = 0; i < 24 * 16; ++i) {
+        source[i] = TQColor64{uint16_t(i * 97), uint16_t(i * 31), uint16_t(i * 7), uint16_t(i % 3 ? 65280 : 0)};
+        output[i] = TQColor64{0, 0, 0, 0};
+    }
+    int32_t result[4] = {0, 0, -1, -1};
+    int32_t asNew = 0, index = 0;
+    FilterPluginExecute(filterRun.key, filterRun.handle, output, result, source, filterRun.rect, nullptr, &asNew,
+                        &index);
+    return 1;
+}
+
+int FuzzFilterBlock(const uint8_t* data, size_t size)
+{
+    if (size < 17 || size > 1024) return 0;
+    static const char* const keys[] = {"blur", "sharp", "noise", "chan_swap"};
+    filterRun.key = keys[data[0] % 4];
+    memcpy(filterRun.rect, data + 1, sizeof filterRun.rect);
+    int32_t cancelled = 0;
+    filterRun.handle = FilterPluginPrepare(filterRun.key, 24, 16, 1, static_cast<int32_t>(size - 17), data + 17,
+                                           nullptr, &cancelled, nullptr);
+    if (!filterRun.handle) return 0;
+    FilterPluginDialog(filterRun.key, filterRun.handle, &FuzzFilterApply, nullptr);
+    FilterPluginDispose(filterRun.key, filterRun.handle);
+    return 0;
+}
+
+// The document of a camera set under fuzzing: a 400 x 300 canvas whose
+// frame buffer takes every line's end points.
+class FuzzCameraDocument : public CameraSetDocument {
+public:
+    int32_t GetCanvasWidth() override { return 400; }
+    int32_t GetCanvasHeight() override { return 300; }
+    void GetViewMapping(TQVector2Dbl& centre, TQVector2Dbl& scale) override
+    {
+        centre = TQVector2Dbl(200.0, 150.0);
+        scale = TQVector2Dbl(200.0, -150.0);
+    }
+    TQVector2Dbl SnapToWindowPixel(const TQVector2Dbl& p) override { return TQVector2Dbl(floor(p.x), floor(p.y)); }
+    bool HasFrameBuffer() override { return true; }
+    void DrawProjectedLine(const TQRenderCamera&, uint32_t color, const RECT*, const TQVector4Dbl& a,
+                           const TQVector4Dbl& b) override
+    {
+        sum = sum + a.x + a.y + a.z + a.w + b.x + b.y + b.z + b.w + color;
+    }
+    volatile double sum = 0.0;
+};
+
+// Uses a camera set the way the camera layer does: solve, grid, hit tests
+// and picks over the canvas, and the snapshots back.
+void TouchCameraSet(CameraSet& set)
+{
+    set.SolveCamera(0, 0);
+    TQArray<TQVector3Dbl> lines[kGridLineArrayCount];
+    const RECT clip = {0, 0, 400, 300};
+    set.DrawGrid(&clip, lines);
+    for (int32_t mode = 0; mode < 2; ++mode) {
+        set.mode = mode;
+        set.DrawGrid(nullptr, lines);
+        for (double x = -50.0; x <= 450.0; x += 125.0) {
+            for (double y = -50.0; y <= 350.0; y += 100.0) {
+                const TQVector2Dbl at(x, y);
+                TQVector2Dbl point;
+                TQVector3Dbl world;
+                set.HitTestGuides(6.0, at);
+                set.HitTestAxisHandles(6.0, at);
+                set.PickGridPoint(point, world, at, 6.0);
+                set.PickGridHandle(point, world, at, -1, true, 6.0);
+                set.PickPlanePoint(point, world, at, 0, set.gridOrigins[0], TQVector3Dbl(1, 0, 0),
+                                   TQVector3Dbl(0, 0, 1), 6.0);
+            }
+        }
+    }
+    void* block = set.SaveSnapshot();
+    if (block) {
+        set.RestoreSnapshot(block);
+        GetMainHeap()->Free(block);
+    }
+}
+
+// The camera set's readers over the same bytes: the stored record "CSt0"
+// from a stream, and the undo snapshots ("CSt0", "CSG0", "CSP0", the
+// camera's "CAi0") from a program-heap block of the input's size. What a
+// reader accepts is used and written back.
+int FuzzCameraSet(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    FuzzCameraDocument document;
+    CameraSet set(&document, "");
+    static const uint8_t kNothing = 0;
+    TQMemoryFile file;
+    file.Attach(size ? data : &kNothing, 0, static_cast<int32_t>(size));
+    if (set.Read(&file)) {
+        TouchCameraSet(set);
+        TQMemoryFile out;
+        if (out.Create(8192, false)) set.Write(&out);
+    }
+    void* block = GetMainHeap()->Alloc(static_cast<uint32_t>(size ? size : 1));
+    if (!block) return 0;
+    if (size) memcpy(block, data, size);
+    CameraSet restored(&document, "");
+    if (restored.RestoreSnapshot(block)) TouchCameraSet(restored);
+    if (restored.RestoreGridSnapshot(block)) TouchCameraSet(restored);
+    if (restored.RestorePerspectiveSnapshot(block)) TouchCameraSet(restored);
+    if (restored.camera.RestoreSnapshot(block)) TouchCameraSet(restored);
+    GetMainHeap()->Free(block);
+    return 0;
+}
+
 // The layered texture image of a model's file block, flattened.
 int FuzzLayeredTexture(const uint8_t* data, size_t size)
 {
@@ -585,10 +749,13 @@ const FuzzTarget kFuzzTargets[] = {
     {"pressure_profile", FuzzPressureProfile},
     {"settings", FuzzSettings},
     {"ini", FuzzIni},
+    {"plugin_list", FuzzPluginList},
     {"native_document", FuzzNativeDocument},
     {"clipboard_block", FuzzClipboardBlock},
     {"path_layer", FuzzPathLayer},
     {"clipboard_paths", FuzzClipboardPaths},
+    {"filter_block", FuzzFilterBlock},
+    {"camera_set", FuzzCameraSet},
     {"model", FuzzModel},
     {"layered_texture", FuzzLayeredTexture},
 };

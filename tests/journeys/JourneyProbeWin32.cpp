@@ -44,6 +44,8 @@
 //                                    then, in seconds since 1970 (to compare
 //                                    with the time a script sent input)
 //   has-process NAME                 0 when an executable of the name runs
+//   has-module EXE DLL               0 when a process of the executable has
+//                                    a library of the name loaded
 //   count-process NAME               how many executables of the name run
 //   stack                            the visible top-level windows from the
 //                                    top of the stacking order down:
@@ -553,6 +555,32 @@ int32_t HasProcess(const wchar_t* name)
     return 1;
 }
 
+int32_t HasModule(const wchar_t* exe, const wchar_t* dll)
+{
+    HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (processes == INVALID_HANDLE_VALUE) return 1;
+    std::vector<DWORD> ids;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(processes, &entry); more; more = Process32NextW(processes, &entry)) {
+        if (_wcsicmp(entry.szExeFile, exe) == 0) ids.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(processes);
+    for (DWORD id : ids) {
+        HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, id);
+        if (modules == INVALID_HANDLE_VALUE) continue;
+        MODULEENTRY32W module = {};
+        module.dwSize = sizeof(module);
+        bool found = false;
+        for (BOOL more = Module32FirstW(modules, &module); more && !found; more = Module32NextW(modules, &module)) {
+            found = _wcsicmp(module.szModule, dll) == 0;
+        }
+        CloseHandle(modules);
+        if (found) return 0;
+    }
+    return 1;
+}
+
 int32_t CountProcess(const wchar_t* name)
 {
     int32_t count = 0;
@@ -714,6 +742,7 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"clipboard-block" && argc == 2) return ClipboardBlock();
     if (command == L"processes" && argc == 2) return ListProcesses();
     if (command == L"has-process" && argc == 3) return HasProcess(argv[2]);
+    if (command == L"has-module" && argc == 4) return HasModule(argv[2], argv[3]);
     if (command == L"done-at" && argc == 5) return DoneAt(argv[2], argv[3], ms(4));
     if (command == L"time-start" && argc >= 4) return TimeStart(argv[2], argc, argv, 3);
     return Usage();

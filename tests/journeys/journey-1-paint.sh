@@ -180,10 +180,4 @@ j_check "the document closed" j_probe wait-documents 0 $((J_WAIT * 1000))
 j_check "the frame takes input" j_frame_takes_input
 j_step_done closed
 
-j_step "File > Quit"
-j_key alt+f x
-j_wait_program_exit
-code=$J_EXIT_CODE
-j_check "the program ended with exit code 0 (got $code)" test "$code" = 0
-j_check "no process of the program is left" j_no_process tequo2_free.exe
-j_step_done ended
+j_quit_program

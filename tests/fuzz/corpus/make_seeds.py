@@ -139,6 +139,20 @@ def main():
     write("ini", "zero-bytes.ini", b"[a\x00b]\nk=1\n\x00key=2\n[\x9f]]\nx=y\n")
     write("ini", "long-lines.ini", b"[S]\n" + b"k" * 1100 + b"=v\n" + b"v=" + b"w" * 1100 + b"\n")
 
+    clear("plugin_list")
+    with open(os.path.join(ROOT, "plugins", "plugin.ini"), encoding="utf-8") as f:
+        write("plugin_list", "program.ini", f.read().encode("cp932"))
+    write("plugin_list", "core-fixture.ini", fixture("tests", "core", "text", "data", "plugin.ini"))
+    write("plugin_list", "names.ini",
+          b"[File]\r\nFile0=..\\up.dll;x\r\nFile1=C:\\abs.dll;y\r\nFile2=\\\\share\\x.dll\r\n"
+          b"File3=sub\\ok.dll;\x81;key\r\nFile4=;nolib\r\nFile5=a.dll:ads\r\n"
+          b"[Image0]\r\nFolder=\x95\\\r\nFile0=\x95\\\\\x94\\.dll;k\r\nFile9=x.dll\r\n"
+          b"[Filter9]\r\nFile=\x81.\\x.dll\r\n")
+    write("plugin_list", "groups.ini",
+          b"[Image10]\nFile=ten.dll\n[Image1]\nFile=one.dll;a\n[image1]\nFolder=f\nFile3=b.dll;c\n"
+          b"[Filter0]\nFolder=\nFile0=" + b"x" * 1000 + b".dll;" + b"k" * 20 + b"\n")
+    write("plugin_list", "unclosed.ini", b"[File]\nFile0=a.dll;b\n[Image0\nFile=c.dll\n")
+
     clear("native_document")
     for name in ("tq2-v14.bin", "tq2-v12.bin", "tq2-v0.bin"):
         data = fixture("tests", "document", "data", name)
@@ -164,6 +178,19 @@ def main():
     write("clipboard_block", "raster-layer-container.bin", block(2, container(record)))
     write("clipboard_block", "raster-layer-cut.bin", block(2, record[: len(record) - 9], len(record)))
     write("clipboard_block", "path-objects.bin", block(5, record))
+
+    clear("filter_block")
+    # Selector (blur, sharpen, noise, channel swap), the source rectangle,
+    # then the filter's parameter block as the host keeps it.
+    def filter_seed(selector, rect, *values):
+        return bytes([selector]) + struct.pack("<iiii", *rect) + b"".join(le32(v) for v in values)
+    write("filter_block", "blur-3-repeat.bin", filter_seed(0, (2, 3, 20, 14), 3, 2))
+    write("filter_block", "blur-huge-radius.bin", filter_seed(0, (0, 0, 24, 16), 0x7FFFFFFF, 1))
+    write("filter_block", "sharp-20.bin", filter_seed(1, (5, 5, 9, 9), 20))
+    write("filter_block", "sharp-wrong-size.bin", filter_seed(1, (5, 5, 9, 9), 20, 1))
+    write("filter_block", "noise-400-gray.bin", filter_seed(2, (0, 0, 24, 16), 400, 1))
+    write("filter_block", "noise-rect-reversed.bin", filter_seed(2, (30, 30, -5, -5), 100, 0))
+    write("filter_block", "chan-swap-out-of-range.bin", filter_seed(3, (-9, -9, 99, 99), 9, -1, 5, 4, 7))
 
 
 if __name__ == "__main__":

@@ -4,23 +4,17 @@
 // With TQ_WRITE_FUZZ_SEEDS=1 in the environment it writes them instead.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "plugins/codecpack/Bmp16Pack.h"
 #include "tests/plugins/codecpack/CodecTestSupport.h"
+#include "tests/support/FuzzSeeds.h"
 
 using namespace codectest;
 
 namespace {
 
-struct Seed {
-    std::string name;
-    Bytes bytes;
-};
+typedef tqtest::FuzzSeed Seed;
 
 std::vector<Seed> Seeds()
 {
@@ -67,26 +61,9 @@ std::vector<Seed> Seeds()
     return seeds;
 }
 
-std::string SeedPath(const std::string& name)
-{
-    return tqtest::SourcePath("tests/fuzz/corpus/codec_bmp/" + name);
-}
-
 } // namespace
 
 TEST(CodecFuzzSeeds, CheckedInSeedsAreTheWritersOutput)
 {
-    const char* write = getenv("TQ_WRITE_FUZZ_SEEDS");
-    const bool writing = write && std::string(write) == "1";
-    for (const Seed& seed : Seeds()) {
-        ASSERT_FALSE(seed.bytes.empty()) << seed.name;
-        if (writing) {
-            std::ofstream out(SeedPath(seed.name), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seed.bytes.data()), std::streamsize(seed.bytes.size()));
-            continue;
-        }
-        std::ifstream in(SeedPath(seed.name), std::ios::binary);
-        const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, seed.bytes) << seed.name << " (TQ_WRITE_FUZZ_SEEDS=1 rewrites the seeds)";
-    }
+    tqtest::CheckFuzzSeeds("codec_bmp", Seeds());
 }

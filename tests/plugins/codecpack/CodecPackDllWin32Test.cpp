@@ -12,6 +12,7 @@
 
 #include "plugins/PluginProtocol.h"
 #include "tests/plugins/codecpack/CodecWin32TestSupport.h"
+#include "tests/support/DialogDriverWin32.h"
 
 using namespace codectest;
 
@@ -26,6 +27,29 @@ std::string LibraryPath()
     }
     if (!path.empty() && path[0] == '\\') path = "Z:" + path;
     return path;
+}
+
+// The library's save dialogs are real: the next one that comes up is
+// confirmed as it opens (or cancelled), from a timer inside its modal loop,
+// while the answer lives.
+struct DialogAnswer {
+    explicit DialogAnswer(bool ok = true)
+        : driver(nullptr,
+                 {[ok](HWND page) {
+                     SendMessageW(GetDlgItem(page, ok ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
+                     return true;
+                 }},
+                 L"tequo2 plugin")
+    {
+    }
+    tqtest::DialogDriver driver;
+};
+
+// The dialogs remember their choices per user: every test starts from the
+// defaults.
+void ForgetDialogChoices()
+{
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\vomel\\tequo2\\plugin\\codecpack");
 }
 
 struct Library {
@@ -101,6 +125,7 @@ struct Library {
               PluginHandle batch = nullptr)
     {
         int32_t mode = 1, keep = 0, threshold = 0, cancelled = 0;
+        DialogAnswer answer;
         PluginHandle handle = saverPrepare(key, path.c_str(), &mode, &keep, &threshold, nullptr, &cancelled, batch);
         const bool ok = handle && mode == 1 && saverSetInfo(key, handle, w, h, 1, 0xFFFFFFFFu) &&
                         saverSetLayerInfo(key, handle, 0, "layer", 0, 100, 1, 0, 0) &&
@@ -185,7 +210,8 @@ TEST(CodecPackDll, SavesThroughATemporaryFileThatReplacesTheTarget)
     auto bitmap = MakeBitmap(9, 4, px);
     const std::string target = folder + "\\picture.bmp";
     ASSERT_TRUE(WriteAll(target, Bytes{'o', 'l', 'd'}));
-    // Without the dialogs the BMP saver writes its default, 24 bits.
+    // The dialog confirmed as it opens: the BMP default, 24 bits.
+    ForgetDialogChoices();
     ASSERT_TRUE(lib.Save("bmp", target, 9, 4, px));
     EXPECT_EQ(ReadAll(target), Written(bitmap.get(), 24));
     EXPECT_EQ(Names(folder), std::vector<std::string>{"picture.bmp"});
@@ -196,7 +222,11 @@ TEST(CodecPackDll, SavesThroughATemporaryFileThatReplacesTheTarget)
 
     // A batch handle's options, with no dialog per file.
     int32_t cancelled = 0;
-    PluginHandle batch = lib.saverBatchPrepare("bmp", nullptr, &cancelled);
+    PluginHandle batch;
+    {
+        DialogAnswer answer;
+        batch = lib.saverBatchPrepare("bmp", nullptr, &cancelled);
+    }
     ASSERT_NE(batch, nullptr);
     ASSERT_TRUE(lib.Save("bmp", folder + "\\batch.bmp", 9, 4, px, batch));
     EXPECT_EQ(ReadAll(folder + "\\batch.bmp"), Written(bitmap.get(), 24));
@@ -214,9 +244,20 @@ TEST(CodecPackDll, SavesThroughATemporaryFileThatReplacesTheTarget)
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"batch.bmp", "dir.bmp", "picture.bmp"}));
     // Dispose without commit writes nothing.
     int32_t mode = 1, keep = 0, threshold = 0;
-    PluginHandle handle = lib.saverPrepare("bmp", (folder + "\\no.bmp").c_str(), &mode, &keep, &threshold, nullptr,
-                                           &cancelled, nullptr);
+    PluginHandle handle;
+    {
+        DialogAnswer answer;
+        handle = lib.saverPrepare("bmp", (folder + "\\no.bmp").c_str(), &mode, &keep, &threshold, nullptr, &cancelled,
+                                  nullptr);
+    }
     ASSERT_NE(handle, nullptr);
+    // A cancelled dialog: no handle, the cancelled flag set.
+    cancelled = 0;
+    DialogAnswer cancel(false);
+    EXPECT_EQ(lib.saverPrepare("bmp", (folder + "\\no.bmp").c_str(), &mode, &keep, &threshold, nullptr, &cancelled,
+                               nullptr),
+              nullptr);
+    EXPECT_EQ(cancelled, 1);
     EXPECT_TRUE(lib.saverDispose("bmp", handle, 0));
     EXPECT_FALSE(Exists(folder + "\\no.bmp"));
     EXPECT_TRUE(lib.saverDispose("bmp", nullptr, 0));
@@ -224,6 +265,7 @@ TEST(CodecPackDll, SavesThroughATemporaryFileThatReplacesTheTarget)
 
 TEST(CodecPackDll, GdiplusFormatsWorkAndTheLibraryUnloadsCleanly)
 {
+    ForgetDialogChoices();
     const std::string folder = tqtest::FreshFolder("codecpack_dll_gdiplus");
     Pixels px = NoisePixels(4 * 4, 12);
     for (uint32_t& v : px) v |= 0xFF000000u;

@@ -1,5 +1,5 @@
 // Independent parts of one job on a few threads (ParallelParts.h).
-#include "document/ParallelParts.h"
+#include "core/ParallelParts.h"
 
 #include <system_error>
 #include <thread>
