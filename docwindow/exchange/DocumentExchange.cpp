@@ -490,9 +490,11 @@ struct SaveMode {
     bool records;  // whole layer records
 };
 
+// A layer that holds sub-layers, and a text layer (its text, placement and
+// state have no exchange field), travel as their whole records.
 bool WritesAsRecord(LayerObject* layer, const SaveMode& mode)
 {
-    return mode.records && layer->HoldsSubLayers(true);
+    return mode.records && (layer->HoldsSubLayers(true) || layer->IsEditableText(true));
 }
 
 bool WritesSubLayers(LayerObject* layer, const SaveMode& mode)
