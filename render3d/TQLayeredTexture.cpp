@@ -44,9 +44,11 @@ bool ReadExact(TQInflate* reader, uint8_t* buffer, int32_t count)
     return count == 0 || reader->Read(buffer, 0, count) == count;
 }
 
+// The most bytes the reader can still deliver (the container's expansion
+// bound for its body bytes left).
 int64_t Remaining(TQInflate* reader)
 {
-    const int64_t left = reader->GetSize() - reader->GetTotalRead();
+    const int64_t left = reader->GetRemainingBound();
     return left > 0 ? left : 0;
 }
 

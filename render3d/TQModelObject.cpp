@@ -148,8 +148,9 @@ bool TQModelObject::ReadContent(TQInflate& reader, const char* name)
     const TQModelHeader header = ModelLoad<TQModelHeader>(raw);
     if (header.signature != kModelSignature || header.version < kModelMinVersion) return false;
 
-    // Each present block is allocated only once the data can still deliver
-    // it, and read in one piece.
+    // Each present block is allocated only when the data can still deliver
+    // it (by the container's expansion bound for its body bytes left), and
+    // read in one piece.
     struct Block {
         int32_t size;
         uint8_t** block;
@@ -161,7 +162,7 @@ bool TQModelObject::ReadContent(TQInflate& reader, const char* name)
                              {header.fileBytes, &file_, &fileBytes_}};
     for (const Block& b : blocks) {
         if (b.size <= 0) continue;
-        if (b.size > reader.GetSize() - reader.GetTotalRead()) {
+        if (b.size > reader.GetRemainingBound()) {
             Unload();
             return false;
         }
