@@ -271,6 +271,8 @@ inline void WriteQuatKey(Out& o, const QuatKey& k, bool spline)
     for (float f : k.b) o.F32(f);
 }
 
+// Element size of each named data type, stated here apart from the
+// reader's own table so that a wrong entry in either shows in the tests.
 inline int32_t NamedDataElementBytes(int32_t type)
 {
     switch (type) {
