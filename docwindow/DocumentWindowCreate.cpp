@@ -105,6 +105,7 @@ bool DocumentWindow::InitNewDocument(int32_t w, int32_t h, uint32_t color, bool 
         }
     }
     currentLayer = layers.GetCount() > 0 ? 0 : -1;
+    SelectPathAfterLayerChange();
     visibleRange = VMRect(0, 0, 0, 0);
     visibleArea = VMRect(0, 0, 0, 0);
     filePath = TQString();
@@ -136,6 +137,8 @@ bool DocumentWindow::InitNewDocument(int32_t w, int32_t h, uint32_t color, bool 
 
 void DocumentWindow::ClearDocument()
 {
+    // The path overlays leave the frame buffer while their paths exist.
+    HidePathOverlays(false);
     // The history and the pending steps go first: the layers they hold are
     // released with them, so that their work files are gone before the
     // folder is removed.
@@ -182,8 +185,16 @@ void DocumentWindow::ClearDocument()
     // The path tools drop their cached objects; the current path object
     // and the pooled path brushes go with the layers that used them.
     if (pathTools) pathTools->OnClear(*this);
+    for (int32_t i = 0; i < 4; ++i) pathOverlays[i] = PathOverlayState();
     if (currentPathObject) currentPathObject->Release();
     currentPathObject = nullptr;
+    currentPathIndex.Reset();
+    pathSelection.Reset();
+    shownPathSelection.Reset();
+    pathDragMode = -1;
+    shownDragMode = -1;
+    selectionOverlaySubLayer = -1;
+    pathStroke = PathStrokeSegment();
     pathBrushes.Clear();
     missingTexture = false;
     if (textEditor) textEditor->target = nullptr;
