@@ -31,7 +31,11 @@
 #include "plugins/effectpack/FilterProcess.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/bitmap/TQBitmapReader.h"
+#include "raster/bitmap/TQImageType.h"
 #include "render3d/CameraSet.h"
+#include "render3d/TQLayeredTexture.h"
+#include "render3d/TQModelInstance.h"
+#include "render3d/TQModelObject.h"
 
 namespace {
 
@@ -591,6 +595,148 @@ int FuzzCameraSet(const uint8_t* data, size_t size)
     return 0;
 }
 
+// The layered texture image of a model's file block, flattened.
+int FuzzLayeredTexture(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    TQBitmap* bitmap = ReadLayeredTexture(FileOver(data, size));
+    volatile uint32_t sink = TouchBitmap(bitmap);
+    (void)sink;
+    delete bitmap;
+    return 0;
+}
+
+// Every byte a user of a loaded model reads: the parts' vertices (in
+// vertices from the part's first), their triangles' vertices, the morph
+// elements, palette entries, keys of every track, named data elements and
+// embedded files.
+uint32_t TouchModel(const TQModelObject& model)
+{
+    uint32_t sum = 0;
+    for (int32_t o = 0; o < model.GetObjectCount(); ++o) {
+        TQModelObjectRecord object;
+        model.GetObjectRecord(o, &object);
+        sum += uint8_t(model.GetStructureName(object.nameOffset)[object.nameLength]);
+        for (int32_t p = 0; p < object.partCount; ++p) {
+            TQModelPartRecord part;
+            TQModelMeshRecord mesh;
+            if (!model.GetPartRecord(o, p, &part) || !model.GetMeshRecord(part.mesh, &mesh)) continue;
+            const uint8_t* vertices = model.GetVertexData(part.mesh) + int64_t(part.firstVertex) * mesh.stride;
+            const int32_t needed = ModelVertexBytes(mesh.vertexFlags);
+            for (int32_t v = 0; v < part.vertexCount; ++v)
+                for (int32_t b = 0; b < needed; ++b) sum += vertices[int64_t(v) * mesh.stride + b];
+            const uint8_t* indices = model.GetTriangleData(part.mesh) + int64_t(part.firstIndex) * 2;
+            for (int32_t k = 0; k < part.indexCount; ++k) {
+                const uint16_t vertex = ModelLoad<uint16_t>(indices + k * 2);
+                sum += vertices[int64_t(vertex) * mesh.stride];
+            }
+            if (mesh.vertexFlags & kModelVertexBones) {
+                for (int32_t v = 0; v < part.vertexCount; ++v) {
+                    const uint8_t* bones = vertices + int64_t(v) * mesh.stride + ModelVertexBonesOffset(mesh.vertexFlags);
+                    for (int32_t k = 0; k < 4; ++k) {
+                        TQModelBoneRecord bone;
+                        if (model.GetBoneRecord(ModelLoad<uint16_t>(bones + k * 2), &bone)) sum += uint32_t(bone.parent);
+                    }
+                }
+            }
+        }
+    }
+    for (int32_t m = 0; m < model.GetMeshCount(); ++m) {
+        TQModelMeshRecord mesh;
+        model.GetMeshRecord(m, &mesh);
+        for (int32_t k = 0; k < mesh.morphCount; ++k) {
+            TQModelMorphEntry entry;
+            if (!model.GetMorphEntry(m, k, &entry)) break;
+            const uint8_t* elements = model.GetMorphElements(m, k);
+            const int64_t bytes = int64_t(entry.elementCount) * mesh.morphElementBytes;
+            for (int64_t b = 0; b < bytes; ++b) sum += elements[b];
+        }
+    }
+    for (int32_t a = 0; a < model.GetAnimationCount(); ++a) {
+        TQModelAnimationRecord animation;
+        model.GetAnimationRecord(a, &animation);
+        for (int32_t t = 0; t < animation.boneTrackCount; ++t) {
+            TQModelBoneTrackRecord track;
+            model.GetBoneTrackRecord(a, t, &track);
+            const int32_t counts[3] = {track.positionKeyCount, track.rotationKeyCount, track.scaleKeyCount};
+            const int32_t offsets[3] = {track.positionKeysOffset, track.rotationKeysOffset, track.scaleKeysOffset};
+            for (int32_t c = 0; c < 3; ++c) {
+                if (counts[c] > 0) sum += ModelLoad<uint32_t>(model.GetStructureBytes(offsets[c]) + 4);
+            }
+        }
+    }
+    for (int32_t d = 0; d < model.GetNamedDataCount(); ++d) {
+        TQModelNamedDataRecord data;
+        model.GetNamedDataRecord(d, &data);
+        const int64_t bytes = int64_t(data.elementCount) * ModelNamedDataElementBytes(data.type);
+        const uint8_t* elements = bytes > 0 ? model.GetStructureBytes(data.elementsOffset) : nullptr;
+        for (int64_t b = 0; b < bytes; ++b) sum += elements[b];
+    }
+    for (int32_t f = 0; f < model.GetFileCount(); ++f) {
+        const uint8_t* bytes = nullptr;
+        int32_t length = 0;
+        model.GetFile(f, &bytes, &length);
+        if (DetectImageType(bytes, uint32_t(length)) == kTQImageTypeLayeredTexture) {
+            sum += static_cast<uint32_t>(FuzzLayeredTexture(bytes, size_t(length)));
+        } else if (length > 0) {
+            sum += bytes[length - 1];
+        }
+    }
+    return sum;
+}
+
+// Folds a pose into a number, so that every matrix is read.
+double TouchPose(const TQModelInstance& instance)
+{
+    double sum = 0.0;
+    const TQMatrix4Dbl* skinning = instance.GetSkinningMatrices();
+    for (int32_t b = 0; skinning && b < instance.GetBoneCount(); ++b) sum += skinning[b].m[3][0];
+    for (int32_t p = 0; p < instance.GetParameters().GetCount(); ++p) sum += instance.GetParameters()[p];
+    return sum + (instance.IsObjectVisible(0) ? 1.0 : 0.0);
+}
+
+// A model file as the scene builder takes it (loaded, bone indices
+// remapped, posed at the start of its animations), every loaded byte read,
+// then each animation played forwards and backwards in one instance and a
+// clone of it.
+int FuzzModel(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    TQModelObject* model = new (std::nothrow) TQModelObject("");
+    if (!model) return 0;
+    model->Acquire();
+    volatile double sink = 0.0;
+    if (model->LoadFile(FileOver(data, size), "fuzz", nullptr)) {
+        model->RemapBoneIndices();
+        sink = sink + TouchModel(*model);
+        sink = sink + model->FindDataByName("Camera", 0) + model->FindDataByType(1, 0);
+        TQModelInstance* instance = new (std::nothrow) TQModelInstance(model, "fuzz");
+        const int32_t animations = model->GetAnimationCount() < 4 ? model->GetAnimationCount() : 4;
+        for (int32_t a = 0; instance && a < (animations > 0 ? animations : 1); ++a) {
+            instance->SetAnimation(a, -1.0f);
+            instance->Advance(0.0f);
+            instance->Evaluate();
+            for (float delta : {1.5f, 0.0f, 7.25f, -4.0f, 100.0f}) {
+                instance->Advance(delta);
+                instance->Evaluate();
+                sink = sink + TouchPose(*instance);
+            }
+            TQModelInstance* copy = instance->Clone();
+            if (copy) {
+                copy->Advance(2.0f);
+                copy->Evaluate();
+                sink = sink + TouchPose(*copy);
+                delete copy;
+            }
+        }
+        delete instance;
+        model->ShrinkMeshBlock(false);
+        model->FreeFileBlock();
+    }
+    model->Release();
+    return 0;
+}
+
 } // namespace
 
 const FuzzTarget kFuzzTargets[] = {
@@ -610,6 +756,8 @@ const FuzzTarget kFuzzTargets[] = {
     {"clipboard_paths", FuzzClipboardPaths},
     {"filter_block", FuzzFilterBlock},
     {"camera_set", FuzzCameraSet},
+    {"model", FuzzModel},
+    {"layered_texture", FuzzLayeredTexture},
 };
 const int32_t kFuzzTargetCount = int32_t(sizeof kFuzzTargets / sizeof kFuzzTargets[0]);
 
