@@ -136,6 +136,8 @@ bool DocumentWindow::InitNewDocument(int32_t w, int32_t h, uint32_t color, bool 
 
 void DocumentWindow::ClearDocument()
 {
+    // An extended layer's tool lets its layer go before the layers do.
+    EndLayerObjectTool(false);
     // The history and the pending steps go first: the layers they hold are
     // released with them, so that their work files are gone before the
     // folder is removed.
