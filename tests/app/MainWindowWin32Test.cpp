@@ -20,7 +20,7 @@
 #include "palettes/LayerDialog.h"
 #include "palettes/ModeToolBar.h"
 #include "palettes/PreviewWindow.h"
-#include "render3d/InternalExLayerProcess.h"
+#include "app/processes/ExLayerProcess.h"
 #include "resources/resource.h"
 #include "tests/app/MainWindowTestSupportWin32.h"
 #include "tests/app/ShellDialogScriptWin32.h"
