@@ -41,6 +41,7 @@
 #include "docwindow/ShellServices.h"
 #include "palettes/PaletteHost.h"
 #include "document/BrushObject.h"
+#include "palettes/PaletteSettingsFile.h"
 #include "palettes/PanelHost.h"
 #include "win32/TQImeFont.h"
 #include "win32/TQWin32MDIWindow.h"
@@ -155,6 +156,10 @@ public:
     bool QueryDestroy() override;
     void OnPostDestroy() override;
     void OnMenuChange(bool documentsOpen) override;
+    // Cascade and tile in the part of the client that the tool windows
+    // leave free (ToolLayout.h), the minimised documents left as they are.
+    void Cascade() override;
+    void Tile() override;
     TQWin32MDIDocumentCreateInfo* NewDocumentInfo() override;
 
     // ---- virtual operations appended, in slot order ----------------------
@@ -251,10 +256,16 @@ public:
     int32_t AddDocumentWindow(DocumentWindow* document);
     // Reads a file into a new document object that is not shown yet (the
     // caller owns it): the loader of the index, or by the path's extension
-    // for -1. Null with *error: 3 (no loader, not readable), -1 (cancelled in
-    // the loader's own dialog) or the document's error code. Unless
-    // detached, the file goes into the recent lists.
+    // for -1. Null with *error: 3 (no loader, not readable, or a detached
+    // load of a file that failed its check), -1 (cancelled in the loader's
+    // own dialog or a damaged file declined) or the document's error code.
+    // Unless detached, the file goes into the recent lists.
     DocumentWindow* LoadDocument(int32_t* error, const char* path, int32_t loader, bool detached);
+    // A file that was read but failed its own check (its loader's close said
+    // so): the question whether to open what was read; false (refused) for
+    // "いいえ" and for a detached load, which asks nothing. A document opened
+    // so is marked modified, so that saving writes a sound file.
+    bool AcceptDamagedFile(const char* path, bool detached);
     // Writes the document through the saver of the index (by extension for
     // -1): 0, -1 (cancelled in the saver's own dialog) or 4. The file is
     // replaced only when the whole document was written; on a failure the
@@ -329,12 +340,14 @@ public:
 
     // ==== MainWindowSettingsWin32.cpp: settings files and their dialogs ========
 
-    // Config.dat into the settings: false when it is missing or damaged (the
-    // values before the damage are taken, the rest keep their defaults). A
-    // work-folder base that is not an existing absolute folder is dropped.
+    // Config.dat into the settings: false when it is missing or refused (a
+    // damaged file or one of a newer version: nothing of it is taken, the
+    // defaults stay and the file is kept). A work-folder base that is not an
+    // existing absolute folder is dropped.
     bool ReadConfig();
     // Writes the settings to Config.dat through the safe save; false (the old
-    // file kept, a log line) when that failed.
+    // file kept, a log line) when that failed. A refused file is kept, and
+    // nothing written, while the settings are still the defaults it gave.
     bool WriteConfig();
     // Window.dat into the placements of the frame and the tool windows
     // (PreCreate); a stored frame rectangle on no monitor is not taken.
@@ -455,6 +468,7 @@ public:
     TQString programFolder;     // the program file's folder, with a trailing '\'
     TQString settingsFolder;    // where the *.dat files live: the program folder
     TQString configPath;
+    PaletteSettingsFile configFile;  // Config.dat: keeps a refused file until a setting changes
     TQString windowPath;
     TQString acceleratorPath;
     TQString workFolderBase;    // empty: the system's temporary folder

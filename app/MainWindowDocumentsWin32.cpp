@@ -3,6 +3,8 @@
 // MainWindow.h).
 #include "app/MainWindow.h"
 
+#include "app/ToolLayout.h"
+
 #include <new>
 #include <vector>
 
@@ -56,10 +58,12 @@ TQWin32MDIDocumentCreateInfo* MainWindow::OpenDocumentInfo(int32_t* error, const
     if (!document) return nullptr;
     // The title is the file name as the path was given.
     const TQString name = GetPathFileName(TQString(path));
-    std::vector<WCHAR> title(static_cast<size_t>(name.length) + 1, 0);
-    if (name.length > 0) {
-        MultiByteToWideChar(932, 0, name.data, name.length, title.data(), name.length);
-    }
+    std::vector<WCHAR> title(static_cast<size_t>(name.length) + 2, 0);
+    int32_t units = 0;
+    if (name.length > 0) units = MultiByteToWideChar(932, 0, name.data, name.length, title.data(), name.length);
+    // A damaged file opened as far as it could be read is unsaved from the
+    // start: its title says so.
+    if (document->modified && units >= 0) title[static_cast<size_t>(units)] = L'*';
     TQWin32MDIDocumentCreateInfo* info = MakeInfo(document, title.data());
     if (!info) {
         delete document;
@@ -166,6 +170,7 @@ DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32
 
     DocumentWindow* document = nullptr;
     int32_t code = kErrorReadFailed;
+    bool intact = true;
     {
         OwnedWindowsOff off(this);
         const int32_t opened = loader->Open(path, detached);
@@ -181,17 +186,30 @@ DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32
         } else {
             code = kErrorOutOfMemory;
         }
-        loader->Close();
+        // The loader's close tells whether the file passed its own checks
+        // (a container's sizes and checksums) once everything was read.
+        intact = loader->Close();
     }
     if (code > 0 || !document) {
         delete document;
         *error = code > 0 ? code : kErrorOutOfMemory;
         return nullptr;
     }
+    if (!intact && !AcceptDamagedFile(path, detached)) {
+        delete document;
+        // Asked and declined: nothing more to tell; unasked (a batch run):
+        // refused as any damaged file is.
+        *error = detached ? static_cast<int32_t>(kErrorReadFailed) : static_cast<int32_t>(kCommandDone);
+        if (detached) errors.SetDetail(TQString(path));
+        return nullptr;
+    }
     const TQString full = GetFullPath(TQString(path));
     TQString fullText(full);
     fullText.NullTerminate();
     document->SetFilePath(fullText.data);
+    // What was read of a damaged file is not the file: saving writes a
+    // sound one.
+    if (!intact) document->modified = true;
     if (!detached) {
         AddRecentFile(false, fullText.data);
         if (document->missingTexture) {
@@ -205,6 +223,17 @@ DocumentWindow* MainWindow::LoadDocument(int32_t* error, const char* path, int32
     }
     *error = 0;
     return document;
+}
+
+bool MainWindow::AcceptDamagedFile(const char* path, bool detached)
+{
+    if (detached) return false;
+    TQString text = FormatString("ファイルのチェックに失敗しました。ファイルが壊れている可能性があります。\n\n%s\n\n"
+                                 "読み込めた内容で開きますか？",
+                                 path ? path : "");
+    if (!text.NullTerminate()) return false;
+    // "いいえ" is the default button.
+    return ShowMessageBox(this, true, text.data, "確認", -997, 2, nullptr, nullptr, 2) == 6;
 }
 
 int32_t MainWindow::SaveDocument(DocumentWindow* document, const char* path, int32_t saverIndex)
@@ -238,6 +267,69 @@ int32_t MainWindow::SaveDocument(DocumentWindow* document, const char* path, int
     document->SetFilePath(full.data);
     if (!document->detached) AddRecentFile(true, full.data);
     return 0;
+}
+
+namespace {
+
+enum class Arrangement { Cascade, Tile };
+
+} // namespace
+
+// The documents (not minimised) bottom-most first, so that the active one,
+// on top, takes the last place; the free part of the client.
+static void ArrangeDocuments(MainWindow& main, Arrangement kind)
+{
+    HWND client = main.control;
+    if (!client) return;
+    std::vector<HWND> documents;
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!dynamic_cast<DocumentWindow*>(TQWin32Window::FromHandle(child)) || IsIconic(child)) continue;
+        documents.insert(documents.begin(), child);
+    }
+    if (documents.empty()) return;
+    // A maximised document is restored first, as the client's own cascade
+    // does.
+    BOOL maximized = FALSE;
+    HWND active = reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized)));
+    if (active && maximized) SendMessageW(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(active), 0);
+
+    RECT area = {0, 0, 0, 0};
+    GetClientRect(client, &area);
+    std::vector<ToolLayoutRect> tools;
+    for (int32_t i = 0; i < kToolWindowCount; ++i) {
+        TQWin32Window* tool = main.GetToolWindow(i);
+        if (!tool || !tool->handle || !IsWindowVisible(tool->handle)) continue;
+        RECT r;
+        GetWindowRect(tool->handle, &r);
+        MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+        tools.push_back(ToolLayoutRect{r.left, r.top, r.right, r.bottom});
+    }
+    const ToolLayoutRect free = FreeDocumentArea(ToolLayoutRect{area.left, area.top, area.right, area.bottom},
+                                                 tools.empty() ? nullptr : tools.data(),
+                                                 static_cast<int32_t>(tools.size()), 256);
+    const int32_t count = static_cast<int32_t>(documents.size());
+    std::vector<ToolLayoutRect> places(static_cast<size_t>(count));
+    if (kind == Arrangement::Cascade) {
+        const int32_t step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+        CascadeDocumentRects(free, count, step, places.data());
+    } else {
+        TileDocumentRects(free, count, places.data());
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const ToolLayoutRect& r = places[static_cast<size_t>(i)];
+        SetWindowPos(documents[static_cast<size_t>(i)], HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOACTIVATE);
+    }
+}
+
+void MainWindow::Cascade()
+{
+    ArrangeDocuments(*this, Arrangement::Cascade);
+}
+
+void MainWindow::Tile()
+{
+    ArrangeDocuments(*this, Arrangement::Tile);
 }
 
 void MainWindow::PlaceNewDocument(TQWin32MDIDocumentCreateInfo* info)

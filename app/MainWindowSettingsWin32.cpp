@@ -49,6 +49,24 @@ TQString SystemTempFolder()
     return AddTrailingBackslash(QueryPath(GetTempDirectory));
 }
 
+// Config.dat through the settings-file keeper: a reader that takes the file
+// whole or changes nothing, and the writer.
+struct ConfigReadContext {
+    ProgramConfig* config;
+    int32_t largestLimitMB;
+};
+
+bool ReadConfigInto(TQFile* file, void* context)
+{
+    ConfigReadContext* c = static_cast<ConfigReadContext*>(context);
+    return ReadConfigFile(file, c->config, c->largestLimitMB);
+}
+
+bool WriteConfigFrom(TQFile* file, void* context)
+{
+    return WriteConfigFile(file, *static_cast<const ProgramConfig*>(context));
+}
+
 } // namespace
 
 // ---- Config.dat ---------------------------------------------------------------
@@ -107,20 +125,25 @@ void MainWindow::TakeConfig(const ProgramConfig& c)
 
 bool MainWindow::ReadConfig()
 {
-    TQString path(configPath);
-    if (!path.NullTerminate() || !path.data) return false;
-    TQWin32File* file = OpenWin32File(path.data, kTQFileShareRead);
-    if (!file) return false;
+    configFile.SetPath(configPath);
     ProgramConfig config;
     FillConfig(&config);
     // The lists of the file replace the (empty) lists of the start.
     config.recentOpened.SetSize(0);
     config.recentSaved.SetSize(0);
     config.recentFolders.SetSize(0);
-    const bool ok = ReadConfigFile(file, &config, largestMemoryLimitMB);
-    file->Close(true);
-    delete file;
-    if (!ok) WriteLog("[MainWindow::ReadConfig]Config.datが壊れています。以降は既定値を使います。\n");
+    ConfigReadContext context = {&config, largestMemoryLimitMB};
+    const int32_t state = configFile.Load("MainWindow::ReadConfig", ReadConfigInto, &context);
+    if (state != kSettingsFileRead) {
+        // A refused file stays on disk until a setting changes: the writer's
+        // bytes for the defaults now in place are what it is kept against.
+        if (state == kSettingsFileRefused) {
+            ProgramConfig defaults;
+            FillConfig(&defaults);
+            configFile.KeepDefaults(WriteConfigFrom, &defaults);
+        }
+        return false;
+    }
     TakeConfig(config);
     // Work folders are made and deleted below the base: only a folder that
     // exists, named by an absolute path, is taken.
@@ -132,17 +155,15 @@ bool MainWindow::ReadConfig()
             workFolderBase = TQString();
         }
     }
-    return ok;
+    return true;
 }
 
 bool MainWindow::WriteConfig()
 {
-    TQSafeSave save;
-    TQFile* file = save.Begin(configPath);
+    configFile.SetPath(configPath);
     ProgramConfig config;
     FillConfig(&config);
-    if (!file || !WriteConfigFile(file, config) || !save.Commit()) {
-        save.Abandon();
+    if (!configFile.Save(WriteConfigFrom, &config)) {
         WriteLog("[MainWindow::WriteConfig]Config.datを保存できません。以前のファイルはそのままです。\n");
         return false;
     }

@@ -285,15 +285,7 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
     SetMainHeap(heap);
 
     ListFontFaceNames(&fontCache.faceNames);
-    fontCache.defaultFaceIndex = 0;
-    static const char* const kInterfaceFaces[3] = {"メイリオ", "MS UI Gothic", "ＭＳ Ｐゴシック"};
-    for (const char* face : kInterfaceFaces) {
-        const int32_t found = fontCache.faceNames.Find(TQString(face));
-        if (found >= 0) {
-            fontCache.defaultFaceIndex = found;
-            break;
-        }
-    }
+    fontCache.defaultFaceIndex = ChooseDefaultFaceIndex(fontCache.faceNames);
     SetImeFontSource(&fontCache);
 
     RegisterImageFormat(new (std::nothrow) Tq2ImageLoader(), new (std::nothrow) Tq2ImageSaver());
@@ -692,6 +684,7 @@ ExLayerProcess* MainWindow::FindExLayerProcess(uint32_t tag)
 
 TQWin32FontObject* MainWindow::FindFontObject(const TQString& description)
 {
+    TQImeFontLock lock;
     for (int32_t i = 0; i < fontCache.fonts.GetCount(); ++i) {
         TQWin32FontObject* font = fontCache.fonts[i];
         if (font && font->GetName() == description) return font;

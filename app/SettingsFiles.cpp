@@ -55,7 +55,8 @@ public:
         return true;
     }
 
-    // A count of 0..10, then that many texts, each appended as it is read.
+    // A count of 0..10, then that many texts, each appended as it is read;
+    // an empty entry is read and dropped, as the writer drops it.
     bool List(TQArray<TQString>* list)
     {
         int32_t count = 0;
@@ -63,6 +64,7 @@ public:
         for (int32_t i = 0; i < count; ++i) {
             TQString text;
             if (!Text(&text)) return false;
+            if (text.length <= 0) continue;
             if (list->Add(text) < 0) return false;
         }
         return true;
@@ -123,13 +125,11 @@ bool WriteRect(TQFile* file, const RECT& rect)
 
 } // namespace
 
-bool ReadConfigFile(TQFile* file, ProgramConfig* config, int32_t largestLimitMB)
+namespace {
+
+bool ReadConfigFields(TQFile* file, uint32_t version, ProgramConfig& c, int32_t largestLimitMB)
 {
-    if (!file || !config) return false;
-    uint32_t version = 0;
-    if (!CheckSettingsFileHeader(file, kSettingsTypeTag, 0, kConfigVersion, &version)) return false;
     ConfigReader read(file);
-    ProgramConfig& c = *config;
 
     if (!read.Int32(&c.undoSteps, 5, 100)) return false;
     int32_t limit = 0;
@@ -166,6 +166,20 @@ bool ReadConfigFile(TQFile* file, ProgramConfig* config, int32_t largestLimitMB)
     if (!read.List(&c.recentFolders)) return false;
     if (version >= 4 && !read.Text(&c.layerFileFolder)) return false;
     if (version >= 5 && !read.Text(&c.workFolderBase)) return false;
+    return true;
+}
+
+} // namespace
+
+bool ReadConfigFile(TQFile* file, ProgramConfig* config, int32_t largestLimitMB)
+{
+    if (!file || !config) return false;
+    uint32_t version = 0;
+    if (!CheckSettingsFileHeader(file, kSettingsTypeTag, 0, kConfigVersion, &version)) return false;
+    // Read into a copy: a file is taken whole or not at all.
+    ProgramConfig staged = *config;
+    if (!ReadConfigFields(file, version, staged, largestLimitMB)) return false;
+    *config = staged;
     return true;
 }
 

@@ -12,11 +12,12 @@
 // into these records, reads or writes them, and copies them back
 // (MainWindowSettingsWin32.cpp); the files go through the safe save.
 //
-// Everything read is outside input. A value outside its range ends the
-// reading: the values read before it are kept, the rest keep what the
-// record held (the defaults). Texts are bounded: a path of more than 259
-// bytes, or a text with a zero byte in it, counts as damage like any other
-// value out of range.
+// Everything read is outside input. A value outside its range refuses the
+// file: nothing of it is taken, the record keeps what it held (the
+// defaults). Texts are bounded: a path of more than 259 bytes, or a text
+// with a zero byte in it, counts as damage like any other value out of
+// range. An empty entry of a recent list is dropped by the writer and by
+// the reader alike.
 #pragma once
 
 #include <stdint.h>
@@ -64,11 +65,11 @@ struct ProgramConfig {
     TQString workFolderBase;          // version 5 and later
 };
 
-// Reads Config.dat from the stream into config, value by value. False when
-// the header is not "TQa2", "COnf" with a version 0..5, or when a value is
-// out of range or cut short (config then holds what was read before it). A
-// memory limit above largestLimitMB is lowered to it. Lists are appended
-// to (the caller passes them empty).
+// Reads Config.dat from the stream into config. False when the header is
+// not "TQa2", "COnf" with a version 0..5, or when a value is out of range
+// or cut short; config is then unchanged. A memory limit above
+// largestLimitMB is lowered to it. Lists are appended to (the caller
+// passes them empty).
 bool ReadConfigFile(TQFile* file, ProgramConfig* config, int32_t largestLimitMB);
 // Writes version 5 with every field. List entries and folders that the
 // reader would refuse (longer than 259 bytes, or with a zero byte) are left

@@ -171,3 +171,68 @@ void FitToolLayout(const ToolLayoutEntry* entries, int32_t count, const ToolLayo
         }
     }
 }
+
+// ---- documents beside the tool windows ---------------------------------------
+
+ToolLayoutRect FreeDocumentArea(const ToolLayoutRect& client, const ToolLayoutRect* tools, int32_t count,
+                                int32_t leastWidth)
+{
+    ToolLayoutRect area = client;
+    const int64_t middle = (static_cast<int64_t>(client.left) + client.right) / 2;
+    for (int32_t i = 0; tools && i < count; ++i) {
+        const ToolLayoutRect& t = tools[i];
+        if (t.right <= t.left || t.bottom <= t.top || !ToolLayoutRectsMeet(t, client)) continue;
+        const int64_t centre = (static_cast<int64_t>(t.left) + t.right) / 2;
+        if (centre >= middle) {
+            if (t.left < area.right) area.right = t.left;
+        } else if (t.right > area.left) {
+            area.left = t.right;
+        }
+    }
+    if (static_cast<int64_t>(area.right) - area.left < leastWidth) return client;
+    return area;
+}
+
+void CascadeDocumentRects(const ToolLayoutRect& area, int32_t count, int32_t step, ToolLayoutRect* places)
+{
+    if (!places || count <= 0) return;
+    const int32_t width = area.right - area.left;
+    const int32_t height = area.bottom - area.top;
+    if (step < 1) step = 1;
+    // The most windows one cascade holds before a window would be less
+    // than half the area.
+    int32_t perCascade = 1 + (width < height ? width : height) / 2 / step;
+    if (perCascade < 1) perCascade = 1;
+    const int32_t steps = (count < perCascade ? count : perCascade) - 1;
+    const int32_t w = width - steps * step;
+    const int32_t h = height - steps * step;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t k = i % perCascade;
+        places[i] = ToolLayoutRect{area.left + k * step, area.top + k * step, area.left + k * step + w,
+                                   area.top + k * step + h};
+    }
+}
+
+void TileDocumentRects(const ToolLayoutRect& area, int32_t count, ToolLayoutRect* places)
+{
+    if (!places || count <= 0) return;
+    int32_t columns = 1;
+    while (columns * columns < count) ++columns;
+    const int32_t width = area.right - area.left;
+    const int32_t height = area.bottom - area.top;
+    // The first columns take one row fewer until the counts add up.
+    const int32_t rowsFull = (count + columns - 1) / columns;
+    const int32_t shortColumns = rowsFull * columns - count;
+    int32_t index = 0;
+    for (int32_t c = 0; c < columns && index < count; ++c) {
+        const int32_t rows = c < shortColumns ? rowsFull - 1 : rowsFull;
+        if (rows <= 0) continue;
+        const int32_t left = area.left + static_cast<int32_t>(static_cast<int64_t>(width) * c / columns);
+        const int32_t right = area.left + static_cast<int32_t>(static_cast<int64_t>(width) * (c + 1) / columns);
+        for (int32_t r = 0; r < rows && index < count; ++r) {
+            const int32_t top = area.top + static_cast<int32_t>(static_cast<int64_t>(height) * r / rows);
+            const int32_t bottom = area.top + static_cast<int32_t>(static_cast<int64_t>(height) * (r + 1) / rows);
+            places[index++] = ToolLayoutRect{left, top, right, bottom};
+        }
+    }
+}

@@ -45,3 +45,30 @@ void FitToolLayout(const ToolLayoutEntry* entries, int32_t count, const ToolLayo
 
 // True when the two rectangles share a pixel.
 bool ToolLayoutRectsMeet(const ToolLayoutRect& a, const ToolLayoutRect& b);
+
+// ---- documents beside the tool windows ---------------------------------------
+//
+// Cascading and tiling place the documents in the part of the frame's
+// client area that no tool window covers, not under the tool windows. All
+// rectangles here are in the client area's coordinates.
+
+// The client less the tool windows standing over its right or left part:
+// a tool window whose centre lies in the right half of the client cuts the
+// area's right edge back to its own left edge, one in the left half cuts
+// the left edge forward to its right edge; tool windows that do not meet
+// the client are ignored. When less than leastWidth would be left, the
+// whole client.
+ToolLayoutRect FreeDocumentArea(const ToolLayoutRect& client, const ToolLayoutRect* tools, int32_t count,
+                                int32_t leastWidth);
+
+// count windows cascaded in the area, each step pixels right of and below
+// the one before; all of one size (the area less the steps taken), never
+// smaller than half the area: the cascade starts again at the top left
+// when it would be. places[0] is the first (bottom-most) window.
+void CascadeDocumentRects(const ToolLayoutRect& area, int32_t count, int32_t step, ToolLayoutRect* places);
+
+// count windows tiled over the area: ceil(sqrt(count)) columns, the rows
+// of each column as even as they come (the first columns take one fewer
+// when the count does not fill the grid), columns and rows splitting the
+// area's pixels with the remainders at the right and bottom.
+void TileDocumentRects(const ToolLayoutRect& area, int32_t count, ToolLayoutRect* places);

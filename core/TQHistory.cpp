@@ -165,12 +165,28 @@ void TQHistory::Trim(bool dropUndone, bool makeRoom)
         DeleteSteps(0, undone);
         position = 0;
     }
-    // The oldest first.
     const int32_t limit = makeRoom ? keep - 1 : keep;
-    while (steps.GetCount() > limit && steps.GetCount() > 0) DeleteSteps(steps.GetCount() - 1, 1);
-    if (position > keep) position = keep;
+    while (steps.GetCount() > limit && DropOldestStep()) {
+    }
     if (position > steps.GetCount()) position = steps.GetCount();
     if (position < 0) position = 0;
+}
+
+bool TQHistory::DropOldestStep()
+{
+    const int32_t count = steps.GetCount();
+    if (count == 0) return false;
+    if (position < count) {
+        // A done step: the undo of every newer step still starts from the
+        // state the others leave.
+        DeleteSteps(count - 1, 1);
+        return true;
+    }
+    // Every step is undone: the oldest one's redo is the next to come, so
+    // the newest goes instead; the redo chain keeps its start.
+    DeleteSteps(0, 1);
+    position = count - 1;
+    return true;
 }
 
 void TQHistory::DiscardThrough(TQHistoryData* step)

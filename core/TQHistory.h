@@ -141,11 +141,15 @@ public:
     bool Redo(void* context);
 
     // With dropUndone, deletes the undone steps and sets the position to 0;
-    // then deletes the oldest steps while more than the limit remain
+    // then drops steps (DropOldestStep) while more than the limit remain
     // (maximum, or maximum - 1 with makeRoom; a maximum below 1 counts as
-    // 1); finally the position is clamped to the maximum and to the number
-    // of steps. The owner calls Trim (false, false) after lowering maximum.
+    // 1). The owner calls Trim (false, false) after lowering maximum.
     void Trim(bool dropUndone, bool makeRoom);
+    // Deletes one step so that every step left still applies to the state
+    // it was made on: the oldest step while it is done; when every step is
+    // undone, the newest one (index 0, the last a redo would reach), and
+    // the position drops by one. False for an empty history.
+    bool DropOldestStep();
     // Deletes the steps from the newest (index 0) through step; the undone
     // steps among them go with them, so the position drops by the number of
     // undone steps deleted (to 0 when all undone steps were deleted). Nothing

@@ -39,10 +39,10 @@
 // fills; saving path data also needs level 2).
 //
 // Whole layer records: a source or sink that answers HasLayerRecords
-// (the native document) takes a layer that holds sub-layers as its stored
-// record (LayerObject.h: kind code, header and body), which keeps every
-// path, brush, pressure profile and switch the exchange records have no
-// field for. Such a layer's entry reports the sub-layer count
+// (the native document) takes a layer that holds sub-layers, and a text
+// layer, as its stored record (LayerObject.h: kind code, header and body),
+// which keeps every path, brush, pressure profile, switch and text the
+// exchange records have no field for. Such a layer's entry reports the sub-layer count
 // kImageLayerRecord and is followed by its record instead of sub-layer
 // entries and pixels. These operations are not part of the plug-in calls:
 // the plug-in adapters refuse them.

@@ -829,7 +829,7 @@ bool LayerObjectDraw::ReadBody(LayerOwner*, TQInflate* stream, uint32_t tag, int
         if (!ImageBlock::IsValidSize(rect)) return false;
         // Nothing is allocated for pixels the stream cannot hold.
         const int64_t bytes = (int64_t(right) - left) * (int64_t(bottom) - top) * 8;
-        if (bytes > stream->GetSize() - stream->GetTotalRead()) return false;
+        if (bytes > stream->GetRemainingBound()) return false;
         ImageBlock* block = new (std::nothrow) ImageBlock(rect);
         if (!block || !block->HasPixels() || !block->ReadPixels(stream) || blocks.Add(block) < 0) {
             delete block;

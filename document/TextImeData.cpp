@@ -69,10 +69,24 @@ bool WriteCoordinateFloat(TQFile* out, float v)
     return out->WriteFloat(static_cast<float>(StoredCoordinate(double(v))));
 }
 
+// The most the stream can still deliver; counts are checked against it, and
+// the tables they size still grow only with what was delivered.
 int64_t Remaining(TQInflate* stream)
 {
-    return stream->GetSize() - stream->GetTotalRead();
+    return stream->GetRemainingBound();
 }
+
+// The next size of a table growing towards total entries: doubled from a
+// small start, never past total, so that what it holds is never more than
+// twice what the stream has delivered.
+int32_t NextTableSize(int32_t have, int32_t total)
+{
+    const int64_t grown = have < 64 ? 64 : int64_t(have) * 2;
+    return grown < total ? int32_t(grown) : total;
+}
+
+// Bytes of text read per step.
+const int32_t kTextPieceBytes = 64 * 1024;
 
 int32_t CountLineBreaks(const TQWideString& text)
 {
@@ -284,7 +298,6 @@ bool TextImeData::Read(TQInflate* stream, TQImeFontSource* source)
     if (!in.GetReadStatus() || fontCount < 0 || fontCount > Remaining(stream) / kFontEntryFixedBytes)
         return Fail("[TextImeData::Read]フォント数が不正\n");
     TQArray<TQWin32FontObject*> table;
-    if (!table.SetSize(fontCount)) return false;
     for (int32_t i = 0; i < fontCount; ++i) {
         const uint32_t n = in.ReadUInt32(0xFFFFFFFFu);
         if (!in.GetReadStatus() || n >= uint32_t(kTextRecordFaceLimit) || int64_t(n) > Remaining(stream))
@@ -302,8 +315,9 @@ bool TextImeData::Read(TQInflate* stream, TQImeFontSource* source)
         if (!in.GetReadStatus()) return false;
         if (settings.pixelSize < kTextRecordMinPixelSize || settings.pixelSize > kTextRecordMaxPixelSize)
             return Fail("[TextImeData::Read]フォントサイズが範囲外\n");
-        table[i] = source ? source->GetFontObject(settings) : nullptr;
-        if (!table[i]) return Fail("[TextImeData::Read]フォントを作成できない\n");
+        TQWin32FontObject* font = source ? source->GetFontObject(settings) : nullptr;
+        if (!font) return Fail("[TextImeData::Read]フォントを作成できない\n");
+        if (table.Add(font) < 0) return false;
     }
 
     // The text.
@@ -311,17 +325,21 @@ bool TextImeData::Read(TQInflate* stream, TQImeFontSource* source)
     if (!in.GetReadStatus() || textBytes < 0 || (textBytes & 1) != 0 || textBytes > Remaining(stream))
         return Fail("[TextImeData::Read]テキストの長さが不正\n");
     const int32_t length = textBytes / 2;
-    if (length > 0) {
-        if (!staged.text.SetLength(length)) return false;
-        if (in.Read(staged.text.GetData(), 0, textBytes) != textBytes) return false;
+    for (int32_t done = 0; done < textBytes;) {
+        // Piece by piece: the text grows with the bytes that came.
+        const int32_t piece = textBytes - done < kTextPieceBytes ? textBytes - done : kTextPieceBytes;
+        if (!staged.text.SetLength((done + piece) / 2)) return false;
+        if (in.Read(staged.text.GetData(), done, piece) != piece) return false;
+        done += piece;
     }
 
     // One character record per code unit.
     const int32_t recordCount = in.ReadInt32(-1);
     if (!in.GetReadStatus() || recordCount != length || recordCount > Remaining(stream) / kCharacterRecordBytes)
         return Fail("[TextImeData::Read]文字情報の数が不正\n");
-    if (!staged.characters.SetSize(recordCount)) return false;
     for (int32_t i = 0; i < recordCount; ++i) {
+        if (i == staged.characters.GetCount() && !staged.characters.SetSize(NextTableSize(i, recordCount)))
+            return false;
         TQWin32ImeStatus& c = staged.characters[i];
         c.color = in.ReadUInt32(0);
         c.box = ReadRect(in);
@@ -352,8 +370,8 @@ bool TextImeData::Read(TQInflate* stream, TQImeFontSource* source)
     if (!in.GetReadStatus() || lineCount < 0 || lineCount > Remaining(stream) / kLineRecordBytes ||
         (lineCount != 0 && lineCount != CountLineBreaks(staged.text) + 1))
         return Fail("[TextImeData::Read]行数が不正\n");
-    if (!staged.lines.SetSize(lineCount)) return false;
     for (int32_t i = 0; i < lineCount; ++i) {
+        if (i == staged.lines.GetCount() && !staged.lines.SetSize(NextTableSize(i, lineCount))) return false;
         TQWin32ImeLineInfo& line = staged.lines[i];
         line.first = in.ReadInt32(0);
         line.end = in.ReadInt32(0);

@@ -60,7 +60,7 @@ bool Tq2ImageLoader::Fail()
 
 int64_t Tq2ImageLoader::Remaining() const
 {
-    return inflate_ ? inflate_->GetSize() - inflate_->GetTotalRead() : 0;
+    return inflate_ ? inflate_->GetRemainingBound() : 0;
 }
 
 bool Tq2ImageLoader::ReadAndDrop(int64_t count)

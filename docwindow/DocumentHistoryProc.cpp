@@ -375,9 +375,15 @@ bool SelectDocumentHistoryProc::Apply(void*, int32_t)
     d.selectionOptions = options;
     int32_t result = 0;
     switch (tool) {
-    case kToolSelectRectangle:
+    case kToolSelectRectangle: {
+        // Whether the release was snapped comes with the record, not from
+        // the option of the present press.
+        const bool option = d.gridSnapOption;
+        d.gridSnapOption = releaseSnapped;
         result = d.SelectRectangle(release, true);
+        d.gridSnapOption = option;
         break;
+    }
     case kToolLasso:
         result = d.SelectLasso(release, lasso, true);
         break;

@@ -182,4 +182,7 @@ public:
     TabletStatus release;
     TQHeapArray<POINT>* lasso;  // owned
     SelectionToolOptions options;
+    // The rectangle tool: the recorded release is where the grid snap put
+    // it (the replay runs with the grid snap option set to this).
+    bool releaseSnapped = false;
 };

@@ -331,27 +331,31 @@ int32_t DocumentWindow::CutOrCopy(int32_t layerIndex, int32_t subLayerIndex, boo
 
     const VMRect rect = TargetArea(*this, target);
     if (IsEmptyArea(rect)) return 10;
-    const int32_t w = rect.right - rect.left;
-    const int32_t h = rect.bottom - rect.top;
-    const size_t size = GetClipboardPixelBlockSize(w, h);
-    if (size == 0) return 10;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size);
-    if (!block) return 5;
-    uint8_t* bytes = static_cast<uint8_t*>(GlobalLock(block));
-    if (!bytes) {
-        GlobalFree(block);
-        return 5;
+    // The redo of a cut only erases again: its success never depends on the
+    // clipboard, which another program may hold or have filled since.
+    if (!replay) {
+        const int32_t w = rect.right - rect.left;
+        const int32_t h = rect.bottom - rect.top;
+        const size_t size = GetClipboardPixelBlockSize(w, h);
+        if (size == 0) return 10;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size);
+        if (!block) return 5;
+        uint8_t* bytes = static_cast<uint8_t*>(GlobalLock(block));
+        if (!bytes) {
+            GlobalFree(block);
+            return 5;
+        }
+        WriteClipboardPixelHeader(bytes, rect);
+        TQColor64* pixels = reinterpret_cast<TQColor64*>(bytes + kClipboardFrameBytes + kClipboardRectBytes);
+        target->CopyToPixels(pixels, rect, &rect);
+        // Partly selected pixels keep that part of their alpha.
+        if (selectionCount > 0) {
+            MaskPixelAlpha(pixels, w, h, 0, 0, selectionMask, width, height, rect.left, rect.top, w, h, true);
+        }
+        GlobalUnlock(block);
+        if (!shell->CommitClipboard(block, -1)) return 5;
+        shell->EnableCommand(kCommandPaste, true);
     }
-    WriteClipboardPixelHeader(bytes, rect);
-    TQColor64* pixels = reinterpret_cast<TQColor64*>(bytes + kClipboardFrameBytes + kClipboardRectBytes);
-    target->CopyToPixels(pixels, rect, &rect);
-    // Partly selected pixels keep that part of their alpha.
-    if (selectionCount > 0) {
-        MaskPixelAlpha(pixels, w, h, 0, 0, selectionMask, width, height, rect.left, rect.top, w, h, true);
-    }
-    GlobalUnlock(block);
-    if (!shell->CommitClipboard(block, -1)) return 5;
-    shell->EnableCommand(kCommandPaste, true);
     if (!cut) return 0;
 
     TQHistoryData* step = nullptr;
@@ -391,6 +395,8 @@ int32_t DocumentWindow::SetCanvasColor(uint32_t color, bool transparent, bool re
     }
     const uint32_t old = canvasColor;
     const uint32_t fresh = (color & 0x00FFFFFFu) | (transparent ? 0u : 0xFF000000u);
+    // Confirmed without a change: nothing to record, nothing modified.
+    if (!replay && fresh == old) return -1;
     if (!replay && !background) {
         TQHistoryData* step = MakeHistoryStep(
             new (std::nothrow) DocumentCommandRecord(this, kCommandCanvasColor, static_cast<int32_t>(old | 0xFF000000u),
@@ -858,8 +864,10 @@ bool DocumentWindow::LoadFromClipboard()
             }
         }
     } else {
-        // A bitmap of another program: every pixel made opaque.
-        TQBitmap* bitmap = DecodeClipboardBitmap(copy, 0);
+        // A bitmap: its alpha is taken when the data carries it (a layer
+        // image this program copied), else it is opaque (most programs
+        // leave the fourth byte 0).
+        TQBitmap* bitmap = DecodeClipboardBitmap(copy, 1);
         if (bitmap && bitmap->width >= 1 && bitmap->height >= 1 && bitmap->width <= kClipboardMaxSide &&
             bitmap->height <= kClipboardMaxSide) {
             w = bitmap->width;

@@ -112,7 +112,19 @@ bool DocumentWindow::Redo(bool redraw)
     // The redraw may also have dropped undone steps above: the step is done
     // when the position fell below where it was.
     const bool applied = history.position < position;
-    if (applied && after != modified) SetModified(after);
+    if (applied && redraw) {
+        // A redraw makes a state no save has seen: the step leads to it,
+        // and the undone steps kept above it are redone onto new states too
+        // (undoing the step still returns to the state before it).
+        step->modifiedAfterRedo = true;
+        for (int32_t i = 0; i < history.position; ++i) {
+            history.steps[i]->modifiedAfterUndo = true;
+            history.steps[i]->modifiedAfterRedo = true;
+        }
+        if (!modified) SetModified(true);
+    } else if (applied && after != modified) {
+        SetModified(after);
+    }
     UpdateHistoryMenu();
     return applied;
 }

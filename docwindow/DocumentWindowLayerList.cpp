@@ -493,25 +493,30 @@ int32_t DocumentWindow::ToggleLayerGroup(int32_t index, int32_t subLayer, int32_
         }
     }
     if (!replay) {
-        TQHistoryData* first =
+        TQHistoryData* step =
             MakeHistoryStep(new (std::nothrow) CommandDocumentHistoryProc(this, kCmdToggleLayerGroup, at, sub, t->groupId),
                             new (std::nothrow) CommandDocumentHistoryProc(this, kCmdToggleLayerGroup, at, sub, value));
-        if (!first) return 2;
-        TQHistoryData* second = nullptr;
+        if (!step) return 2;
         if (partnerJoins) {
-            // The partner's record addresses the partner where it lives: the
+            // One command is one step: the partner's records join the
+            // target's. They address the partner where it lives: the
             // current layer, or its current sub-layer.
-            second = MakeHistoryStep(new (std::nothrow) CommandDocumentHistoryProc(this, kCmdToggleLayerGroup, currentLayer,
-                                                                           partnerSub, p->groupId),
-                              new (std::nothrow) CommandDocumentHistoryProc(this, kCmdToggleLayerGroup, currentLayer,
-                                                                           partnerSub, value));
-            if (!second) {
-                delete first;
+            CommandDocumentHistoryProc* undo =
+                new (std::nothrow) CommandDocumentHistoryProc(this, kCmdToggleLayerGroup, currentLayer, partnerSub,
+                                                              p->groupId);
+            CommandDocumentHistoryProc* redo =
+                new (std::nothrow) CommandDocumentHistoryProc(this, kCmdToggleLayerGroup, currentLayer, partnerSub,
+                                                              value);
+            const bool held = undo && redo && step->AddUndoProc(undo, -1) >= 0;
+            if (held) undo = nullptr;
+            if (!held || step->redoProcs.Add(redo) < 0) {
+                delete undo;
+                delete redo;
+                delete step;
                 return 2;
             }
         }
-        PushLayerStep(first);
-        if (second) PushLayerStep(second);
+        PushLayerStep(step);
     }
     t->groupId = value;
     if (partnerJoins && !replay) p->groupId = value;

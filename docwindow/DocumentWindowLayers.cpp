@@ -157,7 +157,9 @@ void DocumentWindow::PushLayerStep(TQHistoryData* step)
 bool DocumentWindow::RecordPropertyChange(int32_t commandId, int32_t index, int32_t oldValue, int32_t newValue)
 {
     const uint32_t now = layerTickClock();
-    if (history.position == 0 && history.steps.GetCount() > 0 &&
+    // The step a save marked (its redo state is the saved one) is never
+    // coalesced into: the change after the save is a change of its own.
+    if (history.position == 0 && history.steps.GetCount() > 0 && history.steps[0]->modifiedAfterRedo &&
         static_cast<uint32_t>(now - lastEditTick) <= kCoalesceMilliseconds) {
         TQHistoryData* newest = history.steps[0];
         CommandDocumentHistoryProc* redo =
@@ -167,8 +169,11 @@ bool DocumentWindow::RecordPropertyChange(int32_t commandId, int32_t index, int3
             CommandDocumentHistoryProc* undo =
                 newest->undoProcs.GetCount() == 1 ? PlainCommandRecord(newest->undoProcs[0]) : nullptr;
             // Back where the step started: the step changes nothing.
-            if (undo && undo->commandId == commandId && undo->a == index && undo->b == newValue)
+            if (undo && undo->commandId == commandId && undo->a == index && undo->b == newValue) {
                 DiscardHistoryThrough(newest);
+            } else if (!modified) {
+                SetModified(true);
+            }
             return true;
         }
     }
@@ -203,7 +208,10 @@ void DocumentWindow::RefreshCanvasAfterLayerChange()
     if (background || !compositeBuffer) return;
     const VMRect whole(0, 0, width, height);
     if (CompositeLayers(whole, false, false, false) > 0) return;
-    RenderView(nullptr, whole, true, true, false, false, true);
+    // Every pixel may have changed: a full redraw, which also writes the
+    // pixels outside a shown selection (a redraw of the outline alone
+    // writes only the selected ones).
+    RenderView(nullptr, whole, true, true, true, false, true);
 }
 
 void DocumentWindow::RefreshPreviewAfterLayerChange()

@@ -184,11 +184,22 @@ bool DocumentWindow::QueryDestroy()
         SendCancelTool(event);
         if (toolInProgress != kToolIdle) return false;
     }
-    // A commit that failed keeps the floating pixels only in the pending
-    // step: the close question is asked as for a modified document.
-    const bool finished = FinishPendingEdits();
+    // Lifted pixels are an unsaved change: the question comes before
+    // anything is merged, so that cancelling leaves the region floating (a
+    // save finishes the edits itself).
+    bool asked = false;
     bool mayClose = true;
-    if (modified || !finished) mayClose = shell->QuerySaveDocument(this);
+    if (modified || IsTransformFloating()) {
+        asked = true;
+        mayClose = shell->QuerySaveDocument(this);
+    }
+    if (mayClose) {
+        // A commit that failed keeps the floating pixels only in the
+        // pending step: the question is asked as for a modified document
+        // (and ending a text edit may have made the document modified).
+        const bool finished = FinishPendingEdits();
+        if (!asked && (modified || !finished)) mayClose = shell->QuerySaveDocument(this);
+    }
     if (!mayClose) {
         UpdateToolMode(-1);
         return false;
@@ -229,15 +240,11 @@ void DocumentWindow::HandleBroadcast(int32_t type, int32_t arg)
         if (shell->GetActiveDocument() == this) UpdateHistoryMenu();
         return;
     }
-    case kBroadcastDropOldestStep: {
-        const int32_t count = history.steps.GetCount();
-        if (count == 0) return;
-        const int32_t last = count - 1;
-        delete history.steps[last];
-        history.steps.RemoveAt(last);
-        if (last < history.position) history.position = last;
+    case kBroadcastDropOldestStep:
+        // A done step from the oldest end, or an undone one from the newest:
+        // the next redo never replays a step on a state it was not made on.
+        history.DropOldestStep();
         return;
-    }
     case kBroadcastPageOut: {
         // The worker pages this document's layers itself during its stroke.
         if (strokeWorker || layers.GetCount() == 0) return;

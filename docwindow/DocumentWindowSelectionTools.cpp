@@ -104,14 +104,6 @@ void DiscardToolStep(TQHistoryData* step)
     delete step;
 }
 
-// The rectangle tool's grid snap: the tool-option bar's option.
-// Incomplete: the option is the tool dispatch's (kept at the press); until
-// it is there the release is not snapped.
-bool RectangleSnapOn(DocumentWindow&)
-{
-    return false;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -121,10 +113,14 @@ int32_t DocumentWindow::SelectRectangle(const TabletStatus& release, bool replay
 {
     if (!selectionMask) return -1;
     TabletStatus event = release;
-    // 1. The release snapped to the grid when the option is on and the
-    // snap moves it; its window position follows.
+    // 1. The release snapped to the grid when the tool-option bar's option
+    // (taken at the press) is on and the snap moves it; its window position
+    // follows. A replay's release was recorded where the snap put it, and
+    // its record says whether it was snapped (through the option).
     bool snapped = false;
-    if (RectangleSnapOn(*this)) {
+    if (replay) {
+        snapped = gridSnapOption;
+    } else if (gridSnapOption) {
         VMPoint point;
         if (SnapPointToGrid(point, release.position) &&
             (point.x != release.position.x || point.y != release.position.y)) {
@@ -160,6 +156,7 @@ int32_t DocumentWindow::SelectRectangle(const TabletStatus& release, bool replay
     if (!replay) {
         step = NewToolStep(this, event, nullptr);
         if (!step) return 2;
+        static_cast<SelectDocumentHistoryProc*>(step->redoProcs[0])->releaseSnapped = snapped;
     }
     const int32_t result = SelectRect(&rect, feather, CombineModeOf(event), step);
     if (result != 0) {

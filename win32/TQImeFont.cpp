@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <mutex>
+
 const char* const kImeFallbackFaceName = "ＭＳ Ｐゴシック";
 
 namespace {
@@ -18,6 +20,17 @@ bool SameBytes(const TQString& a, const TQString& b)
 
 TQImeFontSource* registeredSource = nullptr;
 
+// The font lock. Made once and never destroyed: caches that are statics of
+// their own release their fonts under it while the program ends.
+std::recursive_mutex& FontMutex()
+{
+    static std::recursive_mutex* mutex = new std::recursive_mutex;
+    return *mutex;
+}
+
+// The program's interface faces, the first one installed being the default.
+const char* const kInterfaceFaces[3] = {"メイリオ", "MS UI Gothic", "ＭＳ Ｐゴシック"};
+
 TQImeFontCache& BuiltInCache()
 {
     static TQImeFontCache cache;
@@ -30,6 +43,41 @@ bool TQImeFontSettings::SameAs(const TQImeFontSettings& other) const
 {
     return pixelSize == other.pixelSize && bold == other.bold && italic == other.italic &&
            antiAliased == other.antiAliased && SameBytes(faceName, other.faceName);
+}
+
+TQImeFontLock::TQImeFontLock()
+{
+    FontMutex().lock();
+}
+
+TQImeFontLock::~TQImeFontLock()
+{
+    FontMutex().unlock();
+}
+
+int32_t ChooseDefaultFaceIndex(const TQArray<TQString>& faces)
+{
+    for (const char* face : kInterfaceFaces) {
+        const TQString wanted(face);
+        for (int32_t i = 0; i < faces.GetCount(); ++i) {
+            if (SameBytes(faces[i], wanted)) return i;
+        }
+    }
+    // A face with a vertical '@' form is a face for Japanese text: the first
+    // such horizontal face, else any horizontal one.
+    int32_t horizontal = -1;
+    for (int32_t i = 0; i < faces.GetCount(); ++i) {
+        const TQString& face = faces[i];
+        if (!face.data || face.length <= 0 || face.data[0] == '@') continue;
+        if (horizontal < 0) horizontal = i;
+        for (int32_t k = 0; k < faces.GetCount(); ++k) {
+            const TQString& other = faces[k];
+            if (other.data && other.length == face.length + 1 && other.data[0] == '@' &&
+                memcmp(other.data + 1, face.data, static_cast<size_t>(face.length)) == 0)
+                return i;
+        }
+    }
+    return horizontal >= 0 ? horizontal : 0;
 }
 
 TQImeFontSource::~TQImeFontSource() {}
@@ -53,6 +101,7 @@ int32_t TQImeFontCache::GetDefaultFaceIndex()
 
 TQWin32FontObject* TQImeFontCache::Find(const TQImeFontSettings& settings)
 {
+    TQImeFontLock lock;
     TQImeFontSettings cached;
     for (int32_t i = 0; i < fonts.GetCount(); ++i) {
         if (GetImeFontSettings(fonts[i], &cached) && cached.SameAs(settings)) return fonts[i];
@@ -62,6 +111,7 @@ TQWin32FontObject* TQImeFontCache::Find(const TQImeFontSettings& settings)
 
 TQWin32FontObject* TQImeFontCache::GetFontObject(const TQImeFontSettings& settings)
 {
+    TQImeFontLock lock;
     TQWin32FontObject* font = Find(settings);
     if (font) return font;
     font = CreateImeFontObject(&settings);
@@ -76,6 +126,7 @@ TQWin32FontObject* TQImeFontCache::GetFontObject(const TQImeFontSettings& settin
 
 void TQImeFontCache::Clear()
 {
+    TQImeFontLock lock;
     for (int32_t i = 0; i < fonts.GetCount(); ++i) ReleaseImeFont(fonts[i]);
     fonts.Clear();
 }

@@ -16,7 +16,12 @@
 // SetImeFontSource; until then a process-wide TQImeFontCache without faces
 // serves, so that readers and the editor always find fonts.
 //
-// User-interface thread only, like the fonts themselves.
+// Threads: text is laid out and drawn on the user-interface thread and on
+// workers that render documents without a window (batch runs), and both
+// take shared objects from the same cache. Every count change of a font
+// object through AcquireImeFont / ReleaseImeFont and every use of a cache
+// (TQImeFontCache's operations, and any walk of its fonts from outside,
+// under a TQImeFontLock) holds the one process-wide font lock.
 #pragma once
 
 #include <stdint.h>
@@ -47,6 +52,16 @@ extern const char* const kImeFallbackFaceName;
 
 // --- font objects -----------------------------------------------------------
 
+// Holds the process-wide font lock for its lifetime (it may be taken again
+// on the same thread).
+class TQImeFontLock {
+public:
+    TQImeFontLock();
+    ~TQImeFontLock();
+    TQImeFontLock(const TQImeFontLock&) = delete;
+    TQImeFontLock& operator=(const TQImeFontLock&) = delete;
+};
+
 // One more or one fewer reference; null is ignored.
 void AcquireImeFont(TQWin32FontObject* font);
 void ReleaseImeFont(TQWin32FontObject* font);
@@ -59,6 +74,14 @@ bool IsImeFontUsable(const TQWin32FontObject* font);
 // A new object (count 0, no holder yet) owning a new font of the settings;
 // null settings give an object without font. Null when memory runs out.
 TQWin32FontObject* CreateImeFontObject(const TQImeFontSettings* settings);
+
+// The default face of a face list: the first of the program's interface
+// faces ("メイリオ", "MS UI Gothic", "ＭＳ Ｐゴシック") that is in the list;
+// else the first horizontal face whose vertical '@' form is listed too (a
+// face for Japanese text; the list sorts the '@' faces first, and
+// horizontal text must not start in one); else the first face without
+// '@'; else 0.
+int32_t ChooseDefaultFaceIndex(const TQArray<TQString>& faces);
 
 // --- the font source --------------------------------------------------------
 

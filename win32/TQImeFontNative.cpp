@@ -20,12 +20,16 @@ public:
 
 void AcquireImeFont(TQWin32FontObject* font)
 {
-    if (font) font->Acquire();
+    if (!font) return;
+    TQImeFontLock lock;
+    font->Acquire();
 }
 
 void ReleaseImeFont(TQWin32FontObject* font)
 {
-    if (font) font->Release();
+    if (!font) return;
+    TQImeFontLock lock;
+    font->Release();
 }
 
 bool GetImeFontSettings(const TQWin32FontObject* font, TQImeFontSettings* out)

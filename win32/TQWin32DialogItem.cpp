@@ -1,6 +1,8 @@
 // The dialog item base: binding, subclassing, text, layout and events.
 #include "win32/TQWin32DialogItem.h"
 
+#include "core/containers/TQArray.h"
+
 #include <new>
 
 #include "core/TQLog.h"
@@ -11,10 +13,55 @@
 // Item window procedure
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The dispatches running, and the items released inside them.
+int32_t dispatchDepth = 0;
+TQArray<TQWin32DialogItem*> releasedItems;
+
+} // namespace
+
+TQWin32ItemDispatch::TQWin32ItemDispatch()
+{
+    ++dispatchDepth;
+}
+
+TQWin32ItemDispatch::~TQWin32ItemDispatch()
+{
+    if (--dispatchDepth > 0) return;
+    dispatchDepth = 0;
+    // Deleting an item runs no item code that could release another, but
+    // the list is taken first all the same.
+    while (releasedItems.GetCount() > 0) {
+        const int32_t last = releasedItems.GetCount() - 1;
+        TQWin32DialogItem* item = releasedItems[last];
+        releasedItems.RemoveAt(last);
+        delete item;
+    }
+}
+
+void ReleaseDialogItem(TQWin32DialogItem* item)
+{
+    if (!item) return;
+    item->RestoreWindowProc();
+    if (dispatchDepth == 0 || releasedItems.Add(item) < 0) {
+        delete item;
+        return;
+    }
+    // Unbound: what the item's code still does after the event finds no
+    // control, no dialog and no receiver.
+    item->eventsOn = false;
+    item->controlHandle = nullptr;
+    item->dialogHandle = nullptr;
+    item->dialogWindow = nullptr;
+    item->eventWindow = nullptr;
+}
+
 LRESULT CALLBACK TQWin32DialogItemWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     TQWin32DialogBaseItem* item = reinterpret_cast<TQWin32DialogBaseItem*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!item) return DefWindowProcW(hwnd, message, wParam, lParam);
+    TQWin32ItemDispatch dispatch;
     return item->SubclassProc(hwnd, message, wParam, lParam);
 }
 
@@ -366,7 +413,9 @@ int32_t TQWin32DialogItem::SendItemEvent(int32_t kind, intptr_t a, intptr_t b, i
     for (TQWin32Window* window = TQWin32Window::FromHandle(GetParent(dialogHandle)); window;
          window = window->parent) {
         const int32_t answer = window->OnItemEvent(dialogHandle, controlId, kind, a, b, c, 0);
-        if (answer != 0) return answer;
+        // A handler that destroyed the dialog released this item (it is
+        // unbound now): the windows above may be gone with it.
+        if (answer != 0 || !dialogHandle) return answer;
     }
     return 0;
 }

@@ -194,4 +194,26 @@ TQWideString ReadControlTextW(HWND control);
 
 // The window procedure of subclassed controls: the item in the control's
 // user data gets SubclassProc; a control without one gets DefWindowProcW.
+// It runs as an item dispatch (below).
 LRESULT CALLBACK TQWin32DialogItemWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Item code runs inside a dispatch: a control's message through the item
+// procedure, or the dialog forwarding a command, a notification, a scroll
+// or a drawing to an item. An event handler there may destroy the dialog,
+// and the dialog its items, while the item's code is still to return to.
+// So an item released while any dispatch runs is unbound at once (its
+// procedures given back, its handles and windows cleared, its events off:
+// an unbound item does nothing) and deleted when the outermost dispatch
+// ends. User-interface thread only.
+class TQWin32ItemDispatch {
+public:
+    TQWin32ItemDispatch();
+    // The outermost one deletes the items released meanwhile.
+    ~TQWin32ItemDispatch();
+    TQWin32ItemDispatch(const TQWin32ItemDispatch&) = delete;
+    TQWin32ItemDispatch& operator=(const TQWin32ItemDispatch&) = delete;
+};
+
+// Gives the item its control's procedure back and deletes it: at once
+// outside every dispatch, else unbound now and deleted after the dispatch.
+void ReleaseDialogItem(TQWin32DialogItem* item);

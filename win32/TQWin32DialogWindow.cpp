@@ -2,6 +2,8 @@
 // and the modal run.
 #include "win32/TQWin32DialogWindow.h"
 
+#include "win32/TQWin32Monitors.h"
+
 #include <commctrl.h>
 
 #include "core/TQLog.h"
@@ -61,7 +63,11 @@ INT_PTR CALLBACK TQWin32DialogProcedure(HWND hwnd, UINT message, WPARAM wParam, 
 {
     TQWin32DialogWindow* window = dynamic_cast<TQWin32DialogWindow*>(TQWin32Window::FromHandle(GetParent(hwnd)));
     if (!window) return TRUE;
-    return window->DialogProc(hwnd, message, wParam, lParam);
+    const INT_PTR result = window->DialogProc(hwnd, message, wParam, lParam);
+    // A handler that destroyed the dialog (an item event that closed it)
+    // leaves nothing for the dialog manager's default handling to work on.
+    if (!IsWindow(hwnd)) return TRUE;
+    return result;
 }
 
 // What the message loop asks of the windows in its modeless-dialog list.
@@ -110,12 +116,9 @@ TQWin32DialogWindow::~TQWin32DialogWindow()
 
 void TQWin32DialogWindow::ReleaseItems()
 {
-    for (int32_t i = 0; i < items.GetCount(); ++i) {
-        TQWin32DialogItem* item = items[i];
-        if (!item) continue;
-        item->RestoreWindowProc();
-        delete item;
-    }
+    // An item whose event destroyed the dialog is still to be returned to:
+    // ReleaseDialogItem keeps it until its dispatch ends.
+    for (int32_t i = 0; i < items.GetCount(); ++i) ReleaseDialogItem(items[i]);
     items.Clear();
 }
 
@@ -234,7 +237,13 @@ void TQWin32DialogWindow::ApplyPlacement(TQWin32DialogWindowCreateInfo* info)
                                 frame.bottom - frame.top, &position)) {
         return;
     }
-    SetWindowPos(handle, nullptr, position.x, position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // An anchor near the screen's edge (a tool window at the right) must
+    // not push the dialog off the screen: it stays in the work area.
+    RECT placed = {position.x, position.y, position.x + (frame.right - frame.left),
+                   position.y + (frame.bottom - frame.top)};
+    RECT work;
+    if (GetWorkAreaNear(placed, &work)) FitRectToArea(&placed, work);
+    SetWindowPos(handle, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TQWin32DialogWindow::QueryDestroy()
@@ -404,6 +413,8 @@ int32_t TQWin32DialogWindow::ForwardToItem(HWND control, UINT message, WPARAM wP
 
 INT_PTR TQWin32DialogWindow::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Commands, notifications, scrolls and drawings go on to items.
+    TQWin32ItemDispatch dispatch;
     switch (message) {
     case WM_INITDIALOG:
         return OnDialogInit(hwnd, wParam, lParam);

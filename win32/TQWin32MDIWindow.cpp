@@ -398,8 +398,8 @@ int32_t TQWin32MDIWindow::OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
     if (control) {
         switch (id) {
         case TQ_COMMAND_CLOSE_ALL: CloseAllDocuments(); return 0;
-        case TQ_COMMAND_CASCADE: SendMessageW(control, WM_MDICASCADE, 0, 0); return 0;
-        case TQ_COMMAND_TILE: SendMessageW(control, WM_MDITILE, 0, 0); return 0;
+        case TQ_COMMAND_CASCADE: Cascade(); return 0;
+        case TQ_COMMAND_TILE: Tile(); return 0;
         case TQ_COMMAND_ARRANGE_ICONS: SendMessageW(control, WM_MDIICONARRANGE, 0, 0); return 0;
         case TQ_COMMAND_PREVIOUS_WINDOW: SendMessageW(control, WM_MDINEXT, 0, 0); return 0;
         case TQ_COMMAND_NEXT_WINDOW: SendMessageW(control, WM_MDINEXT, 0, 1); return 0;

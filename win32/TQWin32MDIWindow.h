@@ -107,6 +107,8 @@ public:
 
     virtual void NextDocument();
     virtual void PreviousDocument();
+    // The commands 32783 and 32784 call these (the client's own cascade and
+    // tile unless a frame arranges its documents itself).
     virtual void Cascade();
     virtual void Tile();
     virtual void ArrangeIcons();

@@ -80,3 +80,43 @@ void KeepRectOnMonitors(RECT* rect)
     }
     FitRectToMonitors(rect, monitorCache.monitors, monitorCache.count, monitorCache.bounds);
 }
+
+namespace {
+
+void FitSpanInside(LONG* low, LONG* high, LONG areaLow, LONG areaHigh)
+{
+    const LONG length = *high - *low;
+    if (length <= areaHigh - areaLow) {
+        if (*high > areaHigh) {
+            *low -= *high - areaHigh;
+            *high = areaHigh;
+        }
+        if (*low < areaLow) {
+            *high += areaLow - *low;
+            *low = areaLow;
+        }
+    } else {
+        *low = areaLow;
+        *high = areaLow + length;
+    }
+}
+
+} // namespace
+
+void FitRectToArea(RECT* rect, const RECT& area)
+{
+    if (!rect || area.right <= area.left || area.bottom <= area.top) return;
+    FitSpanInside(&rect->left, &rect->right, area.left, area.right);
+    FitSpanInside(&rect->top, &rect->bottom, area.top, area.bottom);
+}
+
+bool GetWorkAreaNear(const RECT& rect, RECT* workArea)
+{
+    if (!workArea) return false;
+    HMONITOR monitor = MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!monitor || !GetMonitorInfoW(monitor, &info)) return false;
+    *workArea = info.rcWork;
+    return true;
+}

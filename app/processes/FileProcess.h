@@ -1,6 +1,6 @@
 // The File menu's command family: new, open, save, save as, the clipboard,
 // close, preferences and quit; KeyAssignFileProcess adds the keyboard
-// assignment (Incomplete: its dialog comes with the keyboard settings).
+// assignment (its dialog, KeyAssignDialogWin32.h).
 //
 // Results: New, Open and a new document from the clipboard answer -2 (the
 // new document is active); Close answers -3 (the document may be gone);

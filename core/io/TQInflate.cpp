@@ -294,6 +294,17 @@ int32_t TQInflate::Read(void* buffer, int32_t position, int32_t count)
     return got;
 }
 
+int64_t TQInflate::GetRemainingBound() const
+{
+    if (source_ == nullptr || failed_) return 0;
+    if (!container_ || (flags_ & kTQContainerStored) != 0) return expected_;
+    // Every body byte still to come yields at most kMaxExpansion bytes; the
+    // decoder may hold a buffer of input and a window of decoded bytes.
+    const int64_t input = bodyLeft_ + TQInflateDecoder::kInputBytes;
+    const int64_t bound = input * kMaxExpansion + TQInflateDecoder::kWorkBytes;
+    return bound < expected_ ? bound : expected_;
+}
+
 bool TQInflate::Close()
 {
     if (source_ == nullptr) return false;

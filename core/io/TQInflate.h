@@ -75,6 +75,13 @@ public:
     int64_t GetSize() const { return size_; }
     // Bytes delivered (or skipped) since Open.
     int64_t GetTotalRead() const { return delivered_; }
+    // The most data the reader can still deliver: the header's size less
+    // what was delivered, and for a deflated body no more than the
+    // expansion bound allows for the body bytes not yet consumed (and what
+    // the decoder holds). A reader sizing a table by a count read from the
+    // data checks the count against this, and still grows the table only
+    // with the bytes that actually arrive.
+    int64_t GetRemainingBound() const;
     // True when reads deliver the source's bytes as they lie (passed
     // through, or stored without deflate and not Blowfish-enciphered), so
     // that GetTotalRead() is also the position in the source's data.

@@ -503,11 +503,13 @@ struct SaveMode {
     bool records;  // whole layer records
 };
 
-// A layer that holds sub-layers, and an extended layer (whose content is
-// no pixels at all), travel as their record where the saver takes records.
+// A layer that holds sub-layers, a text layer (its text, placement and
+// state have no exchange field) and an extended layer (whose content is no
+// pixels at all) travel as their whole records.
 bool WritesAsRecord(LayerObject* layer, const SaveMode& mode)
 {
-    return mode.records && (layer->HoldsSubLayers(true) || layer->IsExtended(false));
+    return mode.records &&
+           (layer->HoldsSubLayers(true) || layer->IsEditableText(true) || layer->IsExtended(false));
 }
 
 bool WritesSubLayers(LayerObject* layer, const SaveMode& mode)

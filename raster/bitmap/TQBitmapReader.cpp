@@ -57,7 +57,7 @@ bool IsInfoHeaderSize(uint32_t size)
 // Bytes the stream can still deliver.
 int64_t Remaining(TQInflate* stream)
 {
-    const int64_t left = stream->GetSize() - stream->GetTotalRead();
+    const int64_t left = stream->GetRemainingBound();
     return left > 0 ? left : 0;
 }
 

@@ -130,7 +130,8 @@ void WarpPixelsToQuad(TQColor64* target, int32_t targetWidth, int32_t targetHeig
 // (corner order 0, the whole source mapped), within rounding, computed in
 // two separable passes; a target one pixel wide or high is drawn too. The
 // one kernel here that allocates (its tap tables and a row cache): false
-// when memory is refused, and nothing was drawn.
+// when memory is refused or a sample would read outside the source (a
+// sampling clip reaching past it), and nothing was drawn.
 bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHeight, const TQColor64* source,
                        int32_t sourceWidth, int32_t sourceHeight, uint8_t supersampling, bool bilinear,
                        const VMRect* samplingClip, int32_t outsideMode, bool edgeFade);

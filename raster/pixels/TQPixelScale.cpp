@@ -41,7 +41,8 @@ inline int32_t FloorToInt(double v)
 }
 
 // Builds the taps of every target coordinate 0..targetSize - 1 along one
-// axis. Returns false when memory is refused.
+// axis. Returns false when memory is refused or a tap would lie outside
+// the source (the caller frees taps).
 bool BuildAxis(int32_t targetSize, int32_t sourceSize, int32_t clipLow, int32_t clipHigh, int32_t n, bool bilinear,
                int32_t outsideMode, AxisTaps* axis, Tap*& taps, int32_t& tapCount)
 {
@@ -92,6 +93,10 @@ bool BuildAxis(int32_t targetSize, int32_t sourceSize, int32_t clipLow, int32_t 
                 } else {
                     continue;
                 }
+                // Every tap reads the source: an index outside it (a clip
+                // reaching past the source) refuses the whole scale, on
+                // every build, before anything is read or drawn.
+                if (i < 0 || i >= sourceSize) return false;
                 // Merge with a tap of the same source index.
                 bool merged = false;
                 for (int32_t m = a.first; m < a.first + a.count; ++m) {

@@ -159,6 +159,43 @@ TEST_F(LayerProcesses, ScaledPixelsLandInThePlacedRectangle)
     EXPECT_LT(r.right, r.left);
 }
 
+// The source pixel of target (x, y) after a turn of the kind (1 right, 2
+// left, 3 half) on a W x H canvas whose turned content is moved by k:
+// every target pixel holds its numbered source pixel or, beyond the source,
+// nothing. With points, the point matrix moves the source pixel's centre
+// onto the target pixel's centre.
+static void ExpectTurned(Image& out, int32_t W, int32_t H, int32_t k, int32_t kind, RotateLayerProcess* points)
+{
+    for (int32_t y = 0; y < H; ++y) {
+        for (int32_t x = 0; x < W; ++x) {
+            int32_t sx = 0, sy = 0;
+            if (kind == 1) {
+                sx = y + k;
+                sy = H + k - 1 - x;
+            } else if (kind == 2) {
+                sx = W - k - 1 - y;
+                sy = x - k;
+            } else {
+                sx = W - 1 - x;
+                sy = H - 1 - y;
+            }
+            const TQColor64& got = out.at(x, y);
+            if (sx < 0 || sx >= W || sy < 0 || sy >= H) {
+                ASSERT_EQ(0, got.a) << x << "," << y;
+                continue;
+            }
+            ASSERT_EQ(0xFF00, got.a) << x << "," << y;
+            ASSERT_EQ(sx, got.r / 256) << x << "," << y;
+            ASSERT_EQ(sy, got.g / 256) << x << "," << y;
+            if (!points) continue;
+            double px = sx + 0.5, py = sy + 0.5;
+            ASSERT_TRUE(points->AdjustLocate(&px, &py));
+            ASSERT_NEAR(x + 0.5, px, 1e-9);
+            ASSERT_NEAR(y + 0.5, py, 1e-9);
+        }
+    }
+}
+
 // Quarter and half turns keep the canvas: on 40 x 20 (k = 10) a quarter
 // turn centres the turned content and cuts its ends off; -270 equals 90,
 // and 450 turns as 90 does, pixels and points alike. 0 and 360 change
@@ -191,35 +228,37 @@ TEST_F(LayerProcesses, QuarterTurnsInsideTheCanvas)
         }
         EXPECT_EQ(0, r.left);
         EXPECT_EQ(W, r.right);
-        for (int32_t y = 0; y < H; ++y) {
-            for (int32_t x = 0; x < W; ++x) {
-                int32_t sx = 0, sy = 0;
-                if (c.kind == 1) {
-                    sx = y + k;
-                    sy = H + k - 1 - x;
-                } else if (c.kind == 2) {
-                    sx = W - k - 1 - y;
-                    sy = x - k;
-                } else {
-                    sx = W - 1 - x;
-                    sy = H - 1 - y;
-                }
-                const TQColor64& got = out.at(x, y);
-                if (sx < 0 || sx >= W || sy < 0 || sy >= H) {
-                    ASSERT_EQ(0, got.a) << x << "," << y;
-                    continue;
-                }
-                ASSERT_EQ(0xFF00, got.a) << x << "," << y;
-                ASSERT_EQ(sx, got.r / 256) << x << "," << y;
-                ASSERT_EQ(sy, got.g / 256) << x << "," << y;
-                // The point matrix moves the source pixel's centre onto
-                // the target pixel's centre.
-                double px = sx + 0.5, py = sy + 0.5;
-                ASSERT_TRUE(p.AdjustLocate(&px, &py));
-                ASSERT_NEAR(x + 0.5, px, 1e-9);
-                ASSERT_NEAR(y + 0.5, py, 1e-9);
-            }
-        }
+        ExpectTurned(out, W, H, k, c.kind, &p);
+    }
+}
+
+// On a portrait canvas whose sides differ by an odd number the turned
+// content cannot be centred exactly: k = floor((W - H) / 2) = floor(-10.5)
+// = -11, one pixel beyond what a division toward zero gives.
+TEST_F(LayerProcesses, QuarterTurnsOnAPortraitCanvasWithAnOddDifferenceCentreByTheFloor)
+{
+    SetLayerProcessDialogHook(&ScriptedDialog);
+    const int32_t W = 20, H = 41, k = -11;
+    Image in(W, H);
+    in.Number();
+    const VMRect whole(0, 0, W, H);
+    for (int32_t kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        RotateLayerProcess p(32966, 0);
+        p.Prepare(W, H, 1, -1, nullptr);
+        dialogValues = DialogValues();
+        dialogValues.angle = kind == 1 ? 90 : -90;
+        ASSERT_EQ(1, p.ShowDialog(&CountingApply, nullptr));
+        Image out(W, H);
+        VMRect r;
+        ASSERT_TRUE(Process(p, out, r, in, &whole));
+        ExpectTurned(out, W, H, k, kind, nullptr);
+        // The first and last content rows: rows 11 .. 30 hold the 20 turned
+        // columns, the rows above and below stay empty.
+        EXPECT_EQ(0, out.at(0, 10).a);
+        EXPECT_EQ(0xFF00, out.at(0, 11).a);
+        EXPECT_EQ(0xFF00, out.at(0, 30).a);
+        EXPECT_EQ(0, out.at(0, 31).a);
     }
 }
 

@@ -254,6 +254,45 @@ TEST_F(MainWindowFilesTest, DamagedSettingsGiveTheDefaultsAndTheFileIsKept)
     EXPECT_LT(frame.left, 90000);
 }
 
+TEST_F(MainWindowFilesTest, ARefusedConfigIsTakenNotAtAllAndKeptUntilASettingChanges)
+{
+    Stop();
+    // A sound start (undo steps 50, a recent file), then a recent-list
+    // count of 11: the damage comes after values that could be taken.
+    std::string late = std::string("TQa2COnf") + std::string("\x05\0\0\0", 4) + std::string("\x32\0\0\0", 4) +
+                       std::string("\x00\x04\0\0", 4) + std::string(1, '\0') + std::string("\x10\0\0\0", 4) +
+                       std::string("\x10\0\0\0", 4) + std::string("\0\0\xFF\x3F", 4) + std::string("\x01\x00", 2) +
+                       std::string("\x00\x02\0\0\x00\x02\0\0", 8) + std::string("\xFF\xFF\xFF\xFF", 4) +
+                       std::string(1, '\x01') + std::string(4, '\0') + std::string(4, '\0') +
+                       std::string("\x01\0\0\0", 4) + std::string("\x01\0\0\0", 4) + std::string("\x01\0\0\0", 4) +
+                       std::string("\x0B\0\0\0", 4);
+    // A file of a newer version.
+    std::string newer = late;
+    newer[8] = '\x06';
+    for (const std::string& file : {late, newer}) {
+        WriteBytes(settings + "\\Config.dat", file);
+        Start();
+        ASSERT_TRUE(created);
+        EXPECT_EQ(30, main->undoSteps) << "nothing of a refused file is taken";
+        EXPECT_EQ(0, main->recentOpened.GetCount());
+        // Starting and closing changes nothing: the file stays as it was.
+        Stop();
+        EXPECT_EQ(file, ReadBytes(settings + "\\Config.dat"));
+        Start();
+        ASSERT_TRUE(created);
+        EXPECT_EQ(30, main->undoSteps);
+        // A setting changed: the next exit writes the file.
+        main->undoSteps = 44;
+        Stop();
+        EXPECT_NE(file, ReadBytes(settings + "\\Config.dat"));
+        Start();
+        ASSERT_TRUE(created);
+        EXPECT_EQ(44, main->undoSteps);
+        Stop();
+    }
+    Start();
+}
+
 TEST_F(MainWindowFilesTest, OnlyAnExistingAbsoluteFolderBecomesTheWorkFolderBase)
 {
     const std::string temp = Text(AddTrailingBackslash(QueryPath(GetTempDirectory)));
@@ -375,6 +414,81 @@ TEST_F(MainWindowFilesTest, SavedDocumentsOpenOnceFoundByCaseAndRelativePath)
     EXPECT_EQ(1, DocumentCount());
     EXPECT_EQ(2, main->recentOpened.GetCount());
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+// A native document whose container fails its own check (its data
+// checksum altered, its end cut off, a size longer than the data) is read
+// as far as it goes, and then the user is asked: yes opens what was read,
+// marked modified; no opens nothing.
+TEST_F(MainWindowFilesTest, AFileThatFailsItsCheckOpensOnlyWhenTheUserSaysSo)
+{
+    ASSERT_TRUE(created);
+    const std::string sound = SavedDocument("sound.tq2", 40, 30);
+    const std::string bytes = ReadBytes(sound);
+    ASSERT_GT(bytes.size(), 40u);
+    auto word = [](std::string b, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(value >> (8 * i));
+        return b;
+    };
+    auto get = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"data checksum altered", word(bytes, 12, get(12) ^ 0x00010000u)},
+        {"a size longer than the data", word(bytes, 4, get(4) + 64)},
+    };
+    int32_t serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32_t answer : {7, 6}) {
+            const std::string path = documents + "\\damaged" + std::to_string(++serial) + ".tq2";
+            WriteBytes(path, c.bytes);
+            boxes.Clear();
+            boxes.script = {answer};
+            const int32_t documentsBefore = DocumentCount();
+            const int32_t result = main->OpenDocumentByPath(path.c_str(), -1);
+            ASSERT_EQ(1u, boxes.texts.size()) << "the question comes once";
+            EXPECT_NE(std::string::npos, boxes.texts[0].find("壊れている可能性があります"));
+            if (answer == 7) {
+                EXPECT_NE(0, result);
+                EXPECT_EQ(documentsBefore, DocumentCount()) << "refused as other damaged files are";
+                continue;
+            }
+            ASSERT_EQ(0, result);
+            EXPECT_EQ(documentsBefore + 1, DocumentCount());
+            DocumentWindow* d = main->FindOpenDocument(path.c_str());
+            ASSERT_NE(nullptr, d);
+            EXPECT_TRUE(d->modified) << "saving writes a sound file";
+            EXPECT_EQ(40, d->width);
+            wchar_t title[80] = {};
+            GetWindowTextW(d->handle, title, 80);
+            EXPECT_NE(std::wstring::npos, std::wstring(title).find(L'*'));
+        }
+    }
+    // Cut in the container's closing bytes only, the data is whole and
+    // passes its checksum: it opens as it is. Cut into the data, it is
+    // refused as a damaged file, without a question.
+    const std::string trailer = documents + "\\trailer.tq2";
+    WriteBytes(trailer, bytes.substr(0, bytes.size() - 5));
+    boxes.Clear();
+    EXPECT_EQ(0, main->OpenDocumentByPath(trailer.c_str(), -1));
+    EXPECT_TRUE(boxes.texts.empty());
+    const std::string cut = documents + "\\cut.tq2";
+    WriteBytes(cut, bytes.substr(0, bytes.size() - 40));
+    EXPECT_GT(main->OpenDocumentByPath(cut.c_str(), -1), 0);
+    EXPECT_TRUE(boxes.texts.empty());
+    // The sound file asks nothing.
+    boxes.Clear();
+    EXPECT_EQ(0, main->OpenDocumentByPath(sound.c_str(), -1));
+    EXPECT_TRUE(boxes.texts.empty());
+    DocumentWindow* d = main->FindOpenDocument(sound.c_str());
+    ASSERT_NE(nullptr, d);
+    EXPECT_FALSE(d->modified);
 }
 
 TEST_F(MainWindowFilesTest, AFailedSaveKeepsTheOldFileAndTheUnsavedDocument)

@@ -160,6 +160,38 @@ TEST_F(MainWindowToolWindowsTest, ARegisteredBrushNameIsAskedWithItsLimitsAndThe
     SetMenuDialogRunner(nullptr, nullptr);
 }
 
+// Cascade and tile (Window menu) place the documents beside the tool
+// windows, not under them.
+TEST_F(MainWindowToolWindowsTest, CascadeAndTileLeaveTheToolWindowsUncovered)
+{
+    ASSERT_TRUE(created);
+    for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(0, main->NewDocument());
+    PumpMessages();
+    const std::vector<HWND> tools = ShownToolWindows();
+    ASSERT_FALSE(tools.empty());
+    for (int32_t command : {32783, 32784}) {
+        SCOPED_TRACE(command);
+        SendMessageW(main->handle, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        PumpMessages();
+        int32_t documents = 0;
+        for (HWND child = GetWindow(main->control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!dynamic_cast<DocumentWindow*>(TQWin32Window::FromHandle(child))) continue;
+            ++documents;
+            RECT document;
+            GetWindowRect(child, &document);
+            for (HWND tool : tools) {
+                RECT t;
+                GetWindowRect(tool, &t);
+                RECT overlap;
+                EXPECT_FALSE(IntersectRect(&overlap, &document, &t)) << "a document under a tool window";
+            }
+            EXPECT_GT(document.right - document.left, 100);
+            EXPECT_GT(document.bottom - document.top, 100);
+        }
+        EXPECT_EQ(3, documents);
+    }
+}
+
 // A tool window hidden by its own close box is switched off as its View
 // item would switch it off: the item's check goes, one choice of the item
 // brings the window back, the show-all switch leaves it hidden, and the

@@ -303,6 +303,33 @@ TEST_F(MainWindowTest, NewGivesA512DocumentAndSwitchesToTheDocumentMenu)
     MapWindowPoints(second->handle, main->control, &next, 1);
     EXPECT_EQ(72, next.x);
     EXPECT_EQ(96, next.y);
+
+    // The Window menu (the bar's ウィンドウ) lists both documents, the
+    // active one checked, also with the active one maximised.
+    for (bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised);
+        if (maximised) {
+            SendMessageW(main->control, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(second->handle), 0);
+            PumpMessages();
+        }
+        HMENU menuBar = GetMenu(main->handle);
+        HMENU window = nullptr;
+        for (int32_t i = 0; i < GetMenuItemCount(menuBar); ++i) {
+            if (MenuText(menuBar, i) == L"ウィンドウ(&W)") window = GetSubMenu(menuBar, i);
+        }
+        ASSERT_NE(nullptr, window);
+        std::vector<UINT> listed;
+        UINT checked = 0;
+        for (int32_t i = 0; i < GetMenuItemCount(window); ++i) {
+            const UINT id = GetMenuItemID(window, i);
+            if (id >= 2000 && id < 2100) {
+                listed.push_back(id);
+                if (GetMenuState(window, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) checked = id;
+            }
+        }
+        EXPECT_EQ(2u, listed.size()) << "the documents are listed";
+        EXPECT_EQ(static_cast<UINT>(GetDlgCtrlID(second->handle)), checked);
+    }
 }
 
 TEST_F(MainWindowTest, ActivatingADocumentShowsItInTheLayerPanelAndThePreview)

@@ -1,6 +1,6 @@
 // The settings files as bytes: Config.dat version 5 written and read back,
-// older versions, a table of damaged files (each refused, the values before
-// the damage kept, the rest at their defaults), and Window.dat's
+// every older version's layout, a table of damaged files (each refused
+// whole, every value at its default), empty list entries, and Window.dat's
 // placements.
 #include <gtest/gtest.h>
 
@@ -212,23 +212,13 @@ TEST(ConfigFileTest, OlderVersionsLackTheirLaterFields)
     EXPECT_EQ(1500, e.memoryLimitMB);
 }
 
-// Each damaged file is refused; the values read before the damage are
-// kept, the later ones keep their defaults, and nothing outside the bounds
-// is taken.
-TEST(ConfigFileTest, DamagedFilesAreRefusedAtTheDamage)
+// Each damaged file is refused whole: nothing of it is taken, every value
+// keeps its default, and nothing outside the bounds is taken.
+TEST(ConfigFileTest, DamagedFilesAreRefusedWhole)
 {
-    // What came through: the first fields (undo steps 50, limit 1000 in
-    // the good file, defaults 30 and 512), the new width (640, default 512),
-    // the last amount (11, default 1) and the opened files kept.
     struct Case {
         const char* name;
         std::function<Bytes()> make;
-        int32_t undo;
-        int32_t limit;
-        int32_t width;
-        int32_t expand;
-        int32_t openedKept;
-        bool listsRead;
     };
     const std::string path259 = "C:\\" + std::string(256, 'p');
     const std::string path260 = path259 + "q";
@@ -247,55 +237,129 @@ TEST(ConfigFileTest, DamagedFilesAreRefusedAtTheDamage)
         };
     };
     const std::vector<Case> cases = {
-        {"wrong signature", patched(0, {'X'}), 30, 512, 512, 1, 0, false},
-        {"wrong tag", patched(4, {'c'}), 30, 512, 512, 1, 0, false},
-        {"version 6", patched(8, {6}), 30, 512, 512, 1, 0, false},
-        {"header cut", cut(7), 30, 512, 512, 1, 0, false},
-        {"undo steps 4", patched(12, {4}), 30, 512, 512, 1, 0, false},
-        {"undo steps 101", patched(12, {101}), 30, 512, 512, 1, 0, false},
-        {"memory limit 63", patched(16, {63, 0}), 50, 512, 512, 1, 0, false},
-        {"grid flag 2", patched(20, {2}), 50, 1000, 512, 1, 0, false},
-        {"grid width 3", patched(21, {3, 0}), 50, 1000, 512, 1, 0, false},
-        {"new image size cut", cut(40), 50, 1000, 512, 1, 0, false},
-        {"new image height 5121", patched(39, {0x01, 0x14}), 50, 1000, 640, 1, 0, false},
-        {"layer type 3", patched(48, {3}), 50, 1000, 640, 1, 0, false},
+        {"wrong signature", patched(0, {'X'})},
+        {"wrong tag", patched(4, {'c'})},
+        {"version 6", patched(8, {6})},
+        {"header cut", cut(7)},
+        {"undo steps 4", patched(12, {4})},
+        {"undo steps 101", patched(12, {101})},
+        {"memory limit 63", patched(16, {63, 0})},
+        {"grid flag 2", patched(20, {2})},
+        {"grid width 3", patched(21, {3, 0})},
+        {"new image size cut", cut(40)},
+        {"new image height 5121", patched(39, {0x01, 0x14})},
+        {"layer type 3", patched(48, {3})},
         {"eleven recent files",
          [] {
              std::vector<std::string> many;
              for (int i = 0; i < 11; ++i) many.push_back("C:\\" + std::to_string(i));
              return Version5(many, "", "");
-         },
-         50, 1000, 640, 11, 0, false},
-        {"negative recent count", patched(68, {0xFF, 0xFF, 0xFF, 0xFF}), 50, 1000, 640, 11, 0, false},
-        {"negative text length", patched(72, {0xFE, 0xFF, 0xFF, 0xFF}), 50, 1000, 640, 11, 0, false},
-        {"huge text length", patched(72, {0xFF, 0xFF, 0xFF, 0x7F}), 50, 1000, 640, 11, 0, false},
-        {"path of 260 bytes", [&] { return Version5({"C:\\first", path260}, "", ""); }, 50, 1000, 640, 11, 1, false},
-        {"text with a zero byte", [] { return Version5({"C:\\ok", std::string("C:\\a\0b", 6)}, "", ""); }, 50, 1000,
-         640, 11, 1, false},
-        {"text cut short", cut(72 + 8 + 4 + 5), 50, 1000, 640, 11, 1, false},
-        {"work-folder base of 260 bytes", [&] { return Version5({"C:\\a"}, "", path260); }, 50, 1000, 640, 11, 1,
-         true},
+         }},
+        {"negative recent count", patched(68, {0xFF, 0xFF, 0xFF, 0xFF})},
+        {"negative text length", patched(72, {0xFE, 0xFF, 0xFF, 0xFF})},
+        {"huge text length", patched(72, {0xFF, 0xFF, 0xFF, 0x7F})},
+        {"path of 260 bytes", [&] { return Version5({"C:\\first", path260}, "", ""); }},
+        {"text with a zero byte", [] { return Version5({"C:\\ok", std::string("C:\\a\0b", 6)}, "", ""); }},
+        {"text cut short", cut(72 + 8 + 4 + 5)},
+        {"work-folder base of 260 bytes", [&] { return Version5({"C:\\a"}, "", path260); }},
+        {"work-folder base cut short", [] {
+             Bytes b = Version5({"C:\\a"}, "", "D:\\base\\");
+             b.data.pop_back();
+             return b;
+         }},
     };
+    const std::vector<uint8_t> defaults = Written(ProgramConfig());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramConfig read;
         EXPECT_FALSE(Read(c.make(), &read));
-        EXPECT_EQ(c.undo, read.undoSteps);
-        EXPECT_EQ(c.limit, read.memoryLimitMB);
-        EXPECT_EQ(c.width, read.newWidth);
-        EXPECT_EQ(c.expand, read.selectionExpand);
-        EXPECT_EQ(c.openedKept, read.recentOpened.GetCount());
-        for (int32_t k = 0; k < read.recentOpened.GetCount(); ++k) EXPECT_LE(read.recentOpened[k].length, 259);
-        EXPECT_EQ(c.listsRead ? 1 : 0, read.recentSaved.GetCount());
-        EXPECT_EQ(c.listsRead ? 1 : 0, read.recentFolders.GetCount());
-        EXPECT_EQ("", Text(read.layerFileFolder));
-        EXPECT_EQ("", Text(read.workFolderBase));
+        EXPECT_EQ(defaults, Written(read)) << "nothing of a refused file is taken";
+        EXPECT_EQ(0, read.recentOpened.GetCount());
     }
     // A path of exactly 259 bytes is a path.
     ProgramConfig longest;
     EXPECT_TRUE(Read(Version5({path259}, "", path259), &longest));
     EXPECT_EQ(std::vector<std::string>{path259}, Texts(longest.recentOpened));
     EXPECT_EQ(path259, Text(longest.workFolderBase));
+}
+
+// Every version's exact layout: the fields of that version and no others,
+// read to the last byte; the same file one byte short is refused whole.
+TEST(ConfigFileTest, EachVersionHasItsOwnLayout)
+{
+    for (uint32_t v = 0; v <= 5; ++v) {
+        SCOPED_TRACE("version " + std::to_string(v));
+        Bytes b;
+        b.Header(v).I32(50).I32(1000).B(1).I32(32).I32(24).U32(0x7F00FF00u);
+        if (v >= 3) b.B(0);  // show paths
+        if (v >= 1) b.B(1);  // maximised
+        b.I32(640).I32(480).U32(0xFF112233u).B(0);
+        if (v >= 2) b.I32(2);  // first layer type
+        b.I32(3).I32(7);
+        if (v >= 1) b.I32(9).I32(11);
+        b.I32(1).Str("C:\\a").I32(1).Str("C:\\s").I32(1).Str("C:\\f");
+        if (v >= 4) b.Str("C:\\L\\");
+        if (v >= 5) b.Str("D:\\B\\");
+
+        TQMemoryFile file;
+        file.Attach(b.data.data(), 0, static_cast<int32_t>(b.data.size()));
+        ProgramConfig c;
+        ASSERT_TRUE(ReadConfigFile(&file, &c, 2048));
+        EXPECT_EQ(static_cast<int64_t>(b.data.size()), file.Tell()) << "every byte is a field of the version";
+        EXPECT_EQ(50, c.undoSteps);
+        EXPECT_EQ(1000, c.memoryLimitMB);
+        EXPECT_TRUE(c.gridOn);
+        EXPECT_EQ(32, c.gridWidth);
+        EXPECT_EQ(24, c.gridHeight);
+        EXPECT_EQ(0x7F00FF00u, c.gridColor);
+        EXPECT_EQ(v < 3, c.showPaths);
+        EXPECT_EQ(v >= 1, c.documentsMaximized);
+        EXPECT_EQ(640, c.newWidth);
+        EXPECT_EQ(480, c.newHeight);
+        EXPECT_EQ(0xFF112233u, c.newCanvasColor);
+        EXPECT_FALSE(c.newTransparent);
+        EXPECT_EQ(v >= 2 ? 2 : 0, c.newLayerKind);
+        EXPECT_EQ(3, c.fillMode);
+        EXPECT_EQ(7, c.selectionBlur);
+        EXPECT_EQ(v >= 1 ? 9 : 1, c.selectionShrink);
+        EXPECT_EQ(v >= 1 ? 11 : 1, c.selectionExpand);
+        EXPECT_EQ(std::vector<std::string>{"C:\\a"}, Texts(c.recentOpened));
+        EXPECT_EQ(std::vector<std::string>{"C:\\s"}, Texts(c.recentSaved));
+        EXPECT_EQ(std::vector<std::string>{"C:\\f"}, Texts(c.recentFolders));
+        EXPECT_EQ(v >= 4 ? "C:\\L\\" : "", Text(c.layerFileFolder));
+        EXPECT_EQ(v >= 5 ? "D:\\B\\" : "", Text(c.workFolderBase));
+
+        Bytes shorter = b;
+        shorter.data.pop_back();
+        ProgramConfig refused;
+        EXPECT_FALSE(Read(shorter, &refused));
+        EXPECT_EQ(Written(ProgramConfig()), Written(refused));
+    }
+}
+
+// The reader drops the empty list entries the writer drops, so that a file
+// reads back as it is written again.
+TEST(ConfigFileTest, EmptyRecentEntriesAreDroppedByTheReaderAsByTheWriter)
+{
+    Bytes b;
+    b.Header(5).I32(30).I32(512).B(0).I32(16).I32(16).U32(0x3FFF0000u).B(1).B(0).I32(512).I32(512);
+    b.U32(0xFFFFFFFFu).B(1).I32(0).I32(0).I32(1).I32(1).I32(1);
+    b.I32(3).Str("").Str("C:\\a.tq2").Str("");
+    b.I32(1).Str("");
+    b.I32(2).Str("C:\\f").Str("");
+    b.Str("").Str("");
+    ProgramConfig read;
+    ASSERT_TRUE(Read(b, &read));
+    EXPECT_EQ(std::vector<std::string>{"C:\\a.tq2"}, Texts(read.recentOpened));
+    EXPECT_EQ(0, read.recentSaved.GetCount());
+    EXPECT_EQ(std::vector<std::string>{"C:\\f"}, Texts(read.recentFolders));
+    // Written and read again: the same record.
+    Bytes again;
+    again.data = Written(read);
+    ProgramConfig second;
+    ASSERT_TRUE(Read(again, &second));
+    EXPECT_EQ(Written(read), Written(second));
+    EXPECT_EQ(Texts(read.recentOpened), Texts(second.recentOpened));
 }
 
 // ---- Window.dat --------------------------------------------------------------------

@@ -1,12 +1,17 @@
-// The status-bar texts and the default keyboard table with its merged keys.
+// The status-bar texts, the default keyboard table with its merged keys,
+// and the access keys of the program's menus.
 #include <gtest/gtest.h>
 
+#include <cwctype>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/DefaultAcceleratorsWin32.h"
 #include "app/MergedKeys.h"
 #include "app/StatusTextsWin32.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -85,3 +90,81 @@ TEST(DefaultAcceleratorsTest, NinetyNineEntriesMergeIntoNinetySixKeys)
 }
 
 } // namespace
+
+namespace {
+
+// The items of a popup and, recursively, of its popups.
+struct MenuItemText {
+    std::wstring popup;  // the popup's own text ("" for the bar)
+    std::wstring text;
+};
+
+void CollectPopup(HMENU menu, const std::wstring& name, std::vector<std::vector<MenuItemText>>* popups)
+{
+    std::vector<MenuItemText> items;
+    const int32_t count = GetMenuItemCount(menu);
+    for (int32_t i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        if (text[0] == 0) continue;  // a separator
+        std::wstring item(text);
+        const size_t tab = item.find(L'\t');
+        if (tab != std::wstring::npos) item.resize(tab);
+        items.push_back(MenuItemText{name, item});
+        HMENU sub = GetSubMenu(menu, i);
+        if (sub) CollectPopup(sub, item, popups);
+    }
+    popups->push_back(items);
+}
+
+// The access key of a text ('&' then the key), 0 for none.
+wchar_t AccessKey(const std::wstring& text)
+{
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == L'&' && text[i + 1] != L'&') return static_cast<wchar_t>(towupper(text[i + 1]));
+        if (text[i] == L'&') ++i;
+    }
+    return 0;
+}
+
+} // namespace
+
+// One access key per item in each popup of both menus, and none written
+// as a bare "(X)". A few pairs share a key because the menu texts given for
+// the program say so; those, and only those, are allowed.
+TEST(MenuAccessKeysTest, EachPopupGivesEveryItemItsOwnKey)
+{
+    const std::set<std::wstring> shared = {
+        L"編集(&E)/C",  // コピー(&C), キャンバス色の設定(&C)
+        L"レイヤー(&L)/N",  // 拡張レイヤーを追加(&N), レイヤー名を変更(&N)
+        L"パス(&P)/R",  // 方向点(&R), 方向を逆転(&R)
+        L"表示(&V)/O",  // ウィンドウの表示／非表示(&O), ズームアウト(&O)
+        L"筆圧(&P)/N",  // 変更しない(&N), 次の制御点側(&N)
+        L"塗りつぶし(&F)/I",  // タイル(背景色)(&I), ブラシの内側(&I)
+    };
+    for (int32_t id : {IDR_MENU_FRAME, IDR_MENU_DOCUMENT}) {
+        HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
+        ASSERT_NE(nullptr, menu) << id;
+        std::vector<std::vector<MenuItemText>> popups;
+        CollectPopup(menu, L"", &popups);
+        DestroyMenu(menu);
+        for (const std::vector<MenuItemText>& items : popups) {
+            std::map<wchar_t, std::vector<std::wstring>> byKey;
+            for (const MenuItemText& item : items) {
+                const wchar_t key = AccessKey(item.text);
+                const size_t open = item.text.rfind(L'(');
+                const bool bracketed = open != std::wstring::npos && open + 2 < item.text.size() &&
+                                       item.text[open + 2] == L')';
+                EXPECT_FALSE(key == 0 && bracketed) << "menu " << id << ": a key without its ampersand";
+                if (key != 0) byKey[key].push_back(item.text);
+            }
+            for (const auto& entry : byKey) {
+                if (entry.second.size() < 2) continue;
+                const std::wstring name = items.front().popup + L"/" + std::wstring(1, entry.first);
+                EXPECT_TRUE(shared.count(name) == 1 && entry.second.size() == 2)
+                    << "menu " << id << ": key " << static_cast<char>(entry.first) << " on "
+                    << entry.second.size() << " items of one popup";
+            }
+        }
+    }
+}

@@ -164,3 +164,71 @@ TEST(ToolLayout, StoredPlacesAreLeftAndTakeNoPartInTheColumns)
 }
 
 } // namespace
+
+// ---- documents beside the tool windows ---------------------------------------
+
+TEST(DocumentArrangement, TheFreeAreaLeavesOutTheToolWindowColumns)
+{
+    const ToolLayoutRect client{0, 0, 1280, 900};
+    // The default layout: two columns at the right, one window reaching
+    // past the client's bottom; a hidden (empty) one and one elsewhere.
+    const ToolLayoutRect tools[] = {{760, 90, 960, 420},  {760, 430, 980, 780}, {990, 50, 1280, 280},
+                                    {990, 700, 1280, 990}, {0, 0, 0, 0},        {2000, 0, 2100, 100}};
+    const ToolLayoutRect area = FreeDocumentArea(client, tools, 6, 256);
+    EXPECT_EQ(0, area.left);
+    EXPECT_EQ(760, area.right);
+    EXPECT_EQ(0, area.top);
+    EXPECT_EQ(900, area.bottom);
+    // A column at the left cuts the left edge.
+    const ToolLayoutRect left[] = {{0, 40, 200, 500}};
+    EXPECT_EQ(200, FreeDocumentArea(client, left, 1, 256).left);
+    // Tool windows all over the client: the whole client.
+    const ToolLayoutRect wide[] = {{100, 0, 700, 100}, {640, 0, 1200, 100}};
+    const ToolLayoutRect whole = FreeDocumentArea(client, wide, 2, 256);
+    EXPECT_EQ(0, whole.left);
+    EXPECT_EQ(1280, whole.right);
+    // No tool windows.
+    EXPECT_EQ(1280, FreeDocumentArea(client, nullptr, 0, 256).right);
+}
+
+TEST(DocumentArrangement, CascadeAndTileStayInsideTheArea)
+{
+    const ToolLayoutRect area{0, 0, 760, 600};
+    for (int32_t count = 1; count <= 30; ++count) {
+        SCOPED_TRACE(count);
+        std::vector<ToolLayoutRect> places(static_cast<size_t>(count));
+        CascadeDocumentRects(area, count, 26, places.data());
+        for (const ToolLayoutRect& r : places) {
+            EXPECT_GE(r.left, area.left);
+            EXPECT_GE(r.top, area.top);
+            EXPECT_LE(r.right, area.right);
+            EXPECT_LE(r.bottom, area.bottom);
+            EXPECT_GE(r.bottom - r.top, (area.bottom - area.top) / 2);
+        }
+        EXPECT_EQ(0, places[0].left);
+        if (count > 1) {
+            EXPECT_EQ(26, places[1].left - places[0].left) << "each a step on";
+        }
+
+        TileDocumentRects(area, count, places.data());
+        int64_t covered = 0;
+        for (size_t i = 0; i < places.size(); ++i) {
+            const ToolLayoutRect& r = places[i];
+            EXPECT_GE(r.left, area.left);
+            EXPECT_LE(r.right, area.right);
+            EXPECT_GE(r.top, area.top);
+            EXPECT_LE(r.bottom, area.bottom);
+            covered += int64_t(r.right - r.left) * (r.bottom - r.top);
+            for (size_t k = 0; k < i; ++k) EXPECT_FALSE(ToolLayoutRectsMeet(r, places[k])) << i << " " << k;
+        }
+        EXPECT_EQ(int64_t(760) * 600, covered) << "the tiles cover the area";
+    }
+    // Three tiles: one column of one, one of two.
+    ToolLayoutRect three[3];
+    TileDocumentRects(area, 3, three);
+    EXPECT_EQ(0, three[0].top);
+    EXPECT_EQ(600, three[0].bottom);
+    EXPECT_EQ(380, three[1].left);
+    EXPECT_EQ(300, three[1].bottom);
+    EXPECT_EQ(300, three[2].top);
+}

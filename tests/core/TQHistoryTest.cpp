@@ -281,37 +281,82 @@ TEST(TQHistoryTest, AddDropsTheUndoneStepsFirst)
     EXPECT_TRUE(j.calls.empty());
 }
 
-TEST(TQHistoryTest, TrimAfterLoweringTheMaximumClampsThePosition)
+TEST(TQHistoryTest, TrimAfterLoweringTheMaximumDropsDoneStepsOldestFirstThenUndoneNewestFirst)
 {
+    // Four of five undone: the one done step goes from the oldest end, then
+    // undone steps from the newest end, so that every redo that is left
+    // still replays on the state it was made on.
     Journal j;
     TQHistory h;
     std::vector<TQHistoryData*> s = Fill(&h, &j, 5);
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(h.Undo(&j));
     h.maximum = 2;
     h.Trim(false, false);
-    EXPECT_EQ((std::vector<TQHistoryData*>{s[0], s[1]}), Steps(h));
+    EXPECT_EQ((std::vector<TQHistoryData*>{s[2], s[3]}), Steps(h));
     EXPECT_EQ(2, h.position);
-    EXPECT_EQ((Names{"S4u", "S4r", "S3u", "S3r", "S2u", "S2r"}), j.deleted);
+    EXPECT_EQ((Names{"S4u", "S4r", "S0u", "S0r", "S1u", "S1r"}), j.deleted);
+    j.calls.clear();
+    EXPECT_TRUE(h.Redo(&j));
+    EXPECT_EQ((Names{"S3r:1"}), j.calls) << "the oldest undone step is redone first";
+
+    // Done steps only: the oldest go, nothing undone is touched.
+    Journal k;
+    TQHistory done;
+    std::vector<TQHistoryData*> d = Fill(&done, &k, 5);
+    EXPECT_TRUE(done.Undo(&k));
+    done.maximum = 3;
+    done.Trim(false, false);
+    EXPECT_EQ((std::vector<TQHistoryData*>{d[0], d[1], d[2]}), Steps(done));
+    EXPECT_EQ(1, done.position);
 }
 
 TEST(TQHistoryTest, TrimNeverLeavesThePositionPastTheSteps)
 {
-    // All three steps undone; making room removes the oldest, and the
-    // position follows the step count so that Redo reaches a real step.
+    // All three steps undone; making room removes the newest undone one,
+    // and the position follows the step count so that Redo reaches a real
+    // step: the oldest, whose state is the present one.
     Journal j;
     TQHistory h;
     std::vector<TQHistoryData*> s = Fill(&h, &j, 3, 3);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(h.Undo(&j));
     h.Trim(false, true);
-    EXPECT_EQ((std::vector<TQHistoryData*>{s[0], s[1]}), Steps(h));
+    EXPECT_EQ((std::vector<TQHistoryData*>{s[1], s[2]}), Steps(h));
     EXPECT_EQ(2, h.position);
     j.calls.clear();
     EXPECT_TRUE(h.Redo(&j));
-    EXPECT_EQ((Names{"S1r:1"}), j.calls);
+    EXPECT_EQ((Names{"S2r:1"}), j.calls);
 
     // With dropUndone the undone steps go and the position is 0.
     h.Trim(true, false);
+    EXPECT_EQ((std::vector<TQHistoryData*>{s[2]}), Steps(h));
+    EXPECT_EQ(0, h.position);
+}
+
+TEST(TQHistoryTest, DropOldestStepTakesADoneStepFromTheOldEndOrElseAnUndoneOneFromTheNewEnd)
+{
+    Journal j;
+    TQHistory h;
+    EXPECT_FALSE(h.DropOldestStep()) << "an empty history has nothing to drop";
+    std::vector<TQHistoryData*> s = Fill(&h, &j, 4);
+    ASSERT_TRUE(h.Undo(&j));
+    ASSERT_TRUE(h.Undo(&j));
+    // Two done (S2, S3) and two undone (S0, S1).
+    ASSERT_TRUE(h.DropOldestStep());
+    EXPECT_EQ((std::vector<TQHistoryData*>{s[0], s[1], s[2]}), Steps(h));
+    EXPECT_EQ(2, h.position);
+    ASSERT_TRUE(h.DropOldestStep());
+    EXPECT_EQ((std::vector<TQHistoryData*>{s[0], s[1]}), Steps(h));
+    EXPECT_EQ(2, h.position);
+    // Only undone steps are left: the newest of them goes, and the next
+    // redo is still the oldest one's.
+    ASSERT_TRUE(h.DropOldestStep());
     EXPECT_EQ((std::vector<TQHistoryData*>{s[1]}), Steps(h));
+    EXPECT_EQ(1, h.position);
+    j.calls.clear();
+    EXPECT_TRUE(h.Redo(&j));
+    EXPECT_EQ((Names{"S1r:1"}), j.calls);
+    ASSERT_TRUE(h.DropOldestStep());
+    EXPECT_EQ(0, h.steps.GetCount());
     EXPECT_EQ(0, h.position);
 }
 

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 
+#include "core/io/TQDeflate.h"
 #include "tests/document/TextTestSupport.h"
+#include "tests/support/ArrayAllocations.h"
 
 using namespace docsupport;
 using namespace texttest;
+
 
 namespace {
 
@@ -305,6 +309,53 @@ TEST_F(TextRecordTest, DamagedRecordsAreRefusedAndLeaveTheDataAsItWas)
     for (size_t n = 0; n < good.size(); ++n) {
         TextImeData target;
         EXPECT_FALSE(ReadRecord(target, Bytes(good.begin(), good.begin() + long(n)))) << n;
+    }
+}
+
+// A record inside a compressed container whose header claims far more data
+// than the body then gives: the claim (here 1,000 times the body) passes
+// the container's own bound, so each table is sized only by what the
+// stream has delivered, never by a count before its bytes came.
+TEST_F(TextRecordTest, TablesGrowWithTheBytesDeliveredNotWithTheClaimedSize)
+{
+    const Bytes good = RecordOf(data);
+    const RecordLayout l = LayoutOf(good);
+    std::mt19937 random(7);
+    Bytes filler(64 * 1024);
+    for (uint8_t& b : filler) b = uint8_t(random());
+    struct Case {
+        const char* what;
+        size_t field;   // the count or size set to what the claim allows
+        int32_t unit;   // bytes of one entry of it
+    } cases[] = {
+        {"font count", kFontCountOffset, 11},
+        {"text size", l.textSize, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes record(good.begin(), good.begin() + long(c.field + 4));
+        record.insert(record.end(), filler.begin(), filler.end());
+        int32_t size = 0;
+        uint8_t* packed = static_cast<uint8_t*>(DeflateMemory(&size, record.data(), int32_t(record.size())));
+        ASSERT_NE(nullptr, packed);
+        Bytes container(packed, packed + size);
+        GlobalFree(packed);
+        const int64_t body = int64_t(container.size()) - 16;
+        const uint32_t claimed = uint32_t(body * 1000);
+        SetI32(container, 4, int32_t(claimed));
+        int32_t count = int32_t((claimed - c.field - 8) / uint32_t(c.unit)) & ~1;
+        SetI32(record, c.field, count);
+        packed = static_cast<uint8_t*>(DeflateMemory(&size, record.data(), int32_t(record.size())));
+        ASSERT_NE(nullptr, packed);
+        container.assign(packed, packed + size);
+        GlobalFree(packed);
+        SetI32(container, 4, int32_t(claimed));
+
+        TextImeData target;
+        tqtest::largestArray = 0;
+        EXPECT_FALSE(ReadRecord(target, container));
+        EXPECT_LT(tqtest::largestArray, size_t(4) << 20) << "claimed " << claimed << " bytes";
+        EXPECT_EQ(0, target.text.GetLength());
     }
 }
 

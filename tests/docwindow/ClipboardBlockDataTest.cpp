@@ -253,3 +253,36 @@ TEST(ClipboardBlockData, MalformedLayerBlocksAreRefused)
         EXPECT_EQ(nullptr, ReadClipboardLayer(view, &owner)) << c.what;
     }
 }
+
+// Pasted pixels keep the rectangle they were copied from unless it lies
+// wholly outside the canvas (its edges are exclusive: a rectangle ending
+// exactly at the left or top edge is outside); then they are centred with
+// their size.
+TEST(ClipboardBlockData, APastedRectangleWhollyOutsideIsCentred)
+{
+    struct Case {
+        const char* what;
+        VMRect rect;
+        VMRect placed;
+    };
+    const int32_t W = 20, H = 10;
+    const Case cases[] = {
+        {"right edge at 0", VMRect(-4, 2, 0, 6), VMRect(8, 3, 12, 7)},
+        {"bottom edge at 0", VMRect(3, -6, 9, 0), VMRect(7, 2, 13, 8)},
+        {"left edge at the width", VMRect(W, 1, W + 4, 3), VMRect(8, 4, 12, 6)},
+        {"top edge at the height", VMRect(2, H, 6, H + 2), VMRect(8, 4, 12, 6)},
+        {"far outside", VMRect(-50, -40, -47, -38), VMRect(8, 4, 11, 6)},
+        {"one column inside on the left", VMRect(-4, 2, 1, 6), VMRect(-4, 2, 1, 6)},
+        {"one row inside at the top", VMRect(3, -6, 9, 1), VMRect(3, -6, 9, 1)},
+        {"one column inside on the right", VMRect(W - 1, 1, W + 4, 3), VMRect(W - 1, 1, W + 4, 3)},
+        {"one row inside at the bottom", VMRect(2, H - 1, 6, H + 2), VMRect(2, H - 1, 6, H + 2)},
+        {"larger than the canvas", VMRect(-30, -30, -5, -5), VMRect(-2, -7, 23, 18)},
+    };
+    for (const Case& c : cases) {
+        const VMRect r = PlacePastedRect(c.rect, W, H);
+        EXPECT_EQ(c.placed.left, r.left) << c.what;
+        EXPECT_EQ(c.placed.top, r.top) << c.what;
+        EXPECT_EQ(c.placed.right, r.right) << c.what;
+        EXPECT_EQ(c.placed.bottom, r.bottom) << c.what;
+    }
+}

@@ -249,15 +249,21 @@ TEST_F(DocumentClipboard, CutErasesAndUndoRedoFollow)
     EXPECT_EQ(0xFF0000FFu, CompositeAt(5, 5));
     EXPECT_FALSE(doc().modified);
 
-    // Redo cuts again and puts the pixels on the clipboard again.
-    other.Clear();
+    // Redo erases again; it never depends on the clipboard, which another
+    // program may hold or may have filled since: the clipboard is left as
+    // it is, and a refused clipboard fails nothing.
+    ASSERT_TRUE(other.Put(CF_DIB, Dib(1, 1, {0xFF112233u})));
+    SetDocumentClipboardSetFunction(RefuseSet);
+    g_refusedBlock = nullptr;
     ASSERT_TRUE(doc().Redo(false));
+    SetDocumentClipboardSetFunction(nullptr);
+    EXPECT_EQ(nullptr, g_refusedBlock) << "the redo put nothing on the clipboard";
+    EXPECT_TRUE(shell.errors.empty());
     EXPECT_EQ(0u, PixelAt(Raster(0), 5, 5) >> 24);
+    EXPECT_EQ(0xFF0000FFu, PixelAt(Raster(0), 3, 3));
     EXPECT_EQ(1, Steps());
-    const Bytes bytes = other.Get(GetDocumentClipboardFormat());
-    ASSERT_GE(bytes.size(), size_t(24));
-    EXPECT_EQ(4, GetI32(bytes, 8));
-    EXPECT_EQ(8, GetI32(bytes, 16));
+    EXPECT_EQ(0, doc().history.position);
+    EXPECT_FALSE(other.Get(CF_DIB).empty()) << "the other program's data stays";
 }
 
 TEST_F(DocumentClipboard, MalformedBlocksAreRefusedWithNothingChanged)
@@ -408,6 +414,26 @@ TEST_F(DocumentClipboard, BitmapOfAnotherProgram)
     EXPECT_EQ(9, doc().Paste());
 }
 
+TEST_F(DocumentClipboard, ALayerImageOpensFromTheClipboardWithItsTransparency)
+{
+    // Layer > layer image to the clipboard, then File > open from the
+    // clipboard: the transparent pixels stay transparent, not black.
+    ASSERT_TRUE(MakeCanvas(12, 6));
+    ASSERT_TRUE(Paint(Raster(0), VMRect(0, 0, 2, 2), 0xFF123456u));
+    ASSERT_TRUE(Paint(Raster(0), VMRect(4, 0, 6, 2), 0x80654321u));
+    ASSERT_EQ(0, doc().CopyLayerImageToClipboard(0, -1));
+    DocumentWindow made(GetModuleHandleW(nullptr), &shell);
+    ASSERT_TRUE(made.LoadFromClipboard());
+    EXPECT_EQ(6, made.width);
+    EXPECT_EQ(2, made.height);
+    LayerObjectDraw* layer = dynamic_cast<LayerObjectDraw*>(made.layers[0]);
+    ASSERT_NE(nullptr, layer);
+    EXPECT_EQ(0xFF123456u, PixelAt(layer, 1, 1));
+    EXPECT_EQ(0u, PixelAt(layer, 2, 0) >> 24) << "the gap stays transparent";
+    EXPECT_EQ(0u, PixelAt(layer, 3, 1) >> 24);
+    EXPECT_EQ(0x80u, PixelAt(layer, 5, 0) >> 24) << "partial alpha is kept";
+}
+
 TEST_F(DocumentClipboard, BitmapCopiedAsDib)
 {
     TQBitmap* bitmap = new TQBitmap;
@@ -479,17 +505,6 @@ TEST_F(DocumentClipboard, PasteOfPixelsChecksBeforeItFloats)
 
 TEST_F(DocumentClipboard, PastedLayerGoesInAtTheCurrentIndex)
 {
-    // The layer list's insertion is the layer commands' work: without it a
-    // pasted layer cannot be placed.
-    {
-        DocumentWindow probe(GetModuleHandleW(nullptr), &shell);
-        ASSERT_TRUE(probe.InitNewDocument(4, 4, 0xFFFFFFFFu, false, kFirstLayerRaster));
-        LayerObjectDraw* l = new LayerObjectDraw(&probe, "p", 4, 4);
-        l->Acquire();
-        const int32_t r = probe.InsertLayer(0, l, false);
-        l->Release();
-        if (r != 0) GTEST_SKIP() << "inserting a layer comes with the layer list commands";
-    }
     ASSERT_TRUE(MakeCanvas(20, 10));
     AddLayer(-1, "下");
     doc().currentLayer = 1;
@@ -549,6 +564,12 @@ TEST_F(DocumentClipboard, CanvasColourWithUndoAndReplay)
         }
         return false;
     };
+    // Confirmed without a change (the dialog gives the colour with its top
+    // byte set): nothing to do, no step, not modified.
+    EXPECT_EQ(-1, doc().SetCanvasColor(0xFFFFFFFFu, false, false));
+    EXPECT_EQ(-1, doc().SetCanvasColor(0x00FFFFFFu, false, false));
+    EXPECT_EQ(0, Steps());
+    EXPECT_FALSE(doc().modified);
     shell.previewRefreshes.clear();
     ASSERT_EQ(0, doc().SetCanvasColor(0xAA00FF00u, true, false));
     EXPECT_TRUE(wholePreviewDrawn());
@@ -556,6 +577,9 @@ TEST_F(DocumentClipboard, CanvasColourWithUndoAndReplay)
     EXPECT_EQ(0x0000FF00u, doc().canvasColor);
     EXPECT_EQ(0u, CompositeAt(6, 6) >> 24);
     EXPECT_NE(before, CompositeAt(1, 1));
+    EXPECT_EQ(1, Steps());
+    // Transparent again with the same colour: no change either.
+    EXPECT_EQ(-1, doc().SetCanvasColor(0xFF00FF00u, true, false));
     EXPECT_EQ(1, Steps());
     ASSERT_EQ(0, doc().SetCanvasColor(0x00112233u, false, false));
     EXPECT_EQ(0xFF112233u, doc().canvasColor);
@@ -660,9 +684,7 @@ TEST_F(DocumentClipboard, FillRefusalsAndColours)
     doc().toolInProgress = kToolIdle;
     shell.activeColor = 0xFF112233u;
     shell.otherColor = 0xFF445566u;
-    const int32_t result = doc().FillLayer(1);
-    if (result == -1) GTEST_SKIP() << "the filled-rectangle commit comes with the shape tools";
-    ASSERT_EQ(0, result);
+    ASSERT_EQ(0, doc().FillLayer(1));
     EXPECT_EQ(kToolIdle, doc().toolInProgress);
     // Kind 1: the colour that is not active.
     EXPECT_EQ(0xFF445566u, PixelAt(Raster(0), 0, 0));

@@ -338,6 +338,37 @@ TEST_F(DocumentRedraw, KeepsTheUndoneBrushStepsAndDropsTheFillAbove)
     EXPECT_TRUE(doc().modified);
 }
 
+TEST_F(DocumentRedraw, ARedrawMakesANewStateEvenRightAfterASave)
+{
+    // Save, undo the last stroke, redraw it (in another colour, say): the
+    // document is no longer the saved one, whichever way it goes next.
+    doc().PushHistory(BrushStep("b1"), true);
+    doc().PushHistory(BrushStep("b2"), true);
+    doc().SetFilePath("C:\\a.tq2");
+    ASSERT_FALSE(doc().modified);
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_TRUE(doc().modified);
+    ASSERT_TRUE(doc().Redo(true));
+    EXPECT_TRUE(doc().modified) << "the redrawn stroke is not the saved one";
+    EXPECT_EQ(1, shell.LastState(kCommandSave));
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_TRUE(doc().modified);
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_TRUE(doc().modified);
+
+    // Saved with the first stroke undone, then the first one redrawn: the
+    // undone second stroke is redone on a new state too.
+    doc().SetFilePath("C:\\a.tq2");
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_TRUE(doc().Undo());
+    doc().SetFilePath("C:\\a.tq2");
+    ASSERT_FALSE(doc().modified);
+    ASSERT_TRUE(doc().Redo(true));
+    EXPECT_TRUE(doc().modified);
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_FALSE(doc().modified) << "undone, the redrawn stroke leaves the saved state";
+}
+
 TEST_F(DocumentRedraw, NothingUndoneDoesNothing)
 {
     doc().PushHistory(BrushStep("b"), true);

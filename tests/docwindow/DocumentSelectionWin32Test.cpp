@@ -354,6 +354,43 @@ TEST_F(DocumentSelection, RectangleToolClickAndSquare)
     ExpectExact();
 }
 
+TEST_F(DocumentSelection, RectangleToolSnapsItsReleaseToTheGridAndRedoesSo)
+{
+    // The tool-option bar's grid snap (taken at the press) with the grid
+    // shown: the release (13, 11) snaps to the grid point (16, 8), which
+    // stays exclusive.
+    shell.grid.on = true;
+    shell.grid.width = 8;
+    shell.grid.height = 8;
+    doc().gridSnapOption = true;
+    ASSERT_EQ(0, Rectangle(0, 0, 13, 11));
+    EXPECT_EQ(16 * 8, doc().selectionCount);
+    EXPECT_EQ(15, doc().selectionBounds.right);
+    EXPECT_EQ(7, doc().selectionBounds.bottom);
+    const Selection snapped = Snap();
+    // Redo gives the same rectangle, whatever the option is by then.
+    doc().gridSnapOption = false;
+    ASSERT_EQ(0, Rectangle(20, 20, 23, 23, true));
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_EQ(snapped.bytes, Snap().bytes);
+    EXPECT_EQ(snapped.count, doc().selectionCount);
+    // A release already on a grid point is taken as it is, and so redone.
+    doc().gridSnapOption = true;
+    ASSERT_EQ(0, Rectangle(0, 0, 8, 8));
+    EXPECT_EQ(8 * 8 + 8 + 8 + 1, doc().selectionCount) << "not moved by the snap: the release pixel counts";
+    const Selection onPoint = Snap();
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_EQ(onPoint.bytes, Snap().bytes);
+    // Without the option nothing snaps.
+    doc().gridSnapOption = false;
+    ASSERT_EQ(0, Rectangle(0, 0, 13, 11));
+    EXPECT_EQ(14 * 12, doc().selectionCount);
+    ExpectExact();
+}
+
 TEST_F(DocumentSelection, LassoSelectsItsBoundaryAndWhatItEncloses)
 {
     ASSERT_EQ(0, Lasso({{5, 5}, {20, 5}, {20, 15}, {5, 15}}));

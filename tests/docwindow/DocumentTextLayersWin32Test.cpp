@@ -525,17 +525,21 @@ TEST_F(TextRecords, TextLayerRecordReadsBackEqual)
 }
 
 // A document with text layers saved as a native document and opened again:
-// the file keeps each layer's pixels, name and properties, so the text
-// shows as it did (the reopened layers are raster layers: the file holds no
-// text).
+// each text layer comes back as a text layer with its text, placement and
+// state (a converted one stays converted), its name, properties and pixels,
+// and the reopened text is editable where it was.
 TEST_F(TextRecords, DocumentWithTextSavedAndReopenedEqual)
 {
     ASSERT_TRUE(MakeCanvas());
-    AddText(0, u"横書き", 12, 14, false, kNavy, "横");
+    LayerObjectText* horizontal = AddText(0, u"横書き", 12, 14, false, kNavy, "横");
     LayerObjectText* vertical = AddText(0, u"縦書き", 150, 10, true, 0x000000FFu, "縦");
     vertical->opacity = 75;
+    vertical->textData.characters[1].alongOffset = 3.0f;
     ASSERT_EQ(0, doc().RenderTextLayer(0, -1));
     ASSERT_EQ(0, doc().RenderTextLayer(1, -1));
+    LayerObjectText* converted = AddText(0, u"描画済み", 40, 60, false, kNavy, "済");
+    ASSERT_EQ(0, doc().RenderTextLayer(0, -1));
+    converted->turnedIntoDrawing = 1;
     ASSERT_EQ(0, doc().CompositeLayers(VMRect(0, 0, doc().width, doc().height), false, false, false));
     const std::string path = tqtest::TempFolder("DocumentTextFile") + "\\text.tq2";
 
@@ -558,9 +562,30 @@ TEST_F(TextRecords, DocumentWithTextSavedAndReopenedEqual)
         EXPECT_EQ(doc().layers[i]->GetName(), loaded.layers[i]->GetName());
         EXPECT_EQ(doc().layers[i]->opacity, loaded.layers[i]->opacity);
         EXPECT_EQ(Pixels(i), LayerPixels(loaded.layers[i], doc().width, doc().height));
+        LayerObjectText* saved = Text(i);
+        LayerObjectText* read = dynamic_cast<LayerObjectText*>(loaded.layers[i]);
+        if (!saved) {
+            EXPECT_EQ(nullptr, read);
+            continue;
+        }
+        ASSERT_NE(nullptr, read) << "reopened as a raster layer";
+        EXPECT_TRUE(read->textData.Equals(&saved->textData));
+        EXPECT_EQ(saved->turnedIntoDrawing, read->turnedIntoDrawing);
+        EXPECT_EQ(saved->IsEditableText(false), read->IsEditableText(false));
     }
     for (int32_t i = 0; i < doc().width * doc().height; ++i)
         ASSERT_EQ(Color64ToArgb32(doc().compositeBuffer[i]), Color64ToArgb32(loaded.compositeBuffer[i])) << i;
+    // The reopened text renders to the pixels it was saved with, and an
+    // editable layer is found where its text is.
+    ASSERT_EQ(0, loaded.RenderTextLayer(2, -1));
+    const int32_t w = doc().width, h = doc().height;
+    EXPECT_EQ(LayerPixels(horizontal, w, h), LayerPixels(loaded.layers[2], w, h));
+    int32_t sub = 0;
+    TextImeData* reopened = &dynamic_cast<LayerObjectText*>(loaded.layers[2])->textData;
+    EXPECT_EQ(reopened, loaded.PickTextLayerAt(VMPoint(16, 18), sub));
+    // A click on the converted text starts a text of its own.
+    TextImeData* stillConverted = &dynamic_cast<LayerObjectText*>(loaded.layers[0])->textData;
+    EXPECT_NE(stillConverted, loaded.PickTextLayerAt(VMPoint(44, 64), sub));
 }
 
 // A text layer copied to the clipboard and pasted (its record in the

@@ -5,6 +5,8 @@
 // rectangle that RenderView reports.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "DocumentFixtureWin32.h"
 #include "docwindow/pixels/ViewRender.h"
 #include "raster/surface/TQWin32DIB.h"
@@ -159,6 +161,34 @@ TEST_F(DocumentView, FullRedrawAtTheEdgesRepaintsTheFrameOutsideTheCanvas)
     EXPECT_EQ(kViewMarginColor, Frame(200, 165));
     EXPECT_EQ(0xFF000000u, Frame(178, 140));  // only the one-pixel frame
     EXPECT_EQ(0xFF3060A0u, Frame(180, 135));
+}
+
+// A layer change repaints the whole canvas in the view, also while a
+// selection is shown (the outline's own redraws write the selected pixels
+// only): hiding a layer, and the selection tiled over the layer.
+TEST_F(DocumentView, ALayerChangeRepaintsTheWholeViewAlsoWithASelection)
+{
+    Make(40, 30, 400, 300);
+    DocumentWindow& d = doc();
+    ASSERT_TRUE(Paint(Raster(0), VMRect(0, 0, 40, 30), 0xFFE02020u));
+    ASSERT_EQ(0, d.CompositeLayers(VMRect(0, 0, 40, 30), false, false, false));
+    d.RenderView(nullptr, VMRect(0, 0, 40, 30), false, true, true, false, false);
+    ASSERT_EQ(0xFFE02020u, Frame(200, 155));
+    std::vector<uint8_t> mask(9, 255);
+    d.SetSelectionMask(mask.data(), VMRect(2, 2, 5, 5), false);
+    ASSERT_EQ(9, d.selectionCount);
+
+    ASSERT_EQ(0, d.SetLayerVisible(0, 0, false));
+    EXPECT_EQ(0xFF3060A0u, Frame(200, 155)) << "outside the selection too";
+    EXPECT_EQ(0xFF3060A0u, Frame(183, 138));
+    ASSERT_EQ(0, d.SetLayerVisible(0, 1, false));
+    EXPECT_EQ(0xFFE02020u, Frame(200, 155));
+
+    // Tiled: a blue pixel in the selection repeats over the whole layer.
+    ASSERT_TRUE(Paint(Raster(0), VMRect(2, 2, 5, 5), 0xFF2020E0u));
+    ASSERT_EQ(0, d.TileSelection(0));
+    EXPECT_EQ(0xFF2020E0u, Frame(200, 155)) << "the tiles show at once";
+    EXPECT_EQ(0xFF2020E0u, Frame(219, 164));
 }
 
 TEST_F(DocumentView, ResizedClientMakesNewBuffersAndLaysOutAgain)

@@ -45,6 +45,11 @@ protected:
         d.selectionCount = count;
         d.selectionBounds = VMRect(r.left, r.top, r.right - 1, r.bottom - 1);
     }
+    std::vector<uint8_t> SelectionBytes()
+    {
+        const uint8_t* m = doc().selectionMask;
+        return std::vector<uint8_t>(m, m + static_cast<size_t>(doc().width) * doc().height);
+    }
     uint32_t LayerPixel(int32_t index, int32_t x, int32_t y)
     {
         return Color64ToArgb32(*Raster(index)->PixelAtXY(x, y));
@@ -66,6 +71,9 @@ TEST_F(SelectionLayers, SelectionToLayerIsWhiteWithTheSelectionAsAlpha)
     const DocumentState before = Capture(doc());
     // A soft edge: the strength grows to the right.
     Select(VMRect(4, 4, 12, 8), [](int32_t x, int32_t) { return static_cast<uint8_t>(32 * (x - 3) - 1); });
+    const int32_t selected = doc().selectionCount;
+    const VMRect bounds = doc().selectionBounds;
+    const std::vector<uint8_t> mask = SelectionBytes();
     ASSERT_EQ(0, doc().SelectionToLayer(-1));
     ASSERT_EQ(3, doc().layers.GetCount());
     EXPECT_EQ(1, doc().currentLayer);
@@ -86,8 +94,14 @@ TEST_F(SelectionLayers, SelectionToLayerIsWhiteWithTheSelectionAsAlpha)
     const DocumentState after = Capture(doc());
     ASSERT_TRUE(doc().Undo());
     EXPECT_EQ("", Difference(before, Capture(doc()), true));
+    // The undo gives the selection back, byte for byte.
+    EXPECT_EQ(selected, doc().selectionCount);
+    EXPECT_EQ(bounds.left, doc().selectionBounds.left);
+    EXPECT_EQ(bounds.bottom, doc().selectionBounds.bottom);
+    EXPECT_EQ(mask, SelectionBytes());
     ASSERT_TRUE(doc().Redo(false));
     EXPECT_EQ("", Difference(after, Capture(doc()), true));
+    EXPECT_EQ(0, doc().selectionCount);
 }
 
 TEST_F(SelectionLayers, TilingRepeatsTheSelectionOverTheCanvas)

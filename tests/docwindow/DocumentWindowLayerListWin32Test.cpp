@@ -300,7 +300,7 @@ TEST_F(LayerList, HideOthersThenShowThemAll)
     EXPECT_EQ(-1, doc().ToggleOtherLayersVisible(0, nullptr, 0));
 }
 
-TEST_F(LayerList, GroupsFormWithTwoStepsAndBreakWithOne)
+TEST_F(LayerList, GroupsFormAndBreakWithOneStepEach)
 {
     MakeLayers(8, 8, {"A", "B", "C"});
     doc().currentLayer = 0;
@@ -308,14 +308,12 @@ TEST_F(LayerList, GroupsFormWithTwoStepsAndBreakWithOne)
     ASSERT_EQ(0, doc().ToggleLayerGroup(1, -1, -1, false));
     EXPECT_EQ(1, Raster(0)->groupId);
     EXPECT_EQ(1, Raster(1)->groupId);
-    EXPECT_EQ(2, Steps()) << "a new group takes two steps to take back";
-    ASSERT_TRUE(doc().Undo());
-    EXPECT_EQ(0, Raster(0)->groupId);
-    EXPECT_EQ(1, Raster(1)->groupId);
+    EXPECT_EQ(1, Steps()) << "one command, one step, also when the partner joins";
     ASSERT_TRUE(doc().Undo());
     EXPECT_EQ("", Difference(before, Capture(doc())));
-    RedoAll();
+    ASSERT_TRUE(doc().Redo(false));
     EXPECT_EQ(1, Raster(0)->groupId);
+    EXPECT_EQ(1, Raster(1)->groupId);
 
     // B again: it leaves A's group.
     ASSERT_EQ(0, doc().ToggleLayerGroup(1, -1, -1, false));

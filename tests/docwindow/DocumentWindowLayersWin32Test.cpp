@@ -169,6 +169,67 @@ TEST_F(LayerCoalescing, OnlyTheSamePropertyOfTheSameLayerWithNothingUndone)
     EXPECT_EQ(5, Steps());
 }
 
+TEST_F(LayerCoalescing, TheStepASaveMarkedIsNeverCoalescedInto)
+{
+    // Drag the opacity, save, nudge it again within the coalescing time:
+    // the nudge is a change of its own, so the document is modified and the
+    // close question is asked.
+    ASSERT_EQ(0, doc().SetLayerOpacity(2, 80, false));
+    doc().SetFilePath("C:\\a.tq2");
+    ASSERT_FALSE(doc().modified);
+    FakeNow() += 1000;
+    ASSERT_EQ(0, doc().SetLayerOpacity(2, 70, false));
+    EXPECT_TRUE(doc().modified);
+    EXPECT_EQ(2, Steps());
+    shell.saveAnswer = false;
+    EXPECT_FALSE(doc().QueryDestroy());
+    EXPECT_EQ(1, shell.saveQuestions);
+    // Undo leaves the saved state (80), redo leaves it again (70).
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(80, doc().layers[2]->opacity);
+    EXPECT_FALSE(doc().modified);
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_EQ(70, doc().layers[2]->opacity);
+    EXPECT_TRUE(doc().modified);
+    // Back to the saved value within the run: a step of no change, gone,
+    // and the document is as saved.
+    FakeNow() += 1000;
+    ASSERT_EQ(0, doc().SetLayerOpacity(2, 80, false));
+    EXPECT_EQ(1, Steps());
+    EXPECT_FALSE(doc().modified);
+}
+
+TEST_F(LayerCoalescing, MemoryReliefAndALowerLimitKeepEveryRedoOnItsOwnState)
+{
+    // Add a layer, set its opacity, undo both, relieve: the redo that is
+    // left is the added layer's, and it comes back.
+    const int32_t before = doc().layers.GetCount();
+    ASSERT_EQ(0, doc().AddDrawLayer());
+    const int32_t added = doc().currentLayer;
+    ASSERT_EQ(before + 1, doc().layers.GetCount());
+    ASSERT_EQ(0, doc().SetLayerOpacity(added, 30, false));
+    ASSERT_EQ(2, Steps());
+    UndoAll();
+    ASSERT_EQ(before, doc().layers.GetCount());
+    doc().HandleBroadcast(kBroadcastDropOldestStep, 0);
+    ASSERT_EQ(1, Steps());
+    for (int32_t i = 0; i < doc().layers.GetCount(); ++i) EXPECT_EQ(100, doc().layers[i]->opacity) << i;
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_EQ(before + 1, doc().layers.GetCount()) << "the added layer comes back";
+    for (int32_t i = 0; i < doc().layers.GetCount(); ++i) EXPECT_EQ(100, doc().layers[i]->opacity) << i;
+
+    // The same through a lowered undo limit.
+    ASSERT_EQ(0, doc().SetLayerOpacity(doc().currentLayer, 40, false));
+    UndoAll();
+    ASSERT_EQ(before, doc().layers.GetCount());
+    shell.undoLimit = 1;
+    doc().HandleBroadcast(kBroadcastUndoLimit, 0);
+    ASSERT_EQ(1, Steps());
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_EQ(before + 1, doc().layers.GetCount());
+    for (int32_t i = 0; i < doc().layers.GetCount(); ++i) EXPECT_EQ(100, doc().layers[i]->opacity) << i;
+}
+
 TEST_F(LayerCoalescing, SameValueAndMissingPropertyRefuseWithoutAStep)
 {
     EXPECT_EQ(-1, doc().SetLayerBlendMode(0, 0, false));

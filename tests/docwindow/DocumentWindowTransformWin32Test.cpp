@@ -489,6 +489,33 @@ TEST_F(DocumentTransform, FailedCommitKeepsEveryLiftedPixel)
     EXPECT_EQ(before, LayerPixels(0));
 }
 
+TEST_F(DocumentTransform, TheCloseQuestionComesBeforeTheFloatingRegionMerges)
+{
+    PaintPattern(Raster(0), VMRect(10, 8, 16, 12));
+    const Pixels before = LayerPixels(0);
+    const int32_t steps = Steps();
+    doc().BeginTransform();
+    Move(7, 3);
+    ASSERT_TRUE(doc().IsTransformFloating());
+    // Cancel: asked once, and nothing merged; the region still floats.
+    shell.saveAnswer = false;
+    EXPECT_FALSE(doc().QueryDestroy());
+    EXPECT_EQ(1, shell.saveQuestions);
+    EXPECT_TRUE(doc().IsTransformFloating());
+    EXPECT_EQ(steps, Steps());
+    EXPECT_FALSE(doc().modified);
+    // Escape still gives back the state before the transform.
+    doc().CancelTransform(false);
+    EXPECT_EQ(before, LayerPixels(0));
+
+    // Asked and answered: the close goes on (once).
+    doc().BeginTransform();
+    Move(2, 2);
+    shell.saveAnswer = true;
+    EXPECT_TRUE(doc().QueryDestroy());
+    EXPECT_EQ(2, shell.saveQuestions);
+}
+
 TEST_F(DocumentTransform, LiftWithoutMemoryChangesNothing)
 {
     PaintPattern(Raster(0), VMRect(10, 8, 16, 12));

@@ -315,6 +315,24 @@ TEST(SelectionDistance, ShrinkingABandKeepsItsMiddleColumns)
                 EXPECT_EQ(c.Area(5 + w - 1 - a, 20), 255);
             }
         }
+        // As wide as the canvas (select all, shrink): the canvas border is
+        // the selection's border, so columns go at both side edges, and
+        // rows at the top and bottom.
+        SCOPED_TRACE(::testing::Message() << "the whole canvas, radius " << a);
+        Canvas all(30, 40);
+        all.Fill(0, 0, 29, 39, 255);
+        SelectionDistanceJob job = all.Job(a);
+        VMRect region;
+        ASSERT_TRUE(ShrinkSelectionArea(job, region));
+        EXPECT_EQ(SelectedInRow(all, 20), 30 - 2 * a);
+        EXPECT_EQ(all.Area(a - 1, 20), 0);
+        EXPECT_EQ(all.Area(a, 20), 255);
+        EXPECT_EQ(all.Area(29 - a, 20), 255);
+        EXPECT_EQ(all.Area(30 - a, 20), 0);
+        EXPECT_EQ(all.Area(29, 20), 0);
+        EXPECT_EQ(SelectedInRow(all, a - 1), 0);
+        EXPECT_EQ(SelectedInRow(all, a), 30 - 2 * a);
+        EXPECT_EQ(SelectedInRow(all, 39 - a + 1), 0);
     }
 }
 

@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # Journey 4: the text tool chosen on the mode bar; a click on the canvas
 # makes a text layer, the current one in the layer panel; a short text
-# typed shows there in the text page's face (its default is the first face
-# of the list, under Wine the vertical form of a Japanese face, which the
-# graphics library cannot make: the text is drawn in the upright face);
-# Escape ends the edit and the text stays in the layer. Save As into the
-# native format, close, open again: the text layer is back under its name,
-# the current layer, with its text on screen as before. The native file
-# keeps each layer's pixels, name and properties, not its text: the layer
-# comes back as a drawing, and a text-tool click on it starts a new text.
+# typed shows there in the text page's face (its default a horizontal
+# Japanese face); Escape ends the edit and the text stays in the layer.
+# Save As into the native format, close, open again: the text layer is back
+# under its name, the current layer, with its text on screen as before. The
+# native file keeps the text layer whole: a text-tool click on its text
+# edits it again, and what is typed joins the text in the same layer.
 source "$TQ_ROOT/scripts/journey-lib.sh"
 journey_begin
 
@@ -83,15 +81,16 @@ j_check "its text shows" j_until dark_at_least $((committed / 2))
 j_check_reopened_image 512x512
 j_step_done reopened
 
-j_step "the file keeps pixels, not text: a text-tool click there starts a new text layer"
+j_step "the file keeps the text: a text-tool click on it edits the reopened text layer"
 j_choose_tool 14 || j_fail "no mode bar"
 j_click $((ox + 104)) $((oy + 104))
-j_check "a new text layer is made, the current one" \
-  j_probe wait-window '-' 'レイヤー：テキストレイヤー2' $((J_WAIT * 1000))
 j_type "d"
 settle
-j_check "the typed character shows over the reopened text" j_until dark_at_least $((committed + 5))
+j_check "the typed character joins the reopened text" j_until dark_at_least $((committed + 5))
 j_log "dark pixels after typing one more character: $(text_dark) (before: $committed)"
+j_check "no new layer was made: the reopened text layer is the current one" \
+  j_probe wait-window '-' 'レイヤー：テキストレイヤー1' 10000
+j_check "no second text layer shows" test "$(j_probe windows | grep -c 'テキストレイヤー2')" = 0
 j_key Escape
 j_check "the document is marked modified" j_probe wait-modified "$doc" 1 $((J_WAIT * 1000))
 j_step_done typed-again

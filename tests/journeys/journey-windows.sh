@@ -62,15 +62,19 @@ read -r _ bx by bw bh _ <<<"$(grep "^$second_hwnd " <<<"$documents")"
 j_check "the two documents sit side by side without overlap" \
   test $((ax + aw)) -le "$bx" -o $((bx + bw)) -le "$ax"
 j_check "the tiled documents are of one height at one top" test "$ay" = "$by" -a "$ah" = "$bh"
-# The tool windows stand over the right half of the frame: the image is
-# checked on the tiled document clear of them.
+# The tool windows stand at the right of the frame: the documents are
+# tiled in the part they leave free, and each still shows its image (as
+# much of it as its narrower window holds) in the transparency pattern.
 tools_left=$(j_tool_windows_left)
 j_log "the tool windows start at x = $tools_left"
-if [ $((ax + aw)) -le "$tools_left" ]; then
-  check_new_image "$first_hwnd" "first tiled document"
-else
-  check_new_image "$second_hwnd" "second tiled document"
-fi
+j_check "the tiled documents leave the tool windows uncovered" \
+  test $((ax + aw)) -le "$tools_left" -a $((bx + bw)) -le "$tools_left"
+for tiled in "$first_hwnd" "$second_hwnd"; do
+  seen=$(j_canvas_image "$tiled") || j_fail "no screenshot of a tiled document"
+  j_log "tiled document $tiled shows $seen"
+  j_check "the tiled document $tiled shows its image in the transparency pattern" \
+    test "${seen##* }" = 2
+done
 j_step_done tiled
 
 j_step "Window > Next window"

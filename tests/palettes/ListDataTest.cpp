@@ -310,6 +310,35 @@ TEST(BrushList, DamagedTabFilesAreRefusedWithTheListUnchanged)
     EXPECT_EQ(0, data.GetTabCount());
 }
 
+// A list file whose tab count is more than its bytes can hold (a tab record
+// takes at least 9 bytes) is refused before any tab is read: the list is
+// left as it was, not filled with the tabs that were readable.
+TEST(ListFiles, ATabCountBeyondTheFileLeavesTheListUnchanged)
+{
+    auto file = [](uint32_t tag, uint32_t version) {
+        Bytes b;
+        PutHeader(b, tag, version);
+        Put32(b, 2);        // two tabs claimed
+        PutName(b, "a");    // one empty tab of 9 bytes there
+        Put32(b, 0);
+        return b;
+    };
+    auto check = [&](auto& data, uint32_t tag, uint32_t version) {
+        ASSERT_EQ(0, data.InsertTab(TQString("mine"), -1));
+        const Bytes bytes = file(tag, version);
+        Reader reader(bytes);
+        EXPECT_FALSE(data.ReadListFile(&reader.file));
+        ASSERT_EQ(1, data.GetTabCount());
+        EXPECT_EQ("mine", NameOf(data.GetTabName(0)));
+    };
+    BrushListData brushes;
+    check(brushes, kBrushListTag, 14);
+    TextureListData textures;
+    check(textures, kTextureListTag, 1);
+    PaletteData palettes;
+    check(palettes, kPaletteListTag, 1);
+}
+
 TEST(BrushList, TheBrushSettingsFileWithTheSameTagIsRefused)
 {
     // BrushParam.dat starts with the same header; its first word (slot 0)

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "win32/TQImeFont.h"
 
@@ -286,4 +289,64 @@ TEST(ImeFontCache, TheRegisteredSourceReplacesTheBuiltInOne)
     EXPECT_EQ(&mine, GetImeFontSource());
     SetImeFontSource(nullptr);
     EXPECT_EQ(builtIn, GetImeFontSource());
+}
+
+TEST(ImeFontCache, TheDefaultFaceIsAnInterfaceFaceElseTheFirstHorizontalOne)
+{
+    struct Case {
+        std::vector<std::string> faces;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{"@IPA Pゴシック", "@IPAゴシック", "Arial", "IPA Pゴシック"}, 3},  // the first with a vertical form
+        {{"@IPAゴシック", "DejaVu Math", "IPAゴシック"}, 2},
+        {{"@縦だけ", "Arial", "Tahoma"}, 1},                              // none: the first horizontal face
+        {{"@IPA Pゴシック", "Arial", "MS UI Gothic", "メイリオ"}, 3},      // the first interface face wins
+        {{"@メイリオ", "MS UI Gothic", "ＭＳ Ｐゴシック"}, 1},
+        {{"@only", "@vertical"}, 0},                                       // nothing else: the first
+        {{"Tahoma"}, 0},
+    };
+    for (const Case& c : cases) {
+        TQArray<TQString> faces;
+        for (const std::string& f : c.faces) ASSERT_GE(faces.Add(TQString(f.c_str())), 0);
+        EXPECT_EQ(c.index, ChooseDefaultFaceIndex(faces)) << (c.faces.empty() ? "" : c.faces[0]);
+    }
+}
+
+// Text rendered on a worker takes fonts from the same cache and counts the
+// same objects as the interface thread: every count change and every cache
+// walk holds the font lock, so no change is lost. Without it the threads
+// below lose increments, and the releases at the end free the object while
+// it is still held.
+TEST(ImeFontCache, CountsAndLookupsFromTwoThreadsAgree)
+{
+    TQImeFontCache cache;
+    TQWin32FontObject* shared = cache.GetFontObject(Settings("明朝", 12));
+    ASSERT_NE(nullptr, shared);
+    const int32_t kRounds = 200000;
+    auto hold = [&](int32_t firstSize) {
+        for (int32_t i = 0; i < kRounds; ++i) {
+            AcquireImeFont(shared);
+            if ((i & 1023) == 0) {
+                // Lookups that grow the cache's list while the other thread
+                // walks it.
+                TQWin32FontObject* other = cache.GetFontObject(Settings("ゴシック", firstSize + (i >> 10)));
+                EXPECT_NE(nullptr, other);
+                EXPECT_EQ(shared, cache.Find(Settings("明朝", 12)));
+            }
+        }
+    };
+    std::thread a(hold, 100);
+    std::thread b(hold, 400);
+    a.join();
+    b.join();
+    // The cache's own reference and 2 x kRounds: releasing all but one of
+    // the threads' leaves the object alive and usable.
+    for (int32_t i = 0; i < 2 * kRounds - 1; ++i) ReleaseImeFont(shared);
+    TQImeFontSettings read;
+    ASSERT_TRUE(GetImeFontSettings(shared, &read));
+    EXPECT_TRUE(read.SameAs(Settings("明朝", 12)));
+    ReleaseImeFont(shared);
+    EXPECT_EQ(shared, cache.Find(Settings("明朝", 12)));
 }

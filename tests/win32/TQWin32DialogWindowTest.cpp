@@ -295,6 +295,41 @@ TEST_F(DialogTest, PlacementCentresAndAlignsOnTheAnchor)
     centred.Close(true);
 }
 
+// A dialog centred on an anchor at the screen's right edge (a tool window
+// there) stays inside the work area, and so does one at the bottom edge.
+TEST_F(DialogTest, PlacementStaysInsideTheWorkArea)
+{
+    RECT work = {0, 0, 0, 0};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    EventWindow anchor;
+    ASSERT_TRUE(anchor.Make());
+    const struct {
+        const char* where;
+        RECT rect;
+    } cases[] = {
+        {"right edge", {work.right - 60, work.top + 100, work.right, work.top + 300}},
+        {"bottom right corner", {work.right - 60, work.bottom - 40, work.right, work.bottom}},
+        {"left edge", {work.left, work.top + 100, work.left + 60, work.top + 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        SetWindowPos(anchor.handle, nullptr, c.rect.left, c.rect.top, c.rect.right - c.rect.left,
+                     c.rect.bottom - c.rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        RecordingDialog dialog;
+        TQWin32DialogWindowCreateInfo info(IDD_DLGTEST_PLAIN, false, 0, nullptr);
+        info.placement = 4;
+        info.anchor = anchor.handle;
+        ASSERT_TRUE(dialog.CreateAndShow(&info));
+        const RECT frame = WindowRectOf(dialog.handle);
+        ASSERT_LT(c.rect.right - c.rect.left, frame.right - frame.left) << "the dialog is wider than its anchor";
+        EXPECT_GE(frame.left, work.left);
+        EXPECT_LE(frame.right, work.right);
+        EXPECT_GE(frame.top, work.top);
+        EXPECT_LE(frame.bottom, work.bottom);
+        dialog.Close(true);
+    }
+}
+
 TEST_F(DialogTest, ResizableMinimumIncludesTheDockedBars)
 {
     RecordingDialog dialog;

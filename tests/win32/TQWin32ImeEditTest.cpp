@@ -263,6 +263,17 @@ TEST_F(ImeEditTest, BackspaceAndDeleteRemoveCodePointsAndSelections)
     Key(VK_BACK);  // nothing before the caret
     EXPECT_EQ(u"a", Current());
     EXPECT_TRUE(owner.Of(kImeNotifyRemoved).empty());
+
+    // A pair at the very start of the text: Backspace after it removes the
+    // pair, both units and both records.
+    ControlKey(VK_HOME);
+    Type(pair);
+    ASSERT_EQ(2, Data().caret);
+    ASSERT_EQ(3, Data().characters.GetCount());
+    Key(VK_BACK);
+    EXPECT_EQ(u"a", Current());
+    EXPECT_EQ(0, Data().caret);
+    EXPECT_EQ(1, Data().characters.GetCount());
 }
 
 TEST_F(ImeEditTest, SelectAllAndEscape)

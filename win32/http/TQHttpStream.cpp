@@ -21,6 +21,8 @@ namespace {
 // The separators of header values.
 const char kValueSeparators[] = "\t\r\n \"()<>@,;:\\/[]?={}";
 const char kBlanks[] = " \t";
+// What a memory sink takes at the start of a body of known length.
+const int64_t kSinkStartBytes = 64 * 1024;
 
 bool InSet(char c, const char* set)
 {
@@ -76,22 +78,28 @@ int32_t HexValue(char c)
     return -1;
 }
 
-// A chunk size: hexadecimal digits only (no extension, no blank), at most
-// 0x7FFFFFFFFFFFFFFF; -1 otherwise.
-int64_t ReadChunkSize(const char* line, int32_t length)
+} // namespace
+
+bool ParseHttpChunkSize(const char* line, int32_t length, int64_t* size)
 {
+    if (!line || length <= 0) return false;
     int32_t i = 0;
     while (i < length && line[i] == '0') ++i;  // leading zeros carry nothing
-    if (length == 0 || length - i > 16) return -1;
-    if (length - i == 16 && HexValue(line[i]) > 7) return -1;
-    int64_t v = 0;
-    for (int32_t k = 0; k < length; ++k) {
+    // More than 16 significant digits cannot fit 64 bits; the sum runs
+    // unsigned, so no digit count wraps it into a small size unseen.
+    if (length - i > 16) return false;
+    uint64_t v = 0;
+    for (int32_t k = i; k < length; ++k) {
         const int32_t h = HexValue(line[k]);
-        if (h < 0) return -1;
-        v = v * 16 + h;
+        if (h < 0) return false;
+        v = v * 16u + static_cast<uint32_t>(h);
     }
-    return v;
+    if (v > static_cast<uint64_t>(INT64_MAX)) return false;
+    if (size) *size = static_cast<int64_t>(v);
+    return true;
 }
+
+namespace {
 
 // Copies a span into a zero-terminated field of size bytes; false (field
 // untouched) when it does not fit.
@@ -537,12 +545,14 @@ int32_t TQHttpStream::ReadBody(TQFile* sink)
         WriteLog("[TQWin32Http]ボディ エラー - 上限(%lldbyte)を超える\n", static_cast<long long>(bodyLimit));
         return kHttpDiskFull;
     }
-    // A memory sink grows by half its size at a time (or to the announced
-    // length at once), not by its small grow step.
+    // A memory sink grows with the bytes that arrive, by half its size at a
+    // time from a modest start, not by its small grow step: an announced
+    // length is a claim, never a reason to allocate before a byte came.
     TQMemoryFile* memory = dynamic_cast<TQMemoryFile*>(sink);
-    if (memory && length > 0 && length <= 0x7FFFFFFF - memory->Tell()) {
-        const int64_t need = memory->Tell() + length - memory->GetBufferSize();
-        if (need > 0) memory->Grow(static_cast<int32_t>(need));
+    if (memory && length > 0) {
+        const int64_t start = length < kSinkStartBytes ? length : kSinkStartBytes;
+        const int64_t need = memory->Tell() + start - memory->GetBufferSize();
+        if (need > 0 && memory->Tell() + start <= 0x7FFFFFFF) memory->Grow(static_cast<int32_t>(need));
     }
     WriteLog("[TQWin32Http]ボディ ダウンロード開始\n");
     const uint32_t startTicks = transport_->GetTicks();
@@ -591,8 +601,8 @@ int32_t TQHttpStream::ReadBody(TQFile* sink)
                 continue;
             }
             WriteLog("[TQWin32Http]ボディ チャンクサイズ:%s ;", line);
-            const int64_t size = ReadChunkSize(line, lineEnd);
-            if (size < 0) {
+            int64_t size = -1;
+            if (!ParseHttpChunkSize(line, lineEnd, &size)) {
                 WriteLog("サイズ指定エラー\n");
                 return kHttpBadChunkSize;
             }
@@ -640,7 +650,7 @@ int32_t TQHttpStream::ReadBody(TQFile* sink)
         const int32_t n = static_cast<int32_t>(take);
         if (sink) {
             if (memory && memory->GetBufferSize() - memory->Tell() < n) {
-                const int64_t half = memory->GetSize() / 2;
+                const int64_t half = memory->GetBufferSize() / 2;
                 const int64_t grow = half > n ? (half < 0x40000000 ? half : 0x40000000) : n;
                 memory->Grow(static_cast<int32_t>(grow));
             }

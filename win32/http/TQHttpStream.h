@@ -25,6 +25,11 @@ enum : int32_t {
     kHttpIoQuit = -4,      // the owner asked the worker to end
 };
 
+// A chunk-size line (without CR LF): hexadecimal digits only, no extension
+// or blank, of a value 0..0x7FFFFFFFFFFFFFFF (leading zeros allowed);
+// false for anything else, size then untouched.
+bool ParseHttpChunkSize(const char* line, int32_t length, int64_t* size);
+
 // The connection under the stream.
 class TQHttpTransport {
 public:

@@ -7,46 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ArrayAllocations.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
-// String blocks come from new char[]: this test program counts the largest
-// array request, so that a read which first sizes a string to a damaged
-// length is caught even when that allocation would succeed.
-namespace {
-size_t g_largestArray = 0;
-}
-
-void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
-{
-    if (bytes > g_largestArray) g_largestArray = bytes;
-    return std::malloc(bytes ? bytes : 1);
-}
-
-void* operator new[](std::size_t bytes)
-{
-    void* block = operator new[](bytes, std::nothrow);
-    if (!block) throw std::bad_alloc();
-    return block;
-}
-
-void operator delete[](void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* block, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
+// String blocks come from new char[]: the test program counts the largest
+// array request (tests/support/ArrayAllocations.h).
 
 namespace {
 
@@ -247,18 +217,18 @@ TEST(TQFileLengthString, DamagedLengthsFailWithoutAllocating)
     };
     for (const Case& c : cases) {
         Reader r(LengthPrefixed(c.length, c.bytes));
-        g_largestArray = 0;
+        tqtest::largestArray = 0;
         TQString s = r.file.ReadLengthString();
         EXPECT_EQ(0, s.length) << c.name;
         EXPECT_FALSE(r.file.GetReadStatus()) << c.name;
         // No block near the claimed size was ever asked for.
-        EXPECT_LE(g_largestArray, 65536u + 64u) << c.name;
+        EXPECT_LE(tqtest::largestArray, 65536u + 64u) << c.name;
     }
     // The same for the wide form.
     Reader w(LengthPrefixed(0x7FFFFFFE, "ab"));
-    g_largestArray = 0;
+    tqtest::largestArray = 0;
     TQWideString ws = w.file.ReadLengthWString();
-    EXPECT_LE(g_largestArray, 65536u + 64u);
+    EXPECT_LE(tqtest::largestArray, 65536u + 64u);
     EXPECT_EQ(0, ws.GetLength());
     EXPECT_FALSE(w.file.GetReadStatus());
     // An odd byte count cannot be UTF-16 text.

@@ -93,6 +93,55 @@ TEST(TQPixelScaleTest, AOnePixelWideTargetIsDrawn)
     EXPECT_EQ(0, target[1].a);
 }
 
+// The clamping and wrapping modes read only inside the clip (the whole
+// source without one): the source lies in a larger block between guard
+// rows of another colour, and the pixels outside an inner clip have that
+// colour too, so a tap one past an edge shows in the result on every build,
+// not only as an out-of-bounds read a sanitizer reports.
+TEST(TQPixelScaleTest, ClampAndWrapReadNothingPastTheSourceOrItsClip)
+{
+    const TQColor64 inside = {0x4000, 0x8000, 0xC000, 0xFF00};
+    const TQColor64 guard = {0xFF00, 0, 0, 0xFF00};
+    struct Case {
+        int32_t sw, sh, tw, th;
+        bool clipped;
+    };
+    const Case cases[] = {{5, 4, 23, 19, false}, {9, 7, 4, 3, false}, {12, 10, 31, 7, true}, {12, 10, 5, 4, true}};
+    for (const Case& c : cases) {
+        const int32_t guardRows = 2;
+        std::vector<TQColor64> block(static_cast<size_t>(c.sw) * (c.sh + 2 * guardRows), guard);
+        TQColor64* source = block.data() + static_cast<size_t>(guardRows) * c.sw;
+        const VMRect clip(2, 3, c.sw - 3, c.sh - 2);
+        for (int32_t y = 0; y < c.sh; ++y) {
+            for (int32_t x = 0; x < c.sw; ++x) {
+                const bool in = !c.clipped || (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom);
+                source[static_cast<size_t>(y) * c.sw + x] = in ? inside : guard;
+            }
+        }
+        for (int32_t aa = 0; aa <= 1; ++aa) {
+            for (int32_t bilinear = 0; bilinear <= 1; ++bilinear) {
+                for (int32_t mode = 1; mode <= 2; ++mode) {
+                    std::vector<TQColor64> target(static_cast<size_t>(c.tw) * c.th, TQColor64{1, 2, 3, 4});
+                    ASSERT_TRUE(ScalePixelsToRect(target.data(), c.tw, c.th, source, c.sw, c.sh,
+                                                  static_cast<uint8_t>(aa), bilinear != 0,
+                                                  c.clipped ? &clip : nullptr, mode, false));
+                    for (size_t i = 0; i < target.size(); ++i) {
+                        const TQColor64& p = target[i];
+                        // With a clip, a target pixel none of whose samples
+                        // falls inside it is left as it was.
+                        const bool untouched = c.clipped && p.r == 1 && p.g == 2 && p.b == 3 && p.a == 4;
+                        ASSERT_TRUE(untouched || (abs(p.r - inside.r) <= 2 && abs(p.g - inside.g) <= 2 &&
+                                                  abs(p.b - inside.b) <= 2 && abs(p.a - inside.a) <= 2))
+                            << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th << " clip " << c.clipped
+                            << " aa " << aa << " bilinear " << bilinear << " mode " << mode << " at " << i % c.tw
+                            << "," << i / c.tw << ": " << p.r << "/" << p.g << "/" << p.b << "/" << p.a;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Any 16-bit values (not only whole bytes), with alpha 0, 65535 and
 // everything between, so that sums, quotients and truncations of every
 // magnitude come up.

@@ -4,6 +4,8 @@
 // and quit at every wait, the rate limit and the body sender.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "core/io/TQMemoryFile.h"
@@ -312,6 +314,7 @@ TEST(HttpBody, Chunked)
         {"0x5\r\nhello\r\n0\r\n\r\n", kHttpIoClosed, kHttpBadChunkSize},
         {"8000000000000000\r\n", kHttpIoClosed, kHttpBadChunkSize},           // beyond 64 bits signed
         {"FFFFFFFFFFFFFFFFF\r\n", kHttpIoClosed, kHttpBadChunkSize},
+        {"10000000000000000\r\n\r\n", kHttpIoClosed, kHttpBadChunkSize},   // 17 digits: no wrap to 0
         {"5\r\nhelloX\r\n0\r\n\r\n", kHttpIoClosed, kHttpBrokenChunk},       // no line end after the data
         {"5\r\nhel", kHttpIoClosed, kHttpBodyReceiveFailed},
         {"5\r\nhello\r\n", kHttpIoClosed, kHttpBodyReceiveFailed},
@@ -330,6 +333,81 @@ TEST(HttpBody, Chunked)
     Fixture big("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7FFFFFFFFFFFFFFF\r\nabc");
     EXPECT_EQ(big.Exchange(), kHttpBodyReceiveFailed);
     EXPECT_EQ(big.sink.GetSize(), 3);
+}
+
+// The chunk-size line's own rule, so that every bound of it shows in an
+// assertion on every build (not only as an overflow a sanitizer reports).
+TEST(HttpChunkSize, Table)
+{
+    struct Case {
+        const char* line;
+        bool ok;
+        int64_t size;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"000", true, 0},
+        {"1A", true, 26},
+        {"ff", true, 255},
+        {"7FFFFFFFFFFFFFFF", true, INT64_MAX},
+        {"00007FFFFFFFFFFFFFFF", true, INT64_MAX},  // leading zeros carry nothing
+        {"8000000000000000", false, 0},            // beyond 64 bits signed
+        {"FFFFFFFFFFFFFFFF", false, 0},
+        {"10000000000000000", false, 0},           // 17 digits: 2^64, which would wrap to 0
+        {"10000000000000005", false, 0},           // and to 5
+        {"", false, 0},
+        {"5 ", false, 0},
+        {" 5", false, 0},
+        {"5;x", false, 0},
+        {"0x5", false, 0},
+        {"-5", false, 0},
+        {"g", false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t size = -7;
+        EXPECT_EQ(c.ok, ParseHttpChunkSize(c.line, static_cast<int32_t>(strlen(c.line)), &size)) << c.line;
+        EXPECT_EQ(c.ok ? c.size : -7, size) << c.line;
+    }
+}
+
+TEST(HttpHeaderBlock, ContentRangeForms)
+{
+    struct Case {
+        const char* value;
+        int64_t start;
+    };
+    const Case cases[] = {
+        {"bytes 10-19/20", 10},
+        {"bytes 5-5/10", 5},  // one byte is a range
+        {"bytes 0-0/1", 0},
+        {"bytes 6-5/10", -1},
+        {"bytes */20", -1},
+        {"bytes -5/10", -1},
+        {"items 1-2/3", -1},
+    };
+    for (const Case& c : cases) {
+        Fixture f(std::string("HTTP/1.1 206 Partial\r\nContent-Range: ") + c.value + "\r\n\r\n");
+        ASSERT_EQ(f.stream.ParseHeader(false), kHttpSuccess) << c.value;
+        EXPECT_EQ(c.start, f.stream.response.rangeStart) << c.value;
+    }
+}
+
+TEST(HttpBody, AnAnnouncedLengthIsNoReasonToAllocate)
+{
+    // Two gigabytes announced, the body limit off, a hundred bytes sent:
+    // the memory sink grows with what arrives, from a modest start.
+    Fixture f("HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\n\r\n" + std::string(100, 'z'));
+    f.stream.bodyLimit = -1;
+    EXPECT_EQ(f.Exchange(), kHttpDownloadInterrupted);
+    EXPECT_EQ(100, f.sink.GetSize());
+    EXPECT_LE(f.sink.GetBufferSize(), 1024 * 1024);
+
+    // A body that does come in full grows the sink as it arrives.
+    const std::string body(300000, 'y');
+    Fixture whole("HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + body, 1000, kHttpIoTimedOut);
+    whole.stream.bodyLimit = -1;
+    ASSERT_EQ(whole.Exchange(), kHttpSuccess);
+    EXPECT_EQ(Content(whole.sink), body);
 }
 
 TEST(HttpBody, BoundedInMemory)
