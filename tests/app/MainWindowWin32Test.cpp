@@ -936,3 +936,47 @@ TEST_F(MainWindowTest, QueryDestroyReleasesEverythingOnce)
 }
 
 } // namespace
+
+// The Layer menu's extended-layer items add a camera and a scene layer
+// above the current one with one undo step each; undo takes the layer
+// away, redo brings back the same layer object. The model layer's item adds
+// nothing yet.
+TEST_F(MainWindowTest, ExtendedLayerItemsAddLayersWithUndoAndRedo)
+{
+    ASSERT_TRUE(created);
+    DocumentWindow* document = New();
+    ASSERT_NE(nullptr, document);
+    struct Case {
+        int32_t id;
+        uint32_t tag;
+    } cases[] = {{33259, kLayerTagCamera}, {33256, kLayerTagScene}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const int32_t count = document->layers.GetCount();
+        SendMessageW(main->handle, WM_COMMAND, c.id, 0);
+        ASSERT_EQ(count + 1, document->layers.GetCount());
+        LayerObject* added = document->layers[document->currentLayer];
+        ASSERT_NE(nullptr, added);
+        EXPECT_EQ(kLayerKindExtended, added->GetKind());
+        EXPECT_EQ(c.tag, added->GetTag());
+        EXPECT_TRUE(added->IsExtended(true));
+        const int32_t at = document->currentLayer;
+        ASSERT_TRUE(document->Undo());
+        EXPECT_EQ(count, document->layers.GetCount());
+        ASSERT_TRUE(document->Redo(false));
+        ASSERT_EQ(count + 1, document->layers.GetCount());
+        EXPECT_EQ(added, document->layers[at]);
+    }
+    CameraLayerObject* camera = nullptr;
+    for (int32_t i = 0; i < document->layers.GetCount() && !camera; ++i)
+        camera = dynamic_cast<CameraLayerObject*>(document->layers[i]);
+    ASSERT_NE(nullptr, camera);
+    EXPECT_EQ(1, camera->GetCameraCount());
+    const int32_t count = document->layers.GetCount();
+    SendMessageW(main->handle, WM_COMMAND, 33260, 0);
+    EXPECT_EQ(count, document->layers.GetCount());
+    EXPECT_TRUE(boxes.texts.empty());
+    // The frame closes the document at the end: unmodified, so that no save
+    // question comes up.
+    document->modified = false;
+}
