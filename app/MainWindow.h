@@ -429,6 +429,9 @@ public:
     HWND GetToolBarWindow() override;
     int32_t GetBrushMode() override;
     bool GetPressureOptions(bool& size, bool& density) override;
+    bool IsPathViewOn() override;
+    bool AreSubLayersShown() override;
+    bool IsShowCurrentPathOnly() override;
     void ResetTabletOffset() override;
 
     // ==== MainWindowPalettesWin32.cpp: what the tool windows ask (PaletteHost)

@@ -288,6 +288,23 @@ bool MainWindow::GetPressureOptions(bool& size, bool& density)
     return brushes && brushes->IsReady();
 }
 
+bool MainWindow::IsPathViewOn()
+{
+    return showPaths;
+}
+
+bool MainWindow::AreSubLayersShown()
+{
+    LayerDialog* layers = GetLayerDialog();
+    return !layers || layers->showSubLayers;
+}
+
+bool MainWindow::IsShowCurrentPathOnly()
+{
+    ModeToolBar* bar = GetModeToolBar();
+    return bar && bar->options.showCurrentPathOnly;
+}
+
 void MainWindow::ResetTabletOffset()
 {
     // Incomplete: the pen's position offset belongs to the path tools' pen

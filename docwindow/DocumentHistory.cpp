@@ -154,6 +154,39 @@ bool DocumentHistory::Redraw(HistoryApplyContext& context)
     return true;
 }
 
+bool AddRecordPair(TQHistoryData* step, TQHistoryProc* undo, TQHistoryProc* redo)
+{
+    if (!step || !undo || !redo) {
+        delete undo;
+        delete redo;
+        return false;
+    }
+    const int32_t at = step->AddUndoProc(undo, 0);
+    if (at < 0) {
+        delete undo;
+        delete redo;
+        return false;
+    }
+    if (step->redoProcs.Add(redo) < 0) {
+        step->undoProcs.RemoveAt(at, 1);
+        delete undo;
+        delete redo;
+        return false;
+    }
+    return true;
+}
+
+void RemoveRecordPair(TQHistoryData* step, TQHistoryProc* undo, TQHistoryProc* redo)
+{
+    if (!step) return;
+    const int32_t u = step->undoProcs.Find(undo);
+    if (u >= 0) step->undoProcs.RemoveAt(u, 1);
+    const int32_t r = step->redoProcs.Find(redo);
+    if (r >= 0) step->redoProcs.RemoveAt(r, 1);
+    delete undo;
+    delete redo;
+}
+
 TQHistoryData* MakeHistoryStep(TQHistoryProc* undo, TQHistoryProc* redo)
 {
     TQHistoryData* step = (undo && redo) ? new (std::nothrow) TQHistoryData(undo, redo) : nullptr;

@@ -59,6 +59,14 @@ public:
 // A new step holding one undo and one redo record, or null (and both records
 // deleted) when either is missing or the step could not hold them.
 TQHistoryData* MakeHistoryStep(TQHistoryProc* undo, TQHistoryProc* redo);
+// The records of one change into a step being built: undo at the front of
+// its undo list (undone first), redo at the end of its redo list. False
+// when either is missing or a list cannot grow: both are deleted and the
+// step is as it was.
+bool AddRecordPair(TQHistoryData* step, TQHistoryProc* undo, TQHistoryProc* redo);
+// Takes a pair that AddRecordPair put in out of the step and deletes both
+// (the change did not happen after all).
+void RemoveRecordPair(TQHistoryData* step, TQHistoryProc* undo, TQHistoryProc* redo);
 
 class DocumentHistory : public TQHistory {
 public:

@@ -56,9 +56,10 @@ bool EditSubLayerDocumentHistoryProc::Apply(void*, int32_t)
         d.shell->ShowErrorMessage(result);
         return false;
     }
-    // Incomplete: the stored value also becomes the document's path
-    // selection once the path overlays keep one (SetPathSelectStatus).
-    if (selection.LayerIndex::IsValid()) d.SelectSubLayer(selection.layer, selection.subLayer);
+    if (selection.LayerIndex::IsValid()) {
+        d.SelectSubLayer(selection.layer, selection.subLayer, false, true, true, false, true);
+        d.pathSelection = selection;
+    }
     return true;
 }
 
@@ -78,8 +79,96 @@ bool PathSelectStatusHistoryProc::IsMeaningful()
 
 bool PathSelectStatusHistoryProc::Apply(void*, int32_t)
 {
-    // Incomplete: SetPathSelectStatus is a refusing stub until the path
-    // overlays come; until then there is no path selection to restore.
+    if (owner) owner->SetPathSelectStatus(selection, false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// EditPathCPDocumentHistoryProc
+
+EditPathCPDocumentHistoryProc::EditPathCPDocumentHistoryProc(DocumentWindow* document, int32_t k, int32_t layer,
+                                                             int32_t subLayer, TQHeapArray<PathCPDataHist>* snapshots,
+                                                             bool r, bool f, bool deferred,
+                                                             const PathSelectStatus& saved)
+    : DocumentHistoryProc(document), kind(k), layerIndex(layer), subLayerIndex(subLayer), points(snapshots),
+      indexes(nullptr), commands(nullptr), render(r), refresh(f), noRedraw(deferred), selection(saved)
+{
+}
+
+EditPathCPDocumentHistoryProc::EditPathCPDocumentHistoryProc(DocumentWindow* document, int32_t layer,
+                                                             int32_t subLayer, TQHeapArray<PathCPIndexHist>* snapshots,
+                                                             bool r, bool f, bool deferred,
+                                                             const PathSelectStatus& saved)
+    : DocumentHistoryProc(document), kind(kDelete), layerIndex(layer), subLayerIndex(subLayer), points(nullptr),
+      indexes(snapshots), commands(nullptr), render(r), refresh(f), noRedraw(deferred), selection(saved)
+{
+}
+
+EditPathCPDocumentHistoryProc::EditPathCPDocumentHistoryProc(DocumentWindow* document, int32_t layer,
+                                                             int32_t subLayer,
+                                                             TQHeapArray<PathCPCommandHist>* snapshots, bool deferred,
+                                                             const PathSelectStatus& saved)
+    : DocumentHistoryProc(document), kind(kCommands), layerIndex(layer), subLayerIndex(subLayer), points(nullptr),
+      indexes(nullptr), commands(snapshots), render(true), refresh(true), noRedraw(deferred), selection(saved)
+{
+}
+
+EditPathCPDocumentHistoryProc::~EditPathCPDocumentHistoryProc()
+{
+    delete points;
+    delete indexes;
+    delete commands;
+}
+
+bool EditPathCPDocumentHistoryProc::IsMeaningful()
+{
+    switch (kind) {
+    case kInsert:
+    case kReplace:
+        return points != nullptr;
+    case kDelete:
+        return indexes != nullptr;
+    case kCommands:
+        return commands != nullptr;
+    default:
+        return false;
+    }
+}
+
+bool EditPathCPDocumentHistoryProc::Apply(void* context, int32_t)
+{
+    if (!IsMeaningful()) return false;
+    if (!owner) return true;
+    DocumentWindow& d = *owner;
+    const VMRect* area = redraw.IsEmpty() ? nullptr : &redraw;
+    int32_t result = 0;
+    switch (kind) {
+    case kInsert:
+        result = d.InsertPathCPs(layerIndex, subLayerIndex, points, render, refresh, area, noRedraw);
+        break;
+    case kDelete:
+        result = d.DeletePathCPs(layerIndex, subLayerIndex, indexes, render, refresh, area, noRedraw);
+        break;
+    case kReplace:
+        result = d.ReplacePathCPs(layerIndex, subLayerIndex, points, render, refresh, area, noRedraw);
+        break;
+    default:
+        result = d.ApplyPathCPCommands(layerIndex, subLayerIndex, commands, render, refresh, area, noRedraw);
+        break;
+    }
+    if (result > 0) {
+        if (context) d.shell->ShowErrorMessage(result);
+        return false;
+    }
+    // A deferred render is redrawn when the pass is over.
+    if (render && noRedraw) AddDirtyArea(ContextOf(context), d.lastPathRenderRect);
+    if (selection.PathLayerIndex::IsValid()) {
+        d.SelectSubLayer(selection.layer, selection.subLayer, false, true, true, false, true);
+        d.pathSelection = selection;
+    } else {
+        d.pathSelection.Reset();
+        d.SelectSubLayer(d.currentLayer, -1, false, true, true, false, true);
+    }
     return true;
 }
 

@@ -1,17 +1,16 @@
 // The path undo records: sub-layer insertion, removal and replacement, the
-// path selection, and the order and visibility of sub-layers.
+// path selection, control-point edits, and the order and visibility of
+// sub-layers.
 //
 // EditSubLayerDocumentHistoryProc puts a sub-layer in, takes it out or
-// replaces it, without recording; PathCommandHistoryProc reorders
-// sub-layers or sets their visibility; PathSelectStatusHistoryProc makes a
-// stored path selection the document's.
+// replaces it, without recording; PathSelectStatusHistoryProc makes a
+// stored path selection the document's; EditPathCPDocumentHistoryProc
+// applies control-point snapshots (insert, delete, replace, commands) to
+// one path object; PathCommandHistoryProc reorders sub-layers or sets their
+// visibility.
 //
-// Incomplete: making the stored selection the document's path selection
-// (DocumentWindow::SetPathSelectStatus, a refusing stub until the path
-// overlays come) and the control-point and fill records (EditPathCP...,
-// PathFill...) come with the path edits; the sub-layer operations these
-// records call are refusing stubs too until then, and the records report
-// what the operations answer.
+// Incomplete: the fill settings' record (PathFillHistoryProc) comes with the
+// fill commands.
 //
 // User-interface thread only.
 #pragma once
@@ -20,7 +19,9 @@
 
 #include "core/containers/TQArrayObject.h"
 #include "core/vm/VMIntSeq.h"
+#include "core/containers/TQHeapArray.h"
 #include "docwindow/DocumentHistory.h"
+#include "paths/PathCP.h"
 #include "paths/PathSelection.h"
 
 class LayerObject;
@@ -39,9 +40,10 @@ public:
     ~EditSubLayerDocumentHistoryProc() override;
 
     // InsertSubLayer, RemoveSubLayer or ReplaceSubLayer (no step, the option
-    // value as the refresh flag, the rectangle when it is not empty); then
-    // the stored sub-layer is selected when the stored selection is valid.
-    // A result above 0 is shown and fails the record.
+    // value as the refresh flag, the rectangle when it is not empty); then,
+    // when the stored selection names a layer, its sub-layer is selected
+    // (with its path object) and the selection becomes the document's path
+    // selection. A result above 0 is shown and fails the record.
     bool Apply(void* context, int32_t phase) override;
     // Kind >= 0.
     bool IsMeaningful() override;
@@ -58,13 +60,60 @@ public:
 class PathSelectStatusHistoryProc : public DocumentHistoryProc {
 public:
     PathSelectStatusHistoryProc(DocumentWindow* document, const PathSelectStatus& selection, int32_t flag);
-    // Always true (see the top of the file).
+    // DocumentWindow::SetPathSelectStatus without rendering; always true.
     bool Apply(void* context, int32_t phase) override;
     // The stored selection names a layer (layer >= 0, sub-layer >= -1).
     bool IsMeaningful() override;
 
     PathSelectStatus selection;  // all -1 when none was given
     int32_t flag;
+};
+
+class EditPathCPDocumentHistoryProc : public DocumentHistoryProc {
+public:
+    enum : int32_t {
+        kInsert = 1,
+        kDelete = 2,
+        kReplace = 3,
+        kCommands = 4,
+    };
+    // Kind 1 (insert) or 3 (replace) with data snapshots; kind 2 with index
+    // snapshots; kind 4 with command snapshots (always rendered and
+    // flattened). The record takes the snapshot array over (null: the
+    // record is meaningless).
+    EditPathCPDocumentHistoryProc(DocumentWindow* document, int32_t kind, int32_t layer, int32_t subLayer,
+                                  TQHeapArray<PathCPDataHist>* points, bool render, bool refresh, bool noRedraw,
+                                  const PathSelectStatus& selection = PathSelectStatus());
+    EditPathCPDocumentHistoryProc(DocumentWindow* document, int32_t layer, int32_t subLayer,
+                                  TQHeapArray<PathCPIndexHist>* indexes, bool render, bool refresh, bool noRedraw,
+                                  const PathSelectStatus& selection = PathSelectStatus());
+    EditPathCPDocumentHistoryProc(DocumentWindow* document, int32_t layer, int32_t subLayer,
+                                  TQHeapArray<PathCPCommandHist>* commands, bool noRedraw,
+                                  const PathSelectStatus& selection = PathSelectStatus());
+    ~EditPathCPDocumentHistoryProc() override;
+
+    // The point operation of the kind (InsertPathCPs, DeletePathCPs,
+    // ReplacePathCPs, ApplyPathCPCommands) with the record's flags and its
+    // redraw rectangle when it is not empty; a deferred render's area goes
+    // into the context's redraw. Then the stored selection, when it names a
+    // sub-layer, is selected and becomes the path selection; otherwise the
+    // path selection is reset and the current layer itself is selected. A
+    // result above 0 is shown (with a context) and fails the record.
+    bool Apply(void* context, int32_t phase) override;
+    // A kind of 1..4 with its snapshots.
+    bool IsMeaningful() override;
+
+    int32_t kind;
+    int32_t layerIndex;
+    int32_t subLayerIndex;
+    TQHeapArray<PathCPDataHist>* points;     // kinds 1, 3; owned
+    TQHeapArray<PathCPIndexHist>* indexes;   // kind 2; owned
+    TQHeapArray<PathCPCommandHist>* commands;  // kind 4; owned
+    bool render;
+    bool refresh;
+    bool noRedraw;
+    VMRect redraw;               // empty when not set
+    PathSelectStatus selection;  // all -1 when none was given
 };
 
 class PathCommandHistoryProc : public DocumentHistoryProc {

@@ -57,7 +57,9 @@
 #include "document/BrushObject.h"
 #include "document/BrushTip.h"
 #include "document/StrokeState.h"
+#include "docwindow/pixels/PathRender.h"
 #include "paths/PathBrushPool.h"
+#include "paths/PathSelection.h"
 #include "raster/geometry/TQMatrix.h"
 #include "raster/geometry/TQVector.h"
 #include "raster/pixels/TQColor64.h"
@@ -79,6 +81,8 @@ class LayerProcessOperations;     // what the document calls on a layer process 
 class PathBrushObject;            // shared brush of paths (paths)
 class PathFillSegment;            // piece of a fill region's graph (paths/PathFill.h)
 class PathObject;                 // path object sub-layer (paths)
+class LayerObjectPath;            // path layer (paths)
+struct PathOverlayCanvas;         // a path overlay's drawing target (pixels/PathOverlayDraw.h)
 class ProcessThread;              // the stroke worker (document/ProcessThread.h)
 class SetImageDocumentHistoryProc;  // pixel snapshot record (DocumentHistoryProc.h)
 class CommandDocumentHistoryProc; // command replay record (the layer commands' records)
@@ -98,8 +102,6 @@ class PathCPDataHist;
 class PathCPIndexHist;
 struct PathFillOptions;           // options of the fill region tool (paths)
 struct PathFillVertex;            // vertex of a fill region's graph (paths)
-class PathLayerIndex;             // address of a control point (paths/PathSelection.h)
-class PathSelectStatus;           // a picked part of a path (paths/PathSelection.h)
 class TQBitmapObject;             // shared bitmap (raster/bitmap/TQBitmapObject.h)
 struct TabletSample;              // the tablet's sample (the tablet's header)
 
@@ -251,7 +253,9 @@ struct TextCaretState {
     TextCaretState() : x(0), y(0), width(0), height(0), visibleCount(0), drawn(false) {}
 };
 
-// One of the four path overlays (selection, outline, fill, edit).
+// One of the four path overlays (by path mode: 0 control points, 1 fill,
+// 2 selection, 3 outline): armed (it has a subject and may be shown), the
+// outstanding show requests, and whether its marks are in the frame buffer.
 struct PathOverlayState {
     bool armed;
     int32_t showCount;
@@ -557,17 +561,27 @@ private:
 
 public:
 
-    // ==== DocumentWindowLayerModes.cpp: path and extended-layer tool modes (Incomplete)
+    // ==== DocumentWindowLayerModes.cpp: path and extended-layer tool modes ====
+    // The current layer is a live path layer; with checkSubLayer, while the
+    // layer panel shows sub-layers, its current sub-layer (when it has one)
+    // must be a live path object too.
     bool IsPathLayerActive(bool checkSubLayer);
     // -1 no path mode, 0 point editing, 1 fill tools, 2 selection tools,
-    // 3 transform tools, 4 path editing off.
+    // 3 transform tools, 4 path editing off (the path view switched off, or
+    // the layer locked). tool -1: the tool-option bar's.
     int32_t GetPathToolMode(int32_t tool);
+    // Shows the overlay of the tool's path mode (hiding the others first);
+    // false when no path mode applies.
     bool ShowPathOverlay(bool hideOutline, int32_t tool);
     void HidePathOverlays(bool redrawOutline);
+    // The first path hit at the canvas point: the layer first, then every
+    // other path layer in index order (locked ones only when asked).
     PathSelectStatus& HitTestPaths(PathSelectStatus& out, int32_t layer, const TQVector2Dbl& canvasPoint,
                                    bool closedOnly, bool acceptPixels, bool testAnchors, bool skipSelectedEnds,
                                    int32_t exclusionSubLayer, int32_t excludedPoint, int32_t excludedSegment,
                                    bool includeLocked);
+    // Incomplete: the extended layers' tools, overlays, undo steps and
+    // projected lines below are refusing stubs until the 3D layers come.
     bool BeginLayerObjectTool(bool hideOutline);
     void EndLayerObjectTool(bool redrawOutline);
     int32_t QueryExLayers(uint32_t kindTag, int32_t mode, int32_t value);
@@ -586,12 +600,29 @@ public:
     void DrawLayerObjectOverlays(const RECT* rect);
     void DrawProjectedLine(const ProjectedLine& line);
 
-    // ==== DocumentWindowSubLayerRender.cpp: sub-layer rendering (Incomplete) ==
+    // ==== DocumentWindowSubLayerRender.cpp: sub-layer rendering =============
+    // A layer with sub-layers holds the composite of its visible sub-layers
+    // as its own pixels.
+    // Every text and path sub-layer rendered again (pathFlag: the paths
+    // flattened again first), then RefreshLayer over what they covered: its
+    // result, or the first render failure above 0 (the layer is refreshed
+    // all the same); -1 for a layer without sub-layers.
     int32_t RenderSubLayers(int32_t layer, bool pathFlag, bool refresh);
+    // A layer with sub-layers: CompositeSubLayers over rect (null: whole);
+    // other layers: the panel's refresh; 0 for an index outside the list.
     int32_t RefreshLayer(int32_t layer, const VMRect* rect, bool redraw, bool panel);
+    // The visible raster sub-layers (with a list: those listed; group > 0:
+    // those of the group) composited from the bottom up, the clipping groups
+    // of sub-layers masked with the one below through the clip plane, into
+    // the layer's own pixels over rect (null: their whole bounds) or, with
+    // intoCanvas, into the composite buffer. redraw: the canvas and the view
+    // follow. 0 done, -1 nothing to do (not a raster layer, nothing there),
+    // 2 memory, or the memory guard's code of the canvas composite.
     int32_t CompositeSubLayers(int32_t layer, const VMRect* rect, bool whole = false, bool redraw = true,
                                bool panel = true, bool intoCanvas = false, int32_t count = 0,
                                const int32_t* list = nullptr, int32_t group = 0);
+    // The layer with sub-layers becomes a plain raster layer of its
+    // pixels, with one undo step (none when replaying).
     int32_t DiscardSubLayers(int32_t layer, bool replay);
 
     // ==== DocumentWindowLayers.cpp: layer command conventions and naming =====
@@ -698,15 +729,24 @@ public:
     // The content of the layer or sub-layer as a device-independent bitmap.
     int32_t CopyLayerImageToClipboard(int32_t index, int32_t subLayer);
 
-    // ==== DocumentWindowImport.cpp: importing layers from a file (Incomplete) =
+    // ==== DocumentWindowImport.cpp: importing layers from a file ============
     // The loader's layers at index (as sub-layers from subLayer on); the
     // pixels are read at the file's size and clipped to the canvas.
-    // insertedCount receives the number of layers inserted.
+    // insertedCount receives the number of layers inserted. A source holding
+    // layers with sub-layers (path layers) is refused with 3: their import
+    // is not built yet (exchange/LayerImport.cpp).
     int32_t ImportLayers(int32_t index, int32_t subLayer, const char* path, FileImageLoader* loader,
                          TQHistoryData* step, bool refresh, int32_t* insertedCount = nullptr);
 
-    // ==== DocumentWindowPathLayer.cpp: path layer commands (Incomplete) =======
+    // ==== DocumentWindowPathLayer.cpp: path layer commands ==================
+    // A new path layer (the default name of entry 2) at index (< 0: the
+    // current one), made current; its records go into step, or into a step
+    // of its own that is pushed. -1 during a drag, 2 memory, else the
+    // insertion's result.
     int32_t AddPathLayer(int32_t index, TQHistoryData* step);
+    // Incomplete: the path object conversions and the point selection of
+    // the layer panel below are refusing stubs until the path layer
+    // commands come.
     int32_t ConvertPathObjectToDraw(int32_t index, int32_t subLayer);
     int32_t RevertToPathData(int32_t index, int32_t subLayer, bool replay);
     int32_t SetPathObjectConverted(int32_t index, int32_t subLayer, bool converted, bool rerender);
@@ -772,17 +812,40 @@ private:
 
 public:
 
-    // ==== DocumentWindowSubLayers.cpp: sub-layer primitives and commands (Incomplete)
-    // 2 when the list cannot grow.
+    // ==== DocumentWindowSubLayers.cpp: sub-layer primitives and commands =====
+    // The three list primitives: none tests the drag state or finishes
+    // pending edits (their callers do). With a step, the records that undo
+    // and redo the change go into it before the list changes, so a refused
+    // record leaves the list as it was (2); without one nothing is
+    // recorded. refresh: the layer is composited again over the group's
+    // bounds and extra, and the view follows; a result above 0 then comes
+    // from that composite, after the list changed and the records were
+    // made. -1 for a layer without sub-layers or a bad index.
+    // Inserts at position (an index past the end appends); select makes it
+    // current; 2 when the list cannot grow (nothing changed).
     int32_t InsertSubLayer(int32_t layer, int32_t position, LayerObject* subLayer, TQHistoryData* step,
                            bool refresh = true, const VMRect* extra = nullptr, bool select = false);
+    // recordPathSelection: the undo record brings the path selection back.
+    // The path selection becomes the path index's sub-layer, whole.
     int32_t RemoveSubLayer(int32_t layer, int32_t subLayer, TQHistoryData* step, bool refresh = true,
                            const VMRect* extra = nullptr, bool recordPathSelection = false);
+    // -1 also without an object or when the old sub-layer is not a raster
+    // kind (text and path objects are).
     int32_t ReplaceSubLayer(int32_t layer, int32_t subLayer, LayerObject* object, TQHistoryData* step,
                             bool refresh = true, const VMRect* extra = nullptr, bool refreshOnReplay = false);
+    // Makes the sub-layer current (layer < 0: the current layer and its
+    // current sub-layer, whatever subLayer says): the path index follows and,
+    // with takePathObject, the current path object (the visible live path
+    // object there, or none). Unless skipIdleTest: -1 during a drag, else
+    // the pending edits are finished first. toggleOverlays: the overlays are
+    // hidden before and shown after. 0, or -1 for a bad layer or index.
     int32_t SelectSubLayer(int32_t layer, int32_t subLayer, bool toggleOverlays = false, bool skipIdleTest = false,
                            bool refreshPanel = true, bool keepForMinus1 = false, bool takePathObject = false);
+    // The smallest group number from 1 up that no sub-layer of the layer
+    // carries (1 for a layer without sub-layers).
     int32_t NextFreeSubLayerGroup(int32_t layer);
+    // Incomplete: the sub-layer commands below are refusing stubs until the
+    // sub-layer list, property and merge commands come.
     int32_t AddDrawSubLayer(int32_t layer, int32_t position);
     int32_t AddTextSubLayer(int32_t layer, int32_t position);
     int32_t DeleteSubLayer(int32_t layer, int32_t subLayer, bool replay);
@@ -854,6 +917,16 @@ public:
     // Applies the undo records of a step built but not pushed; the caller
     // keeps and deletes the step.
     bool RollBackHistoryData(TQHistoryData* step);
+    // The end of every path edit (and of any edit that changes the document
+    // before its step is complete): with result 0 the step is pushed
+    // (modifying); when the history refuses it, or with a result above 0
+    // (the edit failed after changing something: a snapshot refused, a
+    // render or composite error), the step's undo records are run first,
+    // so the change goes back with it, and the step is deleted; with -1
+    // (nothing was done) the step is deleted. No change is ever left
+    // without its undo step. Takes the step in every case (null: nothing);
+    // answers result, or 2 when the history refused the step.
+    int32_t PushOrRollBack(TQHistoryData* step, int32_t result);
     void DiscardHistoryThrough(TQHistoryData* step);
     void UpdateHistoryMenu();
     // The pixel, layer and replay helpers the records call (4.125's share
@@ -1175,24 +1248,75 @@ public:
     // Cut, Copy and Paste enabled on the frame from the document's state.
     void SendClipboardStates();
 
-    // ==== DocumentWindowPathRender.cpp: path rendering, current path to clipboard (Incomplete)
+    // ==== DocumentWindowPathRender.cpp: path rendering, current path to clipboard
+    // A path object's pixels made from its points (pixels/PathRender.h) and
+    // committed into it, replacing what it showed; its path layer is
+    // composited again and, unless noRedraw, the view redrawn. layer < 0:
+    // the current layer; subLayer < 0: its current sub-layer. -1 when that
+    // is no live path layer or no path object; 0, or the failure (2 memory
+    // of the fill, the commit's or the composite's code), after which the
+    // path object keeps its old pixels.
     int32_t RenderPath(int32_t layer, int32_t subLayer, bool reflatten, const VMRect* extra, bool noRedraw);
     int32_t RenderPathObject(int32_t layer, int32_t subLayer, bool reflatten, const VMRect* extra, bool noRedraw);
+    // The stroke into the work buffer: the highest maximum density of the
+    // brushes used (0: nothing stroked).
     int32_t StrokePath(int32_t layer, PathObject* path);
+    // The fill into the work buffer: -1 not filled, 0, or 2 memory.
     int32_t FillPath(PathObject* path, int32_t maximumDensity);
+    // The pressure factor and colour at t of the segment being stroked.
     float GetPathPressureAt(double t);
     uint32_t GetPathColorAt(double t);
+    // Incomplete: the current path to the clipboard or to a new layer are
+    // refusing stubs until the path layer commands come.
     int32_t CopyCurrentPath(bool cut);
     int32_t CreateLayerFromPath();
 
-    // ==== DocumentWindowPathOverlays.cpp: path overlays (Incomplete) ==========
+    // ==== DocumentWindowPathOverlays.cpp: path overlays =====================
+    // The marks (pixels/PathOverlayDraw.h) go straight into the frame buffer
+    // and come out with the inverse addend. Arming gives an overlay its
+    // subject (the current path object for modes 0 and 1); a draw acts only
+    // when armed and either forced or out of step with its show requests
+    // (requested and not drawn, drawn and not requested), then flips drawn.
+    // invalidate: the window area touched is invalidated.
     void BeginPathEditOverlay();
     void BeginPathFillOverlay();
     void DrawPathEditOverlay(bool show, bool invalidate, bool force);
     void DrawPathFillOverlay(bool show, bool invalidate, bool force);
     void DrawPathSelectionOverlay(bool show, bool invalidate, bool force);
     void DrawPathOutlineOverlay(bool show, bool invalidate, bool force);
+    // A valid status (layer and sub-layer 0 or more): its sub-layer made
+    // current with its path object, the status the path selection, and with
+    // render the path rendered again (its result). Otherwise the path
+    // selection loses its layer, sub-layer and point (part and t stay) and
+    // the current layer itself is made current.
     int32_t SetPathSelectStatus(const PathSelectStatus& status, bool render);
+
+    // ==== DocumentWindowPathPoints.cpp: control-point edits with undo ========
+    // The four apply operations of the control-point records
+    // (EditPathCPDocumentHistoryProc): the snapshots applied in order to one
+    // path object, each touched point and the one before it marked for
+    // flattening; the layer's point totals kept. refresh: the path is
+    // flattened again; render: rendered (RenderPath with redraw and
+    // noRedraw). A negative layer is the current one, a negative sub-layer
+    // its current one. -1 when the layer is no live path layer or the
+    // sub-layer no path object; 2 when the points cannot grow (nothing
+    // changed); else 0 or the render's result (the points then changed).
+    int32_t InsertPathCPs(int32_t layer, int32_t subLayer, TQArray<PathCPDataHist>* snapshots, bool render,
+                          bool refresh, const VMRect* redraw, bool noRedraw);
+    int32_t DeletePathCPs(int32_t layer, int32_t subLayer, TQArray<PathCPIndexHist>* snapshots, bool render,
+                          bool refresh, const VMRect* redraw, bool noRedraw);
+    int32_t ReplacePathCPs(int32_t layer, int32_t subLayer, TQArray<PathCPDataHist>* snapshots, bool render,
+                           bool refresh, const VMRect* redraw, bool noRedraw);
+    int32_t ApplyPathCPCommands(int32_t layer, int32_t subLayer, TQArray<PathCPCommandHist>* snapshots, bool render,
+                                bool refresh, const VMRect* redraw, bool noRedraw);
+    // The double click on the selected segment: a point inserted there with
+    // one undo step. -1 nothing inserted, 2 memory, else the point
+    // operations' result (a failed render rolls the insertion back).
+    int32_t InsertPathPointAtClick(const TabletStatus& release);
+    // The control points of a path as replace snapshots (every point, or
+    // indexes), on the snapshot heap; null when memory ran out.
+    TQHeapArray<PathCPDataHist>* SnapshotPathPoints(const PathObject& path, const int32_t* indexes,
+                                                   int32_t count);
 
     // ==== DocumentWindowPathTools.cpp: path tools (Incomplete) ================
     int32_t BeginPathTool(TabletStatus& event, int32_t inputKind, int32_t tool);
@@ -1210,15 +1334,6 @@ public:
     int32_t CreateRectanglePath(const TabletStatus& release, bool filled);
     int32_t CreatePolygonPath(const TabletStatus& release, bool filled);
     int32_t CreateEllipsePath(const TabletStatus& release, bool filled);
-    int32_t InsertPathCPs(int32_t layer, int32_t subLayer, TQArray<PathCPDataHist>* snapshots, bool render,
-                          bool refresh, const VMRect* redraw, bool noRedraw);
-    int32_t DeletePathCPs(int32_t layer, int32_t subLayer, TQArray<PathCPIndexHist>* snapshots, bool render,
-                          bool refresh, const VMRect* redraw, bool noRedraw);
-    int32_t ReplacePathCPs(int32_t layer, int32_t subLayer, TQArray<PathCPDataHist>* snapshots, bool render,
-                           bool refresh, const VMRect* redraw, bool noRedraw);
-    int32_t ApplyPathCPCommands(int32_t layer, int32_t subLayer, TQArray<PathCPCommandHist>* snapshots, bool render,
-                                bool refresh, const VMRect* redraw, bool noRedraw);
-    int32_t InsertPathPointAtClick(const TabletStatus& release);
     int32_t SelectPathPointsAtClick(const TabletStatus& release);
     int32_t SelectPathPointsInRect(const TabletStatus& release);
     int32_t SelectPathPointsInLasso(const TabletStatus& release);
@@ -1511,8 +1626,20 @@ public:
     TextCaretState caret;
 
     // ---- paths and extended layers -----------------------------------------------------
-    PathObject* currentPathObject;  // one reference, or null
-    PathOverlayState pathOverlays[4];  // selection, outline, fill, edit
+    PathObject* currentPathObject;  // one reference, or null: the path being edited
+    PathLayerIndex currentPathIndex;   // its layer and sub-layer (SelectSubLayer keeps it)
+    PathSelectStatus pathSelection;    // the document's path selection (the picked part)
+    int32_t pathDragMode;              // -1, or the creation drag 23..28 whose shape edit runs
+    TQVector2Dbl pathMarkPoint;        // the point the control-point overlay crosses (canvas)
+    // What the control-point overlay (and, the status alone, the fill
+    // overlay) showed when it last drew: its removal draws exactly that.
+    PathSelectStatus shownPathSelection;
+    int32_t shownDragMode;
+    TQVector2Dbl shownMarkPoint;
+    int32_t selectionOverlaySubLayer;  // the sub-layer the selection overlay drew, -1 all
+    PathOverlayState pathOverlays[4];  // by path mode: control points, fill, selection, outline
+    PathStrokeSegment pathStroke;      // the segment being stroked (GetPathPressureAt, GetPathColorAt)
+    VMRect lastPathRenderRect;         // the commit rectangle of the newest path render
     // What CreatePathBrush made last: the seed of the newest path, the copy
     // of the brush it was made from, that brush's tip (the shell's, not
     // owned), whether it erases, and the pressure flags taken for it.
@@ -1550,6 +1677,9 @@ private:
         DocumentWindow& document_;
     };
 
+    // Puts a step with records in front of the history with the modified
+    // flags; false when the history refused it (the caller keeps it).
+    bool KeepHistoryStep(TQHistoryData* step, bool modifies);
     // Composites for a redraw of the history (Undo, Redo, the roll-back):
     // recomposite all or the dirty rectangle, then render; false when the
     // memory guard stopped it.
@@ -1557,6 +1687,30 @@ private:
     // Sets the modified flag and tells the title and the Save button.
     void SetModified(bool value);
 
+    // The path renderer's brush tips: the shell's brush settings.
+    class PathTipAdapter : public PathRenderHost {
+    public:
+        explicit PathTipAdapter(DocumentWindow& document) : document_(document) {}
+        BrushTip* GetTipForBrush(PathBrushObject* brush) override;
+
+    private:
+        DocumentWindow& document_;
+    };
+    // The renderer's job over the document's buffers.
+    void SetUpPathRenderJob(PathRenderJob& job);
+    // RenderPathObject's render and commit, without the path layer's
+    // composite: rect receives the committed rectangle (empty: none).
+    int32_t RenderPathPixels(int32_t layer, int32_t subLayer, bool reflatten, const VMRect* extra, VMRect& rect);
+    // A path overlay's canvas over the frame buffer (empty without one).
+    void SetUpOverlayCanvas(PathOverlayCanvas& canvas, bool show);
+    // Invalidates the window area an overlay touched (inclusive), grown by
+    // one pixel at the right and bottom.
+    void InvalidateOverlayArea(const VMRect& dirty);
+    // The path a point operation addresses, its layer and sub-layer made
+    // explicit; null when there is none.
+    PathObject* ResolvePathTarget(int32_t& layer, int32_t& subLayer, LayerObjectPath*& pathLayer);
+
 public:
     StrokeHostAdapter strokeHost;
+    PathTipAdapter pathTips;
 };

@@ -913,6 +913,7 @@ bool DocumentWindow::LoadFromClipboard()
     layer->Acquire();
     currentLayer = 0;
     BindStrokeState();
+    SelectPathAfterLayerChange();
     // Incomplete: a pasted layer whose path brushes miss their textures is
     // re-rendered with the warning once the vector paths exist.
     if (CompositeLayers(VMRect(0, 0, width, height), false, false, false) > 0) {

@@ -105,6 +105,7 @@ bool DocumentWindow::InitNewDocument(int32_t w, int32_t h, uint32_t color, bool 
         }
     }
     currentLayer = layers.GetCount() > 0 ? 0 : -1;
+    SelectPathAfterLayerChange();
     visibleRange = VMRect(0, 0, 0, 0);
     visibleArea = VMRect(0, 0, 0, 0);
     filePath = TQString();
@@ -136,7 +137,9 @@ bool DocumentWindow::InitNewDocument(int32_t w, int32_t h, uint32_t color, bool 
 
 void DocumentWindow::ClearDocument()
 {
-    // An extended layer's tool lets its layer go before the layers do.
+    // The path overlays leave the frame buffer while their paths exist,
+    // and an extended layer's tool lets its layer go before the layers do.
+    HidePathOverlays(false);
     EndLayerObjectTool(false);
     // The history and the pending steps go first: the layers they hold are
     // released with them, so that their work files are gone before the
@@ -184,8 +187,16 @@ void DocumentWindow::ClearDocument()
     // The path tools drop their cached objects; the current path object
     // and the pooled path brushes go with the layers that used them.
     if (pathTools) pathTools->OnClear(*this);
+    for (int32_t i = 0; i < 4; ++i) pathOverlays[i] = PathOverlayState();
     if (currentPathObject) currentPathObject->Release();
     currentPathObject = nullptr;
+    currentPathIndex.Reset();
+    pathSelection.Reset();
+    shownPathSelection.Reset();
+    pathDragMode = -1;
+    shownDragMode = -1;
+    selectionOverlaySubLayer = -1;
+    pathStroke = PathStrokeSegment();
     pathBrushes.Clear();
     missingTexture = false;
     if (textEditor) textEditor->target = nullptr;

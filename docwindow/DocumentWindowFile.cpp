@@ -80,6 +80,8 @@ int32_t DocumentWindow::LoadFromImageLoader(FileImageLoader* loader)
     if (workBuffer) memset(workBuffer, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(TQColor64));
     if (code == 0 && layers.GetCount() > 0) currentLayer = 0;
     BindStrokeState();
+    // A path layer on top: its current sub-layer is the path being edited.
+    if (code == 0) SelectPathAfterLayerChange();
     if (code == 0 && (info.pathLayerRead || missingTexture)) {
         bool asked = false;
         for (int32_t j = 0; j < layers.GetCount() && code == 0; ++j) {

@@ -22,25 +22,59 @@ void DocumentWindow::SetModified(bool value)
     shell->EnableCommand(kCommandSave, modified || unsavedNew);
 }
 
-void DocumentWindow::PushHistory(TQHistoryData* step, bool modifies)
+namespace {
+
+// Whether a step holds any record.
+bool HoldsRecords(const TQHistoryData* step)
 {
-    if (!step) return;
-    if (background || (step->undoProcs.GetCount() == 0 && step->redoProcs.GetCount() == 0)) {
-        delete step;
-        return;
-    }
+    return step->undoProcs.GetCount() > 0 || step->redoProcs.GetCount() > 0;
+}
+
+} // namespace
+
+bool DocumentWindow::KeepHistoryStep(TQHistoryData* step, bool modifies)
+{
     step->changesDocument = modifies;
     step->modifiedAfterUndo = modified;
     step->modifiedAfterRedo = modifies || modified;
     if (!history.Add(step)) {
-        // The change stays made; it only cannot be undone.
         WriteLog("[DocumentWindow::PushHistory]履歴を追加できませんでした。\n");
-        delete step;
-        return;
+        return false;
     }
     lastEditTick = GetTickCount();
     if (modifies && !modified) SetModified(true);
     UpdateHistoryMenu();
+    return true;
+}
+
+void DocumentWindow::PushHistory(TQHistoryData* step, bool modifies)
+{
+    if (!step) return;
+    if (background || !HoldsRecords(step)) {
+        delete step;
+        return;
+    }
+    // A refused step: the change stays made; it only cannot be undone.
+    if (!KeepHistoryStep(step, modifies)) delete step;
+}
+
+int32_t DocumentWindow::PushOrRollBack(TQHistoryData* step, int32_t result)
+{
+    if (!step) return result;
+    if (result == 0 && (background || !HoldsRecords(step))) {
+        // A document without undo keeps the change as it is.
+        delete step;
+        return result;
+    }
+    if (result == 0 && KeepHistoryStep(step, true)) return 0;
+    if (result != -1) {
+        // Failed after the change, or the history refused its step: the
+        // change goes back with the records made for it.
+        RollBackHistoryData(step);
+        if (result == 0) result = 2;
+    }
+    delete step;
+    return result;
 }
 
 bool DocumentWindow::RedrawAfterHistory(const HistoryApplyContext& context, bool refreshPreview)

@@ -223,12 +223,11 @@ void DocumentWindow::RefreshPreviewAfterLayerChange()
 void DocumentWindow::SelectPathAfterLayerChange()
 {
     if (currentLayer < 0 || currentLayer >= layers.GetCount() || !layers[currentLayer]) return;
-    if (!IsPathLayerActive(true)) return;
     LayerObject* layer = layers[currentLayer];
+    if (!layer->IsPathLayer(false)) return;
     const int32_t b = layer->GetCurrentSubLayer();
     if (b < -1 || b >= layer->GetSubLayerCount()) return;
-    layer->SetCurrentSubLayer(b);
-    // Incomplete: the path-selection index {current layer, b} and the
-    // current path object (the visible, unconverted path object at b) are
-    // the vector paths' state and follow here once they exist.
+    // The path index {current layer, b} and the current path object (the
+    // visible live path object at b) follow.
+    SelectSubLayer(currentLayer, b, false, true, false, false, true);
 }

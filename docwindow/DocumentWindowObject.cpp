@@ -108,6 +108,9 @@ DocumentWindow::DocumentWindow(HINSTANCE instance, ShellServices* shellServices)
       returnTool(-1),
       textEditor(nullptr),
       currentPathObject(nullptr),
+      pathDragMode(-1),
+      shownDragMode(-1),
+      selectionOverlaySubLayer(-1),
       newestPathSeed(0),
       pathBrushTip(nullptr),
       pathBrushErases(false),
@@ -118,7 +121,8 @@ DocumentWindow::DocumentWindow(HINSTANCE instance, ShellServices* shellServices)
       strokeWorker(nullptr),
       viewLockHeld(false),
       interfaceThread(GetCurrentThreadId()),
-      strokeHost(*this)
+      strokeHost(*this),
+      pathTips(*this)
 {
     memset(&seedColor, 0, sizeof(seedColor));
     handScrollStart[0] = handScrollStart[1] = 0;

@@ -2,6 +2,7 @@
 //
 // Incomplete: refusing stubs (-1, false, null, nothing), so that the class
 // links and its callers build and run; the real methods replace this file.
+// (The control-point edits the tools make are DocumentWindowPathPoints.cpp.)
 #include "docwindow/DocumentWindow.h"
 
 int32_t DocumentWindow::BeginPathTool(TabletStatus&, int32_t, int32_t)
@@ -72,32 +73,6 @@ int32_t DocumentWindow::CreatePolygonPath(const TabletStatus&, bool)
 }
 
 int32_t DocumentWindow::CreateEllipsePath(const TabletStatus&, bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::InsertPathCPs(int32_t, int32_t, TQArray<PathCPDataHist>*, bool, bool, const VMRect*, bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::DeletePathCPs(int32_t, int32_t, TQArray<PathCPIndexHist>*, bool, bool, const VMRect*, bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::ReplacePathCPs(int32_t, int32_t, TQArray<PathCPDataHist>*, bool, bool, const VMRect*, bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::ApplyPathCPCommands(int32_t, int32_t, TQArray<PathCPCommandHist>*, bool, bool, const VMRect*,
-                                            bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::InsertPathPointAtClick(const TabletStatus&)
 {
     return -1;
 }

@@ -377,10 +377,11 @@ void DocumentWindow::OnFrameBufferCreated()
 
 void DocumentWindow::DrawOverlays()
 {
-    if (pathOverlays[0].armed && !pathOverlays[0].drawn) DrawPathSelectionOverlay(true, true, false);
-    if (pathOverlays[1].armed && !pathOverlays[1].drawn) DrawPathOutlineOverlay(true, true, false);
-    if (pathOverlays[2].armed && !pathOverlays[2].drawn) DrawPathFillOverlay(true, true, false);
-    if (pathOverlays[3].armed && !pathOverlays[3].drawn) DrawPathEditOverlay(true, true, false);
+    // Only the overlays asked to show act (the state rule).
+    DrawPathSelectionOverlay(true, true, false);
+    DrawPathOutlineOverlay(true, true, false);
+    DrawPathFillOverlay(true, true, false);
+    DrawPathEditOverlay(true, true, false);
     if (caret.visibleCount > 0 && !caret.drawn) DrawTextCaret(true, false);
     if (brushCursor.diameter > 0 && brushCursor.balance > 0 && !brushCursor.drawn) ToggleBrushCursor(true, false, nullptr);
 }
@@ -389,10 +390,12 @@ void DocumentWindow::EraseOverlays()
 {
     if (brushCursor.drawn) ToggleBrushCursor(true, true, nullptr);
     if (caret.drawn) DrawTextCaret(true, true);
-    if (pathOverlays[3].drawn) DrawPathEditOverlay(false, true, false);
-    if (pathOverlays[2].drawn) DrawPathFillOverlay(false, true, false);
-    if (pathOverlays[1].drawn) DrawPathOutlineOverlay(false, true, false);
-    if (pathOverlays[0].drawn) DrawPathSelectionOverlay(false, true, false);
+    // Drawn marks leave before the frame buffer is overwritten, so none is
+    // baked into the new picture.
+    if (pathOverlays[0].drawn) DrawPathEditOverlay(false, false, true);
+    if (pathOverlays[1].drawn) DrawPathFillOverlay(false, false, true);
+    if (pathOverlays[3].drawn) DrawPathOutlineOverlay(false, false, true);
+    if (pathOverlays[2].drawn) DrawPathSelectionOverlay(false, false, true);
 }
 
 void DocumentWindow::RenderStrokeArea()

@@ -198,6 +198,21 @@ bool ShellServices::GetPressureOptions(bool& size, bool& density)
     return false;
 }
 
+bool ShellServices::IsPathViewOn()
+{
+    return true;
+}
+
+bool ShellServices::AreSubLayersShown()
+{
+    return true;
+}
+
+bool ShellServices::IsShowCurrentPathOnly()
+{
+    return false;
+}
+
 void ShellServices::ResetTabletOffset() {}
 
 void ShellServices::RefreshLayerPanel(DocumentWindow*, bool) {}

@@ -201,6 +201,14 @@ public:
     // pressure check boxes (size, density); false without the window.
     virtual int32_t GetBrushMode();
     virtual bool GetPressureOptions(bool& size, bool& density);
+    // The path view (command 33222, "パス"): while it is off the path tools
+    // edit nothing (path mode 4). Base class: on.
+    virtual bool IsPathViewOn();
+    // The layer panel shows the sub-layers of path layers. Base class: yes.
+    virtual bool AreSubLayersShown();
+    // The tool-option bar's "カレントパスだけ表示": the selection overlay shows
+    // the current path only. Base class: no.
+    virtual bool IsShowCurrentPathOnly();
     // The pen tablet: drops the position offset the path tools set while
     // they snap a pen stroke.
     virtual void ResetTabletOffset();

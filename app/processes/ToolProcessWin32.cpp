@@ -162,9 +162,11 @@ int32_t ViewProcess::Execute(DocumentWindow* document)
         ToggleGrid(main, document);
         break;
     case 33222:
-        // Documents take the option at their next tool-mode update.
+        // The active document's path overlays follow at once (path mode 4
+        // while the view is off); the others at their next tool-mode update.
         main->showPaths = !main->showPaths;
         main->UpdateViewToolButtons();
+        if (document) document->UpdateToolMode(-1);
         break;
     default:
         break;

@@ -65,6 +65,9 @@ public:
     }
     BrushTip* GetBrush(BrushObject&) override { return brushTip; }
     BrushTip* GetTipForBrush(const BrushObject&) override { return brushTip; }
+    bool IsPathViewOn() override { return pathView; }
+    bool AreSubLayersShown() override { return subLayersShown; }
+    bool IsShowCurrentPathOnly() override { return currentPathOnly; }
     void RefreshLayerPanel(DocumentWindow*, bool) override { ++panelRefreshes; }
     void RefreshPreview(DocumentWindow*, const VMRect* rect, bool, bool) override
     {
@@ -112,6 +115,9 @@ public:
     uint32_t activeColor = 0xFF000000u;
     uint32_t otherColor = 0xFFFFFFFFu;
     BrushTip* brushTip = nullptr;
+    bool pathView = true;
+    bool subLayersShown = true;
+    bool currentPathOnly = false;
     int32_t panelRefreshes = 0;
     std::vector<bool> freeMemoryCalls;
     std::vector<int32_t> errors;

@@ -612,13 +612,12 @@ TEST_F(LayerPanelWindow, PathLayerShowsItsSubLayerRowsAndSelectsThem)
     Click(RowText(2));
     EXPECT_EQ(2, doc().currentLayer);
     ASSERT_EQ(8, panel->list->GetCount());
-    EXPECT_EQ("レイヤー：パス＞線1", Caption());
+    EXPECT_EQ(-1, path->currentSub) << "the layer's own row: the layer itself";
+    EXPECT_EQ("レイヤー：パス", Caption());
 
-    // The third sub-layer's row asks the document to make that sub-layer
-    // current; its row has a visibility box and no lock box. The
-    // document's sub-layer commands refuse until the vector paths come:
-    // a refused selection leaves the list on the document's own current
-    // sub-layer.
+    // The third sub-layer's row makes that sub-layer current; its row has
+    // a visibility box and no lock box. (The box's command, a sub-layer
+    // command still to come, changes nothing yet.)
     EXPECT_EQ(-1, Row(5)->lockBox.left);
     panel->log.Clear();
     Click(RowText(5));
@@ -628,9 +627,9 @@ TEST_F(LayerPanelWindow, PathLayerShowsItsSubLayerRowsAndSelectsThem)
         {kItemEvent + 4, kCall | kWParam | kLParam, 4, static_cast<LPARAM>(kLayerPartVisible)},
     };
     EXPECT_TRUE(MatchSequence(panel->log, subLayerRows));
-    EXPECT_EQ(0, path->currentSub);
-    EXPECT_EQ(3, panel->GetSelectedRow());
-    EXPECT_EQ("レイヤー：パス＞線1", Caption());
+    EXPECT_EQ(2, path->currentSub);
+    EXPECT_EQ(5, panel->GetSelectedRow());
+    EXPECT_EQ("レイヤー：パス＞線3", Caption());
     EXPECT_EQ(0, Steps());
 
     // The sub-layer's own change, as the document will make it, redraws
