@@ -322,6 +322,31 @@ int32_t DocumentWindow::ApplyLayerProcessSource(LayerProcessOperations* process,
     return DeleteLayer(targetAt, true, newCurrent, false) > 0 ? 2 : 0;
 }
 
+namespace {
+
+// The result layer in the place of the current layer (the target), the
+// exchange recorded in the pending step: -1 when it was placed, 0 when the
+// step could not take it (the result dropped unless the step holds it), 2
+// when the replacement failed.
+int32_t PlaceResultLayer(DocumentWindow& d, LayerObject* target, LayerObject* result)
+{
+    SetLayerDocumentHistoryProc* undo = new (std::nothrow) SetLayerDocumentHistoryProc(&d, d.currentLayer, target);
+    SetLayerDocumentHistoryProc* redo = new (std::nothrow) SetLayerDocumentHistoryProc(&d, d.currentLayer, result);
+    if (!undo || !redo || d.pendingLayerStep->AddUndoProc(undo, 0) < 0) {
+        delete undo;
+        delete redo;
+        DropUnheld(result);
+        return 0;
+    }
+    if (d.pendingLayerStep->redoProcs.Add(redo) < 0) {
+        delete redo;
+        return 0;
+    }
+    return d.ReplaceLayerObject(result, d.currentLayer) ? -1 : 2;
+}
+
+} // namespace
+
 int32_t DocumentWindow::ApplyLayerProcessPixels(LayerProcessOperations* process, LayerObject* target,
                                                 int32_t subLayer, bool useSelection, const VMRect& output,
                                                 int32_t asNewLayer, int32_t index)
@@ -340,19 +365,8 @@ int32_t DocumentWindow::ApplyLayerProcessPixels(LayerProcessOperations* process,
         if (subLayer >= 0) return 0;
         result = target->CloneResized(true, true, true, width, height);
         if (!result) return 0;
-        SetLayerDocumentHistoryProc* undo = new (std::nothrow) SetLayerDocumentHistoryProc(this, currentLayer, target);
-        SetLayerDocumentHistoryProc* redo = new (std::nothrow) SetLayerDocumentHistoryProc(this, currentLayer, result);
-        if (!undo || !redo || pendingLayerStep->AddUndoProc(undo, 0) < 0) {
-            delete undo;
-            delete redo;
-            DropUnheld(result);
-            return 0;
-        }
-        if (pendingLayerStep->redoProcs.Add(redo) < 0) {
-            delete redo;
-            return 0;
-        }
-        if (!ReplaceLayerObject(result, currentLayer)) return 2;
+        const int32_t placed = PlaceResultLayer(*this, target, result);
+        if (placed >= 0) return placed;
         // 7.5 The points follow the process; a layer whose points all moved
         // must rebuild from them.
         LayerObjectEx* layer = dynamic_cast<LayerObjectEx*>(result);
@@ -378,19 +392,8 @@ int32_t DocumentWindow::ApplyLayerProcessPixels(LayerProcessOperations* process,
 
     // 7.3 Placement, recorded in the pending step.
     if (asNewLayer == 0 && subLayer < 0) {
-        SetLayerDocumentHistoryProc* undo = new (std::nothrow) SetLayerDocumentHistoryProc(this, currentLayer, target);
-        SetLayerDocumentHistoryProc* redo = new (std::nothrow) SetLayerDocumentHistoryProc(this, currentLayer, result);
-        if (!undo || !redo || pendingLayerStep->AddUndoProc(undo, 0) < 0) {
-            delete undo;
-            delete redo;
-            DropUnheld(result);
-            return 0;
-        }
-        if (pendingLayerStep->redoProcs.Add(redo) < 0) {
-            delete redo;
-            return 0;
-        }
-        if (!ReplaceLayerObject(result, currentLayer)) return 2;
+        const int32_t placed = PlaceResultLayer(*this, target, result);
+        if (placed >= 0) return placed;
     } else if (asNewLayer == 0) {
         const int32_t code = ReplaceSubLayer(currentLayer, subLayer, result, pendingLayerStep, false);
         if (code != 0) {
