@@ -39,10 +39,6 @@ namespace {
 // Repeated edits of one value within this time form one step.
 const uint32_t kExLayerCoalesceMilliseconds = 5000;
 
-// The kind whose tool window shows: one for the program, set by the active
-// document.
-ExLayerKind* shownToolKind = nullptr;
-
 void FreeHeapBlock(void* block)
 {
     if (block) GetMainHeap()->Free(block);
@@ -119,9 +115,10 @@ void DocumentWindow::ShowExLayerToolWindow()
 {
     LayerObjectEx* layer = GetToolExLayer();
     ExLayerKind* kind = layer ? layer->process : nullptr;
-    if (kind == shownToolKind) return;
-    if (shownToolKind) shownToolKind->ShowToolWindow(false);
-    shownToolKind = kind;
+    ExLayerKind* shown = GetShownExLayerKind();
+    if (kind == shown) return;
+    if (shown) shown->ShowToolWindow(false);
+    SetShownExLayerKind(kind);
     if (kind) kind->ShowToolWindow(true);
 }
 

@@ -9,7 +9,28 @@
 // ---------------------------------------------------------------------------
 // ExLayerKind
 
-ExLayerKind::~ExLayerKind() {}
+namespace {
+
+// The kind whose tool window shows (user-interface thread only).
+ExLayerKind* shownKind = nullptr;
+
+} // namespace
+
+ExLayerKind::~ExLayerKind()
+{
+    // A kind that goes is not left behind as the shown one.
+    if (shownKind == this) shownKind = nullptr;
+}
+
+ExLayerKind* GetShownExLayerKind()
+{
+    return shownKind;
+}
+
+void SetShownExLayerKind(ExLayerKind* kind)
+{
+    shownKind = kind;
+}
 
 CameraLayerHost* ExLayerKind::GetCameraHost()
 {

@@ -82,6 +82,12 @@ public:
     virtual CameraLayerHost* GetCameraHost();
 };
 
+// The kind whose tool window shows: one for the program, the kind of the
+// active document's current extended layer (null: none). A kind is
+// forgotten here when it is destroyed.
+ExLayerKind* GetShownExLayerKind();
+void SetShownExLayerKind(ExLayerKind* kind);
+
 class LayerObjectEx : public LayerObject {
 public:
     // owner: the document as its layers know it; document: the same
