@@ -12,7 +12,7 @@
 #include "app/processes/SelectProcess.h"
 #include "app/processes/ToolProcess.h"
 #include "paths/commands/PathCommandProcess.h"
-#include "render3d/InternalExLayerProcess.h"
+#include "app/processes/ExLayerProcess.h"
 
 namespace {
 

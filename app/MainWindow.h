@@ -55,6 +55,7 @@ class ColorDialog;
 class CommandProcess;
 class DocumentWindow;
 class ExLayerProcess;
+class ExtendedLayerFactory;
 class FilterProcess;
 class ImageProcess;
 class LayerProcess;
@@ -513,6 +514,9 @@ public:
     // ---- tables ------------------------------------------------------------------------
     CommandTable commands;
     TQArray<ExLayerProcess*> exLayerProcesses;  // also in the command table, which owns them
+    // The document model's factory of the extended kinds over that table,
+    // installed while the table is there (owned).
+    ExtendedLayerFactory* exLayerFactory;
     TQArray<FileImageLoader*> loaders;          // owned
     TQArray<FileImageSaver*> savers;            // owned
     // The installed TrueType faces, the user-interface face (the first of

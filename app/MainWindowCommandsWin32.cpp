@@ -9,6 +9,7 @@
 #include "app/AcceleratorFileWin32.h"
 #include "app/CommandProcess.h"
 #include "app/ProgramServicesWin32.h"
+#include "app/processes/ExLayerProcess.h"
 #include "app/processes/ProcessRunner.h"
 #include "core/TQLog.h"
 #include "docwindow/DocumentWindow.h"
@@ -286,6 +287,8 @@ bool MainWindow::IsCommandEnabled(DocumentWindow* d, int32_t category, int32_t i
         return d != nullptr;
     case kCategoryLayer:
         if (!d) return false;
+        if (id == kCommandAddSceneLayer || id == kCommandAddCameraLayer || id == kCommandAddModelLayer)
+            return InternalExLayerProcess::MakesLayers(id);
         if (facts.subLayer >= 0) {
             const int32_t n = facts.subLayerCount;
             if (id == 32775) return true;

@@ -36,7 +36,7 @@
 #include "palettes/PaletteDialog.h"
 #include "palettes/PreviewWindow.h"
 #include "palettes/TextureListDialog.h"
-#include "render3d/InternalExLayerProcess.h"
+#include "app/processes/ExLayerProcess.h"
 #include "resources/resource.h"
 #include "win32/TQWin32Font.h"
 #include "win32/TQWin32MessageBox.h"
@@ -142,6 +142,7 @@ MainWindow::MainWindow(HINSTANCE instance)
       clipboardFormat(0), errors(ShowErrorBox, this), clipboardBlock(nullptr), cascade(0),
       processRunner(nullptr), processRunnerHost(nullptr), processOptions(nullptr), pluginHost(nullptr)
 {
+    exLayerFactory = nullptr;
     CreateProcessRunner();
     programFolder = QueryPath(GetModuleDirectory);
     settingsFolder = programFolder;
@@ -301,6 +302,10 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
             delete ex[i];
         }
     }
+    // Documents read their extended layers through the table from now on.
+    delete exLayerFactory;
+    exLayerFactory = new (std::nothrow) ExLayerProcessFactory(&exLayerProcesses);
+    SetExtendedLayerFactory(exLayerFactory);
     if (!built) {
         WriteLog("[MainWindow::PostCreate]コマンドテーブルを作成できません。\n");
         return false;
@@ -334,7 +339,9 @@ bool MainWindow::PostCreate(TQWin32WindowCreateInfo* info)
     }
 
     for (int32_t i = 0; i < exLayerProcesses.GetCount(); ++i) {
-        exLayerProcesses[i]->OpenToolWindow();
+        if (!exLayerProcesses[i]->OpenToolWindow(handle)) {
+            WriteLog("[MainWindow::PostCreate]拡張レイヤーのツールウィンドウを作成できません。\n");
+        }
         TQWin32Window* modeless = exLayerProcesses[i]->GetToolWindowHandle();
         if (modeless) modelessDialogs.AddUnique(modeless);
     }
@@ -503,6 +510,9 @@ void MainWindow::ReleaseOwned()
         if (modeless) modelessDialogs.RemoveValue(modeless);
         exLayerProcesses[i]->CloseToolWindow();
     }
+    if (GetExtendedLayerFactory() == exLayerFactory) SetExtendedLayerFactory(nullptr);
+    delete exLayerFactory;
+    exLayerFactory = nullptr;
     exLayerProcesses.SetSize(0);
     // The command table owns the extended-layer processes.
     commands.Clear();

@@ -2,6 +2,7 @@
 // names and the layer factory.
 #include "document/LayerObject.h"
 
+#include <atomic>
 #include <new>
 
 #include "core/TQLog.h"
@@ -11,6 +12,9 @@
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
 #include "document/LayerOwner.h"
+#include "document/StoredLayerLayouts_p.h"
+
+static_assert(kLayerNameLimit == kStoredLayerNameLimit, "one name limit for layers and their stored layouts");
 
 namespace {
 
@@ -271,6 +275,43 @@ bool LayerObject::CopyPropertiesTo(LayerObject* target)
     return true;
 }
 
+bool LayerObject::ReadRecordHeader(TQInflate* stream, int32_t version, LayerRecordHeader& out)
+{
+    if (!stream) return false;
+    const int32_t headerBytes = GetLayerRecordHeaderBytes(version);
+    uint8_t header[kStoredLayerFieldsMaxBytes];
+    StoredLayerFields f;
+    if (stream->Read(header, 0, headerBytes) != headerBytes || !ReadLayerRecordHeader(header, version, &f))
+        return false;
+    const int32_t nameLength = f.nameLength;
+    char text[kLayerNameLimit + 1];
+    if (nameLength > 0 && stream->Read(text, 0, nameLength) != nameLength) return false;
+    TQString newName(text, nameLength, 0);
+    if (nameLength > 0 && newName.GetLength() != nameLength) return false;
+    SetName(newName);
+    out.blendMode = f.blendMode;
+    out.opacity = f.opacity;
+    out.flags = f.flags;
+    out.groupId = f.groupId;
+    return true;
+}
+
+bool LayerObject::WriteRecordHeader(TQFile* file, const LayerRecordHeader& header)
+{
+    if (!file) return false;
+    StoredLayerFields f;
+    f.blendMode = header.blendMode;
+    f.opacity = header.opacity;
+    f.flags = header.flags;
+    f.groupId = header.groupId;
+    f.subLayerCount = -1;
+    f.nameLength = GetStoredNameLength(name);
+    uint8_t bytes[kStoredLayerFieldsMaxBytes];
+    if (!WriteLayerRecordHeader(f, bytes)) return false;
+    if (!file->WriteBytes(bytes, GetLayerRecordHeaderBytes(kLayerDataVersion))) return false;
+    return f.nameLength == 0 || file->WriteBytes(name.data, f.nameLength);
+}
+
 uint32_t LayerObject::GetStoredFlags() const
 {
     return (visible ? kLayerFlagVisible : 0u) | (maskWithBelow ? kLayerFlagMaskWithBelow : 0u) |
@@ -285,6 +326,22 @@ void LayerObject::SetStoredFlags(uint32_t flags)
     locked = (flags & kLayerFlagLocked) ? 1 : 0;
 }
 
+namespace {
+
+std::atomic<ExtendedLayerFactory*> extendedLayerFactory(nullptr);
+
+} // namespace
+
+void SetExtendedLayerFactory(ExtendedLayerFactory* factory)
+{
+    extendedLayerFactory.store(factory);
+}
+
+ExtendedLayerFactory* GetExtendedLayerFactory()
+{
+    return extendedLayerFactory.load();
+}
+
 LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* stream)
 {
     if (!stream) return nullptr;
@@ -297,16 +354,23 @@ LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* st
         layer = new (std::nothrow) LayerObjectText(document);
         break;
     case kLayerKindExtended: {
-        // The extended kinds are recognised by their tag; no kind is
-        // registered yet, so every tag is refused after it was read.
-        uint8_t tag[4];
-        if (stream->Read(tag, 0, 4) != 4) return nullptr;
-        WriteLog("[CreateLayerObject]拡張レイヤーの種類が登録されていない\n");
-        return nullptr;
+        // The extended kinds are recognised by their tag.
+        uint8_t bytes[4];
+        if (stream->Read(bytes, 0, 4) != 4) return nullptr;
+        const uint32_t tag = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                             uint32_t(bytes[3]) << 24;
+        ExtendedLayerFactory* factory = GetExtendedLayerFactory();
+        layer = factory ? factory->CreateExtendedLayer(tag, document) : nullptr;
+        if (!layer || layer->GetKind() != kLayerKindExtended || layer->GetTag() != tag) {
+            WriteLog("[CreateLayerObject]拡張レイヤーの種類が登録されていない\n");
+            delete layer;
+            return nullptr;
+        }
+        break;
     }
     default:
-        // Path and path-object layers are not available yet; any other code
-        // is unknown.
+        // Path and path-object layers are made above the document model;
+        // any other code is unknown.
         return nullptr;
     }
     if (!layer) return nullptr;

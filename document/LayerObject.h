@@ -5,7 +5,7 @@
 // Kinds: the raster layer LayerObjectDraw (kind 2, "Lnm2"); the text layer
 // (3, "Ltx2"), the path layer (4, "Lpt2") and the path object (5, "PtD2"),
 // which derive from the raster layer; the extended kinds (6: scene, camera
-// and model layers with numeric tags). A tag is four bytes read as a
+// and model layers with numeric tags, render3d/LayerObjectEx.h). A tag is four bytes read as a
 // little-endian word, three letters and a version character; readers take
 // a tag whose letters match and whose version character is at most '2'.
 //
@@ -81,6 +81,17 @@ inline bool IsTagOfKind(uint32_t tag, uint32_t kindTag)
 // The stored header's bytes: the length of name that fits the 60-byte name
 // field without cutting a double-byte character.
 int32_t GetStoredNameLength(const TQString& name);
+
+// The fields of a layer record's stored header (the layout at the top)
+// besides the name.
+struct LayerRecordHeader {
+    int32_t blendMode;
+    int32_t opacity;
+    uint32_t flags;
+    int32_t groupId;
+
+    LayerRecordHeader() : blendMode(0), opacity(100), flags(0), groupId(0) {}
+};
 
 class LayerObject : public TQObject {
 public:
@@ -181,6 +192,15 @@ protected:
     // Deletes this layer's own work file; true when there was none or it
     // was deleted. The name is cleared either way.
     bool DeleteOwnWorkFile();
+    // The stored header of a layer record in the layout of the data
+    // version: its fields into out (checked) and the name into the layer.
+    // False for a short read or a field out of range; the name is then
+    // unchanged.
+    bool ReadRecordHeader(TQInflate* stream, int32_t version, LayerRecordHeader& out);
+    // The current form of the header with the layer's name (cut to the
+    // 60-byte field); false when a field is out of range (nothing written)
+    // or a write fails.
+    bool WriteRecordHeader(TQFile* file, const LayerRecordHeader& header);
 };
 
 // Flag bits of the stored header and the native file.
@@ -189,16 +209,32 @@ const uint32_t kLayerFlagMaskWithBelow = 0x02;
 const uint32_t kLayerFlagProtectOpacity = 0x04;
 const uint32_t kLayerFlagLocked = 0x08;
 
+// What makes the extended kinds' layers (kind 6): the layer of a tag,
+// empty and unnamed, for the document. The shell installs its table of
+// extended-layer commands; tests install their own.
+class ExtendedLayerFactory {
+public:
+    virtual ~ExtendedLayerFactory() {}
+    // Null for a tag no kind answers (or when memory is refused).
+    virtual LayerObject* CreateExtendedLayer(uint32_t tag, LayerOwner* document) = 0;
+};
+
+// The factory of the extended kinds (not owned; null: none, every tag is
+// refused). The slot is read and written atomically: a batch run reads
+// documents on its worker thread while the shell owns the factory.
+void SetExtendedLayerFactory(ExtendedLayerFactory* factory);
+ExtendedLayerFactory* GetExtendedLayerFactory();
+
 // Recreates a layer from a stored record: creates the kind's empty layer
 // and reads the stored header from the stream (data version 14), which must
 // be positioned at the record; the caller then reads the body with
 // ReadBody (document, stream, 0, 14). Kind 6 first reads the four-byte tag
-// of the extended kind. Null for an unknown kind, a kind whose layers are
-// not available, a short read or a header that fails its checks (the
+// of the extended kind, whose layer the installed ExtendedLayerFactory
+// makes. Null for an unknown kind or tag, a kind whose layers are not
+// available, a short read or a header that fails its checks (the
 // half-built layer is deleted).
 //
 // The path layer and the path object live above the document model: their
 // codes give null here, and CreateLayerObjectWithPaths (paths/
-// PathLayerFactory.h) makes them as well. The extended kinds belong to a
-// part of the program still to come (every tag is refused).
+// PathLayerFactory.h) makes them as well.
 LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* stream);

@@ -13,12 +13,9 @@
 #include "core/io/TQFile.h"
 #include "core/io/TQInflate.h"
 #include "document/DocumentFileIO.h"
-#include "document/StoredLayerLayouts_p.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
-
-static_assert(kLayerNameLimit == kStoredLayerNameLimit, "one name limit for layers and their stored layouts");
 
 namespace {
 
@@ -789,42 +786,28 @@ bool LayerObjectDraw::PageIn(bool subLayers)
 
 bool LayerObjectDraw::ReadHeader(TQInflate* stream, int32_t version)
 {
-    if (!stream) return false;
-    const int32_t headerBytes = GetLayerRecordHeaderBytes(version);
-    uint8_t header[kStoredLayerFieldsMaxBytes];
-    StoredLayerFields f;
-    if (stream->Read(header, 0, headerBytes) != headerBytes || !ReadLayerRecordHeader(header, version, &f))
-        return false;
-    const int32_t nameLength = f.nameLength;
-    char text[kLayerNameLimit + 1];
-    if (nameLength > 0 && stream->Read(text, 0, nameLength) != nameLength) return false;
-    TQString newName(text, nameLength, 0);
-    if (nameLength > 0 && newName.GetLength() != nameLength) return false;
-    SetName(newName);
-    SetStoredFlags(f.flags);
-    blendMode = f.blendMode;
-    opacity = f.opacity;
-    groupId = f.groupId;
+    LayerRecordHeader header;
+    if (!ReadRecordHeader(stream, version, header)) return false;
+    SetStoredFlags(header.flags);
+    blendMode = header.blendMode;
+    opacity = header.opacity;
+    groupId = header.groupId;
     return true;
 }
 
 bool LayerObjectDraw::WriteHeader(TQFile* file)
 {
     if (!file || !PageIn(false)) return false;
-    StoredLayerFields f;
-    f.blendMode = blendMode;
-    f.opacity = opacity;
-    f.flags = GetStoredFlags();
-    f.groupId = groupId;
-    f.subLayerCount = -1;
-    f.nameLength = GetStoredNameLength(name);
-    uint8_t header[kStoredLayerFieldsMaxBytes];
-    if (!WriteLayerRecordHeader(f, header)) {
+    LayerRecordHeader header;
+    header.blendMode = blendMode;
+    header.opacity = opacity;
+    header.flags = GetStoredFlags();
+    header.groupId = groupId;
+    if (!WriteRecordHeader(file, header)) {
         WriteLog("[LayerObjectDraw::WriteHeader]レイヤーの設定が範囲外\n");
         return false;
     }
-    if (!file->WriteBytes(header, GetLayerRecordHeaderBytes(kLayerDataVersion))) return false;
-    return f.nameLength == 0 || file->WriteBytes(name.data, f.nameLength);
+    return true;
 }
 
 bool LayerObjectDraw::ReadBody(LayerOwner*, TQInflate* stream, uint32_t tag, int32_t)

@@ -6,6 +6,8 @@
 #include "core/TQMainHeap.h"
 #include "document/ImageBuffer.h"
 #include "document/LayerObject.h"
+#include "render3d/ExLayerDocument.h"
+#include "render3d/LayerObjectEx.h"
 
 namespace {
 
@@ -163,6 +165,9 @@ bool SetPivotDocumentHistoryProc::Apply(void*, int32_t)
 // ---------------------------------------------------------------------------
 // ExLayerDocumentHistoryProc
 
+static_assert(ExLayerDocumentHistoryProc::kStateBytes == kExLayerValueBytes,
+              "the record holds an extended layer's whole value record");
+
 ExLayerDocumentHistoryProc::ExLayerDocumentHistoryProc(DocumentWindow* document, int32_t layer, int32_t k,
                                                        int32_t v, const void* bytes, void* block)
     : DocumentHistoryProc(document), layerIndex(layer), kind(k), value(v), data(block)
@@ -184,9 +189,12 @@ bool ExLayerDocumentHistoryProc::Apply(void*, int32_t)
     if (!owner || owner->toolInProgress != kToolIdle) return true;
     owner->FinishPendingEdits();
     LayerObject* layer = owner->ResolveLayer(layerIndex, -1);
-    // Incomplete: the extended layers' state-restoring operation comes with
-    // the 3D layers; until then an extended layer keeps its state.
-    (void)layer;
+    if (!layer || !layer->IsExtended(true)) return true;
+    LayerObjectEx* extended = dynamic_cast<LayerObjectEx*>(layer);
+    // The layer refuses a state it cannot take (a set, record or snapshot
+    // missing) and says so in the log; the user is told too. The history
+    // moves on either way.
+    if (extended && !extended->ApplyEdit(kind, value, state, data, true)) owner->shell->ShowErrorMessage(16);
     return true;
 }
 

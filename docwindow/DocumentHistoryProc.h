@@ -110,7 +110,10 @@ public:
                                const void* state, void* data);
     ~ExLayerDocumentHistoryProc() override;
     // Only while no tool runs: finishes pending edits and hands the state
-    // to the extended layer. Always true.
+    // to the extended layer at the index (LayerObjectEx::ApplyEdit: kind
+    // the edit type, value the row, state the value record, data the
+    // snapshot, as a replay); a state the layer refuses is shown as error
+    // 16. Always true.
     bool Apply(void* context, int32_t phase) override;
 
     int32_t layerIndex;

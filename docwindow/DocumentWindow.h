@@ -1460,6 +1460,52 @@ public:
     int32_t ApplyColorToSelectedPathsFill(bool drawing);
     int32_t GetColorFromSelectedPathsFill(bool drawing);
 
+    // ==== Begin of the extended layers' block (DocumentWindowExLayers.cpp) ====
+    // The document as its extended layers see it, their own tool's input and
+    // their points under image and layer processes.
+
+    // The document's side of ExLayerDocument (render3d/ExLayerDocument.h),
+    // defined in docwindow/DocumentExLayerSite.h: the view, the frame
+    // buffer, the current layer and the undo steps of extended-layer edits,
+    // answered from the document, and the kind whose tool runs.
+    class ExLayerSite;
+    // Made on first use and kept until the window goes; null when memory is
+    // refused.
+    ExLayerSite* GetExLayerSite();
+    ExLayerSite* exLayerSite = nullptr;
+
+    // The layer the extended-layer tools address: the current layer, or its
+    // current sub-layer when it holds sub-layers; null.
+    LayerObject* GetToolLayer();
+    // That layer when it is an extended layer bound to its kind; null.
+    class LayerObjectEx* GetToolExLayer();
+    // The tool window of the tool layer's kind shown, the one shown before
+    // hidden (one kind's window shows at a time, for the active document).
+    void ShowExLayerToolWindow();
+    // The press of the extended layer's own tool (38): true when the layer
+    // took it.
+    bool BeginExLayerTool(TabletStatus& event, int32_t dragKind, bool doubleClick);
+    // The right button over an extended layer outside a left drag: true when
+    // the layer handled it (a right drag of the layer may follow).
+    bool PressExLayerRightButton(TabletStatus& event);
+    // The status-bar text of the tool layer for the point (empty: none).
+    TQString GetExLayerStatusText(const TabletStatus& event);
+    // An extended layer's points through an image process's point mapping
+    // (phase, the layer's index), then rebuilt from them
+    // (LayerObjectEx::AfterTransform); false when a point did not map (the
+    // layer keeps what the mapping made of it) or the layer is none.
+    bool TransformExLayerForImage(LayerObject* layer, ImageProcessOperations* process, int32_t phase,
+                                  int32_t index);
+    // The extended layers' answer to a notification code (value): mode 0
+    // asks the tool layer, above 0 the first bound layer that answers, below
+    // 0 every bound layer (the last answer); kindTag 0 any kind. The answer may be a
+    // pointer (the camera layer's current set for code 0), so it is as wide
+    // as one; QueryExLayers gives the answers that fit 32 bits.
+    intptr_t QueryExLayerAnswer(uint32_t kindTag, int32_t mode, int32_t value);
+    // The layer clock's time now (SetLayerTickClock).
+    static uint32_t ReadLayerTick();
+    // ==== End of the extended layers' block ====
+
     // ========================================================================
     // Members, by role.
 

@@ -137,8 +137,10 @@ bool DocumentWindow::InitNewDocument(int32_t w, int32_t h, uint32_t color, bool 
 
 void DocumentWindow::ClearDocument()
 {
-    // The path overlays leave the frame buffer while their paths exist.
+    // The path overlays leave the frame buffer while their paths exist,
+    // and an extended layer's tool lets its layer go before the layers do.
     HidePathOverlays(false);
+    EndLayerObjectTool(false);
     // The history and the pending steps go first: the layers they hold are
     // released with them, so that their work files are gone before the
     // folder is removed.

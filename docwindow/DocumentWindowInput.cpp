@@ -2,17 +2,16 @@
 // wheel, the keyboard and the pen become one TabletStatus event in canvas
 // coordinates, handed to the tool dispatch (BeginTool, DragTool, EndTool,
 // CancelTool); a move also updates the cursor shape, the brush outline and
-// the pointer read-outs.
-//
-// Incomplete: an extended layer's right-button drag and its status text
-// (the 3D layers are not built yet); the right button goes straight to the
-// eyedropper and the layer part of the status bar is always cleared.
+// the pointer read-outs. Over an extended layer the right button goes to
+// the layer first (a right-button drag of its own, or handled there) and
+// the layer writes part 4 of the status bar.
 #include "docwindow/DocumentWindow.h"
 
 #include <math.h>
 
 #include "document/LayerObject.h"
 #include "docwindow/geometry/ViewMapping.h"
+#include "render3d/LayerObjectEx.h"
 
 namespace {
 
@@ -166,20 +165,26 @@ int32_t DocumentWindow::OnRButtonDown(HWND, WPARAM wParam, LPARAM lParam)
         SendCancelTool(event);
         return 0;
     }
-    // During a pen stroke (and while idle) the right button is the
-    // eyedropper. An extended layer's own right-button drag comes first
-    // once those layers exist.
+    // While idle an extended layer takes the right button first; during a
+    // pen stroke (and when the layer leaves it) it is the eyedropper.
+    if (toolInProgress == kToolIdle && dragKind == kDragNone && PressExLayerRightButton(event)) return 0;
     if (event.position.x >= 0 && event.position.y >= 0 && event.position.x < width && event.position.y < height) {
         PickColor(event.position);
     }
     return 0;
 }
 
-int32_t DocumentWindow::OnRButtonUp(HWND, WPARAM, LPARAM)
+int32_t DocumentWindow::OnRButtonUp(HWND, WPARAM wParam, LPARAM lParam)
 {
     if (!workBuffer) return 0;
     // The right-button drag of an extended layer ends with the release.
-    if (dragKind == kDragRightExLayer) dragKind = kDragNone;
+    if (dragKind == kDragRightExLayer) {
+        TabletStatus event;
+        MakeMouseEvent(event, wParam, lParam);
+        dragKind = kDragNone;
+        if (handle && GetCapture() == handle) ReleaseCapture();
+        if (LayerObjectEx* layer = GetToolExLayer()) layer->OnRightButtonUp(event);
+    }
     return 0;
 }
 
@@ -243,7 +248,8 @@ void DocumentWindow::UpdatePointerFeedback(const TabletStatus& event)
     }
 
     // The layer read-out: only extended layers have one.
-    shell->ShowStatusText(kLayerStatusPart, "");
+    TQString text = GetExLayerStatusText(event);
+    shell->ShowStatusText(kLayerStatusPart, text.NullTerminate() && text.data ? text.data : "");
 }
 
 int32_t DocumentWindow::OnMouseWheel(HWND, WPARAM wParam, LPARAM)

@@ -162,36 +162,3 @@ PathSelectStatus& DocumentWindow::HitTestPaths(PathSelectStatus& out, int32_t la
     out.Reset();
     return out;
 }
-
-bool DocumentWindow::BeginLayerObjectTool(bool)
-{
-    return false;
-}
-
-void DocumentWindow::EndLayerObjectTool(bool) {}
-
-int32_t DocumentWindow::QueryExLayers(uint32_t, int32_t, int32_t)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::PushExLayerHistory(LayerObject*, int32_t, int32_t, const void*, void*, int32_t, int32_t,
-                                           const void*, void*)
-{
-    return -1;
-}
-
-bool DocumentWindow::PeekExLayerHistory(LayerObject*, int32_t**, int32_t**, uint8_t**, void***, int32_t**, int32_t**,
-                                        uint8_t**, void***)
-{
-    return false;
-}
-
-bool DocumentWindow::RevertExLayerHistory(LayerObject*)
-{
-    return false;
-}
-
-void DocumentWindow::DrawLayerObjectOverlays(const RECT*) {}
-
-void DocumentWindow::DrawProjectedLine(const ProjectedLine&) {}

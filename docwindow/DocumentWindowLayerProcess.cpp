@@ -9,11 +9,15 @@
 // text stays with it, so it can be turned back); undo brings the text
 // layer back as it was.
 //
-// Incomplete: path and extended targets are left as they are (the
-// application answers 0 without change) until their vector content can be
-// moved with the process, and a text layer whose frame could follow the
-// process is not yet kept editable; the sub-layer placements go through
-// the sub-layer operations, which refuse until the vector paths exist.
+// An extended target without output is copied and its points follow the
+// process's position correction (AdjustLocate); with output it becomes a
+// raster layer of the output.
+//
+// Incomplete: path targets are left as they are (the application answers 0
+// without change) until their vector content can be moved with the
+// process, and a text layer whose frame could follow the process is not
+// yet kept editable; the sub-layer placements go through the sub-layer
+// operations, which refuse until the vector paths exist.
 #include "docwindow/DocumentWindow.h"
 
 #include <new>
@@ -28,6 +32,7 @@
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
 #include "document/ImageBlock.h"
+#include "render3d/LayerObjectEx.h"
 #include "raster/pixels/TQPixelKernels.h"
 
 namespace {
@@ -176,12 +181,12 @@ int32_t DocumentWindow::ApplyLayerProcess(LayerProcessOperations* process)
     const int32_t oldCurrent = currentLayer;
 
     int32_t result = 0;
-    // Incomplete: the vector content of path and extended targets is not
-    // moved yet; those targets stay as they are.
-    const bool supported =
-        !target->IsPathLayer(true) && !target->IsPathObject(true) && !target->IsExtended(false);
+    // Incomplete: the vector content of path targets is not moved yet;
+    // those targets stay as they are.
+    const bool supported = !target->IsPathLayer(true) && !target->IsPathObject(true);
+    const bool extended = target->IsExtended(false);
     // 3. The selection restricts a raster target's result.
-    const bool useSelection = supported && selectionCount > 0 && selectionMask && !background;
+    const bool useSelection = supported && !extended && selectionCount > 0 && selectionMask && !background;
 
     // 4. The process writes its result into the output buffer.
     TQColor64* output = reinterpret_cast<TQColor64*>(scratchBuffer);
@@ -317,18 +322,60 @@ int32_t DocumentWindow::ApplyLayerProcessSource(LayerProcessOperations* process,
     return DeleteLayer(targetAt, true, newCurrent, false) > 0 ? 2 : 0;
 }
 
-int32_t DocumentWindow::ApplyLayerProcessPixels(LayerProcessOperations* /*process*/, LayerObject* target,
+namespace {
+
+// The result layer in the place of the current layer (the target), the
+// exchange recorded in the pending step: -1 when it was placed, 0 when the
+// step could not take it (the result dropped unless the step holds it), 2
+// when the replacement failed.
+int32_t PlaceResultLayer(DocumentWindow& d, LayerObject* target, LayerObject* result)
+{
+    SetLayerDocumentHistoryProc* undo = new (std::nothrow) SetLayerDocumentHistoryProc(&d, d.currentLayer, target);
+    SetLayerDocumentHistoryProc* redo = new (std::nothrow) SetLayerDocumentHistoryProc(&d, d.currentLayer, result);
+    if (!undo || !redo || d.pendingLayerStep->AddUndoProc(undo, 0) < 0) {
+        delete undo;
+        delete redo;
+        DropUnheld(result);
+        return 0;
+    }
+    if (d.pendingLayerStep->redoProcs.Add(redo) < 0) {
+        delete redo;
+        return 0;
+    }
+    return d.ReplaceLayerObject(result, d.currentLayer) ? -1 : 2;
+}
+
+} // namespace
+
+int32_t DocumentWindow::ApplyLayerProcessPixels(LayerProcessOperations* process, LayerObject* target,
                                                 int32_t subLayer, bool useSelection, const VMRect& output,
                                                 int32_t asNewLayer, int32_t index)
 {
     const bool hasOutput = !IsEmptyRect(output);
-    // 7.1 Nothing to replace the target with.
-    if (asNewLayer == 0 && !hasOutput) return 0;
+    const bool extended = target->IsExtended(false);
+    // 7.1 Nothing to replace the target with (an extended target still
+    // moves its points).
+    if (asNewLayer == 0 && !hasOutput && !extended) return 0;
 
     // 7.2 The result layer: a new one, or a copy of the target that keeps
-    // its pixels only where the selection leaves them.
+    // its pixels only where the selection leaves them (an extended target:
+    // its whole content).
     LayerObject* result = nullptr;
-    if (asNewLayer != 0) {
+    if (extended && asNewLayer == 0 && !hasOutput) {
+        if (subLayer >= 0) return 0;
+        result = target->CloneResized(true, true, true, width, height);
+        if (!result) return 0;
+        const int32_t placed = PlaceResultLayer(*this, target, result);
+        if (placed >= 0) return placed;
+        // 7.5 The points follow the process; a layer whose points all moved
+        // must rebuild from them.
+        LayerObjectEx* layer = dynamic_cast<LayerObjectEx*>(result);
+        if (layer && layer->TransformPointsForLayer(&DocumentWindow::AdjustPointsByLayerProcess, process) &&
+            !layer->AfterTransform())
+            return 15;
+        return 0;
+    }
+    if (asNewLayer != 0 || extended) {
         TQString name = MakeDefaultLayerName(0);
         if (!name.IsEmpty() && !name.NullTerminate()) return 0;
         result = new (std::nothrow) LayerObjectDraw(this, name.IsEmpty() ? "" : name.data, width, height);
@@ -345,19 +392,8 @@ int32_t DocumentWindow::ApplyLayerProcessPixels(LayerProcessOperations* /*proces
 
     // 7.3 Placement, recorded in the pending step.
     if (asNewLayer == 0 && subLayer < 0) {
-        SetLayerDocumentHistoryProc* undo = new (std::nothrow) SetLayerDocumentHistoryProc(this, currentLayer, target);
-        SetLayerDocumentHistoryProc* redo = new (std::nothrow) SetLayerDocumentHistoryProc(this, currentLayer, result);
-        if (!undo || !redo || pendingLayerStep->AddUndoProc(undo, 0) < 0) {
-            delete undo;
-            delete redo;
-            DropUnheld(result);
-            return 0;
-        }
-        if (pendingLayerStep->redoProcs.Add(redo) < 0) {
-            delete redo;
-            return 0;
-        }
-        if (!ReplaceLayerObject(result, currentLayer)) return 2;
+        const int32_t placed = PlaceResultLayer(*this, target, result);
+        if (placed >= 0) return placed;
     } else if (asNewLayer == 0) {
         const int32_t code = ReplaceSubLayer(currentLayer, subLayer, result, pendingLayerStep, false);
         if (code != 0) {

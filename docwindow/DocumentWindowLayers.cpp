@@ -141,6 +141,11 @@ void DocumentWindow::SetLayerTickClock(LayerTickClock clock)
     layerTickClock = clock ? clock : &SystemTick;
 }
 
+uint32_t DocumentWindow::ReadLayerTick()
+{
+    return layerTickClock();
+}
+
 void DocumentWindow::PushLayerStep(TQHistoryData* step)
 {
     const uint32_t now = layerTickClock();

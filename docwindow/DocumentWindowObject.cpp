@@ -9,6 +9,7 @@
 
 #include "core/text/TQStringUtil.h"
 #include "document/LayerObject.h"
+#include "docwindow/DocumentExLayerSite.h"
 #include "docwindow/geometry/ViewMapping.h"
 #include "raster/surface/TQWin32DIB.h"
 #include "win32/TQWin32Ime.h"
@@ -154,6 +155,10 @@ DocumentWindow::~DocumentWindow()
     renderTools = nullptr;
     delete saveUnder;
     saveUnder = nullptr;
+    // After ClearDocument: ending an extended layer's tool goes through
+    // the site.
+    delete exLayerSite;
+    exLayerSite = nullptr;
 }
 
 bool DocumentWindow::PostCreate(TQWin32WindowCreateInfo* info)

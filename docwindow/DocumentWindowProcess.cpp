@@ -10,11 +10,13 @@
 // the new canvas buffer, then the layers' records), the restore list in the
 // reverse order (each record inserted at its front).
 //
-// Incomplete: extended layers are offered to the process without their own
-// point adjustment (their adjust hook comes with the 3D layers), and the
-// sub-layer pass of path layers handles raster sub-layers only: text and
-// path-object sub-layers keep the output pixels (their point mapping comes
-// with the vector paths).
+// An extended layer that the process leaves without pixels is copied for
+// the new canvas and its points are mapped through the process's position
+// correction (the camera layer's guide ends), then rebuilt from them.
+//
+// Incomplete: the sub-layer pass of path layers handles raster sub-layers
+// only: text and path-object sub-layers keep the output pixels (their
+// point mapping comes with the vector paths).
 #include "docwindow/DocumentWindow.h"
 
 #include <string.h>
@@ -434,7 +436,10 @@ int32_t DocumentWindow::AdjustImageProcessGeometry(ImageProcessOperations* proce
                                                    LayerObject* layer, const VMRect& outRect,
                                                    TQArray<int32_t>& changed)
 {
-    if (layer->IsExtended(false)) return 0;
+    if (layer->IsExtended(false)) {
+        TransformExLayerForImage(layer, process, phase, index);
+        return 0;
+    }
     if (layer->IsEditableText(false)) {
         LayerObjectText* text = static_cast<LayerObjectText*>(layer);
         TransformRegion& region = text->textData.region;

@@ -14,10 +14,13 @@
 // from the press, the stroke's undo record from the moment its step is
 // kept; whatever the document still holds at the end is deleted once.
 //
+// The extended layers' own tool (38) hands the press, the moves, the
+// release and the cancel to the current extended layer
+// (DocumentWindowExLayers.cpp).
+//
 // Incomplete: the path tools' pending state after their drags and the
-// fill-region options (29), and the extended layers' own tool (38, mode 2
-// process switching) come with the path and 3D layer work; until then
-// those presses start nothing or run the refusing stubs of their methods.
+// fill-region options (29) come with the path work; until then those
+// presses start nothing or run the refusing stubs of their methods.
 #include "docwindow/DocumentWindow.h"
 
 #include <new>
@@ -30,6 +33,7 @@
 #include "document/StrokeRenderer.h"
 #include "raster/geometry/TQDragGeometry.h"
 #include "raster/surface/TQWin32DIB.h"
+#include "render3d/LayerObjectEx.h"
 
 namespace {
 
@@ -208,8 +212,10 @@ void DocumentWindow::BeginTool(TabletStatus& event, int32_t kind, int32_t tool, 
             tool = BeginPathTool(event, kind, tool);
             if (tool < 0) return;
         } else if (current && current->IsExtended(false)) {
-            // The extended layers' own tool (38) comes with the 3D layers.
-            return;
+            // The extended layer's own tool: the layer takes the press or
+            // nothing starts.
+            if (!BeginExLayerTool(event, kind, doubleClick)) return;
+            tool = kToolExLayer;
         }
     }
     // 3. A double click starts nothing but the path drag states.
@@ -481,6 +487,9 @@ void DocumentWindow::DragTool(TabletStatus& event)
     case 37:
         if (!dragFromDoubleClick && selectionMovePending == 0) DragPathSelection(event, false, false);
         break;
+    case kToolExLayer:
+        if (LayerObjectEx* layer = GetToolExLayer()) layer->OnPointerMove(event);
+        break;
     default:
         break;
     }
@@ -728,6 +737,9 @@ void DocumentWindow::EndTool(TabletStatus& event)
     case 37:
         result = dragFromDoubleClick ? SelectPathPointsAtClick(event) : DragPathSelection(event, true, false);
         break;
+    case kToolExLayer:
+        if (LayerObjectEx* layer = GetToolExLayer()) result = layer->OnPointerUp(event);
+        break;
     default:
         break;
     }
@@ -835,6 +847,9 @@ void DocumentWindow::CancelTool(TabletStatus& event)
         break;
     case 37:
         if (!dragFromDoubleClick) DragPathSelection(dragStart, false, true);
+        break;
+    case kToolExLayer:
+        if (LayerObjectEx* layer = GetToolExLayer()) layer->OnPointerCancel(event);
         break;
     default:
         break;
@@ -1097,6 +1112,9 @@ void DocumentWindow::UpdateToolMode(int32_t tool)
 
     // Another tool ends a transform: a floating region is merged, a frame
     // that lifted nothing goes (an unchanged frame is only cancelled).
+    // The tool window of the current layer's kind (none for other layers).
+    if (active) ShowExLayerToolWindow();
+
     if (active && mode != shell->GetToolBarMode()) {
         if (IsTransformFloating() || IsTransformShown()) CommitTransform();
         HWND bar = shell->GetToolBarWindow();
@@ -1116,8 +1134,6 @@ void DocumentWindow::UpdateToolMode(int32_t tool)
     } else if (active && !IsTransformShown()) {
         BeginTransform();
     }
-    // (The extended layers' tool processes are told of the switch with the
-    // 3D layers.)
     if (tool < kToolBrush || tool > kToolFilterLast || extended) HideBrushCursor();
     if (active) {
         if (mode == 1) {

@@ -259,7 +259,20 @@ bool DocumentBuilder::InsertSubLayer(LayerObject* pathLayer, int32_t index, Laye
 int32_t DocumentBuilder::ReadLayerRecord(int32_t kind, TQInflate* stream, LayerObject*& out)
 {
     out = nullptr;
-    if (!stream || (kind != kLayerKindDraw && kind != kLayerKindText && kind != kLayerKindPath)) return 15;
+    if (!stream) return 15;
+    if (kind == kLayerKindExtended) {
+        // An extended layer of a kind the program has (the factory of the
+        // extended kinds makes it); a tag it does not know is refused.
+        LayerObject* layer = CreateLayerObject(kind, GetOwner(), stream);
+        if (!layer) return 15;
+        if (!layer->IsExtended(false) || !layer->ReadBody(GetOwner(), stream, 0, kLayerDataVersion)) {
+            delete layer;
+            return 15;
+        }
+        out = layer;
+        return 0;
+    }
+    if (kind != kLayerKindDraw && kind != kLayerKindText && kind != kLayerKindPath) return 15;
     LayerObject* layer = CreateLayerObjectWithPaths(kind, GetOwner(), stream);
     LayerObjectDraw* raster = layer ? dynamic_cast<LayerObjectDraw*>(layer) : nullptr;
     if (!raster) {
@@ -490,11 +503,13 @@ struct SaveMode {
     bool records;  // whole layer records
 };
 
-// A layer that holds sub-layers, and a text layer (its text, placement and
-// state have no exchange field), travel as their whole records.
+// A layer that holds sub-layers, a text layer (its text, placement and
+// state have no exchange field) and an extended layer (whose content is no
+// pixels at all) travel as their whole records.
 bool WritesAsRecord(LayerObject* layer, const SaveMode& mode)
 {
-    return mode.records && (layer->HoldsSubLayers(true) || layer->IsEditableText(true));
+    return mode.records &&
+           (layer->HoldsSubLayers(true) || layer->IsEditableText(true) || layer->IsExtended(false));
 }
 
 bool WritesSubLayers(LayerObject* layer, const SaveMode& mode)

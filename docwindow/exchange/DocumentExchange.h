@@ -15,9 +15,11 @@
 //
 // A source or sink with whole layer records (the native document) takes a
 // layer that holds sub-layers as its stored record, which keeps its paths
-// exactly; every other one gets the path exchange records: the brushes the
-// written paths use, numbered from 1 in the order first met, each path
-// object's control points and fill.
+// exactly, and so an extended layer (a camera layer keeps its cameras);
+// every other one gets the path exchange records: the brushes the written
+// paths use, numbered from 1 in the order first met, each path object's
+// control points and fill, and an extended layer as the empty raster
+// layer of its pixels.
 #pragma once
 
 #include <stdint.h>
@@ -92,8 +94,10 @@ public:
     virtual bool InsertSubLayer(LayerObject* pathLayer, int32_t index, LayerObject* subLayer);
     // A whole layer record of the kind code at the stream's position: a
     // raster, text or path layer of the canvas size read from it (its
-    // pixels kept inside the canvas). 0 with the new layer (no reference
-    // taken), 15 for another kind or a record refused, 2 no memory.
+    // pixels kept inside the canvas), or an extended layer of a kind the
+    // installed factory makes (document/LayerObject.h). 0 with the new
+    // layer (no reference taken), 15 for another kind or a record refused,
+    // 2 no memory.
     virtual int32_t ReadLayerRecord(int32_t kind, TQInflate* stream, LayerObject*& out);
 
     // The canvas size, set by the walk once the canvas was made.

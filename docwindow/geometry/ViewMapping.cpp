@@ -81,6 +81,39 @@ bool ClipCanvasLineToView(VMPoint out[2], double a, double b, double c, int32_t 
     return true;
 }
 
+bool ProjectLineToWindow(VMPoint out[2], const TQVector4Dbl& a, const TQVector4Dbl& b, double nearDepth,
+                         double farDepth, const TQVector2Dbl& viewOffset, const TQVector2Dbl& centre,
+                         const TQVector2Dbl& scale, int32_t zoom, int32_t originX, int32_t originY)
+{
+    if (zoom < 1 || !(nearDepth > 0.0) || !(farDepth >= nearDepth)) return false;
+    TQVector4Dbl p = a;
+    TQVector4Dbl q = b;
+    if (!(p.w == p.w) || !(q.w == q.w)) return false;
+    if ((p.w < nearDepth && q.w < nearDepth) || (p.w > farDepth && q.w > farDepth)) return false;
+    // Cut at a depth: the end beyond it moves along the segment onto it.
+    auto cut = [](TQVector4Dbl& moved, const TQVector4Dbl& other, double depth) {
+        const double t = (depth - moved.w) / (other.w - moved.w);
+        moved = TQVector4Dbl(moved.x + (other.x - moved.x) * t, moved.y + (other.y - moved.y) * t,
+                             moved.z + (other.z - moved.z) * t, depth);
+    };
+    if (p.w < nearDepth) cut(p, q, nearDepth);
+    if (q.w < nearDepth) cut(q, p, nearDepth);
+    if (p.w > farDepth) cut(p, q, farDepth);
+    if (q.w > farDepth) cut(q, p, farDepth);
+    TQVector2Dbl start(p.x / p.w + viewOffset.x, p.y / p.w + viewOffset.y);
+    TQVector2Dbl end(q.x / q.w + viewOffset.x, q.y / q.w + viewOffset.y);
+    const TQRectDbl box(-1.0, -1.0, 1.0, 1.0);
+    if (!(start.x == start.x) || !(start.y == start.y) || !(end.x == end.x) || !(end.y == end.y)) return false;
+    if (!box.ClipSegment(start, end)) return false;
+    const TQVector2Dbl ends[2] = {start, end};
+    for (int32_t i = 0; i < 2; ++i) {
+        const double cx = centre.x + ends[i].x * scale.x;
+        const double cy = centre.y + ends[i].y * scale.y;
+        out[i] = VMPoint(TruncateToInt32(cx * zoom / 100.0) + originX, TruncateToInt32(cy * zoom / 100.0) + originY);
+    }
+    return true;
+}
+
 int32_t ScrollPositionFor(int32_t code, int32_t position, int32_t track, int32_t page, int32_t minimum,
                           int32_t maximum)
 {

@@ -18,6 +18,7 @@
 #include <stdint.h>
 
 #include "core/vm/VMIntSeq.h"
+#include "raster/geometry/TQVector.h"
 #include "raster/pixels/TQColor64.h"
 
 // Window coordinate v to canvas at zoom z: v - origin at 100 %, else
@@ -43,6 +44,17 @@ int32_t TruncateToInt32(double v);
 // value just below a whole number counts as that number.
 bool ClipCanvasLineToView(VMPoint out[2], double a, double b, double c, int32_t zoom, int32_t originX,
                           int32_t originY, int32_t width, int32_t height);
+
+// A 3-D line of a camera's view, its ends a and b in homogeneous clip
+// coordinates (w the depth in front of the camera), as two window points:
+// cut at the near and far depths, divided by depth, shifted by the view
+// offset, cut at the canvas edges (-1..1 in both axes), mapped through the
+// view mapping (canvas = centre + ndc x scale) and the zoom and truncated.
+// False when nothing is left (both ends nearer than the near depth or both
+// farther than the far one, or the line misses the canvas).
+bool ProjectLineToWindow(VMPoint out[2], const TQVector4Dbl& a, const TQVector4Dbl& b, double nearDepth,
+                         double farDepth, const TQVector2Dbl& viewOffset, const TQVector2Dbl& centre,
+                         const TQVector2Dbl& scale, int32_t zoom, int32_t originX, int32_t originY);
 
 // The scroll position after a scroll-bar code (SB_LINEUP 0 .. SB_BOTTOM 7;
 // 8 and above leave the position), clamped so that position >= minimum

@@ -15,17 +15,21 @@
 #include "app/processes/ToolProcess.h"
 #include "core/TQLog.h"
 #include "core/TQMainHeap.h"
+#include "docwindow/DocumentExLayerSite.h"
 #include "docwindow/DocumentWindow.h"
 #include "document/LayerObjectDraw.h"
+#include "palettes/CameraToolWindow.h"
 #include "palettes/LayerDialog.h"
 #include "palettes/ModeToolBar.h"
 #include "palettes/PreviewWindow.h"
-#include "render3d/InternalExLayerProcess.h"
+#include "app/processes/ExLayerProcess.h"
+#include "resources/camera.h"
 #include "resources/resource.h"
 #include "tests/app/MainWindowTestSupportWin32.h"
 #include "tests/app/ShellDialogScriptWin32.h"
 #include "tests/support/TestSupport.h"
 #include "tests/win32/TQWin32TestSupport.h"
+#include "win32/TQWin32DialogItemList.h"
 #include "win32/TQWin32MessageBox.h"
 #include "win32/TQWin32StatusBar.h"
 #include "win32/TQWin32Tablet.h"
@@ -936,3 +940,108 @@ TEST_F(MainWindowTest, QueryDestroyReleasesEverythingOnce)
 }
 
 } // namespace
+
+// The Layer menu's extended-layer items add a camera and a scene layer
+// above the current one with one undo step each; undo takes the layer
+// away, redo brings back the same layer object. The model layer's item adds
+// nothing yet.
+TEST_F(MainWindowTest, ExtendedLayerItemsAddLayersWithUndoAndRedo)
+{
+    ASSERT_TRUE(created);
+    DocumentWindow* document = New();
+    ASSERT_NE(nullptr, document);
+    struct Case {
+        int32_t id;
+        uint32_t tag;
+    } cases[] = {{33259, kLayerTagCamera}, {33256, kLayerTagScene}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const int32_t count = document->layers.GetCount();
+        SendMessageW(main->handle, WM_COMMAND, c.id, 0);
+        ASSERT_EQ(count + 1, document->layers.GetCount());
+        LayerObject* added = document->layers[document->currentLayer];
+        ASSERT_NE(nullptr, added);
+        EXPECT_EQ(kLayerKindExtended, added->GetKind());
+        EXPECT_EQ(c.tag, added->GetTag());
+        EXPECT_TRUE(added->IsExtended(true));
+        const int32_t at = document->currentLayer;
+        ASSERT_TRUE(document->Undo());
+        EXPECT_EQ(count, document->layers.GetCount());
+        ASSERT_TRUE(document->Redo(false));
+        ASSERT_EQ(count + 1, document->layers.GetCount());
+        EXPECT_EQ(added, document->layers[at]);
+    }
+    CameraLayerObject* camera = nullptr;
+    for (int32_t i = 0; i < document->layers.GetCount() && !camera; ++i)
+        camera = dynamic_cast<CameraLayerObject*>(document->layers[i]);
+    ASSERT_NE(nullptr, camera);
+    EXPECT_EQ(1, camera->GetCameraCount());
+    const int32_t count = document->layers.GetCount();
+    SendMessageW(main->handle, WM_COMMAND, 33260, 0);
+    EXPECT_EQ(count, document->layers.GetCount());
+    EXPECT_TRUE(boxes.texts.empty());
+    // The frame closes the document at the end: unmodified, so that no save
+    // question comes up.
+    document->modified = false;
+}
+
+// The camera tool window's list buttons on a camera layer of the active
+// document, driven by real button clicks: each is one undo step of the
+// document, and the list follows the layer through undo and redo.
+TEST_F(MainWindowTest, CameraToolWindowListButtonsWithUndo)
+{
+    ASSERT_TRUE(created);
+    DocumentWindow* document = New();
+    ASSERT_NE(nullptr, document);
+    SendMessageW(main->handle, WM_COMMAND, 33259, 0);
+    CameraLayerObject* layer = dynamic_cast<CameraLayerObject*>(document->layers[document->currentLayer]);
+    ASSERT_NE(nullptr, layer);
+    InternalExLayerProcess* process =
+        dynamic_cast<InternalExLayerProcess*>(main->FindExLayerProcess(kLayerTagCamera));
+    ASSERT_NE(nullptr, process);
+    ASSERT_TRUE(process->OpenToolWindow(main->handle));
+    CameraToolWindow* window = process->cameraWindow;
+    ASSERT_NE(nullptr, window);
+    process->AttachLayer(document->GetExLayerSite(), layer);
+    ASSERT_NE(nullptr, window->list);
+    HWND dialog = window->list->dialogHandle;
+    HWND list = window->list->controlHandle;
+    ASSERT_NE(nullptr, list);
+    const auto rows = [&]() { return static_cast<int32_t>(SendMessageW(list, LB_GETCOUNT, 0, 0)); };
+    const auto click = [&](int32_t id) {
+        HWND button = GetDlgItem(dialog, id);
+        ASSERT_NE(nullptr, button) << id;
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        PumpMessages();
+    };
+    EXPECT_EQ(1, rows());
+    const int32_t steps = document->history.steps.GetCount();
+
+    click(IDC_CAMERA_ADD);
+    EXPECT_EQ(2, layer->GetCameraCount());
+    click(IDC_CAMERA_DUPLICATE);
+    EXPECT_EQ(3, layer->GetCameraCount());
+    EXPECT_EQ(2, layer->GetCurrentIndex());
+    click(IDC_CAMERA_UP);
+    EXPECT_EQ(1, layer->GetCurrentIndex());
+    click(IDC_CAMERA_DELETE);
+    EXPECT_EQ(2, layer->GetCameraCount());
+    EXPECT_EQ(2, rows());
+    EXPECT_EQ(steps + 4, document->history.steps.GetCount());
+
+    // Undone one by one, the list shows each state again.
+    const int32_t counts[4] = {3, 3, 2, 1};
+    for (int32_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(document->Undo()) << i;
+        PumpMessages();
+        EXPECT_EQ(counts[i], layer->GetCameraCount()) << i;
+        EXPECT_EQ(counts[i], rows()) << i;
+    }
+    ASSERT_TRUE(document->Redo(false));
+    PumpMessages();
+    EXPECT_EQ(2, rows());
+    EXPECT_TRUE(boxes.texts.empty());
+
+    process->DetachLayer(document->GetExLayerSite());
+    document->modified = false;
+}

@@ -32,7 +32,10 @@
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/bitmap/TQBitmapReader.h"
 #include "raster/bitmap/TQImageType.h"
+#include "render3d/CameraLayerObject.h"
 #include "render3d/CameraSet.h"
+#include "render3d/ExLayerDocument.h"
+#include "render3d/LayerObjectEx.h"
 #include "render3d/TQLayeredTexture.h"
 #include "render3d/TQModelInstance.h"
 #include "render3d/TQModelObject.h"
@@ -737,6 +740,104 @@ int FuzzModel(const uint8_t* data, size_t size)
     return 0;
 }
 
+// The document of an extended layer under fuzzing: a 400 x 300 canvas at
+// 100 % with a frame buffer of its own, no undo steps.
+class FuzzExLayerDocument : public ExLayerDocument {
+public:
+    FuzzExLayerDocument() : pixels(new (std::nothrow) uint32_t[400 * 300]) {}
+    ~FuzzExLayerDocument() override { delete[] pixels; }
+    int32_t GetCanvasWidth() override { return 400; }
+    int32_t GetCanvasHeight() override { return 300; }
+    void GetViewMapping(TQVector2Dbl& centre, TQVector2Dbl& scale) override
+    {
+        centre = TQVector2Dbl(200.0, 150.0);
+        scale = TQVector2Dbl(200.0, -150.0);
+    }
+    TQVector2Dbl SnapToWindowPixel(const TQVector2Dbl& p) override { return TQVector2Dbl(floor(p.x), floor(p.y)); }
+    bool HasFrameBuffer() override { return pixels != nullptr; }
+    void DrawProjectedLine(const TQRenderCamera&, uint32_t, const RECT*, const TQVector4Dbl&,
+                           const TQVector4Dbl&) override
+    {
+    }
+    int32_t GetZoomPercent() override { return 100; }
+    VMPoint GetCanvasOrigin() override { return VMPoint(0, 0); }
+    TQSurfacePixels GetOverlaySurface() override
+    {
+        TQSurfacePixels surface = {pixels, pixels ? 400 : 0, pixels ? 300 : 0, 32};
+        return surface;
+    }
+    bool ClipLineToView(VMPoint[2], double, double, double) override { return false; }
+    void MoveCursorToWindowPoint(const VMPoint&) override {}
+    bool IsCurrentExLayer(const LayerObject*) override { return true; }
+    int32_t PushExLayerHistory(LayerObject*, int32_t, int32_t, const void*, void* undoBlock, int32_t, int32_t,
+                               const void*, void* redoBlock) override
+    {
+        if (undoBlock) GetMainHeap()->Free(undoBlock);
+        if (redoBlock) GetMainHeap()->Free(redoBlock);
+        return 2;
+    }
+    bool PeekExLayerHistory(LayerObject*, int32_t**, int32_t**, uint8_t**, void***, int32_t**, int32_t**,
+                            uint8_t**, void***) override
+    {
+        return false;
+    }
+    bool RevertExLayerHistory(LayerObject*) override { return false; }
+
+    uint32_t* pixels;
+};
+
+// Makes the scene and camera layers of the fuzzed records.
+class FuzzExLayerFactory : public ExtendedLayerFactory {
+public:
+    explicit FuzzExLayerFactory(FuzzExLayerDocument* site) : site_(site) {}
+    LayerObject* CreateExtendedLayer(uint32_t tag, LayerOwner* owner) override
+    {
+        if (tag == kLayerTagCamera) return new (std::nothrow) CameraLayerObject(owner, site_, "", nullptr);
+        if (tag == kLayerTagScene) return new (std::nothrow) SceneLayerObject(owner, site_, "", nullptr);
+        return nullptr;
+    }
+
+private:
+    FuzzExLayerDocument* site_;
+};
+
+// An extended layer's record as the clipboard block and native documents
+// hold it: the tag, the extended header and the kind's body, read through
+// the factory of the scene and camera kinds. A layer that reads draws its
+// overlay in both tool states and is written back.
+int FuzzExLayerRecord(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    TQInflate stream(kTQContainerId);
+    TQMemoryFile* file = FileOver(data, size);
+    if (!file || stream.Open(file, nullptr, "fuzz") == 0) return 0;
+    FuzzExLayerDocument site;
+    FuzzExLayerFactory factory(&site);
+    ExtendedLayerFactory* previous = GetExtendedLayerFactory();
+    SetExtendedLayerFactory(&factory);
+    LayerOwner owner;
+    LayerObject* layer = CreateLayerObject(kLayerKindExtended, &owner, &stream);
+    if (layer) layer->Acquire();
+    if (layer && layer->ReadBody(&owner, &stream, 0, kLayerDataVersion)) {
+        if (LayerObjectEx* extended = dynamic_cast<LayerObjectEx*>(layer)) {
+            const RECT clip = {0, 0, 400, 300};
+            extended->DrawOverlay(-1, &clip);
+            extended->DrawOverlay(0, &clip);
+            extended->DrawOverlay(1, nullptr);
+            extended->AfterTransform();
+        }
+        TQMemoryFile out;
+        if (out.Create(8192, false)) {
+            layer->WriteHeader(&out);
+            layer->WriteBody(&out);
+        }
+    }
+    if (layer) layer->Release();
+    SetExtendedLayerFactory(previous);
+    stream.Close();
+    return 0;
+}
+
 } // namespace
 
 const FuzzTarget kFuzzTargets[] = {
@@ -758,6 +859,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"camera_set", FuzzCameraSet},
     {"model", FuzzModel},
     {"layered_texture", FuzzLayeredTexture},
+    {"ex_layer_record", FuzzExLayerRecord},
 };
 const int32_t kFuzzTargetCount = int32_t(sizeof kFuzzTargets / sizeof kFuzzTargets[0]);
 

@@ -1,0 +1,254 @@
+// The extended-layer commands (see ExLayerProcess.h).
+#include "app/processes/ExLayerProcess.h"
+
+#include <new>
+
+#include "app/MainWindow.h"
+#include "app/ProgramSettingsWin32.h"
+#include "app/processes/NameEditDialogWin32.h"
+#include "core/TQLog.h"
+#include "docwindow/DocumentHistoryCommand.h"
+#include "docwindow/DocumentExLayerSite.h"
+#include "docwindow/DocumentWindow.h"
+#include "document/LayerObject.h"
+#include "palettes/CameraToolWindow.h"
+#include "win32/TQWin32MessageBox.h"
+
+namespace {
+
+// The default-name entries of the kinds (DocumentWindow::MakeDefaultLayerName).
+const int32_t kCameraNameEntry = 9;
+const int32_t kSceneNameEntry = 11;
+
+const CommandNameEntry kNames[] = {
+    {kCommandAddCameraLayer, "カメラレイヤーを追加"},
+    {kCommandAddModelLayer, "モデルレイヤーを追加"},
+    {kCommandAddSceneLayer, "シーンレイヤーを追加"},
+};
+
+} // namespace
+
+InternalExLayerProcess::InternalExLayerProcess(int32_t id)
+    : ExLayerProcess(id), cameraWindow(nullptr), ownsWindow_(true)
+{
+}
+
+InternalExLayerProcess::InternalExLayerProcess(const InternalExLayerProcess& other)
+    : ExLayerProcess(other.commandId), cameraWindow(other.cameraWindow), ownsWindow_(false)
+{
+    batchPrepared = other.batchPrepared;
+}
+
+InternalExLayerProcess::~InternalExLayerProcess()
+{
+    // The registered processes close their window at shutdown; one left
+    // over goes with them all the same.
+    if (ownsWindow_ && cameraWindow) CloseToolWindow();
+}
+
+bool InternalExLayerProcess::MakesLayers(int32_t id)
+{
+    return id == kCommandAddCameraLayer || id == kCommandAddSceneLayer;
+}
+
+CommandProcess* InternalExLayerProcess::Clone()
+{
+    return new (std::nothrow) InternalExLayerProcess(*this);
+}
+
+void InternalExLayerProcess::GetName(TQString& name)
+{
+    name = LookupCommandName(kNames, commandId);
+}
+
+int32_t InternalExLayerProcess::GetCategory()
+{
+    return kCategoryLayer;
+}
+
+bool InternalExLayerProcess::IsBatchEnabled()
+{
+    return false;
+}
+
+uint32_t InternalExLayerProcess::GetLayerTag()
+{
+    switch (commandId) {
+    case kCommandAddCameraLayer: return kLayerTagCamera;
+    case kCommandAddModelLayer: return kLayerTagModel;
+    case kCommandAddSceneLayer: return kLayerTagScene;
+    default: return 0;
+    }
+}
+
+LayerObject* InternalExLayerProcess::CreateLayerObject(LayerOwner* owner)
+{
+    DocumentWindow* window = owner ? dynamic_cast<DocumentWindow*>(owner) : nullptr;
+    ExLayerDocument* site = window ? window->GetExLayerSite() : nullptr;
+    if (window && !site) return nullptr;
+    TQString name;
+    switch (commandId) {
+    case kCommandAddCameraLayer:
+        if (window) name = window->MakeDefaultLayerName(kCameraNameEntry);
+        if (!name.NullTerminate()) return nullptr;
+        return new (std::nothrow) CameraLayerObject(owner, site, name.data ? name.data : "", this);
+    case kCommandAddSceneLayer:
+        if (window) name = window->MakeDefaultLayerName(kSceneNameEntry);
+        if (!name.NullTerminate()) return nullptr;
+        return new (std::nothrow) SceneLayerObject(owner, site, name.data ? name.data : "", this);
+    default:
+        // The model layer is not there yet (see the header).
+        return nullptr;
+    }
+}
+
+int32_t InternalExLayerProcess::Execute(DocumentWindow* document)
+{
+    if (!document || document->toolInProgress != -1) return kCommandDone;
+    if (!MakesLayers(commandId)) {
+        WriteLog("[InternalExLayerProcess::Execute]このレイヤーはまだ追加できません。\n");
+        return kCommandDone;
+    }
+    if (!document->FinishPendingEdits()) return kCommandDone;
+    LayerObject* layer = CreateLayerObject(document);
+    if (!layer) return 2;
+    const int32_t at = document->currentLayer < 0 ? 0 : document->currentLayer;
+    // The step first: the redo record holds the layer from now on, and the
+    // insertion is not made when the step cannot be.
+    CommandDocumentHistoryProc* redo = new (std::nothrow) CommandDocumentHistoryProc(document, commandId, at);
+    if (redo) redo->SetLayer(layer);
+    RestoreCommandDocumentHistoryProc* undo =
+        new (std::nothrow) RestoreCommandDocumentHistoryProc(document, commandId, at, at);
+    layer->Acquire();
+    TQHistoryData* step = MakeHistoryStep(undo, redo);
+    if (!step) {
+        layer->Release();
+        return 2;
+    }
+    const int32_t result = document->InsertLayer(at, layer, true);
+    layer->Release();
+    if (result != 0) {
+        delete step;
+        return result;
+    }
+    document->PushHistory(step, true);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The tool window
+
+bool InternalExLayerProcess::OpenToolWindow(HWND)
+{
+    if (commandId != kCommandAddCameraLayer) return true;
+    if (cameraWindow) return true;
+    MainWindow* main = GetMainWindow();
+    TQString root = main && !main->registryKey.IsEmpty() ? main->registryKey : TQString(kProgramRegistryRoot);
+    cameraWindow = CreateCameraToolWindow(GetModuleHandleW(nullptr), main, root.NullTerminate() ? root.data : nullptr);
+    ownsWindow_ = true;
+    return cameraWindow != nullptr;
+}
+
+void InternalExLayerProcess::CloseToolWindow()
+{
+    if (!cameraWindow) return;
+    CameraToolWindow* window = cameraWindow;
+    cameraWindow = nullptr;
+    if (!ownsWindow_) return;
+    window->Close(true);
+    delete window;
+}
+
+TQWin32Window* InternalExLayerProcess::GetToolWindowHandle()
+{
+    return nullptr;
+}
+
+void InternalExLayerProcess::ShowToolWindow(bool show)
+{
+    if (cameraWindow) cameraWindow->Show(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+int32_t InternalExLayerProcess::GetToolState(ExLayerDocument*, LayerObjectEx* layer)
+{
+    if (commandId != kCommandAddCameraLayer) return -1;
+    CameraLayerObject* camera = layer ? dynamic_cast<CameraLayerObject*>(layer) : nullptr;
+    CameraSet* set = camera ? camera->GetCameraSet() : nullptr;
+    return set ? set->mode : -1;
+}
+
+void InternalExLayerProcess::AttachLayer(ExLayerDocument* document, LayerObjectEx* layer)
+{
+    CameraLayerObject* camera = layer ? dynamic_cast<CameraLayerObject*>(layer) : nullptr;
+    if (cameraWindow && camera) cameraWindow->Attach(document, camera);
+}
+
+void InternalExLayerProcess::DetachLayer(ExLayerDocument*)
+{
+    if (cameraWindow) cameraWindow->Detach();
+}
+
+void InternalExLayerProcess::RefreshActiveDocument(int32_t mode, int32_t flag)
+{
+    if (MainWindow* main = GetMainWindow()) main->RefreshActiveDocument(mode, flag);
+}
+
+CameraLayerHost* InternalExLayerProcess::GetCameraHost()
+{
+    return commandId == kCommandAddCameraLayer ? this : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// CameraLayerHost
+
+bool InternalExLayerProcess::HasToolWindow()
+{
+    return cameraWindow != nullptr;
+}
+
+void InternalExLayerProcess::UpdateCameraName(CameraLayerObject*, int32_t index)
+{
+    if (cameraWindow) cameraWindow->UpdateCameraName(index);
+}
+
+void InternalExLayerProcess::BindLayer(CameraLayerObject* layer, bool force, bool rebuildList)
+{
+    if (cameraWindow) cameraWindow->BindLayer(layer, force, rebuildList);
+}
+
+void InternalExLayerProcess::SetRightClickPick(int32_t hitCode, int32_t pickedPlane, const TQVector3Dbl& point)
+{
+    if (cameraWindow) cameraWindow->SetRightClickPick(hitCode, pickedPlane, point);
+}
+
+void InternalExLayerProcess::ShowContextMenu()
+{
+    if (cameraWindow) cameraWindow->ShowContextMenu();
+}
+
+bool InternalExLayerProcess::AskName(TQString& out, const TQString& current, const char* title, int32_t minimum,
+                                     int32_t maximum)
+{
+    TQString initial = current;
+    out = ShowNameEditDialog(nullptr, initial.NullTerminate() && initial.data ? initial.data : "", title, minimum,
+                             maximum);
+    return !out.IsEmpty();
+}
+
+int32_t InternalExLayerProcess::AskYesNo(const char* text, const char* caption)
+{
+    return ShowMessageBox(GetMainWindow(), true, text, caption, -997, 2, nullptr, nullptr, 7);
+}
+
+// ---------------------------------------------------------------------------
+// ExLayerProcessFactory
+
+LayerObject* ExLayerProcessFactory::CreateExtendedLayer(uint32_t tag, LayerOwner* document)
+{
+    if (!processes_) return nullptr;
+    for (int32_t i = 0; i < processes_->GetCount(); ++i) {
+        ExLayerProcess* process = (*processes_)[i];
+        if (process && process->GetLayerTag() == tag) return process->CreateLayerObject(document);
+    }
+    return nullptr;
+}

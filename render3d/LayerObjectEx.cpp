@@ -1,0 +1,186 @@
+// The extended layer base and the scene layer (LayerObjectEx.h).
+#include "render3d/LayerObjectEx.h"
+
+#include <new>
+
+#include "core/io/TQFile.h"
+#include "core/io/TQInflate.h"
+
+// ---------------------------------------------------------------------------
+// ExLayerKind
+
+namespace {
+
+// The kind whose tool window shows (user-interface thread only).
+ExLayerKind* shownKind = nullptr;
+
+} // namespace
+
+ExLayerKind::~ExLayerKind()
+{
+    // A kind that goes is not left behind as the shown one.
+    if (shownKind == this) shownKind = nullptr;
+}
+
+ExLayerKind* GetShownExLayerKind()
+{
+    return shownKind;
+}
+
+void SetShownExLayerKind(ExLayerKind* kind)
+{
+    shownKind = kind;
+}
+
+CameraLayerHost* ExLayerKind::GetCameraHost()
+{
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// LayerObjectEx
+
+LayerObjectEx::LayerObjectEx(LayerOwner* owner, ExLayerDocument* site, const char* name, ExLayerKind* kind)
+    : LayerObject(owner, name), process(kind), document(site)
+{
+}
+
+LayerObjectEx::~LayerObjectEx()
+{
+    DeleteWorkFile(false);
+}
+
+int32_t LayerObjectEx::GetKind() const
+{
+    return kLayerKindExtended;
+}
+
+bool LayerObjectEx::IsExtended(bool requireBound)
+{
+    return !requireBound || process != nullptr;
+}
+
+bool LayerObjectEx::ReadHeader(TQInflate* stream, int32_t)
+{
+    // Always the current 20-byte form: the extended kinds have no older one.
+    LayerRecordHeader header;
+    if (!ReadRecordHeader(stream, kLayerDataVersion, header)) return false;
+    visible = (header.flags & kLayerFlagVisible) ? 1 : 0;
+    locked = (header.flags & kLayerFlagLocked) ? 1 : 0;
+    return true;
+}
+
+bool LayerObjectEx::WriteHeader(TQFile* file)
+{
+    if (!file || !file->WriteUInt32(GetTag())) return false;
+    LayerRecordHeader header;
+    header.flags = (visible ? kLayerFlagVisible : 0u) | (locked ? kLayerFlagLocked : 0u);
+    return WriteRecordHeader(file, header);
+}
+
+bool LayerObjectEx::OnPointerDown(TabletStatus&, int32_t, int32_t, bool)
+{
+    return false;
+}
+
+void LayerObjectEx::OnPointerMove(TabletStatus&) {}
+
+int32_t LayerObjectEx::OnPointerUp(TabletStatus&)
+{
+    return -1;
+}
+
+void LayerObjectEx::OnPointerCancel(TabletStatus&) {}
+
+TQString LayerObjectEx::GetStatusText(const TabletStatus&)
+{
+    return TQString("");
+}
+
+int32_t LayerObjectEx::OnRightButtonDown(TabletStatus&)
+{
+    return 0;
+}
+
+void LayerObjectEx::OnRightButtonUp(TabletStatus&) {}
+
+intptr_t LayerObjectEx::HandleNotification(uint32_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, bool)
+{
+    return 0;
+}
+
+void LayerObjectEx::DrawOverlay(int32_t, const RECT*) {}
+
+bool LayerObjectEx::ApplyEdit(int32_t, int32_t, const uint8_t*, void*, bool)
+{
+    return false;
+}
+
+bool LayerObjectEx::TransformPointsForImage(ExLayerPointCallback, void*)
+{
+    return false;
+}
+
+bool LayerObjectEx::TransformPointsForLayer(ExLayerPointCallback, void*)
+{
+    return false;
+}
+
+bool LayerObjectEx::AfterTransform()
+{
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// SceneLayerObject
+
+SceneLayerObject::SceneLayerObject(LayerOwner* owner, ExLayerDocument* site, const char* name, ExLayerKind* kind)
+    : LayerObjectEx(owner, site, name, kind)
+{
+}
+
+SceneLayerObject::~SceneLayerObject() {}
+
+uint32_t SceneLayerObject::GetTag() const
+{
+    return kLayerTagScene;
+}
+
+void SceneLayerObject::GetDisplayName(TQString& out) const
+{
+    out = TQString("【シーン】");
+}
+
+LayerObject* SceneLayerObject::CloneResized(bool copyContent, bool a, bool b, int32_t width, int32_t height)
+{
+    TQString text = GetName();
+    if (!text.NullTerminate()) return nullptr;
+    SceneLayerObject* clone =
+        new (std::nothrow) SceneLayerObject(owner, document, text.data ? text.data : "", process);
+    if (!clone) return nullptr;
+    if (!CopyTo(clone, copyContent, a, b, width, height)) {
+        delete clone;
+        return nullptr;
+    }
+    return clone;
+}
+
+bool SceneLayerObject::ReadBody(LayerOwner*, TQInflate*, uint32_t tag, int32_t)
+{
+    return tag == 0 || tag == kLayerTagScene;
+}
+
+bool SceneLayerObject::WriteBody(TQFile*)
+{
+    return true;
+}
+
+bool SceneLayerObject::CopyTo(SceneLayerObject* target, bool, bool, bool, int32_t, int32_t)
+{
+    if (!target) return false;
+    // A scene layer has no sub-layers and no content: only the document
+    // goes over. The clone starts visible and unlocked.
+    target->owner = owner;
+    target->document = document;
+    return true;
+}
