@@ -22,6 +22,8 @@
 
 namespace {
 
+const double kPi = 3.14159265358979323846;
+
 std::vector<PathStrokeSample> MakeStroke(int32_t n)
 {
     std::mt19937 random(20261228u);
@@ -34,7 +36,7 @@ std::vector<PathStrokeSample> MakeStroke(int32_t n)
         const double x = 100.0 + 1800.0 * t + 60.0 * cos(t * 40.0);
         const double y = 500.0 + 300.0 * sin(t * 9.0) + 60.0 * sin(t * 40.0);
         out[i].position = TQVector2Dbl(x + jitter(random), y + jitter(random));
-        out[i].pressure = 0.3 + 0.6 * sin(t * M_PI);
+        out[i].pressure = 0.3 + 0.6 * sin(t * kPi);
     }
     return out;
 }

@@ -12,6 +12,8 @@
 
 namespace {
 
+const double kPi = 3.14159265358979323846;
+
 // One possible split point of the trail, in increasing point order.
 struct FreePathSplit {
     int32_t index;       // into the smoothed points
@@ -328,7 +330,7 @@ int32_t MakePolygonPathCorners(TQArray<TQVector2Dbl>& out, const TQVector2Dbl& c
     out.SetSize(0);
     if (cornerCount < 3 || radius < 1.0) return 0;
     if (!out.SetSize(cornerCount)) return -1;
-    const double step = 2.0 * M_PI / cornerCount;
+    const double step = 2.0 * kPi / cornerCount;
     double d = fmod(angle, step);
     if (d > step / 2.0) d -= step;
     if (d < -step / 2.0) d += step;

@@ -12,6 +12,8 @@
 
 namespace {
 
+const double kPi = 3.14159265358979323846;
+
 std::vector<PathStrokeSample> Trail(int32_t n, double (*y)(double), double (*pressure)(double))
 {
     std::vector<PathStrokeSample> out(n);
@@ -250,7 +252,7 @@ TEST(PathShapes, PolygonFirstCornerStraightUpAndHalfPixelOffsets)
 
     // A rotation of a whole step gives the same corners.
     TQArray<TQVector2Dbl> turned;
-    ASSERT_EQ(MakePolygonPathCorners(turned, centre, radius, 2.0 * M_PI / 3.0, 3), 3);
+    ASSERT_EQ(MakePolygonPathCorners(turned, centre, radius, 2.0 * kPi / 3.0, 3), 3);
     EXPECT_NEAR(turned[0].x, corners[0].x, 1e-9);
     EXPECT_NEAR(turned[0].y, corners[0].y, 1e-9);
 
@@ -318,7 +320,7 @@ TQVector2 At(double x, double y)
 // turned by degrees from the line of its previous handle.
 void BentPath(TQArray<PathCPData>& points, double degrees, double handle = 10.0)
 {
-    const double r = degrees * M_PI / 180.0;
+    const double r = degrees * kPi / 180.0;
     points.SetSize(0);
     points.Add(PathCPData(At(0, 0), At(0, 0), At(30, 0), kPathHandleEnd, 0, 0, false, nullptr));
     points.Add(PathCPData(At(100, 0), At(100 - handle, 0), At(100 + handle * cos(r), handle * sin(r)),
@@ -383,7 +385,7 @@ TEST(SmoothPathPoints, ClosedPathSmoothsAcrossTheClosingSegment)
     // A closed path whose point 0 is a nearly smooth corner (10 degrees),
     // the other two real corners.
     TQArray<PathCPData> points;
-    const double r = 10.0 * M_PI / 180.0;
+    const double r = 10.0 * kPi / 180.0;
     points.Add(PathCPData(At(100, 0), At(90, 0), At(100 + 10 * cos(r), 10 * sin(r)), kPathHandleSharp, 0, 0, false,
                           nullptr));
     points.Add(PathCPData(At(200, 100), At(200, 80), At(180, 100), kPathHandleSharp, 0, 0, false, nullptr));
