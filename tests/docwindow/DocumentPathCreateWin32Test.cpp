@@ -238,3 +238,81 @@ TEST_F(DocumentPathCreate, FreehandWhoseEndsMeetCloses)
     ASSERT_EQ(2, SubLayers());
     EXPECT_FALSE(Newest()->IsClosed());
 }
+
+TEST_F(DocumentPathCreate, FilledShapesTakeTheirColoursFromTheFillKind)
+{
+    shell.activeColor = 0xFF102030u;
+    shell.otherColor = 0xFFA0B0C0u;
+    std::vector<VMPoint> drag;
+    for (int32_t i = 0; i <= 8; ++i) drag.push_back(VMPoint(10 + i * 5, 10 + i * 3));
+
+    // Kind 3, a tile in the background colour: the stroke in the drawing colour.
+    shell.toolBarOptions.pathFillKind = 3;
+    shell.toolBarOptions.pathFillArea = 2;
+    Drag(kToolEllipsePath + 1, drag);
+    ASSERT_EQ(1, SubLayers());
+    PathObject* ellipse = Newest();
+    EXPECT_EQ(kPathFillTile, ellipse->fillKind);
+    EXPECT_EQ(shell.otherColor, ellipse->fillColor);
+    EXPECT_EQ(2, ellipse->fillArea);
+    EXPECT_EQ(shell.activeColor, ellipse->points[0].cp.color);
+    EXPECT_EQ(ellipse->points[0].cp.seed, ellipse->fillSeed);
+
+    // Kind 0, solid in the drawing colour: the stroke in the background colour.
+    shell.toolBarOptions.pathFillKind = 0;
+    Drag(kToolRectanglePath + 1, drag);
+    ASSERT_EQ(2, SubLayers());
+    PathObject* rect = Newest();
+    EXPECT_EQ(kPathFillSolid, rect->fillKind);
+    EXPECT_EQ(shell.activeColor, rect->fillColor);
+    EXPECT_EQ(shell.otherColor, rect->points[0].cp.color);
+    EXPECT_TRUE(rect->IsFilled());
+}
+
+TEST_F(DocumentPathCreate, TheTrailKeepsOrthogonalRunsAndFoldsStaircases)
+{
+    shell.tool = kToolFreePath;
+    auto run = [&](const std::vector<VMPoint>& points) {
+        TabletStatus press = At(points[0].x, points[0].y);
+        doc().BeginTool(press, kDragMouse, -1, false);
+        for (size_t i = 1; i < points.size(); ++i) {
+            TabletStatus e = At(points[i].x, points[i].y);
+            doc().DragTool(e);
+        }
+        EXPECT_NE(nullptr, doc().stroke.strokeQueue);
+        const int32_t count = doc().stroke.strokeQueue ? doc().stroke.strokeQueue->GetCount() : -1;
+        const VMPoint last =
+            count > 0 ? (*doc().stroke.strokeQueue)[count - 1].windowPosition : VMPoint(-1, -1);
+        TabletStatus cancel = press;
+        doc().CancelTool(cancel);
+        EXPECT_EQ(points.back().x, last.x);
+        EXPECT_EQ(points.back().y, last.y);
+        return count;
+    };
+    // A straight run keeps every sample; a move to the same pixel adds none.
+    EXPECT_EQ(5, run({VMPoint(10, 10), VMPoint(11, 10), VMPoint(12, 10), VMPoint(12, 10), VMPoint(13, 10),
+                      VMPoint(14, 10)}));
+    // An orthogonal staircase (right, down, ...) drops its corner samples.
+    const int32_t folded = run({VMPoint(10, 10), VMPoint(11, 10), VMPoint(11, 11), VMPoint(12, 11), VMPoint(12, 12),
+                                VMPoint(13, 12), VMPoint(13, 13)});
+    EXPECT_LT(folded, 7);
+    EXPECT_GE(folded, 2);
+    EXPECT_EQ(0, SubLayers()) << "cancelled drags make nothing";
+}
+
+TEST_F(DocumentPathCreate, AFailedRenderTakesTheNewPathBackAndIsReported)
+{
+    std::vector<VMPoint> drag;
+    for (int32_t i = 0; i <= 8; ++i) drag.push_back(VMPoint(10 + i * 8, 10 + i * 6));
+    const int32_t steps = Steps();
+    shell.errors.clear();
+    {
+        HeapScope scope;
+        scope.heap.refuseFrom = 4096;
+        Drag(kToolRectanglePath, drag);
+    }
+    EXPECT_EQ(0, SubLayers()) << "the inserted path is rolled back";
+    EXPECT_EQ(steps, Steps()) << "no step";
+    ASSERT_FALSE(shell.errors.empty()) << "the failure is shown, not taken as nothing done";
+    EXPECT_EQ(2, shell.errors.back());
+}
