@@ -400,7 +400,9 @@ TEST(SmoothPathPoints, ClosedPathSmoothsAcrossTheClosingSegment)
             EXPECT_LT(HandleBend(out[i].cp), 1e-3);
         }
         if (out[i].index == 2) sawLast = true;  // its segment to point 0 was refitted
-        if (out[i].index != 0) EXPECT_EQ(out[i].cp.handleType, kPathHandleSharp);
+        if (out[i].index != 0) {
+            EXPECT_EQ(out[i].cp.handleType, kPathHandleSharp);
+        }
     }
     EXPECT_TRUE(sawFirst);
     EXPECT_TRUE(sawLast);
