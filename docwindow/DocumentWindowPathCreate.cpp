@@ -42,19 +42,6 @@ const int32_t kLeastDragMoves = 6;
 // The addend of the pen trail in the frame buffer.
 const int32_t kTrailShift = 128;
 
-void WidenRect(VMRect& target, const VMRect& r)
-{
-    if (r.right <= r.left || r.bottom <= r.top) return;
-    if (target.right <= target.left || target.bottom <= target.top) {
-        target = r;
-        return;
-    }
-    if (r.left < target.left) target.left = r.left;
-    if (r.top < target.top) target.top = r.top;
-    if (r.right > target.right) target.right = r.right;
-    if (r.bottom > target.bottom) target.bottom = r.bottom;
-}
-
 TQVector2 ToFloat(const TQVector2Dbl& v)
 {
     return TQVector2(static_cast<float>(v.x), static_cast<float>(v.y));
@@ -554,7 +541,7 @@ void DocumentWindow::TrackPathStroke(TabletStatus& event, bool release, bool can
     // The trail is drawn by adding 128 to each channel (wrapping), its own
     // inverse.
     TQWin32DIB* frame = handle ? frameBuffer : nullptr;
-    VMRect dirty;
+    VMRect dirty;  // inclusive
     auto drawFrom = [&](int32_t first) {
         const int32_t n = queue->GetCount();
         for (int32_t i = first < 1 ? 1 : first; i < n; ++i) {
@@ -562,8 +549,8 @@ void DocumentWindow::TrackPathStroke(TabletStatus& event, bool release, bool can
             const VMPoint& b = (*queue)[i].windowPosition;
             if (a.x == b.x && a.y == b.y) continue;
             if (frame) frame->AddLine(a.x, a.y, b.x, b.y, kTrailShift, kTrailShift, kTrailShift, 0);
-            WidenRect(dirty, VMRect(a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, (a.x > b.x ? a.x : b.x) + 1,
-                                (a.y > b.y ? a.y : b.y) + 1));
+            dirty.Union(VMRect(a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.x > b.x ? a.x : b.x,
+                               a.y > b.y ? a.y : b.y));
         }
     };
     // 2. Erase: on a move the last piece (it may be replaced), else all.
@@ -598,8 +585,9 @@ void DocumentWindow::TrackPathStroke(TabletStatus& event, bool release, bool can
         previousEvent = lastEvent;
         lastEvent = event;
     }
-    if (handle && dirty.right > dirty.left) {
-        const RECT r = {dirty.left, dirty.top, dirty.right + 1, dirty.bottom + 1};
+    if (handle && !dirty.IsEmpty()) {
+        // Grown by one pixel at the right and bottom.
+        const RECT r = {dirty.left, dirty.top, dirty.right + 2, dirty.bottom + 2};
         InvalidateFrame(&r);
     }
 }
