@@ -389,12 +389,15 @@ int32_t DocumentWindow::AddNewPath(int32_t layer, PathObject* path, bool snapToP
 int32_t DocumentWindow::SnapPathEndPoint(int32_t layer, int32_t subLayer, int32_t point, bool snapToPaths,
                                          bool anchorsToo, bool snapToGrid)
 {
+    // A negative sub-layer is the last one (where nothing else says).
+    if (layer < 0) layer = currentLayer;
+    if (subLayer < 0 && layer >= 0 && layer < layers.GetCount() && layers[layer]) {
+        subLayer = layers[layer]->GetSubLayerCount() - 1;
+        if (subLayer < 0) return -1;
+    }
     LayerObjectPath* pathLayer = nullptr;
     PathObject* path = ResolvePathTarget(layer, subLayer, pathLayer);
-    if (subLayer >= 0 && pathLayer) {
-        if (subLayer < 0) subLayer = pathLayer->GetSubLayerCount() - 1;
-    }
-    if (!path || point < 0 || point >= path->points.GetCount()) return -1;
+    if (!path || !pathLayer->GetPathObject(subLayer, false) || point < 0 || point >= path->points.GetCount()) return -1;
     const TQVector2& a = path->points[point].cp.anchor;
     const TQVector2Dbl anchor(a.x, a.y);
     TQVector2Dbl offset;
