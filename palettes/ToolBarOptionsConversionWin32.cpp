@@ -39,7 +39,7 @@ void ConvertToolOptions(const ToolOptionValues& o, int32_t tool, int32_t barMode
     out.pathClose = o.connectPath;
     out.pathSnap = o.snapPath;
     out.selectDrawnPath = o.selectDrawnPath;
-    const PathFillSettings fill = ClampPathFillSettings(o.fill);
-    out.pathFillKind = fill.type;
-    out.pathFillArea = fill.region;
+    const PathFillSettings pathFill = ClampPathFillSettings(o.fill);
+    out.pathFillKind = pathFill.type;
+    out.pathFillArea = pathFill.region;
 }
