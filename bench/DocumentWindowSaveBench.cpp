@@ -15,20 +15,33 @@
 //                     into the scratch image, then written;
 //   Ratio             both in every iteration; the counter "ratio" is the
 //                     document's time over the writer's (target at most
-//                     1.15).
+//                     1.15);
+//   PiecesVsZlib      the writer alone (its container deflated in pieces on
+//                     several threads) against zlib's deflate of the same
+//                     uncompressed bytes in one stream on one thread (level
+//                     6, raw, what the writer did before the pieces), both
+//                     in every iteration: the counter "time_ratio" is the
+//                     writer's time over zlib's (target at most 0.35 on 8
+//                     cores) and "size_ratio" the container's body over
+//                     zlib's stream (target at most 1.01); "threads" the
+//                     threads the writer used.
 // Before anything is timed both produce their document once, and the two
-// containers must be byte for byte the same.
+// containers must be byte for byte the same; the container must read back
+// (through the program's reader and zlib) to the bytes zlib compresses.
 #include "docwindow/exchange/DocumentExchange.h"
 #include "docwindow/exchange/DocumentExport.h"
 #include "document/LayerObjectDraw.h"
 #include "document/LayerOwner.h"
 #include "document/Tq2ImageSaver.h"
 
+#include "core/io/TQDeflate.h"
+#include "core/io/TQInflate.h"
 #include "core/io/TQMemoryFile.h"
 
 #include "tests/support/PaintedLayers.h"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <math.h>
 #include <stdio.h>
@@ -38,6 +51,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -157,6 +171,80 @@ void CheckOnce()
     checked = true;
 }
 
+// The container's uncompressed bytes (its data), read back once.
+const std::vector<uint8_t>& DocumentData()
+{
+    static std::vector<uint8_t> data;
+    if (!data.empty()) return data;
+    const std::vector<uint8_t> c = WriterAlone(TheFixture());
+    int32_t size = -1;
+    void* block = InflateMemory(c.data(), int32_t(c.size()), &size);
+    if (!block || size <= 0) {
+        fprintf(stderr, "the container does not read back\n");
+        exit(1);
+    }
+    data.assign(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
+    GlobalFree(block);
+    // zlib reads the body too.
+    z_stream z;
+    memset(&z, 0, sizeof z);
+    inflateInit2(&z, -15);
+    std::vector<uint8_t> out(data.size() + 1);
+    z.next_in = const_cast<Bytef*>(c.data() + 16);
+    z.avail_in = uInt(c.size() - 16);
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    const int result = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    if (result != Z_STREAM_END || z.total_out != data.size() || memcmp(out.data(), data.data(), data.size()) != 0) {
+        fprintf(stderr, "zlib does not read the container back\n");
+        exit(1);
+    }
+    return data;
+}
+
+// zlib's raw deflate at level 6 of the bytes in one stream: its size.
+size_t ZlibOneStream(const std::vector<uint8_t>& data)
+{
+    z_stream z;
+    memset(&z, 0, sizeof z);
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&z, uLong(data.size())));
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = uInt(data.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    const size_t size = z.total_out;
+    deflateEnd(&z);
+    return size;
+}
+
+void BM_PiecesVsZlib(benchmark::State& state)
+{
+    CheckOnce();
+    Fixture& f = TheFixture();
+    const std::vector<uint8_t>& data = DocumentData();
+    double writer = 0, zlib = 0;
+    size_t containerBody = 0, stream = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        containerBody = WriterAlone(f).size() - 16 - 5;
+        auto t1 = std::chrono::steady_clock::now();
+        stream = ZlibOneStream(data);
+        auto t2 = std::chrono::steady_clock::now();
+        writer += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        zlib += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const double n = double(state.iterations());
+    const uint32_t cores = std::thread::hardware_concurrency();
+    state.counters["writer_ms"] = writer / n;
+    state.counters["zlib_ms"] = zlib / n;
+    state.counters["time_ratio"] = zlib > 0 ? writer / zlib : 0;
+    state.counters["size_ratio"] = stream > 0 ? double(containerBody) / double(stream) : 0;
+    state.counters["threads"] = cores < 1 ? 1 : (cores > 8 ? 8 : cores);
+}
+
 void BM_WriterAlone(benchmark::State& state)
 {
     CheckOnce();
@@ -196,5 +284,6 @@ void BM_Ratio(benchmark::State& state)
 BENCHMARK(BM_WriterAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ThroughDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PiecesVsZlib)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -5,9 +5,10 @@
 // cv::filter2D with the sharpen's own 3 x 3 kernel against the sharpen.
 // OpenCV averages the channels as they are; the library weights colour by
 // alpha, so on an opaque layer both compute the same mean, which is
-// checked first (within two units for the blur, which truncates after each
-// pass where OpenCV rounds once, and one for the sharpen), together with the library's kernels against their tap by tap
-// definition on a corner of the layer. Each pair runs on one thread
+// checked first (within two units for the blur, which truncates its
+// quotients where OpenCV rounds, and one for the sharpen), together with
+// the library's kernels against their tap by tap definition on a corner of
+// the layer. Each pair runs on one thread
 // (OpenCV's pool held to one thread, the library's bands to one), and
 // again with each library's own choice of threads (OpenCV's pool of all
 // the machine's threads, the library's bands on up to 8).

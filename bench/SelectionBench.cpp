@@ -1,8 +1,9 @@
 // The selection on a 4096 x 4096 layer: the magic wand over a noisy region
 // (the flood and the merge, and with the copy of the layer's pixels the
 // document makes first), selection by colour over the canvas, shrinking and
-// expanding by 1, 8 and 32 pixels (and by 8 of the selection feathered by
-// 8, whose soft edge takes the general path), and feathering by 8 and 32,
+// expanding by 1, 8 and 32 pixels (and by the same of the selection
+// feathered by 8, whose soft edge takes the general path), and feathering
+// by 8 and 32,
 // each merged into a selection plane as the document does (Mpx/s of
 // canvas).
 //
@@ -445,9 +446,10 @@ public:
     std::set<std::string> medians;
 };
 
-const char* const kTimed[] = {"Wand",         "WandWithLayerCopy", "ByColor",  "Shrink/1",   "Shrink/8",
-                              "Shrink/32",    "Expand/1",          "Expand/8", "Expand/32",  "Feather/8",
-                              "Feather/32",   "ShrinkSoft/8",      "ExpandSoft/8"};
+const char* const kTimed[] = {"Wand",          "WandWithLayerCopy", "ByColor",       "Shrink/1",     "Shrink/8",
+                              "Shrink/32",     "Expand/1",          "Expand/8",      "Expand/32",    "Feather/8",
+                              "Feather/32",    "ShrinkSoft/1",      "ShrinkSoft/8",  "ShrinkSoft/32", "ExpandSoft/1",
+                              "ExpandSoft/8",  "ExpandSoft/32"};
 
 } // namespace
 
@@ -464,8 +466,8 @@ int main(int argc, char** argv)
     for (int32_t radius : {1, 8, 32}) add("Shrink/" + std::to_string(radius), BM_Resize, radius, false);
     for (int32_t radius : {1, 8, 32}) add("Expand/" + std::to_string(radius), BM_Resize, radius, true);
     for (int32_t feather : {8, 32}) add("Feather/" + std::to_string(feather), BM_Feather, feather);
-    add("ShrinkSoft/8", BM_ResizeSoft, 8, false);
-    add("ExpandSoft/8", BM_ResizeSoft, 8, true);
+    for (int32_t radius : {1, 8, 32}) add("ShrinkSoft/" + std::to_string(radius), BM_ResizeSoft, radius, false);
+    for (int32_t radius : {1, 8, 32}) add("ExpandSoft/" + std::to_string(radius), BM_ResizeSoft, radius, true);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -15,6 +15,7 @@
 // results must cover the scaled area of the source's painted pixels.
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
+#include "raster/pixels/TQPixelWarp_p.h"
 
 #include <benchmark/benchmark.h>
 
@@ -168,11 +169,13 @@ std::string Check()
     return std::string();
 }
 
-void BM_Warp(benchmark::State& state, bool commit)
+void BM_Warp(benchmark::State& state, bool commit, int32_t lanes)
 {
+    SetWarpLanes(lanes);
     const std::string error = Check();
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
+        SetWarpLanes(0);
         return;
     }
     const Setup& s = Data();
@@ -182,6 +185,7 @@ void BM_Warp(benchmark::State& state, bool commit)
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
+    SetWarpLanes(0);
     state.counters["Mpx"] = benchmark::Counter(s.BoxPixels() / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -222,8 +226,16 @@ public:
 int main(int argc, char** argv)
 {
     benchmark::RegisterBenchmark("MemcpyOutput", BM_MemcpyOutput)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("Commit", BM_Warp, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("Preview", BM_Warp, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+    std::vector<std::string> names = {"Commit", "Preview"};
+    benchmark::RegisterBenchmark("Commit", BM_Warp, true, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Preview", BM_Warp, false, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+    if (GetWarpLanes() > 2) {
+        // The two-lane loops, what a processor without AVX2 runs.
+        names.push_back("Commit/TwoLanes");
+        names.push_back("Preview/TwoLanes");
+        benchmark::RegisterBenchmark("Commit/TwoLanes", BM_Warp, true, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark("Preview/TwoLanes", BM_Warp, false, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -231,9 +243,9 @@ int main(int argc, char** argv)
     if (base > 0) {
         printf("\nTimes over the memcpy of the output (%d x %d box):\n", Data().box.right - Data().box.left,
                Data().box.bottom - Data().box.top);
-        for (const char* name : {"Commit", "Preview"}) {
+        for (const std::string& name : names) {
             const double t = reporter.Seconds(name);
-            if (t > 0) printf("%-10s %8.1f x\n", name, t / base);
+            if (t > 0) printf("%-18s %8.1f x\n", name.c_str(), t / base);
         }
     }
     benchmark::Shutdown();

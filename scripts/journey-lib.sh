@@ -476,3 +476,143 @@ j_check_reopened_image() { # image size ("WxH")
   same_image() { [ "$(j_image_differences "$J_OUT/image-saved.png" "$J_OUT/image-reopened.png" 1)" = 0 ]; }
   j_check "the opened image equals the one before closing (within 2 of 255 per channel)" same_image
 }
+
+# File > Open of a file the program reads (its own format or a plug-in's):
+# sets doc to the opened document (titled by the file) and ox, oy to its
+# image pixel (0, 0) on screen, once the image of the size shows.
+j_open_file() { # unix path, image size ("WxH"), documents held afterwards
+  local file=$1 name document origin
+  name=$(basename "$file")
+  j_activate_frame
+  j_key alt+f o
+  j_file_dialog '画像を開く' "$file" || j_fail "the open dialog did not take $name"
+  j_check "$name opened" j_probe wait-documents "${3:-1}" $((J_WAIT * 1000))
+  document=$(j_probe documents | head -1)
+  doc=${document%% *}
+  j_check "it is titled by its file, unmodified" j_probe wait-title "$doc" "$name" $((J_WAIT * 1000))
+  origin=$(j_image_origin "$doc" "$2") || j_fail "$name shows no $2 image"
+  read -r ox oy <<<"$origin"
+}
+
+# The image document $doc shows at ox, oy (100 %), as raw RGB bytes in the
+# file (for tests/journeys/outside_images.py compare). Two reads 0.3 s
+# apart must agree: the display may lag behind the program's painting.
+j_image_rgb() { # image size ("WxH"), file
+  local w=${1%x*} h=${1#*x} a b i
+  j_move 1279 1023
+  j_probe idle 10000 >/dev/null 2>&1 || true
+  b=$(j_area_sum "$ox" "$oy" "$w" "$h")
+  for i in $(seq 1 $((J_WAIT * 3))); do
+    sleep 0.3
+    a=$b
+    b=$(j_area_sum "$ox" "$oy" "$w" "$h")
+    [ "$a" = "$b" ] && break
+  done
+  convert "xwd:$J_OUT/fb/Xvfb_screen0" -crop "${w}x${h}+${ox}+${oy}" +repage -depth 8 "rgb:$2"
+}
+
+# The items the plug-in libraries add to the Image ("Image") or Filter
+# ("Filter") menu, from the journey's copy of plugin.ini and the libraries'
+# own answers (an entry whose library does not carry its key shows no
+# item), in menu order: "GROUP ENTRY KEY LIBRARY NAME" a line, ENTRY "-"
+# for an item of its own and 0..9 for one in a group's folder pop-up. Each
+# item's mnemonic is its group's digit (a folder's items: their entry's).
+j_plugin_items() { # Image | Filter
+  local folder ini group entry value library key name
+  folder="$(dirname "$TQ_JOURNEY_EXE")/plugin"
+  ini="$folder/plugin.ini"
+  [ -f "$ini" ] || return 0
+  # Sections and values are ASCII; the folder captions are Shift-JIS.
+  LC_ALL=C awk -v want="$1" '
+    /^\[/ { section = $0; gsub(/[][\r]/, "", section); next }
+    index(section, want) == 1 && substr(section, length(want) + 1) ~ /^[0-9]+$/ {
+      line = $0; sub(/\r$/, "", line)
+      group = substr(section, length(want) + 1)
+      if (line ~ /^File=/) print group, "-", substr(line, 6)
+      else if (line ~ /^File[0-9]=/) print group, substr(line, 5, 1), substr(line, 7)
+    }' "$ini" | sort -n -k1,1 -k2,2 |
+    while read -r group entry value; do
+      library=${value%%;*}
+      key=${value#*;}
+      name=$(j_probe plugin-name "$(j_winpath "$folder/$library")" "$key") || continue
+      echo "$group $entry $key $library $name"
+    done
+}
+
+# File > Quit with unsaved documents: each save question is answered
+# "close without saving"; the program ends with exit code 0 and leaves no
+# process.
+j_quit_discarding() {
+  local box button i
+  j_step "File > Quit, the changes discarded"
+  j_activate_frame
+  j_key alt+f x
+  for i in $(seq 1 20); do
+    box=$(j_probe wait-window TQMsgBox '保存の確認' 3000) || break
+    button=$(j_probe child "${box%% *}" Button '保存しないで閉じる') || j_fail "the question has no 'no' button"
+    j_click_found "$button"
+    sleep 0.5
+  done
+  j_wait_program_exit
+  local code=$J_EXIT_CODE
+  j_check "the program ended with exit code 0 (got $code)" test "$code" = 0
+  j_check "no process of the program is left" j_no_process tequo2_free.exe
+  j_step_done ended
+}
+
+# The first of two windows to show (a dialog or the error in its place):
+# prints the probe's line of it with its class appended; false when
+# neither showed in time.
+j_until_window() { # class title class title
+  local i line
+  for i in $(seq 1 $((J_WAIT * 2))); do
+    if line=$(j_probe wait-window "$1" "$2" 250); then echo "$line $1"; return 0; fi
+    if line=$(j_probe wait-window "$3" "$4" 250); then echo "$line $3"; return 0; fi
+  done
+  return 1
+}
+
+# File > Save As of document $doc under a new name through the format's
+# options dialog: the dialog of the title shows (screenshot), the button of
+# the text (if given) is clicked, then OK; the document is then titled by
+# the file.
+j_export() { # unix path, dialog title, label, [button text]
+  local file=$1 title=$2 label=$3 choice=${4:-} dialog button
+  j_step "File > Save As $(basename "$file")"
+  j_key alt+f a
+  j_file_dialog '画像を保存' "$file" || j_fail "the save dialog did not take the name"
+  dialog=$(j_probe wait-window 'tequo2 plugin' "$title" $((J_WAIT * 1000))) || j_fail "no dialog $title"
+  j_log "options dialog: $dialog"
+  j_step_done "$label-dialog"
+  if [ -n "$choice" ]; then
+    button=$(j_probe child "${dialog%% *}" Button "$choice") || j_fail "the dialog has no $choice"
+    j_click_found "$button"
+  fi
+  button=$(j_probe child "${dialog%% *}" Button OK) || j_fail "the dialog has no OK"
+  j_click_found "$button"
+  j_check "the options dialog is gone" j_probe wait-gone 'tequo2 plugin' "$title" $((J_WAIT * 1000))
+  j_check "the document is titled by the file" j_probe wait-title "$doc" "$(basename "$file")" $((J_WAIT * 1000))
+  j_check "the file is written" test -s "$file"
+  j_log "$(basename "$file"): $(identify -format '%m %wx%h, alpha %A, %k colours' "$file" 2>&1)"
+  j_step_done "$label-saved"
+}
+
+# Starts the program (its own step, with a screenshot of the frame) and
+# waits until the plug-in libraries given are loaded (they load before the
+# frame shows); the journey is skipped when one of them does not load.
+j_start_with_plugins() { # library...
+  local loaded=no library
+  j_step "start the program"
+  j_start_program
+  j_wait_frame >/dev/null || j_fail "the frame did not come"
+  for _ in $(seq 1 20); do
+    loaded=yes
+    for library in "$@"; do
+      j_probe has-module tequo2_free.exe "$library" || { loaded=no; break; }
+    done
+    [ "$loaded" = yes ] && break
+    sleep 0.5
+  done
+  [ "$loaded" = yes ] || journey_skip "the program does not load the plug-in libraries $*"
+  j_step_done frame
+}

@@ -1,5 +1,5 @@
-// The framework's table of interface colours and the HSV conversions of
-// the drawn dialog items.
+// The framework's table of interface colours (the drawn dialog items also
+// use the HSV conversions of TQColorHsv.h, included here).
 //
 // DialogColorTable holds 20 colours 0xFFRRGGBB shared by the whole
 // program: 0 button face (background of drawn items and empty list areas),
@@ -19,16 +19,11 @@
 #include <stdint.h>
 
 #include "core/TQPlatform.h"
+#include "win32/TQColorHsv.h"
 
 enum : int32_t { TQ_DIALOG_COLOR_COUNT = 20 };
 
 extern uint32_t DialogColorTable[TQ_DIALOG_COLOR_COUNT];
-
-// Hue 0..359, saturation and value 0..255, integer maths → 0xFFRRGGBB.
-uint32_t HSVToRGB(int32_t hue, int32_t saturation, int32_t value);
-// 0x??RRGGBB (alpha ignored) → the packed form: hue in bits 0..8,
-// saturation in bits 9..16, value in bits 17..24.
-uint32_t RGBToHSV(uint32_t color);
 
 // Where the system colours come from (GetSysColor's form: 0x00BBGGRR).
 typedef DWORD (*TQSysColorSource)(int32_t index);

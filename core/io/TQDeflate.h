@@ -63,6 +63,19 @@ uint32_t UpdateContainerCrc32(uint32_t crc, const void* data, size_t count);
 // Writes one container at a time onto a TQFile (not owned), usually a
 // TQMemoryFile that the caller then saves or copies. Compression is zlib's
 // raw deflate at level 6 with a 32 KB window.
+//
+// A large container is compressed in independent pieces on several threads:
+// the data is cut into pieces of 1 MiB, each deflated on its own with the
+// 32 KB before it as its dictionary and ended with a sync flush (an empty
+// stored block, so the next piece starts on a byte), the last one with the
+// final block; the pieces' streams, one after another, are one raw deflate
+// stream that any inflater reads. The pieces depend only on the data, so
+// the container's bytes do not depend on the threads. A container of up to
+// one piece is one zlib stream, as without the pieces: the first piece is
+// compressed as it is written, on the writer's thread. The threads (up to
+// 8, see SetDeflateThreads) start at the second piece and end at Close; a
+// writer that cannot start them, or runs on one processor, compresses the
+// pieces on its own thread.
 class TQDeflate {
 public:
     // Idle, no file, id 0xFA41.
@@ -99,8 +112,15 @@ public:
 
 private:
     struct Compressor;
+    struct Pieces;
 
-    bool Compress(const uint8_t* data, uint32_t count, bool finish);
+    // The writer's own stream: deflate with the zlib flush mode.
+    bool Compress(const uint8_t* data, uint32_t count, int flush);
+    // The pieces' path of Compress: buffers the data into pieces, hands full
+    // ones to the threads and emits finished ones in order.
+    bool CompressInPieces(const uint8_t* data, uint32_t count, bool finish);
+    bool StartPieces();
+    bool EmitFinishedPieces(bool wait);
     // The output path of every compressed byte: straight to the file, or
     // through the 8-byte cipher block.
     bool Emit(const uint8_t* bytes, size_t count);
@@ -116,6 +136,9 @@ private:
     bool finished_;
     uint16_t id_;
     Compressor* compressor_;
+    Pieces* pieces_;      // from the second piece on
+    bool serial_;         // the pieces could not start: all goes to the compressor
+    uint32_t streamed_;   // bytes of the first piece compressed
     TQBlowfish* cipher_;
     uint8_t block_[8];
     int32_t blockFill_;
@@ -125,6 +148,13 @@ private:
     int32_t keyBudget_;
     uint32_t total_;
 };
+
+// Test seams of the pieces (process-wide; set them only while no writer is
+// open): the threads a large container uses (0: the processors, 1 up to 8;
+// 1 compresses every piece on the writer's thread), and the piece size (0:
+// 1 MiB; at least 32 KB).
+void SetDeflateThreads(int32_t threads);
+void SetDeflatePieceBytes(uint32_t bytes);
 
 // Compresses count bytes at data into a container and answers it as a new
 // fixed global memory block (GlobalAlloc GPTR; the caller frees it with

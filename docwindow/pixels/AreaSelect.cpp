@@ -122,6 +122,71 @@ SimilarColor::SimilarColor(const TQColor64& seed, int32_t tolerance) : seed_(see
     raw_ = r_ < 512 && g_ < 512 && b_ < 512 && seed.a >= 512;
 }
 
+// Each channel's distance from the seed's against the tolerance, two pixels
+// a vector. The raw test is that. In the premultiplied one an opaque
+// pixel's channels are their premultiplied values (so the colour against
+// the premultiplied seed and the alpha against full, at distance 0, decide
+// it) and a transparent one's are 0 (it matches exactly when the seed is
+// transparent too); only the pixels between take the exact test.
+uint64_t SimilarColor::MatchBits(const TQColor64* pixels, int32_t count) const
+{
+    uint64_t bits = 0;
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // A negative tolerance matches the seed's own colour alone, and a seed
+    // above full premultiplies to more than a channel holds: the exact test
+    // below.
+    if (tolerance_ >= 0 && r_ <= 65535 && g_ <= 65535 && b_ <= 65535) {
+        const int16_t t = static_cast<int16_t>(tolerance_ > 65535 ? 65535 : tolerance_);
+        const bool clear = !raw_ && seed_.a == 0;
+        int16_t ref[4], allowed[4];
+        if (raw_) {
+            const uint16_t channels[4] = {seed_.r, seed_.g, seed_.b, seed_.a};
+            for (int32_t c = 0; c < 4; ++c) {
+                ref[c] = static_cast<int16_t>(channels[c]);
+                allowed[c] = t;
+            }
+        } else {
+            // A transparent seed: a pixel matches when its alpha is 0.
+            const int32_t channels[3] = {r_, g_, b_};
+            for (int32_t c = 0; c < 3; ++c) {
+                ref[c] = static_cast<int16_t>(clear ? 0 : channels[c]);
+                allowed[c] = clear ? static_cast<int16_t>(-1) : t;
+            }
+            ref[3] = static_cast<int16_t>(clear ? 0 : 65280);
+            allowed[3] = 0;
+        }
+        const __m128i reference = _mm_set_epi16(ref[3], ref[2], ref[1], ref[0], ref[3], ref[2], ref[1], ref[0]);
+        const __m128i within = _mm_set_epi16(allowed[3], allowed[2], allowed[1], allowed[0], allowed[3], allowed[2],
+                                             allowed[1], allowed[0]);
+        const __m128i zero = _mm_setzero_si128();
+        for (; k + 2 <= count; k += 2) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k));
+            const __m128i distance = _mm_or_si128(_mm_subs_epu16(v, reference), _mm_subs_epu16(reference, v));
+            const uint32_t near =
+                static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(distance, within), zero)));
+            if (near == 0xFFFFu) {
+                bits |= uint64_t(3) << k;
+                continue;
+            }
+            for (int32_t j = 0; j < 2; ++j) {
+                const uint32_t lanes = (near >> (8 * j)) & 0xFFu;
+                const TQColor64& p = pixels[k + j];
+                bool match;
+                if (raw_ || clear || (lanes & 0xC0u) == 0xC0u) {
+                    match = lanes == 0xFFu;  // decided by the distances
+                } else {
+                    match = p.a != 0 && Matches(p);  // transparent: never with an opaque seed
+                }
+                bits |= static_cast<uint64_t>(match) << (k + j);
+            }
+        }
+    }
+#endif
+    for (; k < count; ++k) bits |= static_cast<uint64_t>(Matches(pixels[k])) << k;
+    return bits;
+}
+
 // ---------------------------------------------------------------------------
 // Colour and flood selection
 
@@ -351,39 +416,17 @@ bool FloodByBits(AreaMask& mask, const TQColor64* source, const SimilarColor& te
             words[last >> 6] |= word;
             word = 0;
         };
-#if defined(__SSE2__)
-        // A word of 64 pixels at a time, two pixels a step, while both are
-        // the seed's colour or the other colour (a line drawing: most of
-        // the canvas).
+        // Without a limit, the colour test a word (or the part of one the
+        // row holds) at a time.
         if (!limit) {
-            const __m128i seedPair = _mm_set1_epi64x(static_cast<int64_t>(seedValue));
-            __m128i otherPair = _mm_set1_epi64x(static_cast<int64_t>(otherValue));
-            for (; px < w && (i & 63) != 0; ++px, ++i) {
-                word |= bitOf(row[px], px, py) << (i & 63);
-                if ((i & 63) == 63) put(i);
-            }
-            for (; px + 64 <= w; px += 64, i += 64) {
-                uint64_t chunk = 0;
-                for (int32_t k = 0; k < 64; k += 2) {
-                    const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + px + k));
-                    __m128i s32 = _mm_cmpeq_epi32(pair, seedPair), o32 = _mm_cmpeq_epi32(pair, otherPair);
-                    s32 = _mm_and_si128(s32, _mm_shuffle_epi32(s32, _MM_SHUFFLE(2, 3, 0, 1)));
-                    o32 = _mm_and_si128(o32, _mm_shuffle_epi32(o32, _MM_SHUFFLE(2, 3, 0, 1)));
-                    const int32_t isSeed = _mm_movemask_pd(_mm_castsi128_pd(s32));
-                    const int32_t isOther = _mm_movemask_pd(_mm_castsi128_pd(o32));
-                    uint64_t bits;
-                    if ((isSeed | isOther) == 3) {
-                        bits = static_cast<uint64_t>(isSeed) | (otherMatch ? static_cast<uint64_t>(isOther) : 0);
-                    } else {
-                        bits = bitOf(row[px + k], px + k, py) | (bitOf(row[px + k + 1], px + k + 1, py) << 1);
-                        otherPair = _mm_set1_epi64x(static_cast<int64_t>(otherValue));
-                    }
-                    chunk |= bits << k;
-                }
-                words[i >> 6] |= chunk;
+            while (px < w) {
+                const int32_t n = static_cast<int32_t>(64 - (i & 63)) < w - px ? static_cast<int32_t>(64 - (i & 63))
+                                                                              : w - px;
+                words[i >> 6] |= test.MatchBits(row + px, n) << (i & 63);
+                px += n;
+                i += n;
             }
         }
-#endif
         for (; px < w; ++px, ++i) {
             word |= bitOf(row[px], px, py) << (i & 63);
             if ((i & 63) == 63) put(i);

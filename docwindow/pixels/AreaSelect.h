@@ -42,6 +42,8 @@ class SimilarColor {
 public:
     SimilarColor(const TQColor64& seed, int32_t tolerance);
     const TQColor64& Seed() const { return seed_; }
+    // Matches of count pixels (64 at most): bit k for pixels[k].
+    uint64_t MatchBits(const TQColor64* pixels, int32_t count) const;
     bool Matches(const TQColor64& p) const
     {
         // The seed's own colour (most of a flooded area) needs no sums.

@@ -6,6 +6,10 @@
 
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Pixel classes, kept in the area plane while the map is built.
@@ -16,46 +20,92 @@ struct Region {
     int32_t Width() const { return right - left + 1; }
 };
 
-// One window offset with its squared length.
-struct Offset {
-    int32_t dx;
+// A run of window offsets along one row: dx .. dx + count - 1 at dy, their
+// weights from `first` on in the list's arrays.
+struct OffsetRun {
     int32_t dy;
-    int32_t d2;
-    ptrdiff_t index;  // dy x width + dx
-    int32_t weight;   // the distance weight times 2a + 1
-    double ring;      // the distance weight: 1, or ((a + 1)^2 - d2) / (2a + 1) beyond a
+    int32_t dx;
+    int32_t count;
+    int32_t first;
 };
 
 class OffsetList {
 public:
-    ~OffsetList() { delete[] items; }
-    // The offsets of [-a, a]^2 with minD2 < d2 < (a + 1)^2 in a plane of
-    // the width.
+    ~OffsetList()
+    {
+        delete[] weights;
+        delete[] rings;
+        delete[] indices;
+        delete[] runs;
+    }
+    // The offsets of [-a, a]^2 with minD2 < d2 < (a + 1)^2, row by row from
+    // the top and each row from the left, in a plane of the width.
     bool Build(int32_t a, int64_t minD2Times4, int32_t width)
     {
         const int32_t limit = (a + 1) * (a + 1);
         const size_t side = 2 * static_cast<size_t>(a) + 1;
-        items = new (std::nothrow) Offset[side * side];
-        if (!items) return false;
+        weights = new (std::nothrow) int32_t[side * side];
+        rings = new (std::nothrow) double[side * side];
+        indices = new (std::nothrow) ptrdiff_t[side * side];
+        runs = new (std::nothrow) OffsetRun[2 * side];  // a row of an annulus holds two at most
+        if (!weights || !rings || !indices || !runs) return false;
         count = 0;
+        runCount = 0;
+        this->a = a;
         for (int32_t dy = -a; dy <= a; ++dy) {
+            bool open = false;
             for (int32_t dx = -a; dx <= a; ++dx) {
                 const int32_t d2 = dx * dx + dy * dy;
-                if (d2 >= limit || 4 * static_cast<int64_t>(d2) <= minD2Times4) continue;
-                Offset& o = items[count++];
-                o.dx = dx;
-                o.dy = dy;
-                o.d2 = d2;
-                o.index = static_cast<ptrdiff_t>(dy) * width + dx;
-                o.weight = d2 > a * a ? limit - d2 : 2 * a + 1;
-                o.ring = d2 <= a * a ? 1.0 : (static_cast<double>(limit) - d2) / (2.0 * a + 1.0);
+                if (d2 >= limit || 4 * static_cast<int64_t>(d2) <= minD2Times4) {
+                    open = false;
+                    continue;
+                }
+                if (!open) runs[runCount++] = OffsetRun{dy, dx, 0, count};
+                open = true;
+                ++runs[runCount - 1].count;
+                weights[count] = d2 > a * a ? limit - d2 : 2 * a + 1;
+                rings[count] = d2 <= a * a ? 1.0 : (static_cast<double>(limit) - d2) / (2.0 * a + 1.0);
+                indices[count] = static_cast<ptrdiff_t>(dy) * width + dx;
+                ++count;
             }
         }
         return true;
     }
-    Offset* items = nullptr;
+    // Per offset: the distance weight times 2a + 1, and the distance weight
+    // (1, or ((a + 1)^2 - d2) / (2a + 1) beyond a), and dy x width + dx.
+    int32_t* weights = nullptr;
+    double* rings = nullptr;
+    ptrdiff_t* indices = nullptr;
+    int32_t a = 0;
+    OffsetRun* runs = nullptr;
     int32_t count = 0;
+    int32_t runCount = 0;
 };
+
+// Calls each(k, at) for the offsets of the window of (x, y) that lie in the
+// region, in the list's order: k the offset's index in the list, at the
+// plane index of the cell.
+template <typename Each>
+inline void ForEachOffset(const OffsetList& list, const Region& r, int32_t width, int32_t x, int32_t y, Each each)
+{
+    const int32_t a = list.a;
+    if (x - a >= r.left && x + a <= r.right && y - a >= r.top && y + a <= r.bottom) {
+        // The whole window inside: no cell to test.
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * width + x;
+        for (int32_t k = 0; k < list.count; ++k) each(k, static_cast<size_t>(at + list.indices[k]));
+        return;
+    }
+    for (int32_t n = 0; n < list.runCount; ++n) {
+        const OffsetRun& run = list.runs[n];
+        const int32_t qy = y + run.dy;
+        if (qy < r.top || qy > r.bottom) continue;
+        int32_t from = run.dx, to = run.dx + run.count - 1;
+        if (x + from < r.left) from = r.left - x;
+        if (x + to > r.right) to = r.right - x;
+        const size_t rowAt = static_cast<size_t>(qy) * width;
+        for (int32_t dx = from; dx <= to; ++dx) each(run.first + dx - run.dx, rowAt + static_cast<size_t>(x + dx));
+    }
+}
 
 double* MapOf(const SelectionDistanceJob& job)
 {
@@ -81,12 +131,33 @@ void Classify(const SelectionDistanceJob& job, const Region& r)
         const uint8_t* row = s + static_cast<size_t>(y) * w;
         const uint8_t* up = y > b.top ? row - w : nullptr;
         const uint8_t* down = y < b.bottom ? row + w : nullptr;
-        for (int32_t x = b.left; x <= b.right; ++x) {
-            if (!row[x]) continue;
-            const bool edge = !up || !down || x == b.left || x == b.right || !row[x - 1] || !row[x + 1] || !up[x] ||
-                              !down[x];
-            cls[x] = edge ? kEdge : kInside;
+        int32_t x = b.left;
+        auto classify = [&](int32_t at) {
+            if (!row[at]) return;
+            const bool edge = !up || !down || at == b.left || at == b.right || !row[at - 1] || !row[at + 1] ||
+                              !up[at] || !down[at];
+            cls[at] = edge ? kEdge : kInside;
+        };
+#if defined(__SSE2__)
+        if (up && down && b.right - b.left >= 2) {
+            // Sixteen pixels a step between the bounds' columns: a selected
+            // byte counts 1, and 1 more when its four neighbours are selected.
+            classify(x++);
+            const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+            for (; x + 16 <= b.right; x += 16) {
+                auto isZero = [&](const uint8_t* p) {
+                    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero);
+                };
+                const __m128i none = isZero(row + x);
+                const __m128i someNone = _mm_or_si128(_mm_or_si128(none, isZero(row + x - 1)),
+                                                      _mm_or_si128(_mm_or_si128(isZero(row + x + 1), isZero(up + x)),
+                                                                   isZero(down + x)));
+                const __m128i c = _mm_add_epi8(_mm_andnot_si128(none, one), _mm_andnot_si128(someNone, one));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(cls + x), c);
+            }
         }
+#endif
+        for (; x <= b.right; ++x) classify(x);
     }
 }
 
@@ -180,6 +251,292 @@ bool ResizeHard(const SelectionDistanceJob& job, const Region& r, bool expand)
         }
     }
     if (reachOf != local) delete[] reachOf;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Hard selections on bit planes: one bit a pixel, 64 pixels a word, so that
+// a radius costs a few word operations per 64 pixels and row. The region's
+// pixel x is bit (x - left) % 64 of word (x - left) / 64 of its row; each
+// row has a zero word past its last.
+
+class BitPlanes {
+public:
+    // Planes of the region's rows in the scratch (not cleared); false when
+    // it is too small.
+    bool Set(void* scratch, size_t bytes, const Region& r, int32_t planes)
+    {
+        left_ = r.left;
+        width_ = r.Width();
+        rows_ = r.bottom - r.top + 1;
+        words_ = (width_ + 63) / 64 + 1;
+        const size_t plane = static_cast<size_t>(words_) * rows_;
+        if (plane * planes * sizeof(uint64_t) > bytes) return false;
+        base_ = static_cast<uint64_t*>(scratch);
+        plane_ = plane;
+        return true;
+    }
+    uint64_t* Row(int32_t plane, int32_t row) const
+    {
+        return base_ + plane * plane_ + static_cast<size_t>(row) * words_;
+    }
+    int32_t Words() const { return words_; }
+    int32_t Rows() const { return rows_; }
+    int32_t Width() const { return width_; }
+    int32_t Left() const { return left_; }
+
+private:
+    uint64_t* base_ = nullptr;
+    size_t plane_ = 0;
+    int32_t left_ = 0, width_ = 0, rows_ = 0, words_ = 0;
+};
+
+// The bits of count bytes (each non-zero byte a 1), 64 at most; soft is set
+// when a byte is neither 0 nor 255. A byte's top bit is its bit when it is
+// 0 or 255, which is so exactly when the byte equals its sign spread over
+// all its bits.
+uint64_t PackBytes(const uint8_t* bytes, int32_t count, bool& soft)
+{
+    uint64_t bits = 0;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i odd = zero;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        odd = _mm_or_si128(odd, _mm_xor_si128(v, _mm_cmplt_epi8(v, zero)));
+        bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(v))) << i;
+    }
+    soft = soft || _mm_movemask_epi8(_mm_cmpeq_epi8(odd, zero)) != 0xFFFF;
+#endif
+    for (; i < count; ++i) {
+        bits |= static_cast<uint64_t>(bytes[i] != 0) << i;
+        soft = soft || static_cast<uint8_t>(bytes[i] + 1) > 1;
+    }
+    return bits;
+}
+
+// Row's bits shifted by s pixels: toward higher x (up) or lower x.
+inline uint64_t ShiftedWord(const uint64_t* row, int32_t words, int32_t k, int32_t s, bool up)
+{
+    const int32_t q = s >> 6, b = s & 63;
+    if (up) {
+        const int32_t j = k - q;
+        const uint64_t hi = j >= 0 && j < words ? row[j] : 0;
+        if (b == 0) return hi;
+        const uint64_t lo = j - 1 >= 0 && j - 1 < words ? row[j - 1] : 0;
+        return (hi << b) | (lo >> (64 - b));
+    }
+    const int32_t j = k + q;
+    const uint64_t lo = j >= 0 && j < words ? row[j] : 0;
+    if (b == 0) return lo;
+    const uint64_t hi = j + 1 < words ? row[j + 1] : 0;
+    return (lo >> b) | (hi << (64 - b));
+}
+
+// Row by row: out = in widened by step pixels each way.
+void WidenBits(const BitPlanes& bits, int32_t in, int32_t out, int32_t step)
+{
+    const int32_t words = bits.Words();
+    for (int32_t y = 0; y < bits.Rows(); ++y) {
+        const uint64_t* row = bits.Row(in, y);
+        uint64_t* widened = bits.Row(out, y);
+        for (int32_t k = 0; k < words; ++k)
+            widened[k] = row[k] | ShiftedWord(row, words, k, step, true) | ShiftedWord(row, words, k, step, false);
+    }
+}
+
+// out = the dilation of plane `from` by the disk of offsets with dx^2 +
+// dy^2 <= limit (|dy| <= reach): the rows dy = +-reach .. 0 take ever wider
+// horizontal dilations of the source (made in the planes spreadA and
+// spreadB in turn), ORed along the columns.
+void DilateBits(const BitPlanes& bits, int32_t from, int32_t spreadA, int32_t spreadB, int32_t out, int32_t reach,
+                int64_t limit)
+{
+    const int32_t words = bits.Words(), rows = bits.Rows();
+    // Half-width of the disk's row dy.
+    auto halfWidth = [limit](int32_t dy) {
+        const int64_t rest = limit - static_cast<int64_t>(dy) * dy;
+        int64_t k = static_cast<int64_t>(sqrt(static_cast<double>(rest)));
+        while (k * k > rest) --k;
+        while ((k + 1) * (k + 1) <= rest) ++k;
+        return static_cast<int32_t>(k);
+    };
+    int32_t spread = from, width = 0;  // the widest dilation made, and its width
+    bool first = true;
+    for (int32_t dy = reach; dy >= 0; --dy) {
+        const int32_t w = halfWidth(dy);
+        // Widen to w: the dilation of width shifted by up to 2 width + 1
+        // each way still covers every pixel between.
+        while (width < w) {
+            const int32_t step = w - width <= 2 * width + 1 ? w - width : 2 * width + 1;
+            const int32_t next = spread == spreadA ? spreadB : spreadA;
+            WidenBits(bits, spread, next, step);
+            spread = next;
+            width += step;
+        }
+        for (int32_t y = 0; y < rows; ++y) {
+            uint64_t* o = bits.Row(out, y);
+            const uint64_t* up = y - dy >= 0 ? bits.Row(spread, y - dy) : nullptr;
+            const uint64_t* down = dy > 0 && y + dy < rows ? bits.Row(spread, y + dy) : nullptr;
+            if (first) {
+                for (int32_t k = 0; k < words; ++k) o[k] = (up ? up[k] : 0) | (down ? down[k] : 0);
+            } else {
+                for (int32_t k = 0; k < words; ++k) o[k] |= (up ? up[k] : 0) | (down ? down[k] : 0);
+            }
+        }
+        first = false;
+    }
+}
+
+// The selection's bits of region row y (plane row y - r.top) within its
+// bounds: whole words from the region's left (the region lies in the
+// plane), the columns outside the bounds masked off; zero outside the
+// bounds' rows. soft is set by a partly selected byte.
+void PackRow(const SelectionDistanceJob& job, const Region& r, int32_t y, uint64_t* row, int32_t words, bool& soft)
+{
+    const VMRect& b = job.bounds;
+    if (y < b.top || y > b.bottom) {
+        memset(row, 0, words * sizeof(uint64_t));
+        return;
+    }
+    const int32_t from = b.left - r.left, to = b.right - r.left;  // bits, inclusive
+    const uint8_t* in = job.selection + static_cast<size_t>(y) * job.width + r.left;
+    for (int32_t k = 0; k < words; ++k) {
+        const int32_t x = 64 * k;
+        if (x > to || x + 63 < from) {
+            row[k] = 0;
+            continue;
+        }
+        const int32_t lo = from > x ? from : x, hi = to < x + 63 ? to : x + 63;
+        row[k] = PackBytes(in + lo, hi - lo + 1, soft) << (lo - x);
+    }
+}
+
+// The bits of a row as bytes 0 or 255 into region row y of the area.
+void UnpackRow(const SelectionDistanceJob& job, const Region& r, int32_t y, const uint64_t* o)
+{
+    const int32_t width = r.Width();
+    uint8_t* out = job.area + static_cast<size_t>(y) * job.width + r.left;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    // Sixteen bits to sixteen bytes: each byte of the bits spread over
+    // eight bytes, each byte keeping its own bit, then 0 or 255.
+    const __m128i which = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+    for (; x + 64 <= width; x += 64) {
+        const uint64_t word = o[x >> 6];
+        if (word == 0 || word == ~uint64_t(0)) {
+            // Inside or outside: most words of a selection.
+            const __m128i fill = word ? _mm_set1_epi8(static_cast<char>(0xFF)) : _mm_setzero_si128();
+            for (int32_t k = 0; k < 64; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + k), fill);
+            continue;
+        }
+        for (int32_t k = 0; k < 64; k += 16) {
+            __m128i v = _mm_cvtsi32_si128(static_cast<int32_t>((word >> k) & 0xFFFF));
+            v = _mm_unpacklo_epi8(v, v);
+            v = _mm_unpacklo_epi16(v, v);
+            v = _mm_unpacklo_epi32(v, v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + k), _mm_cmpeq_epi8(_mm_and_si128(v, which), which));
+        }
+    }
+#endif
+    for (; x < width; ++x) out[x] = (o[x >> 6] >> (x & 63)) & 1 ? 255 : 0;
+}
+
+// Radius 1 in one pass over the rows, three rows of bits at a time: expand
+// takes the 3 x 3 square around each pixel (d^2 < 4), shrink keeps the
+// pixels whose four direct neighbours are selected (no edge pixel at d^2 <=
+// 0). False (with rows of the area written) for a partly selected byte or
+// a scratch too small for the rows.
+bool ResizeHardRadiusOne(const SelectionDistanceJob& job, const Region& r, bool expand)
+{
+    const int32_t words = (r.Width() + 63) / 64 + 1;
+    if (static_cast<size_t>(words) * 7 * sizeof(uint64_t) > job.scratchBytes) return false;
+    uint64_t* buffer = static_cast<uint64_t*>(job.scratch);
+    uint64_t* rows[3] = {buffer, buffer + words, buffer + 2 * words};   // selection rows y - 1, y, y + 1
+    uint64_t* wide[3] = {buffer + 3 * words, buffer + 4 * words, buffer + 5 * words};  // widened by 1 (expand)
+    uint64_t* out = buffer + 6 * words;
+    bool soft = false;
+    auto load = [&](int32_t y, int32_t slot) {
+        if (y < r.top || y > r.bottom) {
+            memset(rows[slot], 0, words * sizeof(uint64_t));
+        } else {
+            PackRow(job, r, y, rows[slot], words, soft);
+        }
+        if (!expand) return;
+        const uint64_t* s = rows[slot];
+        for (int32_t k = 0; k < words; ++k)
+            wide[slot][k] = s[k] | ShiftedWord(s, words, k, 1, true) | ShiftedWord(s, words, k, 1, false);
+    };
+    load(r.top - 1, 0);
+    load(r.top, 1);
+    for (int32_t y = r.top; y <= r.bottom && !soft; ++y) {
+        load(y + 1, 2);
+        if (expand) {
+            for (int32_t k = 0; k < words; ++k) out[k] = wide[0][k] | wide[1][k] | wide[2][k];
+        } else {
+            const uint64_t* s = rows[1];
+            for (int32_t k = 0; k < words; ++k)
+                out[k] = s[k] & ShiftedWord(s, words, k, 1, true) & ShiftedWord(s, words, k, 1, false) & rows[0][k] &
+                         rows[2][k];
+        }
+        UnpackRow(job, r, y, out);
+        // The rows move up one.
+        uint64_t* first = rows[0];
+        rows[0] = rows[1];
+        rows[1] = rows[2];
+        rows[2] = first;
+        first = wide[0];
+        wide[0] = wide[1];
+        wide[1] = wide[2];
+        wide[2] = first;
+    }
+    return !soft;
+}
+
+// A hard selection (bytes 0 and 255 only) through bit planes; false when a
+// byte is partly selected or the scratch cannot hold the planes (the area's
+// region may then hold partial results: every caller's next path writes
+// all of it).
+bool ResizeHardBits(const SelectionDistanceJob& job, const Region& r, bool expand)
+{
+    const int32_t a = job.radius;
+    if (a == 1) return ResizeHardRadiusOne(job, r, expand);
+    enum { kSelected, kEdges, kSpreadA, kSpreadB, kOut, kPlanes };
+    BitPlanes bits;
+    if (!bits.Set(job.scratch, job.scratchBytes, r, kPlanes)) return false;
+    const int32_t words = bits.Words();
+    bool soft = false;
+    for (int32_t y = 0; y < bits.Rows() && !soft; ++y) PackRow(job, r, r.top + y, bits.Row(kSelected, y), words, soft);
+    if (soft) return false;
+    if (expand) {
+        // Every pixel with a selected pixel at d^2 < (a + 1)^2 (the nearest
+        // selected pixel of an unselected one is an edge pixel).
+        DilateBits(bits, kSelected, kSpreadA, kSpreadB, kOut, a, static_cast<int64_t>(a + 1) * (a + 1) - 1);
+    } else {
+        // Edge pixels: selected with an unselected direct neighbour (outside
+        // the bounds counts as unselected); shrink keeps the selected pixels
+        // with no edge pixel at d^2 <= (a - 1)^2.
+        const int32_t rows = bits.Rows();
+        for (int32_t y = 0; y < rows; ++y) {
+            const uint64_t* s = bits.Row(kSelected, y);
+            const uint64_t* up = y > 0 ? bits.Row(kSelected, y - 1) : nullptr;
+            const uint64_t* down = y + 1 < rows ? bits.Row(kSelected, y + 1) : nullptr;
+            uint64_t* e = bits.Row(kEdges, y);
+            for (int32_t k = 0; k < words; ++k) {
+                const uint64_t all = ShiftedWord(s, words, k, 1, true) & ShiftedWord(s, words, k, 1, false) &
+                                     (up ? up[k] : 0) & (down ? down[k] : 0);
+                e[k] = s[k] & ~all;
+            }
+        }
+        DilateBits(bits, kEdges, kSpreadA, kSpreadB, kOut, a - 1, static_cast<int64_t>(a - 1) * (a - 1));
+        for (int32_t y = 0; y < rows; ++y) {
+            const uint64_t* s = bits.Row(kSelected, y);
+            uint64_t* o = bits.Row(kOut, y);
+            for (int32_t k = 0; k < words; ++k) o[k] = s[k] & ~o[k];
+        }
+    }
+    for (int32_t y = 0; y < bits.Rows(); ++y) UnpackRow(job, r, r.top + y, bits.Row(kOut, y));
     return true;
 }
 
@@ -290,8 +647,9 @@ bool PrepareJob(const SelectionDistanceJob& job, Region& r, bool expand)
     return true;
 }
 
-// Running counts of partly selected bytes over the window [x - a, x + a] x
-// [y - a, y + a] within the region, row by row from the top.
+// Running counts of partly selected bytes in each column of the rows [y -
+// a, y + a] within the region, row by row from the top; a pixel's window
+// [x - a, x + a] x [y - a, y + a] holds one when a column of it counts one.
 class SoftWindow {
 public:
     SoftWindow(const SelectionDistanceJob& job, const Region& r, int32_t* columns)
@@ -305,38 +663,36 @@ public:
     {
         if (y + a_ <= r_.bottom) AddRow(y + a_, 1);
         if (y - a_ - 1 >= r_.top) AddRow(y - a_ - 1, -1);
-        // The horizontal sums start over the first window of the row.
-        sum_ = 0;
-        for (int32_t x = r_.left; x <= r_.left + a_ && x <= r_.right; ++x) sum_ += columns_[x - r_.left];
-        at_ = r_.left;
     }
-    // The count of the window at column x (called for each x in order).
-    int32_t At(int32_t x)
+    // Calls each(x) in order for the pixels x of the row whose window holds
+    // a partly selected byte: the union of [i - a, i + a] over the counting
+    // columns i.
+    template <typename Each>
+    void ForEachSoft(Each each) const
     {
-        while (at_ < x) {
-            ++at_;
-            if (at_ + a_ <= r_.right) sum_ += columns_[at_ + a_ - r_.left];
-            if (at_ - a_ - 1 >= r_.left) sum_ -= columns_[at_ - a_ - 1 - r_.left];
+        const int32_t rw = r_.Width();
+        int32_t next = 0;  // the first column not given yet
+        for (int32_t i = 0; i < rw; ++i) {
+            if (columns_[i] == 0) continue;
+            const int32_t lo = i - a_ > next ? i - a_ : next;
+            const int32_t hi = i + a_ < rw - 1 ? i + a_ : rw - 1;
+            for (int32_t x = lo; x <= hi; ++x) each(r_.left + x);
+            next = hi + 1;
         }
-        return sum_;
     }
 
 private:
     void AddRow(int32_t y, int32_t delta)
     {
-        const uint8_t* row = job_.selection + static_cast<size_t>(y) * job_.width;
-        for (int32_t x = r_.left; x <= r_.right; ++x) {
-            const uint8_t v = row[x];
-            if (v != 0 && v != 255) columns_[x - r_.left] += delta;
-        }
+        const uint8_t* row = job_.selection + static_cast<size_t>(y) * job_.width + r_.left;
+        const int32_t rw = r_.Width();
+        for (int32_t x = 0; x < rw; ++x) columns_[x] += static_cast<uint8_t>(row[x] + 1) > 1 ? delta : 0;
     }
 
     const SelectionDistanceJob& job_;
     Region r_;
     int32_t* columns_;
     int32_t a_;
-    int32_t sum_ = 0;
-    int32_t at_ = 0;
 };
 
 } // namespace
@@ -378,7 +734,7 @@ bool ShrinkSelectionArea(const SelectionDistanceJob& job, VMRect& region)
     Region hard;
     region = VMRect();
     if (!PrepareJob(job, hard, false)) return false;
-    if (IsHard(job) && ResizeHard(job, hard, false)) {
+    if (ResizeHardBits(job, hard, false) || (IsHard(job) && ResizeHard(job, hard, false))) {
         region = VMRect(hard.left, hard.top, hard.right + 1, hard.bottom + 1);
         return true;
     }
@@ -398,39 +754,26 @@ bool ShrinkSelectionArea(const SelectionDistanceJob& job, VMRect& region)
         soft.Row(y);
         const double* m = map + static_cast<size_t>(y) * w;
         uint8_t* out = job.area + static_cast<size_t>(y) * w;
-        for (int32_t x = r.left; x <= r.right; ++x) {
+        // Unselected and edge pixels, and pixels within a - 1 of the edge,
+        // find no qualifying cell; the others keep a fully selected one, and
+        // where their window holds no partly selected byte every one.
+        for (int32_t x = r.left; x <= r.right; ++x) out[x] = m[x] > limit ? 255 : 0;
+        if (!listed) continue;
+        soft.ForEachSoft([&](int32_t x) {
             const double u = m[x];
-            // Unselected and edge pixels, and pixels within a - 1 of the
-            // edge, find no qualifying cell.
-            const bool keeps = u > limit;
-            const int32_t softCount = soft.At(x);
-            if (!keeps) {
-                out[x] = 0;
-                continue;
-            }
-            if (softCount == 0 || !listed) {
-                out[x] = 255;
-                continue;
-            }
+            if (!(u > limit)) return;
             const double lo = u - a - 0.5;
             const double hi = lo + 1.5;
             int64_t total = 0, weights = 0;
-            const size_t at = static_cast<size_t>(y) * w + x;
-            const bool inside = x - a >= r.left && x + a <= r.right && y - a >= r.top && y + a <= r.bottom;
-            for (int32_t k = 0; k < annulus.count; ++k) {
-                const Offset& o = annulus.items[k];
-                if (!inside) {
-                    const int32_t qx = x + o.dx, qy = y + o.dy;
-                    if (qx < r.left || qx > r.right || qy < r.top || qy > r.bottom) continue;
-                }
-                const size_t qi = at + o.index;
+            ForEachOffset(annulus, r, w, x, y, [&](int32_t k, size_t qi) {
                 const double v = map[qi];
-                if (v < lo || v >= hi) continue;
-                total += static_cast<int64_t>(job.selection[qi]) * o.weight;
-                weights += o.weight;
-            }
+                if (v < lo || v >= hi) return;
+                const int32_t weight = annulus.weights[k];
+                total += static_cast<int64_t>(job.selection[qi]) * weight;
+                weights += weight;
+            });
             out[x] = weights > 0 ? static_cast<uint8_t>(total / weights) : 0;
-        }
+        });
     }
     return true;
 }
@@ -440,7 +783,7 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
     Region hard;
     region = VMRect();
     if (!PrepareJob(job, hard, true)) return false;
-    if (IsHard(job) && ResizeHard(job, hard, true)) {
+    if (ResizeHardBits(job, hard, true) || (IsHard(job) && ResizeHard(job, hard, true))) {
         region = VMRect(hard.left, hard.top, hard.right + 1, hard.bottom + 1);
         return true;
     }
@@ -456,41 +799,28 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
         soft.Row(y);
         const double* m = map + static_cast<size_t>(y) * w;
         uint8_t* out = job.area + static_cast<size_t>(y) * w;
-        for (int32_t x = r.left; x <= r.right; ++x) {
+        // A selected pixel qualifies itself, an outside one with a map value
+        // its nearest edge pixel: with no partly selected byte near, 255.
+        for (int32_t x = r.left; x <= r.right; ++x) out[x] = m[x] < 1e-6 ? 0 : 255;
+        if (!listed) continue;
+        soft.ForEachSoft([&](int32_t x) {
             const double d = m[x];
-            const int32_t softCount = soft.At(x);
-            if (d < 1e-6) {
-                out[x] = 0;
-                continue;
-            }
-            // A selected pixel qualifies itself, an outside one its nearest
-            // edge pixel: with no partly selected byte near, 255.
-            if (softCount == 0 || !listed) {
-                out[x] = 255;
-                continue;
-            }
+            if (d < 1e-6) return;
             double total = 0.0, weights = 0.0;
             const double top = d + a + 1.0, full = d + a;
-            const size_t at = static_cast<size_t>(y) * w + x;
-            const bool inside = x - a >= r.left && x + a <= r.right && y - a >= r.top && y + a <= r.bottom;
-            for (int32_t k = 0; k < disc.count; ++k) {
-                const Offset& o = disc.items[k];
-                if (!inside) {
-                    const int32_t qx = x + o.dx, qy = y + o.dy;
-                    if (qx < r.left || qx > r.right || qy < r.top || qy > r.bottom) continue;
-                }
-                const size_t qi = at + o.index;
+            ForEachOffset(disc, r, w, x, y, [&](int32_t k, size_t qi) {
                 const double v = map[qi];
-                if (v < a + 1.0 || v >= top) continue;
+                if (v < a + 1.0 || v >= top) return;
                 double f = 1.0;
                 if (v < full) {
                     const double t = (v - a) / d;
                     f = t * t;
                 }
-                const double weight = o.d2 <= a * a ? f : o.ring * f;
+                // The ring weight is 1 within a.
+                const double weight = disc.rings[k] * f;
                 total += job.selection[qi] * weight;
                 weights += weight;
-            }
+            });
             if (weights > 1e-6) {
                 // The quotient of an exactly uniform average may land a hair
                 // below its integer: it is read with that hair allowed.
@@ -499,7 +829,7 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
             } else {
                 out[x] = 0;
             }
-        }
+        });
     }
     return true;
 }

@@ -1,4 +1,5 @@
-// The native build has no dialogs: a settings dialog counts as dropped.
+// The native build has no windows: a settings dialog counts as dropped and
+// an error message shows nothing.
 #include "plugins/adjustpack/AdjustImageProcess.h"
 
 namespace adjustpack {
@@ -7,5 +8,7 @@ DialogOutcome RunSettingsDialogWindow(ImageProcess&)
 {
     return kDialogDropped;
 }
+
+void ShowErrorMessageWindow(const ImageProcess&, const char*) {}
 
 } // namespace adjustpack

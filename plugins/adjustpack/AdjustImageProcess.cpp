@@ -5,6 +5,10 @@
 
 #include <new>
 
+#include "plugins/adjustpack/ChannelImageProcess.h"
+#include "plugins/adjustpack/ReduceColorImageProcess.h"
+#include "plugins/adjustpack/ScalingImageProcess.h"
+
 namespace adjustpack {
 
 namespace {
@@ -38,6 +42,8 @@ void SetRect(int32_t* rect, int32_t left, int32_t top, int32_t right, int32_t bo
 
 SettingsDialogHook dialogHook = nullptr;
 void* dialogHookContext = nullptr;
+ErrorMessageHook messageHook = nullptr;
+void* messageHookContext = nullptr;
 
 } // namespace
 
@@ -76,6 +82,41 @@ bool ImageProcess::IsProcessOf(int32_t operationIndex) const
     return signature == kProcessSignature && operation == operationIndex;
 }
 
+bool ImageProcess::TakeCanvasSize(const int32_t* w, const int32_t* h, const int32_t* readOnly)
+{
+    if (!w || !h || !readOnly || *w < 1 || *h < 1 || *w > kMaxCanvasSide || *h > kMaxCanvasSide) {
+        NoteRefusal();
+        return false;
+    }
+    width = *w;
+    height = *h;
+    return true;
+}
+
+bool ImageProcess::ClipContent(const int32_t* contentRect, PixelRect& content) const
+{
+    content = PixelRect{0, 0, 0, 0};
+    if (!contentRect) return false;
+    content.left = contentRect[0] < 0 ? 0 : contentRect[0];
+    content.top = contentRect[1] < 0 ? 0 : contentRect[1];
+    content.right = contentRect[2] > width ? width : contentRect[2];
+    content.bottom = contentRect[3] > height ? height : contentRect[3];
+    return content.right > content.left && content.bottom > content.top;
+}
+
+void ImageProcess::KeepLayerPixels(const TQColor64* source, TQColor64* destination, const int32_t* contentRect,
+                                   int32_t* outRect) const
+{
+    PixelRect content;
+    if (!ClipContent(contentRect, content)) return;
+    for (int32_t y = content.top; y < content.bottom; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
+        memcpy(destination + row + content.left, source + row + content.left,
+               sizeof(TQColor64) * static_cast<size_t>(content.right - content.left));
+    }
+    SetRect(outRect, content.left, content.top, content.right, content.bottom);
+}
+
 int32_t ImageProcess::RunDialogSkeleton(ImageApplyCallback callback)
 {
     applyCallback = callback;
@@ -97,14 +138,28 @@ int32_t TargetRuleImageProcess::BatchPrepare()
 int32_t TargetRuleImageProcess::Phase(int32_t, int32_t* w, int32_t* h, const TQColor64* image, const uint8_t*,
                                       const int32_t*, int32_t* readOnly)
 {
-    if (!w || !h || !readOnly || *w <= 0 || *h <= 0) {
-        NoteRefusal();
-        return 0;
-    }
-    width = *w;
-    height = *h;
+    if (!TakeCanvasSize(w, h, readOnly)) return 0;
     composite = image;
     return 1;
+}
+
+TargetChoice TargetRuleImageProcess::ChooseTarget(int32_t layer, int32_t subLayer, bool hasContent) const
+{
+    if (target == kTargetComposite) {
+        if (subLayer >= 0) return kTargetRefuse;
+        return layer > 0 ? kTargetDelete : kTargetTakeComposite;
+    }
+    if (!hasContent) return kTargetLeave;
+    if (target == kTargetCurrentLayer) {
+        if (layer != currentLayer) return kTargetLeave;
+        if (subLayer >= 0) {
+            if (currentSubLayer == -1) return kTargetRefuse;
+            if (subLayer != currentSubLayer) return kTargetLeave;
+        } else if (currentSubLayer >= 0) {
+            return kTargetKeepLayer;
+        }
+    }
+    return kTargetWork;
 }
 
 bool TargetRuleImageProcess::Execute(int32_t, int32_t layer, int32_t subLayer, int32_t, TQColor64* destination,
@@ -116,56 +171,32 @@ bool TargetRuleImageProcess::Execute(int32_t, int32_t layer, int32_t subLayer, i
         NoteRefusal();
         return false;
     }
-    // The content rectangle as far as it lies on the canvas: the buffers
-    // are canvas-sized, whatever the host reports.
-    PixelRect content = {0, 0, 0, 0};
-    bool hasContent = false;
-    if (contentRect) {
-        content.left = contentRect[0] < 0 ? 0 : contentRect[0];
-        content.top = contentRect[1] < 0 ? 0 : contentRect[1];
-        content.right = contentRect[2] > width ? width : contentRect[2];
-        content.bottom = contentRect[3] > height ? height : contentRect[3];
-        hasContent = content.right > content.left && content.bottom > content.top;
-    }
-
-    if (target == kTargetComposite) {
+    PixelRect content;
+    const bool hasContent = ClipContent(contentRect, content);
+    switch (ChooseTarget(layer, subLayer, hasContent)) {
+    case kTargetLeave:
+        return true;
+    case kTargetRefuse:
+        NoteRefusal();
+        return false;
+    case kTargetKeepLayer:
+        KeepLayerPixels(source, destination, contentRect, outRect);
+        return true;
+    case kTargetDelete:
+        *action = 1;
+        return true;
+    case kTargetTakeComposite:
         // The result is one visible layer holding the adjusted composite.
-        if (subLayer >= 0 || !composite) {
+        if (!composite) {
             NoteRefusal();
             return false;
-        }
-        if (layer > 0) {
-            *action = 1;
-            return true;
         }
         *visible = 1;
         SetRect(outRect, 0, 0, width, height);
         ProcessPixels(composite, destination, PixelRect{0, 0, width, height});
         return true;
-    }
-
-    if (!hasContent) return true;
-    if (target == kTargetCurrentLayer) {
-        if (layer != currentLayer) return true;
-        if (subLayer >= 0) {
-            if (currentSubLayer == -1) {
-                NoteRefusal();
-                return false;
-            }
-            if (subLayer != currentSubLayer) return true;
-        } else if (currentSubLayer >= 0) {
-            // The target is one of this layer's sub-layers: the layer itself
-            // reports its content so that the host goes on to the sub-layers,
-            // and hands its own pixels back unchanged, so that the destination
-            // the host cleared never erases them.
-            for (int32_t y = content.top; y < content.bottom; ++y) {
-                const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
-                memcpy(destination + row + content.left, source + row + content.left,
-                       sizeof(TQColor64) * static_cast<size_t>(content.right - content.left));
-            }
-            SetRect(outRect, content.left, content.top, content.right, content.bottom);
-            return true;
-        }
+    case kTargetWork:
+        break;
     }
     SetRect(outRect, content.left, content.top, content.right, content.bottom);
     ProcessPixels(source, destination, content);
@@ -279,12 +310,27 @@ ImageProcess* CreateImageProcess(int32_t operation)
     case kOperationGray: return new (std::nothrow) GrayScaleImageProcess();
     case kOperationMono: return new (std::nothrow) MonoImageProcess();
     case kOperationNega: return new (std::nothrow) NegaImageProcess();
-    default:
-        // Incomplete: the channel decomposition and merging, colour
-        // reduction and scaling processes are not built yet; their keys
-        // are named but every run of them is refused.
-        return nullptr;
+    case kOperationChannelDecompose: return new (std::nothrow) ChannelDecomposeImageProcess();
+    case kOperationChannelMerge: return new (std::nothrow) ChannelMergeImageProcess();
+    case kOperationReduceColor: return new (std::nothrow) ReduceColorImageProcess();
+    case kOperationScaling: return new (std::nothrow) ScalingImageProcess();
+    default: return nullptr;
     }
+}
+
+void SetErrorMessageHook(ErrorMessageHook hook, void* context)
+{
+    messageHook = hook;
+    messageHookContext = context;
+}
+
+void ShowErrorMessage(const ImageProcess& process, const char* text)
+{
+    if (messageHook) {
+        messageHook(messageHookContext, process, text);
+        return;
+    }
+    ShowErrorMessageWindow(process, text);
 }
 
 void SetSettingsDialogHook(SettingsDialogHook hook, void* context)

@@ -1,6 +1,8 @@
 // The adjustment plug-in's process objects: adjustpack::ImageProcess, the
-// base of one run (or of one batch set-up) of an adjustment, and the gray
-// scale, two-level and negative processes.
+// base of one run (or of one batch set-up) of an adjustment, the target
+// rule, and the gray scale, two-level and negative processes (the others
+// are in ChannelImageProcess.h, ReduceColorImageProcess.h and
+// ScalingImageProcess.h).
 //
 // The host creates a run object through ImagePluginPrepare2, lets it show
 // its dialog (Dialog, with the host's apply callback), drives it phase by
@@ -52,7 +54,12 @@ enum DialogOutcome : int32_t {
 };
 
 // The most settings a class has.
-const int32_t kMaxSettings = 4;
+const int32_t kMaxSettings = 12;
+
+// The largest canvas side the processes accept (the host's limit too): a
+// canvas size, and every size a process asks for, lies in 1..kMaxCanvasSide
+// before anything is allocated for it.
+const int32_t kMaxCanvasSide = 5120;
 
 class ImageProcess {
 public:
@@ -129,6 +136,18 @@ protected:
     // Called where a Phase or Execute refuses: the running apply, if any,
     // is not counted as applied.
     void NoteRefusal() { refused = true; }
+    // A Phase's canvas: false (refused) unless the size arguments are there
+    // and lie in 1..kMaxCanvasSide; otherwise width and height take them.
+    bool TakeCanvasSize(const int32_t* w, const int32_t* h, const int32_t* readOnly);
+    // The content rectangle as far as it lies on the canvas (the buffers
+    // are canvas-sized, whatever the host reports); false when there is
+    // none or nothing of it is left.
+    bool ClipContent(const int32_t* contentRect, PixelRect& content) const;
+    // For a layer whose sub-layer is the target: the layer reports its
+    // content as written and hands its own pixels back unchanged, so that
+    // the destination the host cleared never erases them.
+    void KeepLayerPixels(const TQColor64* source, TQColor64* destination, const int32_t* contentRect,
+                         int32_t* outRect) const;
     // The Dialog skeleton of the classes with a settings dialog: with a
     // batch set-up object, its settings and one apply (1 or 0); otherwise
     // the settings dialog (1 confirmed, -1 dropped, 0 an apply failed).
@@ -139,11 +158,25 @@ private:
     bool refused = false;
 };
 
-// The common part of the gray scale, two-level, negative (and colour
-// reduction) processes: one phase that keeps the composite, the target
+// What the target rule decides for one layer or sub-layer.
+enum TargetChoice : int32_t {
+    kTargetLeave = 0,      // leave it unchanged (answer true)
+    kTargetRefuse = 1,     // refuse it (answer false)
+    kTargetKeepLayer = 2,  // a layer whose sub-layer is the target: KeepLayerPixels
+    kTargetWork = 3,       // work on its content rectangle
+    kTargetDelete = 4,     // combined image: delete this layer
+    kTargetTakeComposite = 5,  // combined image: the layer that takes the adjusted composite
+};
+
+// The common part of the gray scale, two-level, negative and colour
+// reduction processes: one phase that keeps the composite, the target
 // rule in Execute and AdjustLocate, and the pixel work per class.
 class TargetRuleImageProcess : public ImageProcess {
 public:
+    // The target rule for layer L, sub-layer S (-1 the layer itself) with or
+    // without content.
+    TargetChoice ChooseTarget(int32_t layer, int32_t subLayer, bool hasContent) const;
+
     int32_t BatchPrepare() override;
     bool BatchDispose() override { return true; }
     int32_t Dialog(ImageApplyCallback callback) override { return RunDialogSkeleton(callback); }
@@ -208,9 +241,17 @@ public:
 };
 
 // A new object of the operation's class with its default settings, or null
-// for an operation whose process this library does not build yet or when
-// memory runs out.
+// for an index outside the table or when memory runs out.
 ImageProcess* CreateImageProcess(int32_t operation);
+
+// An error message of a process over its owner window: the framework's
+// message box with the caption "エラー" and an OK button
+// (ShowErrorMessageWindow in AdjustDialogsWin32.cpp; the native build
+// shows nothing). Tests replace it with a hook.
+typedef void (*ErrorMessageHook)(void* context, const ImageProcess& process, const char* text);
+void SetErrorMessageHook(ErrorMessageHook hook, void* context);
+void ShowErrorMessage(const ImageProcess& process, const char* text);
+void ShowErrorMessageWindow(const ImageProcess& process, const char* text);
 
 // The settings dialog of the process's class (AdjustDialogsWin32.cpp):
 // reads the registry, shows the dialog with preview and, confirmed in an

@@ -22,6 +22,11 @@ private:
     bool ownerDisabled = false;
 };
 
+// A message over the host's window (owner may be null): the framework's
+// message box with an OK button, the owner disabled while it is open and
+// enabled again afterwards when it was enabled before.
+void ShowPluginMessageBox(HWND owner, const char* text, const char* caption);
+
 // The module that holds the calling library's code (and its dialog
 // templates): the library in its DLL, the executable where a test links
 // the same code.

@@ -26,9 +26,12 @@ bool ReadPluginSettings(const char* library, const char* operation, const Plugin
             type != REG_DWORD || size != sizeof data) {
             continue;
         }
-        // Stored as unsigned: a "negative" setting is a large value and
-        // falls outside every range.
-        values[i] = CorrectPluginSetting(rules[i], static_cast<int64_t>(static_cast<uint32_t>(data)));
+        // A setting whose range reaches below 0 (a shift) was written as
+        // its two's complement and is read back signed; any other is read
+        // unsigned, so a "negative" one is a large value outside its range.
+        const int64_t value = rules[i].minimum < 0 ? static_cast<int64_t>(static_cast<int32_t>(data))
+                                                   : static_cast<int64_t>(static_cast<uint32_t>(data));
+        values[i] = CorrectPluginSetting(rules[i], value);
     }
     RegCloseKey(key);
     return true;

@@ -4,7 +4,8 @@
 // Every setting is a REG_DWORD of 4 bytes named by its rule. Reading opens
 // the key for reading only (a missing key leaves every value as it is);
 // a missing value, one of another type or size, keeps the value it
-// replaces, and every value read is corrected by its rule. Writing creates
+// replaces, and every value read is corrected by its rule (read as signed
+// when the rule's range reaches below 0, else as unsigned). Writing creates
 // the key when needed and writes every value.
 #pragma once
 

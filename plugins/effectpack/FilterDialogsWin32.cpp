@@ -1,6 +1,9 @@
 // The settings dialogs of the blur (205, BlurFilterDialog), sharpen (206,
-// SharpFilterDialog), noise (208, NoiseFilterDialog) and channel swap (210,
-// ChannelSwapFilterDialog), and the platform's dialog runner.
+// SharpFilterDialog), scroll (207, ScrollFilterDialog), noise (208,
+// NoiseFilterDialog), mosaic (209, MosaicFilterDialog), channel swap (210,
+// ChannelSwapFilterDialog) and palette making (211,
+// PaletteMakeFilterDialog), and the platform's dialog runner. The sliders
+// of scroll and mosaic span the job's ranges, which follow its image.
 //
 // A dialog is a framework dialog window in a frame of the class "tequo2
 // plugin" captioned with the filter's name, over the job's owner window,
@@ -123,6 +126,13 @@ protected:
         return new (std::nothrow) TQWin32DialogItemSlider(IDC_FILTER_STRENGTH, value, 1, maximum,
                                                           IDC_FILTER_STRENGTH_EDIT, IDC_FILTER_STRENGTH_SPIN);
     }
+    // The slider of a setting over the job's range for it.
+    TQWin32DialogItem* SettingSlider(int32_t setting, int32_t trackbarId, int32_t editId, int32_t spinId)
+    {
+        const PluginSettingRule rule = job.GetSettingRule(setting);
+        return new (std::nothrow)
+            TQWin32DialogItemSlider(trackbarId, job.GetSetting(setting), rule.minimum, rule.maximum, editId, spinId);
+    }
 
     FilterProcess& job;
     FilterDialogCommands commands;
@@ -196,6 +206,61 @@ protected:
     }
 };
 
+// Scroll: the two shifts (the slider keeps a value within its range) and
+// the path switch.
+class ScrollFilterDialog : public FilterDialog {
+public:
+    using FilterDialog::FilterDialog;
+    int32_t MakeItems(TQWin32DialogItem** items) override
+    {
+        items[0] = SettingSlider(0, IDC_FILTER_MOVE_X, IDC_FILTER_MOVE_X_EDIT, IDC_FILTER_MOVE_X_SPIN);
+        items[1] = SettingSlider(1, IDC_FILTER_MOVE_Y, IDC_FILTER_MOVE_Y_EDIT, IDC_FILTER_MOVE_Y_SPIN);
+        items[2] = new (std::nothrow) TQWin32DialogItemCheckBox(IDC_FILTER_KEEP_PATH, job.GetSetting(2) != 0);
+        return 3;
+    }
+
+protected:
+    void ReadValues(int32_t* values, bool) override
+    {
+        values[0] = SliderValue(IDC_FILTER_MOVE_X);
+        values[1] = SliderValue(IDC_FILTER_MOVE_Y);
+        values[2] = CheckValue(IDC_FILTER_KEEP_PATH) > 0 ? 1 : 0;
+    }
+};
+
+// Mosaic: the cell's width and height; a new job's 0 x 0 shows as 1 x 1.
+class MosaicFilterDialog : public FilterDialog {
+public:
+    using FilterDialog::FilterDialog;
+    int32_t MakeItems(TQWin32DialogItem** items) override
+    {
+        items[0] = SettingSlider(0, IDC_FILTER_CELL_X, IDC_FILTER_CELL_X_EDIT, IDC_FILTER_CELL_X_SPIN);
+        items[1] = SettingSlider(1, IDC_FILTER_CELL_Y, IDC_FILTER_CELL_Y_EDIT, IDC_FILTER_CELL_Y_SPIN);
+        return 2;
+    }
+
+protected:
+    void ReadValues(int32_t* values, bool) override
+    {
+        values[0] = SliderValue(IDC_FILTER_CELL_X);
+        values[1] = SliderValue(IDC_FILTER_CELL_Y);
+    }
+};
+
+// Palette making: the number of colours, 1..256.
+class PaletteMakeFilterDialog : public FilterDialog {
+public:
+    using FilterDialog::FilterDialog;
+    int32_t MakeItems(TQWin32DialogItem** items) override
+    {
+        items[0] = SettingSlider(0, IDC_FILTER_STRENGTH, IDC_FILTER_STRENGTH_EDIT, IDC_FILTER_STRENGTH_SPIN);
+        return 1;
+    }
+
+protected:
+    void ReadValues(int32_t* values, bool) override { values[0] = SliderValue(IDC_FILTER_STRENGTH); }
+};
+
 // "リセット" sets the four selections back to red, green, blue and alpha
 // (Link stays, nothing runs); the resetting marker is raised meanwhile, so
 // that a reaction to selection changes could tell a reset from the user's
@@ -242,8 +307,11 @@ FilterDialog* MakeDialog(FilterProcess& job)
     switch (job.GetOperationIndex()) {
     case kFilterBlur: return new (std::nothrow) BlurFilterDialog(job);
     case kFilterSharpen: return new (std::nothrow) SharpFilterDialog(job);
+    case kFilterScroll: return new (std::nothrow) ScrollFilterDialog(job);
     case kFilterNoise: return new (std::nothrow) NoiseFilterDialog(job);
+    case kFilterMosaic: return new (std::nothrow) MosaicFilterDialog(job);
     case kFilterChannelSwap: return new (std::nothrow) ChannelSwapFilterDialog(job);
+    case kFilterPaletteMake: return new (std::nothrow) PaletteMakeFilterDialog(job);
     default: return nullptr;
     }
 }

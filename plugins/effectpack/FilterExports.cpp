@@ -83,16 +83,20 @@ extern "C" {
 
 const char* TQ_PLUGIN_CALL PluginGetName(const char* key)
 {
-    const FilterOperation* op = effectpack::FindBuiltOperation(key);
+    const FilterOperation* op = effectpack::FindFilterOperation(key);
     return op ? op->name : nullptr;
 }
 
 PluginHandle TQ_PLUGIN_CALL FilterPluginBatchPrepare(const char* key, PluginWindow owner, int32_t* cancelled)
 {
-    const FilterOperation* op = effectpack::FindBuiltOperation(key);
+    const FilterOperation* op = effectpack::FindFilterOperation(key);
     if (!op) return nullptr;
     FilterProcess* job = MakeJob(*op);
     if (!job) return nullptr;
+    // The batch dialog's ranges follow the largest canvas where they
+    // follow the image.
+    job->imageWidth = op->batchImageSide;
+    job->imageHeight = op->batchImageSide;
     job->owner = owner;
     const int32_t r = job->BatchPrepare();
     if (r > 0) return job;
@@ -103,7 +107,7 @@ PluginHandle TQ_PLUGIN_CALL FilterPluginBatchPrepare(const char* key, PluginWind
 
 PluginBool TQ_PLUGIN_CALL FilterPluginBatchDispose(const char* key, PluginHandle batch)
 {
-    if (!effectpack::FindBuiltOperation(key)) return 0;
+    if (!effectpack::FindFilterOperation(key)) return 0;
     FilterProcess* job = FindJob(batch);
     if (job) {
         job->BatchDispose();
@@ -116,7 +120,7 @@ PluginHandle TQ_PLUGIN_CALL FilterPluginPrepare(const char* key, int32_t width, 
                                                 int32_t settingsLength, const void* settings, PluginWindow owner,
                                                 int32_t*, PluginHandle batch)
 {
-    const FilterOperation* op = effectpack::FindBuiltOperation(key);
+    const FilterOperation* op = effectpack::FindFilterOperation(key);
     if (!op) return nullptr;
     // A batch handle the library did not make is taken for none.
     FilterProcess* batchJob = FindJob(batch);
@@ -135,7 +139,7 @@ PluginHandle TQ_PLUGIN_CALL FilterPluginPrepare(const char* key, int32_t width, 
 int32_t TQ_PLUGIN_CALL FilterPluginDialog(const char* key, PluginHandle handle, FilterApplyCallback apply,
                                           FilterRecordCallback record)
 {
-    if (!effectpack::FindBuiltOperation(key)) return 0;
+    if (!effectpack::FindFilterOperation(key)) return 0;
     FilterProcess* job = FindJob(handle);
     if (!job) return 0;
     // The batch job must still be alive when the per-document job runs.
@@ -148,7 +152,7 @@ PluginBool TQ_PLUGIN_CALL FilterPluginExecute(const char* key, PluginHandle hand
                                               const int32_t* sourceBounds, const TQColor64* canvas,
                                               int32_t* asNewLayer, int32_t* targetIndex)
 {
-    if (!effectpack::FindBuiltOperation(key)) return 0;
+    if (!effectpack::FindFilterOperation(key)) return 0;
     FilterProcess* job = FindJob(handle);
     if (!job) return 0;
     return job->Execute(destination, resultRect, source, sourceBounds, canvas, asNewLayer, targetIndex) ? 1 : 0;
@@ -156,7 +160,7 @@ PluginBool TQ_PLUGIN_CALL FilterPluginExecute(const char* key, PluginHandle hand
 
 PluginBool TQ_PLUGIN_CALL FilterPluginAdjustLocate(const char* key, PluginHandle handle, double* x, double* y)
 {
-    if (!effectpack::FindBuiltOperation(key)) return 0;
+    if (!effectpack::FindFilterOperation(key)) return 0;
     FilterProcess* job = FindJob(handle);
     if (!job || !x || !y) return 0;
     return job->AdjustLocate(x, y) ? 1 : 0;
@@ -164,7 +168,7 @@ PluginBool TQ_PLUGIN_CALL FilterPluginAdjustLocate(const char* key, PluginHandle
 
 PluginBool TQ_PLUGIN_CALL FilterPluginDispose(const char* key, PluginHandle handle)
 {
-    if (!effectpack::FindBuiltOperation(key)) return 0;
+    if (!effectpack::FindFilterOperation(key)) return 0;
     FilterProcess* job = FindJob(handle);
     if (!job) return 0;
     const bool result = job->Dispose();

@@ -1,4 +1,5 @@
-// The pixel work of blur, sharpen, noise and channel swap (FilterKernels.h).
+// The pixel work of blur, sharpen, noise, channel swap, scroll and mosaic
+// (FilterKernels.h).
 //
 // Blur and sharpen sum each tap's alpha A and its colour times alpha C x A
 // (times an integer weight for the sharpen) as integers: exact in any
@@ -156,119 +157,59 @@ int32_t MapBoundaryCoordinate(int32_t c, int32_t n, int32_t boundary)
 
 namespace kernels {
 
-// The blur's pixel from its window sums: colour = sum / alpha sum,
-// alpha = alpha sum / taps, each truncated; nothing when the alpha sum is
-// 0. The colour's division is one reciprocal times each sum: the product
-// is within 2^-51 of the quotient (at most 3e-11 off for a quotient up to
-// 65535), which a whole quotient may undershoot; kMeanBias (1e-9) lifts it
-// back and is too small to reach the next whole number from a quotient
-// that is not whole (those lie at least 1 / alpha sum > 9e-9 below it, the
-// alpha sum staying below 41^2 x 65536). The alpha's constant divisor
-// likewise, with half a step (0.5 / taps) as its bias.
-MeanState MakeMeanState(int32_t taps)
-{
-    MeanState m;
-    m.inverseTaps = 1.0 / static_cast<double>(taps);
-    m.tapsBias = 0.5 / static_cast<double>(taps);
-    m.lastAlpha = 0.0;
-    m.inverse = 0.0;
-    return m;
-}
-
 namespace {
 
-inline Pair LoadPair(const double* p)
+void SlideColumnsPortable(const TQColor64* enter, const TQColor64* leave, const BlurColumns& columns,
+                          ColumnSum* sums, void*)
 {
-    Pair v;
-    memcpy(&v, p, sizeof v);
-    return v;
+    SlideMappedColumns(enter, leave, columns.tapColumn, 0, columns.count, sums);
 }
 
-inline void StorePair(double* p, Pair v)
+inline uint16_t Truncate(double v)
 {
-    memcpy(p, &v, sizeof v);
+    return static_cast<uint16_t>(static_cast<int32_t>(v));
 }
 
-inline void StoreMean2(TQColor64& out, Pair rgSum, Pair baSum, MeanState& mean)
+void StoreRowPortable(const ColumnSum* sums, int32_t span, int32_t width, TQColor64* out, double inverseTaps)
 {
-    const double a = baSum[1];
-    if (!(a > 0.0)) return;
-    if (a != mean.lastAlpha) {
-        mean.lastAlpha = a;
-        mean.inverse = 1.0 / a;
+    ColumnSum h = {0, 0, 0, 0};
+    for (int32_t p = 0; p + 1 < span; ++p) {
+        h.r += sums[p].r;
+        h.g += sums[p].g;
+        h.b += sums[p].b;
+        h.a += sums[p].a;
     }
-    const Pair rg = rgSum * Pair{mean.inverse, mean.inverse} + Pair{kMeanBias, kMeanBias};
-    const Pair ba = baSum * Pair{mean.inverse, mean.inverseTaps} + Pair{kMeanBias, mean.tapsBias};
-#if defined(__SSE2__)
-    // Truncated to int32, then packed to 16 bits: the signed pack holds
-    // 0..65535 shifted down by 32768, and the shift is undone on the
-    // 16-bit lanes.
-    const __m128i lo = _mm_cvttpd_epi32(reinterpret_cast<__m128d>(rg));
-    const __m128i hi = _mm_cvttpd_epi32(reinterpret_cast<__m128d>(ba));
-    const __m128i v = _mm_sub_epi32(_mm_unpacklo_epi64(lo, hi), _mm_set1_epi32(32768));
-    const __m128i packed = _mm_xor_si128(_mm_packs_epi32(v, v), _mm_set1_epi16(static_cast<int16_t>(0x8000)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&out), packed);
-#else
-    out.r = static_cast<uint16_t>(static_cast<int32_t>(rg[0]));
-    out.g = static_cast<uint16_t>(static_cast<int32_t>(rg[1]));
-    out.b = static_cast<uint16_t>(static_cast<int32_t>(ba[0]));
-    out.a = static_cast<uint16_t>(static_cast<int32_t>(ba[1]));
-#endif
-}
-
-void LoadTaps2(BlurSum* taps, const TQColor64* line, const int32_t* tapColumn, int32_t count)
-{
-    for (int32_t p = 0; p < count; ++p) {
-        const int32_t col = tapColumn[p];
-        Sums s = {{0.0, 0.0}, {0.0, 0.0}};
-        if (col >= 0) Premultiply(line[col], s);
-        StorePair(&taps[p].r, s.rg);
-        StorePair(&taps[p].b, s.ba);
-    }
-}
-
-void SlideRow2(const BlurSum* taps, int32_t span, int32_t width, BlurSum* slot, bool oldInWindow, BlurSum* window,
-               TQColor64* out, MeanState& mean)
-{
-    Pair rg = {0.0, 0.0}, ba = {0.0, 0.0};
-    if (taps) {
-        for (int32_t p = 0; p < span; ++p) {
-            rg += LoadPair(&taps[p].r);
-            ba += LoadPair(&taps[p].b);
-        }
-    }
-    MeanState m = mean;
     for (int32_t x = 0; x < width; ++x) {
-        if (taps && x > 0) {
-            rg += LoadPair(&taps[x + span - 1].r) - LoadPair(&taps[x - 1].r);
-            ba += LoadPair(&taps[x + span - 1].b) - LoadPair(&taps[x - 1].b);
+        const ColumnSum& in = sums[x + span - 1];
+        h.r += in.r;
+        h.g += in.g;
+        h.b += in.b;
+        h.a += in.a;
+        if (h.a > 0) {
+            const double inverse = MeanReciprocal(static_cast<double>(h.a));
+            TQColor64& o = out[x];
+            o.r = Truncate(static_cast<double>(h.r) * inverse);
+            o.g = Truncate(static_cast<double>(h.g) * inverse);
+            o.b = Truncate(static_cast<double>(h.b) * inverse);
+            o.a = Truncate(static_cast<double>(h.a) * inverseTaps);
         }
-        Pair wrg = LoadPair(&window[x].r), wba = LoadPair(&window[x].b);
-        if (oldInWindow) {
-            wrg += rg - LoadPair(&slot[x].r);
-            wba += ba - LoadPair(&slot[x].b);
-        } else {
-            wrg += rg;
-            wba += ba;
-        }
-        StorePair(&window[x].r, wrg);
-        StorePair(&window[x].b, wba);
-        StorePair(&slot[x].r, rg);
-        StorePair(&slot[x].b, ba);
-        if (out) StoreMean2(out[x], wrg, wba, m);
+        const ColumnSum& gone = sums[x];
+        h.r -= gone.r;
+        h.g -= gone.g;
+        h.b -= gone.b;
+        h.a -= gone.a;
     }
-    mean = m;
 }
 
-const BlurRowLoops kRowLoops2 = {&LoadTaps2, &SlideRow2};
+const BlurRowLoops kRowLoopsPortable = {0, &SlideColumnsPortable, &StoreRowPortable};
 
 int32_t forcedLanes = 0;
 
 } // namespace
 
-const BlurRowLoops& GetBlurRowLoops2()
+const BlurRowLoops& GetBlurRowLoopsPortable()
 {
-    return kRowLoops2;
+    return kRowLoopsPortable;
 }
 
 } // namespace kernels
@@ -314,13 +255,14 @@ void SetFilterKernelThreads(int32_t threads)
 bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t height, const FilterRect& sourceRect,
              const FilterRect& outputRect, int32_t radius, int32_t boundary, TQHeap* heap)
 {
-    using kernels::BlurSum;
+    using kernels::ColumnSum;
     const FilterRect& s = sourceRect;
     const FilterRect& o = outputRect;
+    if (radius > kMaxBlurRadius) return false;
     if (!output || !source || width <= 0 || height <= 0 || radius < 0 || s.IsEmpty() || o.IsEmpty()) return true;
     if (!heap) heap = LibraryHeap();
     const kernels::BlurRowLoops* loops = kernels::forcedLanes == 2 ? nullptr : kernels::GetBlurRowLoops4();
-    if (!loops) loops = &kernels::GetBlurRowLoops2();
+    if (!loops) loops = &kernels::GetBlurRowLoopsPortable();
 
     const int32_t ow = o.Width();
     const int32_t span = 2 * radius + 1;
@@ -328,52 +270,65 @@ bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t 
     const int32_t bands = CountBands(o.Height(), ow);
 
     // The source column of each tap position of a row (from o.left - r
-    // on), or -1 for a tap that is skipped, shared by the bands; for each
-    // band the premultiplied taps of the row entering the window, a ring of
-    // the row sums of the window's 2r + 1 tap rows (slot (t - top + r) mod
-    // span for tap row t of a band starting at row top) and the window
-    // sums of the columns. All sums are whole numbers below 2^43, exact in
-    // doubles in any order. Everything is had before any pixel is written.
+    // on), or -1 for a tap that is skipped, shared by the bands; the
+    // positions whose columns lie inside the image and the source
+    // rectangle need no mapping and take consecutive columns (the core).
+    kernels::BlurColumns columns;
+    const int32_t firstColumn = o.left - radius;
+    const int32_t coreLeft = s.left > firstColumn ? s.left : firstColumn;
+    const int32_t coreRight = s.right < firstColumn + paddedWidth ? s.right : firstColumn + paddedWidth;
+    columns.count = paddedWidth;
+    columns.coreBegin = coreLeft - firstColumn;
+    columns.coreEnd = coreRight > coreLeft ? coreRight - firstColumn : columns.coreBegin;
+    columns.coreColumn = coreLeft;
+    // Each band has the column sums of its window and, when the loops keep
+    // them, the core products of its 2r + 1 tap rows (a slot per row, in
+    // chunks of four columns). Everything is had before any pixel is
+    // written.
+    const int64_t sumBytes = static_cast<int64_t>(paddedWidth) * sizeof(ColumnSum);
+    const int64_t slotBytes =
+        static_cast<int64_t>((columns.coreEnd - columns.coreBegin + 3) / 4) * 4 * loops->keptBytesPerColumn;
     HeapBlocks blocks(heap);
     int32_t* tapColumn = static_cast<int32_t*>(blocks.Alloc(paddedWidth, sizeof(int32_t)));
     if (!tapColumn) return false;
-    const int64_t bandSums = paddedWidth + (static_cast<int64_t>(span) + 1) * ow;
-    BlurSum* scratch[kMaxFilterKernelThreads];
+    uint8_t* scratch[kMaxFilterKernelThreads];
     for (int32_t k = 0; k < bands; ++k) {
-        scratch[k] = static_cast<BlurSum*>(blocks.Alloc(bandSums, sizeof(BlurSum)));
+        scratch[k] = static_cast<uint8_t*>(blocks.Alloc(sumBytes + span * slotBytes, 1));
         if (!scratch[k]) return false;
     }
     for (int32_t p = 0; p < paddedWidth; ++p) {
-        const int32_t m = MapBoundaryCoordinate(o.left - radius + p, width, boundary);
+        const int32_t m = MapBoundaryCoordinate(firstColumn + p, width, boundary);
         tapColumn[p] = (m >= s.left && m < s.right) ? m : -1;
     }
+    columns.tapColumn = tapColumn;
+    const double inverseTaps = kernels::MeanReciprocal(static_cast<double>(span) * span);
 
+    // A band slides its window down the rows: for each output row the tap
+    // row r below it enters the column sums and the one r + 1 above leaves
+    // them (its slot of kept products then takes the entering row's); then
+    // each pixel sums 2r + 1 columns. Only rows of the source rectangle
+    // (after mapping) have taps.
     auto band = [&](int32_t k) {
-        BlurSum* taps = scratch[k];
-        BlurSum* window = taps + paddedWidth;
-        BlurSum* ring = window + ow;
+        ColumnSum* sums = reinterpret_cast<ColumnSum*>(scratch[k]);
+        uint8_t* kept = scratch[k] + sumBytes;
         const int32_t top = BandRow(o.top, o.bottom, k, bands);
         const int32_t bottom = BandRow(o.top, o.bottom, k + 1, bands);
-        // The taps of tap row t: those of the source row it maps to, when
-        // that lies in the source rectangle; null for a row without taps.
-        auto loadTaps = [&](int32_t t) -> const BlurSum* {
+        auto tapRow = [&](int32_t t) -> const TQColor64* {
             const int32_t m = MapBoundaryCoordinate(t, height, boundary);
             if (m < s.top || m >= s.bottom) return nullptr;
-            loops->loadTaps(taps, source + static_cast<size_t>(m) * width, tapColumn, paddedWidth);
-            return taps;
+            return source + static_cast<size_t>(m) * width;
         };
-        kernels::MeanState mean = kernels::MakeMeanState(span * span);
-        // The window of the band's first row less its last tap row.
-        for (int32_t i = 0; i + 1 < span; ++i) {
-            loops->slideRow(loadTaps(top - radius + i), span, ow, ring + static_cast<size_t>(i) * ow, false, window,
-                            nullptr, mean);
+        // Tap row t keeps its products in slot (t - top + r) mod (2r + 1),
+        // which the row 2r + 1 below takes over when it enters.
+        auto slot = [&](int32_t t) { return kept + static_cast<size_t>((t - top + radius) % span) * slotBytes; };
+        for (int32_t t = top - radius; t < top + radius; ++t) {
+            if (const TQColor64* row = tapRow(t)) loops->slideColumns(row, nullptr, columns, sums, slot(t));
         }
         for (int32_t y = top; y < bottom; ++y) {
-            // Tap row y + r enters; y - r - 1 (none for the first row)
-            // leaves from the same slot.
-            const int32_t i = (y - top + 2 * radius) % span;
-            loops->slideRow(loadTaps(y + radius), span, ow, ring + static_cast<size_t>(i) * ow, y > top, window,
-                            output + static_cast<size_t>(y) * width + o.left, mean);
+            const TQColor64* enter = tapRow(y + radius);
+            const TQColor64* leave = y > top ? tapRow(y - radius - 1) : nullptr;
+            if (enter || leave) loops->slideColumns(enter, leave, columns, sums, slot(y + radius));
+            loops->storeRow(sums, span, ow, output + static_cast<size_t>(y) * width + o.left, inverseTaps);
         }
     };
     RunInParts(bands, bands, [&](int32_t begin, int32_t end) {
@@ -562,6 +517,152 @@ void SwapChannels(TQColor64* output, const TQColor64* source, int32_t width, con
             }
         }
     }
+}
+
+int32_t ReduceScrollShift(int64_t shift, int32_t side)
+{
+    if (side < 1) return 0;
+    return static_cast<int32_t>(shift % side);
+}
+
+namespace {
+
+// One axis of ScrollFilterRect: [low, high) moved by d within 0..side.
+void ScrollSpan(int32_t low, int32_t high, int32_t d, int32_t side, int32_t* outLow, int32_t* outHigh)
+{
+    int32_t a = low + d, b = high + d;
+    if (d > 0 && a >= side) {
+        a -= side;
+        b -= side;
+    } else if (d > 0 && b >= side) {
+        a = 0;
+        b = side;
+    } else if (d < 0 && b < 0) {
+        a += side;
+        b += side;
+    } else if (d < 0 && a < 0) {
+        a = 0;
+        b = side;
+    }
+    *outLow = a;
+    *outHigh = b;
+}
+
+// The source coordinate of output coordinate c under a reduced shift d.
+inline int32_t ScrollSource(int32_t c, int32_t d, int32_t side)
+{
+    int32_t s = c - d;
+    if (d > 0 && s < 0) s += side;
+    if (d < 0 && s >= side) s -= side;
+    return s;
+}
+
+} // namespace
+
+FilterRect ScrollFilterRect(const FilterRect& rect, int32_t dx, int32_t dy, int32_t width, int32_t height)
+{
+    FilterRect r;
+    ScrollSpan(rect.left, rect.right, dx, width, &r.left, &r.right);
+    ScrollSpan(rect.top, rect.bottom, dy, height, &r.top, &r.bottom);
+    return r;
+}
+
+void ScrollPixels(TQColor64* output, const TQColor64* source, int32_t width, int32_t height,
+                  const FilterRect& sourceRect, const FilterRect& outputRect, int32_t dx, int32_t dy)
+{
+    const FilterRect& s = sourceRect;
+    const FilterRect& o = outputRect;
+    if (!output || !source || s.IsEmpty() || o.IsEmpty()) return;
+    // Along a row the source column is x - dx, wrapped once: the output
+    // columns split at the wrap into two runs of consecutive source
+    // columns, each copied where it meets the source rectangle.
+    int32_t split = o.left;
+    if (dx > 0) split = dx;
+    if (dx < 0) split = width + dx;
+    struct Run {
+        int32_t begin, end, offset;  // output columns [begin, end) read column x + offset
+    } runs[2] = {
+        {o.left, split < o.right ? split : o.right, dx > 0 ? width - dx : -dx},
+        {split > o.left ? split : o.left, o.right, dx < 0 ? -dx - width : -dx},
+    };
+    for (int32_t y = o.top; y < o.bottom; ++y) {
+        const int32_t sy = ScrollSource(y, dy, height);
+        if (sy < s.top || sy >= s.bottom) continue;
+        TQColor64* out = output + static_cast<size_t>(y) * width;
+        const TQColor64* in = source + static_cast<size_t>(sy) * width;
+        for (const Run& run : runs) {
+            // Source columns x + offset within [s.left, s.right).
+            const int32_t begin = run.begin > s.left - run.offset ? run.begin : s.left - run.offset;
+            const int32_t end = run.end < s.right - run.offset ? run.end : s.right - run.offset;
+            if (end > begin) memcpy(out + begin, in + begin + run.offset, static_cast<size_t>(end - begin) * sizeof(TQColor64));
+        }
+    }
+}
+
+namespace {
+
+// The sums of one mosaic cell: colour times alpha and alpha, exact.
+struct CellSum {
+    uint64_t r, g, b, a;
+};
+
+// The end of the grid cell that holds c (cells of `size` from 0 on),
+// limited to `limit`.
+inline int32_t CellEnd(int32_t c, int32_t size, int32_t limit)
+{
+    const int64_t end = (static_cast<int64_t>(c) / size + 1) * size;
+    return end < limit ? static_cast<int32_t>(end) : limit;
+}
+
+} // namespace
+
+bool MosaicCells(TQColor64* output, const TQColor64* source, int32_t width, const FilterRect& rect, int32_t cellWidth,
+                 int32_t cellHeight, TQHeap* heap)
+{
+    if (cellWidth < 1 || cellHeight < 1) return false;
+    if (!output || !source || rect.IsEmpty()) return true;
+    // The cells across the rectangle: the first ends at the next multiple
+    // of the cell width after its left, each further one is a cell wide.
+    int32_t cells = 0;
+    for (int32_t x = rect.left; x < rect.right; x = CellEnd(x, cellWidth, rect.right)) ++cells;
+    HeapBlocks blocks(heap ? heap : LibraryHeap());
+    CellSum* sums = static_cast<CellSum*>(blocks.Alloc(cells, sizeof(CellSum)));
+    int32_t* ends = static_cast<int32_t*>(blocks.Alloc(cells, sizeof(int32_t)));
+    if (!sums || !ends) return false;
+    for (int32_t x = rect.left, j = 0; x < rect.right; x = ends[j++]) ends[j] = CellEnd(x, cellWidth, rect.right);
+
+    for (int32_t top = rect.top; top < rect.bottom;) {
+        const int32_t bottom = CellEnd(top, cellHeight, rect.bottom);
+        memset(sums, 0, static_cast<size_t>(cells) * sizeof(CellSum));
+        for (int32_t y = top; y < bottom; ++y) {
+            const TQColor64* row = source + static_cast<size_t>(y) * width;
+            for (int32_t j = 0, x = rect.left; j < cells; ++j) {
+                CellSum& sum = sums[j];
+                for (; x < ends[j]; ++x) {
+                    const TQColor64& p = row[x];
+                    const uint64_t a = p.a;
+                    sum.r += p.r * a;
+                    sum.g += p.g * a;
+                    sum.b += p.b * a;
+                    sum.a += a;
+                }
+            }
+        }
+        const uint64_t rows = static_cast<uint64_t>(bottom - top);
+        for (int32_t j = 0, x = rect.left; j < cells; x = ends[j++]) {
+            const CellSum& sum = sums[j];
+            if (sum.a == 0) continue;
+            const uint64_t area = rows * static_cast<uint64_t>(ends[j] - x);
+            const TQColor64 cell = {static_cast<uint16_t>(sum.r / sum.a), static_cast<uint16_t>(sum.g / sum.a),
+                                    static_cast<uint16_t>(sum.b / sum.a), static_cast<uint16_t>(sum.a / area)};
+            for (int32_t y = top; y < bottom; ++y) {
+                TQColor64* out = output + static_cast<size_t>(y) * width;
+                for (int32_t k = x; k < ends[j]; ++k) out[k] = cell;
+            }
+        }
+        top = bottom;
+    }
+    return true;
 }
 
 } // namespace effectpack

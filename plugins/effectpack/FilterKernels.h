@@ -1,5 +1,6 @@
-// The pixel work of the filter library's blur, sharpen, noise and channel
-// swap, on TQColor64 layer buffers (raster/pixels/TQColor64.h).
+// The pixel work of the filter library's blur, sharpen, noise, channel
+// swap, scroll and mosaic, on TQColor64 layer buffers
+// (raster/pixels/TQColor64.h).
 //
 // Buffers are width x height pixels, rows top to bottom without padding.
 // Rectangles are pixels with right and bottom exclusive; every kernel takes
@@ -58,23 +59,29 @@ enum : int32_t {
 // tap is skipped. Coordinates inside 0..n - 1 stay as they are.
 int32_t MapBoundaryCoordinate(int32_t c, int32_t n, int32_t boundary);
 
-// The box blur of radius r over outputRect, which must hold sourceRect:
-// each output pixel takes the (2r + 1) x (2r + 1) taps around it, equal
-// weights; a tap row or column outside the image is mapped by `boundary`,
-// and a tap whose mapped row or column lies outside sourceRect is skipped.
-// Colour = the taps' alpha-weighted colour mean, alpha = their alpha sum /
-// (2r + 1)^2, each truncated once; pixels whose taps hold no alpha are not
-// written. The sums slide along the rows and down the columns (the cost
-// does not grow with r). The working rows come from heap (null: an
-// unlimited heap of the library); false, the output untouched, when they
-// cannot be had.
+// The largest radius the box blur takes (its sums stay exact and its
+// quotients' floors exact below it; the filter's own radius is 1..20).
+const int32_t kMaxBlurRadius = 127;
+
+// The box blur of radius r (0 .. kMaxBlurRadius) over outputRect, which
+// must hold sourceRect: each output pixel takes the (2r + 1) x (2r + 1)
+// taps around it, equal weights; a tap row or column outside the image is
+// mapped by `boundary`, and a tap whose mapped row or column lies outside
+// sourceRect is skipped. Colour = the taps' alpha-weighted colour mean,
+// alpha = their alpha sum / (2r + 1)^2, each the exact floor; pixels whose
+// taps hold no alpha are not written. The window slides down the rows
+// with column sums of whole numbers (each source row enters once and
+// leaves once) and along them (the cost does not grow with r); the
+// working rows come from heap (null: an unlimited heap of the library).
+// False, the output untouched, when they cannot be had or the radius is
+// above kMaxBlurRadius.
 bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t height, const FilterRect& sourceRect,
              const FilterRect& outputRect, int32_t radius, int32_t boundary, TQHeap* heap);
 
 // Which loops the blur runs: 0 the widest the processor has, 2 the
-// two-lane (SSE2) loops, 4 the four-lane (AVX2) ones; false (nothing
-// changed) for a width the processor does not run. The same pixels
-// either way; for tests and benchmarks.
+// portable loops (plain integers, what runs where AVX2 is missing), 4 the
+// four-lane (AVX2) ones; false (nothing changed) for a width the processor
+// does not run. The same pixels either way; for tests and benchmarks.
 bool SetFilterKernelLanes(int32_t lanes);
 
 // The blur and the sharpen spread a large layer's rows over up to 8
@@ -145,5 +152,41 @@ enum : int32_t {
 // selector outside 0..5 leaves that output channel as it is.
 void SwapChannels(TQColor64* output, const TQColor64* source, int32_t width, const FilterRect& rect,
                   const int32_t selectors[4]);
+
+// ---- scroll ----------------------------------------------------------------
+
+// A scroll shift reduced to an image side: the remainder of shift / side,
+// with the shift's sign, so that |result| < side (a shift of the side or a
+// multiple of it moves nothing); 0 for a side below 1. The picture is the
+// same as the whole shift's on the torus.
+int32_t ReduceScrollShift(int64_t shift, int32_t side);
+
+// Where the scroll writes a rectangle of the image moved by (dx, dy), each
+// already reduced (|dx| < width, |dy| < height): on each axis the moved
+// rectangle when it stays inside; moved back by the side when it lies
+// wholly beyond the far edge (a positive shift) or the near one (a
+// negative shift); the whole side when it crosses the edge. Always inside
+// the image.
+FilterRect ScrollFilterRect(const FilterRect& rect, int32_t dx, int32_t dy, int32_t width, int32_t height);
+
+// The scroll: every output pixel of outputRect (ScrollFilterRect) whose
+// source pixel, (x - dx, y - dy) wrapped around the image, lies in
+// sourceRect becomes a copy of it; the others are not written. dx and dy
+// reduced as above.
+void ScrollPixels(TQColor64* output, const TQColor64* source, int32_t width, int32_t height,
+                  const FilterRect& sourceRect, const FilterRect& outputRect, int32_t dx, int32_t dy);
+
+// ---- mosaic ----------------------------------------------------------------
+
+// The mosaic over the rectangle: cells of cellWidth x cellHeight on a grid
+// that starts at the image's top-left corner, cut to the rectangle (a cell
+// larger than the rectangle covers all of it). Every pixel of a cell
+// becomes the cell's alpha-weighted mean colour, with the mean alpha of
+// all its pixels (transparent ones count as 0), each the exact floor; a
+// cell whose pixels hold no alpha is not written. False, nothing written,
+// for a cell side below 1 or when the cells' sums cannot be had (heap
+// null: the library's).
+bool MosaicCells(TQColor64* output, const TQColor64* source, int32_t width, const FilterRect& rect, int32_t cellWidth,
+                 int32_t cellHeight, TQHeap* heap);
 
 } // namespace effectpack

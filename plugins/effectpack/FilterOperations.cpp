@@ -5,6 +5,8 @@
 
 #include "plugins/effectpack/BlurFilterProcess.h"
 #include "plugins/effectpack/NoiseFilterProcess.h"
+#include "plugins/effectpack/PaletteMakeFilterProcess.h"
+#include "plugins/effectpack/ScrollFilterProcess.h"
 
 namespace effectpack {
 
@@ -39,18 +41,38 @@ const FilterSettingInfo kChannelSwapSettings[] = {
     {{"Link", 0, 1, 1}, 1, false, false},
 };
 
-// Incomplete: scroll, mosaic and palette making have no job class here
-// yet (they come with their own filters); until then every export answers
-// their keys as it answers an unknown key.
+// The shifts and cells are bounded by the image: these rules are the
+// widest (a batch set-up's image of the largest canvas); the jobs narrow
+// them to their own image (ScrollFilterProcess.h).
+const FilterSettingInfo kScrollSettings[] = {
+    {{"MoveX", 1 - kLargestCanvasSide, kLargestCanvasSide - 1, 0}, 0, true, true},
+    {{"MoveY", 1 - kLargestCanvasSide, kLargestCanvasSide - 1, 0}, 0, true, true},
+    {{"KeepPath", 0, 1, 0}, 0, true, true},
+};
+
+// A new mosaic job holds 0 x 0, outside the range: its dialog starts at
+// 1 x 1, and a job given no cells at all refuses to run.
+const FilterSettingInfo kMosaicSettings[] = {
+    {{"ParamX", 1, kLargestCanvasSide, 1}, 0, true, true},
+    {{"ParamY", 1, kLargestCanvasSide, 1}, 0, true, true},
+};
+
+const FilterSettingInfo kPaletteMakeSettings[] = {
+    {{"PaletteSize", 1, 256, 16}, 16, true, true},
+};
+
 const FilterOperation kOperations[kFilterOperationCount] = {
-    {"blur", "ぼかし", TQ_WTEXT("ぼかし"), 205, 2, kBlurSettings, false, &CreateBlurFilterProcess},
-    {"sharp", "シャープ", TQ_WTEXT("シャープ"), 206, 1, kSharpSettings, false, &CreateSharpFilterProcess},
-    {"noise", "ノイズ", TQ_WTEXT("ノイズ"), 208, 2, kNoiseSettings, true, &CreateNoiseFilterProcess},
-    {"scroll", "スクロール", TQ_WTEXT("スクロール"), 207, 0, nullptr, false, nullptr},
-    {"mosaic", "モザイク", TQ_WTEXT("モザイク"), 209, 0, nullptr, false, nullptr},
+    {"blur", "ぼかし", TQ_WTEXT("ぼかし"), 205, 2, kBlurSettings, false, 0, &CreateBlurFilterProcess},
+    {"sharp", "シャープ", TQ_WTEXT("シャープ"), 206, 1, kSharpSettings, false, 0, &CreateSharpFilterProcess},
+    {"noise", "ノイズ", TQ_WTEXT("ノイズ"), 208, 2, kNoiseSettings, true, 0, &CreateNoiseFilterProcess},
+    {"scroll", "スクロール", TQ_WTEXT("スクロール"), 207, 3, kScrollSettings, false, kLargestCanvasSide,
+     &CreateScrollFilterProcess},
+    {"mosaic", "モザイク", TQ_WTEXT("モザイク"), 209, 2, kMosaicSettings, false, kLargestCanvasSide,
+     &CreateMosaicFilterProcess},
     {"chan_swap", "チャンネル入れ替え", TQ_WTEXT("チャンネル入れ替え"), 210, 5, kChannelSwapSettings, false,
-     &CreateChannelSwapFilterProcess},
-    {"pal_make", "パレット作成", TQ_WTEXT("パレットを作成"), 211, 0, nullptr, false, nullptr},
+     kLargestCanvasSide, &CreateChannelSwapFilterProcess},
+    {"pal_make", "パレット作成", TQ_WTEXT("パレットを作成"), 211, 1, kPaletteMakeSettings, false,
+     kLargestCanvasSide, &CreatePaletteMakeFilterProcess},
 };
 
 char LowerAscii(char c)
@@ -80,15 +102,9 @@ int32_t FindOperationKey(const char* key)
     return -1;
 }
 
-const FilterOperation* FindBuiltOperation(const char* key)
+const FilterOperation* FindFilterOperation(const char* key)
 {
-    const FilterOperation* op = GetFilterOperation(FindOperationKey(key));
-    return op && op->create ? op : nullptr;
-}
-
-int32_t CheckFilterSetting(const FilterSettingInfo& info, int32_t value)
-{
-    return CorrectPluginSetting(info.rule, value);
+    return GetFilterOperation(FindOperationKey(key));
 }
 
 } // namespace effectpack

@@ -6,7 +6,10 @@
 // by the host for a repeat and handed back), its registry values (REG_DWORD
 // each, named as below, under the library's key) and its dialog's
 // controls. Every value that comes from outside the dialog (the registry,
-// a stored block, a batch job) passes CheckFilterSetting.
+// a stored block, a batch job) is checked by the job before it is used
+// (FilterProcess.h): by default by its rule; the filters whose
+// ranges follow the image size (scroll, mosaic) and the palette making
+// check them their own way.
 #pragma once
 
 #include <stdint.h>
@@ -35,6 +38,10 @@ struct FilterSettingInfo {
     bool readOnPreview;
 };
 
+// The largest canvas side of the program: the image of a batch set-up's
+// job for the filters whose ranges follow the image size.
+const int32_t kLargestCanvasSide = 5120;
+
 // The most settings a filter has (channel swap).
 const int32_t kMaxFilterSettings = 5;
 
@@ -48,8 +55,11 @@ struct FilterOperation {
     // The dialog runs the filter on every press, changed or not (noise:
     // each press gives a new pattern).
     bool alwaysRuns;
-    // A job of the filter with its default settings; null for a filter
-    // this library does not carry yet.
+    // The image width and height of a batch set-up's job: the largest
+    // canvas for the filters whose dialogs offer ranges by the image size,
+    // 0 for the others.
+    int32_t batchImageSide;
+    // A job of the filter with its default settings.
     FilterProcess* (*create)();
 };
 
@@ -72,11 +82,7 @@ const FilterOperation* GetFilterOperation(int32_t index);
 // equals it ignoring ASCII case; -1 for a null text or none.
 int32_t FindOperationKey(const char* key);
 
-// The operation of a key when the library carries its filter; null
-// otherwise (unknown key, or a filter not built).
-const FilterOperation* FindBuiltOperation(const char* key);
-
-// A value from outside the dialog, corrected by the setting's rule.
-int32_t CheckFilterSetting(const FilterSettingInfo& info, int32_t value);
+// The operation of a key; null for an unknown key.
+const FilterOperation* FindFilterOperation(const char* key);
 
 } // namespace effectpack

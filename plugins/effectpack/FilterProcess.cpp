@@ -2,6 +2,7 @@
 // their checks, the settings dialog's commands (FilterProcess.h).
 #include "plugins/effectpack/FilterProcess.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include "core/TQLog.h"
@@ -103,9 +104,47 @@ bool FilterProcess::Dispose()
     return true;
 }
 
+PluginSettingRule FilterProcess::GetSettingRule(int32_t index) const
+{
+    return operation->settings[index].rule;
+}
+
+int32_t FilterProcess::CorrectStoredSetting(int32_t index, int32_t value) const
+{
+    return CorrectPluginSetting(GetSettingRule(index), value);
+}
+
+bool FilterProcess::CheckHandedSetting(int32_t index, int32_t value, int32_t* used) const
+{
+    *used = CorrectStoredSetting(index, value);
+    return true;
+}
+
+int32_t FilterProcess::GetInitialLastRun(int32_t index) const
+{
+    return GetSettingRule(index).minimum - 1;
+}
+
+bool FilterProcess::TakeHandedSettings(const int32_t* values)
+{
+    int32_t taken[kMaxFilterSettings];
+    for (int32_t i = 0; i < operation->settingCount; ++i) {
+        if (!CheckHandedSetting(i, values[i], &taken[i])) {
+            WriteLog("[FilterProcess::TakeHandedSettings]%sの値が使えない - %d\n", operation->settings[i].rule.name,
+                     values[i]);
+            return false;
+        }
+    }
+    for (int32_t i = 0; i < operation->settingCount; ++i) settings[i] = taken[i];
+    return true;
+}
+
 int32_t FilterProcess::FillParameterBlock(uint8_t* block) const
 {
-    for (int32_t i = 0; i < operation->settingCount; ++i) WriteLittleEndian(block + 4 * i, settings[i]);
+    // A block holds at most kMaxFilterSettings values (the callers' size).
+    for (int32_t i = 0; i < operation->settingCount && i < kMaxFilterSettings; ++i) {
+        WriteLittleEndian(block + 4 * i, settings[i]);
+    }
     return GetParameterSize();
 }
 
@@ -113,28 +152,33 @@ bool FilterProcess::TakeParameterBlock(const void* block, int32_t size)
 {
     if (!block || size != GetParameterSize()) return false;
     const uint8_t* p = static_cast<const uint8_t*>(block);
-    for (int32_t i = 0; i < operation->settingCount; ++i) {
-        settings[i] = CheckFilterSetting(operation->settings[i], ReadLittleEndian(p + 4 * i));
-    }
-    return true;
+    int32_t values[kMaxFilterSettings];
+    for (int32_t i = 0; i < operation->settingCount; ++i) values[i] = ReadLittleEndian(p + 4 * i);
+    return TakeHandedSettings(values);
 }
 
 bool FilterProcess::TakeSettingsFrom(const FilterProcess& batch)
 {
     if (batch.operationIndex != operationIndex) return false;
-    for (int32_t i = 0; i < operation->settingCount; ++i) {
-        settings[i] = CheckFilterSetting(operation->settings[i], batch.settings[i]);
-    }
-    return true;
+    return TakeHandedSettings(batch.settings);
 }
 
 int32_t FilterProcess::RunDialog()
 {
     const int32_t count = operation->settingCount;
+    // The store hands its values as they are (any int32); the job brings
+    // each into its own range, which may follow the image size.
     PluginSettingRule rules[kMaxFilterSettings];
-    for (int32_t i = 0; i < count; ++i) rules[i] = operation->settings[i].rule;
+    for (int32_t i = 0; i < count; ++i) {
+        rules[i] = operation->settings[i].rule;
+        rules[i].minimum = INT32_MIN;
+        rules[i].maximum = INT32_MAX;
+    }
     FilterSettingsStore* store = GetFilterSettingsStore();
-    if (store) store->Read(operation->key, rules, settings, count);
+    if (store) {
+        store->Read(operation->key, rules, settings, count);
+        for (int32_t i = 0; i < count; ++i) settings[i] = CorrectStoredSetting(i, settings[i]);
+    }
 
     const int32_t result = GetFilterDialogRunner()(this);
     if (result == kDialogResultFailed) return kDialogFailed;
@@ -168,9 +212,7 @@ void FilterProcess::WriteRect(int32_t* out, const FilterRect& rect)
 FilterDialogCommands::FilterDialogCommands(FilterProcess* job) : job(job)
 {
     const FilterOperation& op = job->GetOperation();
-    for (int32_t i = 0; i < kMaxFilterSettings; ++i) {
-        lastRun[i] = i < op.settingCount ? op.settings[i].rule.minimum - 1 : 0;
-    }
+    for (int32_t i = 0; i < kMaxFilterSettings; ++i) lastRun[i] = i < op.settingCount ? job->GetInitialLastRun(i) : 0;
 }
 
 int32_t FilterDialogCommands::Press(bool accept, const int32_t* values)
@@ -178,9 +220,9 @@ int32_t FilterDialogCommands::Press(bool accept, const int32_t* values)
     const FilterOperation& op = job->GetOperation();
     const int32_t count = op.settingCount;
     for (int32_t i = 0; i < count; ++i) {
-        const FilterSettingInfo& s = op.settings[i];
-        if (!accept && !s.readOnPreview) continue;
-        if (values[i] < s.rule.minimum || values[i] > s.rule.maximum) return 0;
+        if (!accept && !op.settings[i].readOnPreview) continue;
+        const PluginSettingRule rule = job->GetSettingRule(i);
+        if (values[i] < rule.minimum || values[i] > rule.maximum) return 0;
     }
 
     int32_t previous[kMaxFilterSettings];

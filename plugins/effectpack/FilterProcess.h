@@ -11,10 +11,11 @@
 //   - without stored settings (parameter size -1): the settings dialog,
 //     started from the registry, with preview;
 //   - with a stored block of the filter's size: its values, without dialog.
-// Values from the registry, a stored block or a batch job are checked as
-// FilterOperations.h says before they are used; a block of another size is
-// refused. An apply that fails ends the step with 0 (the host then shows
-// its error), never as a cancel (-1).
+// Values from the registry, a stored block or a batch job are checked by
+// the job before they are used (GetSettingRule, CorrectStoredSetting,
+// CheckHandedSetting); a block of another size, or one whose values the
+// filter cannot run with, is refused. An apply that fails ends the step
+// with 0 (the host then shows its error), never as a cancel (-1).
 //
 // This class is the library's own, unrelated to the program's FilterProcess
 // of the same name. A job is used by one thread at a time (the interface
@@ -60,16 +61,32 @@ public:
     // Filters the layer (FilterPluginExecute): output is the host's cleared
     // canvas-sized buffer, outputRect (four int32) receives the area
     // written, source and sourceRect the layer's pixels and their bounds
-    // (null: the layer is empty, nothing to do); asNewLayer (0 on entry) and
-    // layerIndex stay as they are for these filters. False when working
-    // memory cannot be had or the figures are unusable.
+    // (null: the layer is empty, nothing to do); asNewLayer (0 on entry):
+    // set to 1 by a filter whose result goes to a new layer (palette
+    // making); layerIndex stays as it is. False when working memory cannot
+    // be had, the figures are unusable or the settings cannot be run with.
     virtual bool Execute(TQColor64* output, int32_t* outputRect, const TQColor64* source, const int32_t* sourceRect,
                          const TQColor64* reserved, int32_t* asNewLayer, int32_t* layerIndex) = 0;
-    // Moves a document position as the filter moves pixels: false (the
-    // filters here change pixels in place, the vector data is not kept).
+    // Moves a document position as the filter moves pixels: false by
+    // default (the vector data is not carried along); the scroll's moves it.
     virtual bool AdjustLocate(double* x, double* y);
     // Before a job is deleted: true.
     virtual bool Dispose();
+
+    // The range of a setting for this job, which the dialog offers and
+    // tests: the operation's rule, unless the filter bounds it by the
+    // job's image.
+    virtual PluginSettingRule GetSettingRule(int32_t index) const;
+    // A value the settings store held (any int32) brought into the range:
+    // by default one outside it becomes the rule's fallback.
+    virtual int32_t CorrectStoredSetting(int32_t index, int32_t value) const;
+    // A value handed back by the host (a stored block, a batch job): true
+    // and in *used the value to run with, false when the filter cannot run
+    // with it (the run is refused). By default corrected as a stored value.
+    virtual bool CheckHandedSetting(int32_t index, int32_t value, int32_t* used) const;
+    // Where the dialog's last run starts: below the range by default, so
+    // that the first press always runs.
+    virtual int32_t GetInitialLastRun(int32_t index) const;
 
     // ---- settings -------------------------------------------------------
 
@@ -82,17 +99,19 @@ public:
     int32_t GetParameterSize() const { return operation->settingCount * 4; }
     // The block of the current settings, little-endian; answers its size.
     int32_t FillParameterBlock(uint8_t* block) const;
-    // The values of a stored block, each checked; false (settings kept) for
-    // a null block or one of another size.
+    // The values of a stored block, each checked (CheckHandedSetting);
+    // false (settings kept) for a null block, one of another size or one
+    // with a value the filter refuses.
     bool TakeParameterBlock(const void* block, int32_t size);
     // The settings of a batch job of the same filter, each checked; false
-    // (settings kept) for a job of another filter.
+    // (settings kept) for a job of another filter or a refused value.
     bool TakeSettingsFrom(const FilterProcess& batch);
 
     // The shared settings dialog step: the settings read from the store
-    // (values outside their ranges replaced), the dialog run, and on an
-    // accepted interactive dialog (an apply callback is set) the settings
-    // written back. 1 accepted, -1 cancelled, 0 when an apply failed.
+    // (each brought into its range by CorrectStoredSetting), the dialog
+    // run, and on an accepted interactive dialog (an apply callback is set)
+    // the settings written back. 1 accepted, -1 cancelled, 0 when an apply
+    // failed.
     int32_t RunDialog();
 
     // ---- what the host prepared the job with ------------------------------
@@ -115,6 +134,8 @@ protected:
     int32_t BeginExecute(const TQColor64* output, const int32_t* outputRect, const TQColor64* source,
                          const int32_t* sourceRect, FilterRect* s) const;
     static void WriteRect(int32_t* out, const FilterRect& rect);
+    // Takes handed values (one per setting) when every one is accepted.
+    bool TakeHandedSettings(const int32_t* values);
 
     const FilterOperation* operation;
     int32_t operationIndex;
@@ -172,10 +193,12 @@ public:
     explicit FilterDialogCommands(FilterProcess* job);
 
     // values: one per setting, in the operation's order (a control that is
-    // missing gives a value outside the setting's range). Answers the
-    // result code that ends the dialog, or 0 to keep it open.
+    // missing gives a value outside the setting's range), tested against
+    // the job's ranges (GetSettingRule). Answers the result code that ends
+    // the dialog, or 0 to keep it open.
     int32_t Press(bool accept, const int32_t* values);
-    // The values of the last run; before the first, each below its range.
+    // The values of the last run; before the first, the job's
+    // GetInitialLastRun.
     int32_t GetLastRun(int32_t index) const { return lastRun[index]; }
 
 private:

@@ -163,6 +163,18 @@ struct D2 {
 struct M2 {
     __m128d m;
 };
+// A pixel's premultiplied channels as two pairs of exact products: (r a,
+// g a) and (b a, a) (the separable scale's and the warp's reads).
+inline void PremultiplyPairs(const TQColor64* p, __m128d& rg, __m128d& ba)
+{
+    const __m128i words = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    const __m128d channelsRG = _mm_cvtepi32_pd(words);
+    const __m128d channelsBA = _mm_cvtepi32_pd(_mm_shuffle_epi32(words, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m128d a = _mm_unpackhi_pd(channelsBA, channelsBA);
+    rg = _mm_mul_pd(channelsRG, a);
+    ba = _mm_mul_pd(channelsBA, _mm_unpacklo_pd(a, _mm_set1_pd(1.0)));
+}
+
 inline D2 operator+(D2 a, D2 b) { return D2(_mm_add_pd(a.v, b.v)); }
 inline D2 operator-(D2 a, D2 b) { return D2(_mm_sub_pd(a.v, b.v)); }
 inline D2 operator*(D2 a, D2 b) { return D2(_mm_mul_pd(a.v, b.v)); }

@@ -6,8 +6,9 @@
 // bilinear taps merged), each target row its list of source rows; source
 // rows are filtered along x once into a small cache of premultiplied rows,
 // and the target rows are summed from them. The sums are those of the warp
-// (alpha-weighted colour, the coverage of the sampling clip), so the result
-// agrees with it within rounding.
+// (alpha-weighted colour, the coverage of the sampling clip, with the same
+// whole-number weights), exact as the warp's are, so the result is the
+// warp's wherever a sample's position rounds alike in both.
 #include <math.h>
 #include <string.h>
 
@@ -67,13 +68,14 @@ bool BuildAxis(int32_t targetSize, int32_t sourceSize, int32_t clipLow, int32_t 
             double weight[2];
             int32_t reads = 1;
             if (bilinear) {
-                const double centre = floor(s + 0.5);
-                const double f = s - centre + 0.5;
-                const int64_t c = TruncToInt32(centre);
-                index[0] = c - 1;
-                weight[0] = 1 - f;
-                index[1] = c;
-                weight[1] = f;
+                // The warp's bilinear read: the position in 1/256 of a
+                // pixel, P = floor(256 s - 127.5), reads P / 256 with weight
+                // 256 - P mod 256 and the next pixel with P mod 256.
+                const int64_t P = FloorToInt(s * 256.0 - 127.5);
+                index[0] = P >> 8;
+                weight[0] = static_cast<double>(256 - (P & 255));
+                index[1] = index[0] + 1;
+                weight[1] = static_cast<double>(P & 255);
                 reads = 2;
             } else {
                 index[0] = FloorToInt(s);
@@ -136,12 +138,19 @@ inline void Store(double* p, Pair v)
     memcpy(p, &v, sizeof v);
 }
 
-// Colour times alpha, and alpha (times 1).
+// Colour times alpha, and alpha (times 1): exact products.
 inline void Premultiply(const TQColor64& p, Pair& rg, Pair& ba)
 {
+#if TQ_PIXELS_SSE2
+    __m128d lo, hi;
+    PremultiplyPairs(&p, lo, hi);
+    rg = (Pair)lo;
+    ba = (Pair)hi;
+#else
     const double a = p.a;
     rg = Pair{static_cast<double>(p.r), static_cast<double>(p.g)} * Pair{a, a};
     ba = Pair{static_cast<double>(p.b), a} * Pair{a, 1.0};
+#endif
 }
 
 // The two-lane loops.
@@ -150,11 +159,33 @@ void FilterSourceFixed(Sum4* filtered, int32_t targetWidth, const TQColor64* lin
                        const int32_t* index, const double* weights, int32_t m)
 {
     const int32_t count = M > 0 ? M : m;
-    for (int32_t tx = 0; tx < targetWidth; ++tx) {
-        Pair rg = {0.0, 0.0}, ba = {0.0, 0.0};
+    int32_t tx = 0;
+    // Two target columns per step: their chains of additions are independent.
+    for (; tx + 2 <= targetWidth; tx += 2) {
+        Pair rg0 = {0.0, 0.0}, ba0 = {0.0, 0.0}, rg1 = {0.0, 0.0}, ba1 = {0.0, 0.0};
         const int32_t* i = index + static_cast<size_t>(tx) * count;
         const double* w = weights + static_cast<size_t>(tx) * count;
         if (next) __builtin_prefetch(next + i[0]);
+        for (int32_t k = 0; k < count; ++k) {
+            Pair prg, pba;
+            Premultiply(line[i[k]], prg, pba);
+            const Pair w0 = {w[k], w[k]};
+            rg0 += prg * w0;
+            ba0 += pba * w0;
+            Premultiply(line[i[count + k]], prg, pba);
+            const Pair w1 = {w[count + k], w[count + k]};
+            rg1 += prg * w1;
+            ba1 += pba * w1;
+        }
+        Store(&filtered[tx].r, rg0);
+        Store(&filtered[tx].b, ba0);
+        Store(&filtered[tx + 1].r, rg1);
+        Store(&filtered[tx + 1].b, ba1);
+    }
+    for (; tx < targetWidth; ++tx) {
+        Pair rg = {0.0, 0.0}, ba = {0.0, 0.0};
+        const int32_t* i = index + static_cast<size_t>(tx) * count;
+        const double* w = weights + static_cast<size_t>(tx) * count;
         for (int32_t k = 0; k < count; ++k) {
             Pair prg, pba;
             Premultiply(line[i[k]], prg, pba);
@@ -235,13 +266,13 @@ void Accumulate2(Sum4* acc, const Sum4* filtered, double weight, int32_t targetW
     }
 }
 
-void Finish2(TQColor64* out, const Sum4* acc, const AxisTaps* columns, double rowCoverage, double weight,
+void Finish2(TQColor64* out, const Sum4* acc, const AxisTaps* columns, double rowCoverage, double whole,
              int32_t outsideMode, bool fade, int32_t targetWidth)
 {
     for (int32_t tx = 0; tx < targetWidth; ++tx) {
         const Sum4& s = acc[tx];
-        const double alpha = s.a * weight;
-        const double coverage = columns[tx].coverage * rowCoverage * weight;
+        const double alpha = s.a / whole;
+        const double coverage = columns[tx].coverage * rowCoverage / whole;
         if (!(alpha > 0) || (outsideMode != 0 && !(coverage > 0))) continue;
         TQColor64& p = out[tx];
         p.r = ToChannel(s.r / s.a);
@@ -284,7 +315,7 @@ const int32_t kSlots = 16;
 bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeight, const TQColor64* source,
                      int32_t sourceWidth, const AxisTaps* columns, const Tap* columnTaps, int32_t columnTapCount,
                      const AxisTaps* rows, const Tap* rowTaps, int32_t rowTapCount, Sum4* cache, Sum4* acc,
-                     double weight, int32_t outsideMode, bool fade)
+                     double whole, int32_t outsideMode, bool fade)
 {
     const ScaleRowLoops& loops = *CurrentLoops();
     int32_t m = 0;
@@ -307,7 +338,7 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
         }
         // Premultiplying on the way costs a premultiply per tap, beforehand
         // one per read column plus a store and a load.
-        const bool onTheWay = static_cast<int64_t>(targetWidth) * m * 2 <= static_cast<int64_t>(usedCount) * 3;
+        const bool onTheWay = static_cast<int64_t>(targetWidth) * m <= static_cast<int64_t>(usedCount);
         if (!onTheWay) {
             premultiplied = new (std::nothrow) Sum4[usedCount];
             ok = premultiplied != nullptr;
@@ -353,7 +384,7 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
                 }
                 loops.accumulate(acc, filtered, rowTaps[rt].weight, targetWidth);
             }
-            loops.finish(target + static_cast<size_t>(ty) * targetWidth, acc, columns, row.coverage, weight,
+            loops.finish(target + static_cast<size_t>(ty) * targetWidth, acc, columns, row.coverage, whole,
                          outsideMode, fade, targetWidth);
         }
     }
@@ -394,7 +425,9 @@ bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHei
     if (clip.right <= clip.left || clip.bottom <= clip.top) return true;
     const int32_t n = supersampling;
     const int32_t steps = 2 * n + 1;
-    const double weight = 1.0 / (steps * steps);
+    // The weight of a whole pixel: steps^2 samples of 256 x 256 (bilinear)
+    // or 1 (nearest).
+    const double whole = static_cast<double>(steps) * steps * (bilinear ? 65536.0 : 1.0);
     const bool fade = edgeFade && (outsideMode == 1 || outsideMode == 2);
 
     AxisTaps* columns = new (std::nothrow) AxisTaps[targetWidth];
@@ -430,7 +463,7 @@ bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHei
         }
     } else if (ok) {
         ok = FilterSeparably(target, targetWidth, targetHeight, source, sourceWidth, columns, columnTaps,
-                             columnTapCount, rows, rowTaps, rowTapCount, cache, acc, weight, outsideMode,
+                             columnTapCount, rows, rowTaps, rowTapCount, cache, acc, whole, outsideMode,
                              fade);
     }
     delete[] acc;

@@ -159,14 +159,14 @@ void Accumulate4(ScaleSum* acc, const ScaleSum* filtered, double weight, int32_t
 // Colour sums over the alpha sum in one division (the alpha lane's
 // quotient is replaced), truncated toward zero to int32 (0x80000000 outside
 // the range, as the scalar conversion gives) with the low 16 bits stored.
-void Finish4(TQColor64* out, const ScaleSum* acc, const ScaleAxisTaps* columns, double rowCoverage, double weight,
+void Finish4(TQColor64* out, const ScaleSum* acc, const ScaleAxisTaps* columns, double rowCoverage, double whole,
              int32_t outsideMode, bool fade, int32_t targetWidth)
 {
     const __m128i low16 = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
     for (int32_t tx = 0; tx < targetWidth; ++tx) {
         const ScaleSum& s = acc[tx];
-        const double alpha = s.a * weight;
-        const double coverage = columns[tx].coverage * rowCoverage * weight;
+        const double alpha = s.a / whole;
+        const double coverage = columns[tx].coverage * rowCoverage / whole;
         if (!(alpha > 0) || (outsideMode != 0 && !(coverage > 0))) continue;
         const double a = fade && coverage < 0.85 ? alpha * coverage / 0.85 : alpha;
         const __m256d sums = LoadSum(acc + tx);

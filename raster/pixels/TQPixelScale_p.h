@@ -44,11 +44,11 @@ struct ScaleRowLoops {
     // acc[tx] += filtered[tx] * weight.
     void (*accumulate)(ScaleSum* acc, const ScaleSum* filtered, double weight, int32_t targetWidth);
     // One target row from its sums: colour = sum / alpha sum, alpha = alpha
-    // sum x weight (faded below a coverage of 0.85); a pixel whose alpha
-    // sum is not above 0, or in the clamping and wrapping modes whose
-    // coverage is not, is left alone.
+    // sum / whole, the weight of a whole pixel (faded below a coverage of
+    // 0.85); a pixel whose alpha sum is not above 0, or in the clamping and
+    // wrapping modes whose coverage is not, is left alone.
     void (*finish)(TQColor64* out, const ScaleSum* acc, const ScaleAxisTaps* columns, double rowCoverage,
-                   double weight, int32_t outsideMode, bool fade, int32_t targetWidth);
+                   double whole, int32_t outsideMode, bool fade, int32_t targetWidth);
 };
 
 // The four-lane loops; null where they are not built or the processor

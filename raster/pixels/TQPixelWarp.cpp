@@ -2,11 +2,21 @@
 // rotation): every target pixel in the quadrilateral's box is mapped back
 // through the bilinear patch of the four corners and sampled, with
 // supersampling, nearest or bilinear reads and three ways of treating
-// positions outside the sampling clip.
+// positions outside the sampling clip. This file sets the warp up, walks
+// the target in tiles and holds the two-lane loops; the loops themselves
+// are TQPixelWarpLoops_p.h (see TQPixelWarp_p.h for the sums).
 #include <math.h>
+#include <string.h>
+
+#include <atomic>
+#include <new>
 
 #include "raster/pixels/TQPixelKernels.h"
 #include "raster/pixels/TQPixelMath_p.h"
+#include "raster/pixels/TQPixelWarp_p.h"
+
+#define TQ_WARP_LANES 2
+#include "raster/pixels/TQPixelWarpLoops_p.h"
 
 using namespace tqpixels;
 
@@ -30,148 +40,9 @@ inline Vec Unit(Vec v)
     return Vec{v.x / length, v.y / length};
 }
 
-inline bool Inside(double p)
-{
-    return p > -1e-6 && p < 1.000001;
-}
-
 // Which corner is the origin O, H (h = 1), I (i = 1) and the far corner F
 // for each corner order.
 const int kCornerOrders[3][4] = {{0, 1, 3, 2}, {0, 1, 2, 3}, {3, 0, 1, 2}};
-
-// Floor of a double into int32 (0x80000000 outside the range, which lies
-// outside every clip).
-inline int32_t FloorToInt(double v)
-{
-    return TruncToInt32(floor(v));
-}
-
-// The patch solved per sample: P(h, i) = origin + a h + b i + d h i.
-struct Patch {
-    Vec origin, a, b, d;
-    double quadA;  // 2 (d.y a.x - d.x a.y)
-    double crossBA;  // b.y a.x - b.x a.y
-
-    // i for a given h; -1 (outside) when the chosen denominator vanishes.
-    double SolveI(Vec q, double h) const
-    {
-        const double denX = h * d.x + b.x, denY = h * d.y + b.y;
-        if (fabs(denX) >= fabs(denY)) {
-            if (fabs(denX) < 1e-6)
-                return -1;
-            return (q.x - h * a.x) / denX;
-        }
-        if (fabs(denY) < 1e-6)
-            return -1;
-        return (q.y - h * a.y) / denY;
-    }
-
-    // The patch parameters of a sample position; false when the sample lies
-    // outside the patch.
-    bool Solve(double sx, double sy, double& h, double& i) const
-    {
-        const Vec q = {sx - origin.x, sy - origin.y};
-        const double B = q.y * d.x - q.x * d.y + crossBA;
-        const double C = q.y * b.x - q.x * b.y;
-        if (fabs(quadA) >= 1e-6) {
-            const double disc = B * B - 2 * quadA * C;
-            if (disc < 0)
-                return false;
-            const double root = sqrt(disc);
-            const double h1 = (root - B) / quadA;
-            const double h2 = (-B - root) / quadA;
-            if (Inside(h1) && Inside(h2)) {
-                const double i1 = SolveI(q, h1), i2 = SolveI(q, h2);
-                const bool in1 = Inside(i1), in2 = Inside(i2);
-                if (in1 && in2) {
-                    if (sqrt(h2 * h2 + i2 * i2) < sqrt(h1 * h1 + i1 * i1)) {
-                        h = h2;
-                        i = i2;
-                    } else {
-                        h = h1;
-                        i = i1;
-                    }
-                    return true;
-                }
-                if (in1) {
-                    h = h1;
-                    i = i1;
-                    return true;
-                }
-                if (in2) {
-                    h = h2;
-                    i = i2;
-                    return true;
-                }
-                return false;
-            }
-            h = Inside(h1) ? h1 : h2;
-        } else if (fabs(B) >= 1e-6) {
-            h = -C / B;
-        } else {
-            return false;
-        }
-        i = SolveI(q, h);
-        return Inside(h) && Inside(i);
-    }
-};
-
-// Sums of one target pixel. Alpha and colour are summed in channel units
-// (alpha x weight, colour x alpha x weight); the result colour is their
-// quotient and the result alpha the alpha sum, so a pixel read once with
-// weight 1 comes out unchanged.
-struct Sums {
-    double alpha, r, g, b, coverage;
-};
-
-struct Sampler {
-    const TQColor64* source;
-    int32_t sourceWidth;
-    int32_t clipLeft, clipTop, clipRight, clipBottom;
-    int32_t outsideMode;
-
-    // A pixel's colour weighted by its alpha and the read's weight.
-    static void AddColour(const TQColor64& p, double weight, Sums& sums)
-    {
-        if (p.a == 0)
-            return;
-        const double aw = p.a * weight;
-        sums.alpha += aw;
-        sums.r += p.r * aw;
-        sums.g += p.g * aw;
-        sums.b += p.b * aw;
-    }
-
-    // A read known to lie inside the clip.
-    static void ReadInside(const TQColor64& p, double weight, Sums& sums)
-    {
-        sums.coverage += weight;
-        AddColour(p, weight, sums);
-    }
-
-    void Read(int64_t x, int64_t y, double weight, Sums& sums) const
-    {
-        const bool inside = x >= clipLeft && x < clipRight && y >= clipTop && y < clipBottom;
-        if (inside) {
-            sums.coverage += weight;
-        } else if (outsideMode == 1) {
-            x = x < clipLeft ? clipLeft : (x >= clipRight ? clipRight - 1 : x);
-            y = y < clipTop ? clipTop : (y >= clipBottom ? clipBottom - 1 : y);
-        } else if (outsideMode == 2) {
-            const int64_t w = (int64_t)clipRight - clipLeft, h = (int64_t)clipBottom - clipTop;
-            int64_t ox = (x - clipLeft) % w, oy = (y - clipTop) % h;
-            if (ox < 0)
-                ox += w;
-            if (oy < 0)
-                oy += h;
-            x = clipLeft + ox;
-            y = clipTop + oy;
-        } else {
-            return;
-        }
-        AddColour(source[(size_t)y * sourceWidth + (size_t)x], weight, sums);
-    }
-};
 
 // The columns [first, last) of target row y whose samples can lie inside
 // the patch: a bilinear patch lies within the hull of its four corners, so
@@ -180,14 +51,13 @@ struct Sampler {
 // and a margin of one pixel covers the tolerance of the inside tests.
 // Pixels outside had no sample inside and drew nothing, so skipping them
 // changes no pixel.
-void PatchRowSpan(const Patch& patch, double y, double reach, int32_t boxLeft, int32_t boxRight, int32_t& first,
+void PatchRowSpan(const WarpPatch& patch, double y, double reach, int32_t boxLeft, int32_t boxRight, int32_t& first,
                   int32_t& last)
 {
-    const Vec c[4] = {patch.origin,
-                      Vec{patch.origin.x + patch.a.x, patch.origin.y + patch.a.y},
-                      Vec{patch.origin.x + patch.a.x + patch.b.x + patch.d.x,
-                          patch.origin.y + patch.a.y + patch.b.y + patch.d.y},
-                      Vec{patch.origin.x + patch.b.x, patch.origin.y + patch.b.y}};
+    const Vec c[4] = {Vec{patch.originX, patch.originY},
+                      Vec{patch.originX + patch.aX, patch.originY + patch.aY},
+                      Vec{patch.originX + patch.aX + patch.bX + patch.dX, patch.originY + patch.aY + patch.bY + patch.dY},
+                      Vec{patch.originX + patch.bX, patch.originY + patch.bY}};
     const double low = y - reach - 1.0, high = y + reach + 1.0;
     double minX = 0.0, maxX = 0.0;
     bool any = false;
@@ -243,7 +113,114 @@ void PatchRowSpan(const Patch& patch, double y, double reach, int32_t boxLeft, i
         last = first;
 }
 
+
+const WarpLoops kLoops2 = {DrawTile};
+
+// The loops in use; 0 until the first warp decides.
+std::atomic<int32_t> g_lanes(0);
+
+const WarpLoops* LoopsOfWidth(int32_t lanes)
+{
+    if (lanes == 2) return &kLoops2;
+    if (lanes == 4) return GetAvx2WarpLoops();
+    return nullptr;
+}
+
+const WarpLoops* CurrentLoops()
+{
+    int32_t lanes = g_lanes.load(std::memory_order_relaxed);
+    if (lanes == 0) {
+        lanes = GetAvx2WarpLoops() ? 4 : 2;
+        g_lanes.store(lanes, std::memory_order_relaxed);
+    }
+    return LoopsOfWidth(lanes);
+}
+
+// The premultiplied pixels a tile's cache holds (256 KB).
+const int32_t kCachePixels = 8192;
+
+// h, i and the source position as affine functions of the sample position
+// when the patch is a parallelogram (its cross term within 1e-7 of a pixel,
+// which moves no sample by more than that) and so are the texture
+// coordinates; false otherwise.
+bool SetAffine(WarpSetup& s)
+{
+    const WarpPatch& p = s.patch;
+    if (!(fabs(p.dX) <= 1e-7 && fabs(p.dY) <= 1e-7 && fabs(s.sdHI) <= 1e-12 && fabs(s.tdHI) <= 1e-12))
+        return false;
+    const double cross = p.crossBA;
+    if (!(fabs(cross) >= 1e-6)) return false;
+    // h = ((sx - ox) b.y - (sy - oy) b.x) / cross, i = ((sy - oy) a.x - (sx - ox) a.y) / cross.
+    s.h.cx = p.bY / cross;
+    s.h.cy = -p.bX / cross;
+    s.h.c0 = (p.originY * p.bX - p.originX * p.bY) / cross;
+    s.i.cx = -p.aY / cross;
+    s.i.cy = p.aX / cross;
+    s.i.c0 = (p.originX * p.aY - p.originY * p.aX) / cross;
+    // The source position x = (s_O + s_dH h + s_dI i) map width + map left
+    // (likewise y) in read units: 256 x - 127.5 bilinear, x nearest.
+    const double scale = s.bilinear ? 256.0 : 1.0, shift = s.bilinear ? -127.5 : 0.0;
+    s.x.cx = scale * (s.mapWidth * (s.sdH * s.h.cx + s.sdI * s.i.cx));
+    s.x.cy = scale * (s.mapWidth * (s.sdH * s.h.cy + s.sdI * s.i.cy));
+    s.x.c0 = scale * (s.mapWidth * (s.sO + s.sdH * s.h.c0 + s.sdI * s.i.c0) + s.mapLeft) + shift;
+    s.y.cx = scale * (s.mapHeight * (s.tdH * s.h.cx + s.tdI * s.i.cx));
+    s.y.cy = scale * (s.mapHeight * (s.tdH * s.h.cy + s.tdI * s.i.cy));
+    s.y.c0 = scale * (s.mapHeight * (s.tO + s.tdH * s.h.c0 + s.tdI * s.i.c0) + s.mapTop) + shift;
+    const double all[12] = {s.h.c0, s.h.cx, s.h.cy, s.i.c0, s.i.cx, s.i.cy,
+                            s.x.c0, s.x.cx, s.x.cy, s.y.c0, s.y.cx, s.y.cy};
+    for (double v : all)
+        if (!(fabs(v) < 1e300)) return false;
+    return true;
+}
+
+// Pixels per sample list and sample rows per list: every row of a chunk's
+// samples when they fit (a row's entries padded to a multiple of 4), else
+// one pixel and as many rows as fit.
+void SetListShape(WarpSetup& s)
+{
+    const int32_t steps = s.steps;
+    auto rowEntries = [steps](int32_t pixels) { return (pixels * steps + 3) & ~3; };
+    s.chunkPixels = 0;
+    s.listRows = steps;
+    while (s.chunkPixels < 64 && steps * rowEntries(s.chunkPixels + 1) <= kWarpListEntries) ++s.chunkPixels;
+    if (s.chunkPixels == 0) {
+        s.chunkPixels = 1;
+        s.listRows = kWarpListEntries / rowEntries(1);
+    }
+}
+
+// Whether the affine read positions stay within +-2^29 for every sample
+// of the box (a pixel beyond it on each side): they are then used without
+// clamping.
+bool Bounded(const WarpSetup& s, double left, double top, double right, double bottom)
+{
+    const double xs[2] = {left - 1.0, right + 1.0}, ys[2] = {top - 1.0, bottom + 1.0};
+    for (int c = 0; c < 4; c++) {
+        const double sx = xs[c & 1], sy = ys[c >> 1];
+        const double x = (s.x.c0 + s.x.cy * sy) + s.x.cx * sx, y = (s.y.c0 + s.y.cy * sy) + s.y.cx * sx;
+        if (!(fabs(x) < 536870912.0 - 1.0) || !(fabs(y) < 536870912.0 - 1.0)) return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool SetWarpLanes(int32_t lanes)
+{
+    if (lanes == 0) {
+        g_lanes.store(GetAvx2WarpLoops() ? 4 : 2, std::memory_order_relaxed);
+        return true;
+    }
+    if (!LoopsOfWidth(lanes)) return false;
+    g_lanes.store(lanes, std::memory_order_relaxed);
+    return true;
+}
+
+int32_t GetWarpLanes()
+{
+    CurrentLoops();
+    return g_lanes.load(std::memory_order_relaxed);
+}
 
 void WarpPixelsToQuad(TQColor64* target, int32_t targetWidth, int32_t targetHeight, const TQColor64* source,
                       int32_t sourceWidth, int32_t sourceHeight, const double corners[8], const double texCoords[8],
@@ -281,77 +258,78 @@ void WarpPixelsToQuad(TQColor64* target, int32_t targetWidth, int32_t targetHeig
     const double sI = texCoords[2 * order[2]], tI = texCoords[2 * order[2] + 1];
     const double sF = texCoords[2 * order[3]], tF = texCoords[2 * order[3] + 1];
 
+    WarpSetup s;
+    memset(&s, 0, sizeof s);
     // The quad widened by half a pixel on every side.
     const Vec uH = Unit(Sub(H, O)), uI = Unit(Sub(I, O)), uF = Unit(Sub(F, H));
-    Patch patch;
-    patch.origin = Vec{O.x - 0.5 * (uH.x + uI.x), O.y - 0.5 * (uH.y + uI.y)};
-    patch.a = Vec{(H.x - O.x) + uH.x, (H.y - O.y) + uH.y};
-    patch.b = Vec{(I.x - O.x) + uI.x, (I.y - O.y) + uI.y};
-    patch.d = Vec{(F.x - H.x) + uF.x - patch.b.x, (F.y - H.y) + uF.y - patch.b.y};
-    patch.quadA = 2 * (patch.d.y * patch.a.x - patch.d.x * patch.a.y);
-    patch.crossBA = patch.b.y * patch.a.x - patch.b.x * patch.a.y;
+    WarpPatch& patch = s.patch;
+    patch.originX = O.x - 0.5 * (uH.x + uI.x);
+    patch.originY = O.y - 0.5 * (uH.y + uI.y);
+    patch.aX = (H.x - O.x) + uH.x;
+    patch.aY = (H.y - O.y) + uH.y;
+    patch.bX = (I.x - O.x) + uI.x;
+    patch.bY = (I.y - O.y) + uI.y;
+    patch.dX = (F.x - H.x) + uF.x - patch.bX;
+    patch.dY = (F.y - H.y) + uF.y - patch.bY;
+    patch.quadA = 2 * (patch.dY * patch.aX - patch.dX * patch.aY);
+    patch.crossBA = patch.bY * patch.aX - patch.bX * patch.aY;
 
     // Texture position s = sO + (sH - sO) h + (sI - sO) i + (sO - sH + sF - sI) h i, likewise t.
-    const double sdH = sH - sO, sdI = sI - sO, sdHI = sO - sH + sF - sI;
-    const double tdH = tH - tO, tdI = tI - tO, tdHI = tO - tH + tF - tI;
-    const double mapWidth = (double)map.right - map.left, mapHeight = (double)map.bottom - map.top;
+    s.sO = sO;
+    s.sdH = sH - sO;
+    s.sdI = sI - sO;
+    s.sdHI = sO - sH + sF - sI;
+    s.tO = tO;
+    s.tdH = tH - tO;
+    s.tdI = tI - tO;
+    s.tdHI = tO - tH + tF - tI;
+    s.mapWidth = (double)map.right - map.left;
+    s.mapHeight = (double)map.bottom - map.top;
+    s.mapLeft = map.left;
+    s.mapTop = map.top;
 
-    Sampler sampler = {source, sourceWidth, clip.left, clip.top, clip.right, clip.bottom, outsideMode};
-    const int32_t n = supersampling;
-    const int32_t steps = 2 * n + 1;
-    const double weight = 1.0 / (steps * steps);
-    const bool fade = edgeFade && (outsideMode == 1 || outsideMode == 2);
+    s.target = target;
+    s.targetWidth = targetWidth;
+    s.source = source;
+    s.sourceWidth = sourceWidth;
+    s.clipLeft = clip.left;
+    s.clipTop = clip.top;
+    s.clipRight = clip.right;
+    s.clipBottom = clip.bottom;
+    s.outsideMode = outsideMode;
+    s.fade = edgeFade && (outsideMode == 1 || outsideMode == 2);
+    s.bilinear = bilinear;
+    s.n = supersampling;
+    s.steps = 2 * s.n + 1;
+    double offsets[511];
+    for (int32_t k = 0; k < s.steps; k++)
+        offsets[k] = (double)(k - s.n) / s.steps;
+    s.offsets = offsets;
+    s.unit = bilinear ? 65536 : 1;
+    s.whole = (double)s.steps * s.steps * s.unit;
+    SetListShape(s);
+    s.affine = SetAffine(s);
+    s.bounded = s.affine && Bounded(s, boxLeft, boxTop, boxRight, boxBottom);
 
     const int32_t x0 = (int32_t)boxLeft, x1 = (int32_t)boxRight;
     const int32_t y0 = (int32_t)boxTop, y1 = (int32_t)boxBottom;
-    const double reach = (double)n / steps;
-    auto drawPixel = [&](int32_t x, int32_t y) {
-        Sums sums = {0.0, 0.0, 0.0, 0.0, 0.0};
-        for (int32_t l = -n; l <= n; l++) {
-            const double sy = y + (double)l / steps;
-            for (int32_t k = -n; k <= n; k++) {
-                const double sx = x + (double)k / steps;
-                double h, i;
-                if (!patch.Solve(sx, sy, h, i))
-                    continue;
-                const double s = sO + sdH * h + sdI * i + sdHI * h * i;
-                const double t = tO + tdH * h + tdI * i + tdHI * h * i;
-                const double xs = s * mapWidth + map.left;
-                const double ys = t * mapHeight + map.top;
-                if (!bilinear) {
-                    sampler.Read(FloorToInt(xs), FloorToInt(ys), weight, sums);
-                    continue;
-                }
-                const double fcx = floor(xs + 0.5), fcy = floor(ys + 0.5);
-                const double fx = xs - fcx + 0.5, fy = ys - fcy + 0.5;
-                const int64_t cx = TruncToInt32(fcx), cy = TruncToInt32(fcy);
-                if (cx > clip.left && cx < clip.right && cy > clip.top && cy < clip.bottom) {
-                    // All four inside: the reads of the general form without
-                    // its tests, in the same order.
-                    const TQColor64* p = source + (size_t)(cy - 1) * sourceWidth + (size_t)(cx - 1);
-                    Sampler::ReadInside(p[0], (1 - fx) * (1 - fy) * weight, sums);
-                    Sampler::ReadInside(p[1], fx * (1 - fy) * weight, sums);
-                    Sampler::ReadInside(p[sourceWidth], (1 - fx) * fy * weight, sums);
-                    Sampler::ReadInside(p[sourceWidth + 1], fx * fy * weight, sums);
-                    continue;
-                }
-                sampler.Read(cx - 1, cy - 1, (1 - fx) * (1 - fy) * weight, sums);
-                sampler.Read(cx, cy - 1, fx * (1 - fy) * weight, sums);
-                sampler.Read(cx - 1, cy, (1 - fx) * fy * weight, sums);
-                sampler.Read(cx, cy, fx * fy * weight, sums);
-            }
+    const double reach = (double)s.n / s.steps;
+    const WarpLoops& loops = *CurrentLoops();
+    // A cache of premultiplied source pixels for the tiles of a large warp
+    // that reads each source pixel several times; without the memory for
+    // it the tiles read the source.
+    WarpCache cache = {nullptr, 0};
+    double* cacheBlock = nullptr;
+    const bool copies = s.affine && s.n == 0 && !bilinear;
+    if (s.affine && !copies && (int64_t)(x1 - x0) * (y1 - y0) >= 4096) {
+        // Two doubles more, to start at a 16-byte boundary (an 8-byte one
+        // is all some heaps promise).
+        cacheBlock = new (std::nothrow) double[(size_t)kCachePixels * 4 + 2];
+        if (cacheBlock) {
+            cache.pixels = reinterpret_cast<double*>((reinterpret_cast<uintptr_t>(cacheBlock) + 15) & ~uintptr_t(15));
+            cache.capacity = kCachePixels;
         }
-        if (!(sums.alpha > 0) || (outsideMode != 0 && !(sums.coverage > 0)))
-            return;
-        TQColor64& p = target[(size_t)y * targetWidth + x];
-        p.r = ToChannel(sums.r / sums.alpha);
-        p.g = ToChannel(sums.g / sums.alpha);
-        p.b = ToChannel(sums.b / sums.alpha);
-        if (fade && sums.coverage < 0.85)
-            p.a = ToChannel(sums.alpha * sums.coverage / 0.85);
-        else
-            p.a = ToChannel(sums.alpha);
-    };
+    }
     // Every target pixel is computed on its own, so the order they are
     // drawn in changes no pixel: bands of rows are walked in tiles of
     // columns, which keeps the source pixels a turned or sheared shape
@@ -373,13 +351,9 @@ void WarpPixelsToQuad(TQColor64* target, int32_t targetWidth, int32_t targetHeig
             }
         }
         for (int32_t tile = from; tile < to; tile += kTile) {
-            const int32_t tileEnd = tile + kTile < to ? tile + kTile : to;
-            for (int32_t y = band; y < bandEnd; y++) {
-                const int32_t first = firsts[y - band] > tile ? firsts[y - band] : tile;
-                const int32_t last = lasts[y - band] < tileEnd ? lasts[y - band] : tileEnd;
-                for (int32_t x = first; x < last; x++)
-                    drawPixel(x, y);
-            }
+            const WarpTile t = {band, bandEnd, tile, tile + kTile < to ? tile + kTile : to, firsts, lasts};
+            loops.drawTile(s, t, cache);
         }
     }
+    delete[] cacheBlock;
 }

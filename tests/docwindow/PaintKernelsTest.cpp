@@ -664,6 +664,66 @@ TEST(AreaSelect, ColourTestComparesRawDarkSeedsAndPremultipliedOthers)
     EXPECT_FALSE(exact.Matches(Pixel(65280, 1 << 8, 0, 65280)));
 }
 
+// The test a word of pixels at a time against the pixel by pixel one, over
+// seeds of every kind (transparent, dark and raw, opaque, translucent, at
+// full and past full) and tolerances from negative to beyond the scale,
+// with pixels at and around every boundary of the tolerance.
+TEST(AreaSelect, TheTestOfAWordOfPixelsIsThePixelsTests)
+{
+    uint32_t state = 99;
+    auto next = [&state]() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    const uint16_t edges[] = {0, 1, 255, 256, 511, 512, 32640, 65279, 65280, 65281, 65535};
+    auto channel = [&](uint16_t near, int32_t tolerance) -> uint16_t {
+        switch (next() % 4) {
+        case 0: return edges[next() % (sizeof edges / sizeof edges[0])];
+        case 1: {
+            const int32_t v = near + tolerance + static_cast<int32_t>(next() % 3) - 1;  // around the boundary
+            return static_cast<uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v));
+        }
+        case 2: {
+            const int32_t v = near - tolerance + static_cast<int32_t>(next() % 3) - 1;
+            return static_cast<uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v));
+        }
+        default: return static_cast<uint16_t>(next());
+        }
+    };
+    const TQColor64 seeds[] = {kClear, Pixel(256, 256, 256, 65280), Pixel(300, 0, 100, 30000), Pixel(40000, 20000, 100, 65280),
+                               Pixel(40000, 20000, 100, 30000), Pixel(65535, 65535, 65535, 65535), Pixel(12, 34, 56, 0)};
+    const int32_t tolerances[] = {-1, 0, 1, 255, 3328, 32640, 65280, 70000};
+    int32_t matches = 0;
+    for (const TQColor64& seed : seeds) {
+        for (int32_t tolerance : tolerances) {
+            const SimilarColor test(seed, tolerance);
+            std::vector<TQColor64> pixels(64);
+            for (int32_t round = 0; round < 40; ++round) {
+                for (TQColor64& p : pixels) {
+                    p = Pixel(channel(seed.r, tolerance), channel(seed.g, tolerance), channel(seed.b, tolerance),
+                              channel(seed.a, tolerance));
+                    if (next() % 5 == 0) p.a = next() % 2 ? 65280 : 0;
+                    if (next() % 9 == 0) p = seed;
+                }
+                for (int32_t count : {64, 63, 17, 2, 1}) {
+                    const uint64_t bits = test.MatchBits(pixels.data(), count);
+                    for (int32_t k = 0; k < 64; ++k) {
+                        const bool expected = k < count && test.Matches(pixels[k]);
+                        ASSERT_EQ(((bits >> k) & 1) != 0, expected)
+                            << "seed " << seed.r << "," << seed.g << "," << seed.b << "," << seed.a << " tolerance "
+                            << tolerance << " pixel " << pixels[k].r << "," << pixels[k].g << "," << pixels[k].b
+                            << "," << pixels[k].a;
+                        matches += expected;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(matches, 10000);
+}
+
 TEST(AreaSelect, SimilarPixelsOfARectangleAndSmoothingKeepsFullPixels)
 {
     Maze maze({

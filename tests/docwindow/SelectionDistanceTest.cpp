@@ -367,6 +367,95 @@ TEST(SelectionDistance, ExpandingARectangleRoundsItsCornersAndStopsAtTheBorder)
     }
 }
 
+// A hard selection at radii across and beyond 64 pixels (a word of the bit
+// planes) and on a canvas too narrow for them: every pixel of the region
+// against its squared distance to the nearest selected pixel (expand: kept
+// below (a + 1)^2) or to the nearest edge pixel (shrink: an inside pixel
+// kept beyond (a - 1)^2), found by search.
+TEST(SelectionDistance, HardSelectionsFollowTheirDistancesAtAnyRadius)
+{
+    struct Shape {
+        int32_t width, height;
+    };
+    for (const Shape& shape : {Shape{230, 150}, Shape{7, 90}}) {
+        Canvas c(shape.width, shape.height);
+        uint32_t state = 12345;
+        auto next = [&state](uint32_t n) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 8) % n;
+        };
+        // Blobs, a ring and specks, away from the border and touching it.
+        for (int32_t k = 0; k < 9; ++k) {
+            const int32_t cx = static_cast<int32_t>(next(shape.width)), cy = static_cast<int32_t>(next(shape.height));
+            const int32_t rx = 1 + static_cast<int32_t>(next(30)), ry = 1 + static_cast<int32_t>(next(20));
+            for (int32_t y = 0; y < c.height; ++y)
+                for (int32_t x = 0; x < c.width; ++x) {
+                    const double u = double(x - cx) / rx, v = double(y - cy) / ry;
+                    const double d = u * u + v * v;
+                    if (d < 1.0 && (k != 4 || d > 0.4)) c.selection[static_cast<size_t>(y) * c.width + x] = 255;
+                }
+        }
+        for (int32_t k = 0; k < 20; ++k)
+            c.selection[static_cast<size_t>(next(shape.height)) * c.width + next(shape.width)] ^= 255;
+        const VMRect b = c.Bounds();
+        auto selected = [&](int32_t x, int32_t y) {
+            return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom &&
+                   c.selection[static_cast<size_t>(y) * c.width + x] != 0;
+        };
+        auto edge = [&](int32_t x, int32_t y) {
+            return selected(x, y) && (!selected(x - 1, y) || !selected(x + 1, y) || !selected(x, y - 1) ||
+                                      !selected(x, y + 1));
+        };
+        std::vector<int32_t> selectedX, selectedY, edgeX, edgeY;
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                if (selected(x, y)) {
+                    selectedX.push_back(x);
+                    selectedY.push_back(y);
+                }
+                if (edge(x, y)) {
+                    edgeX.push_back(x);
+                    edgeY.push_back(y);
+                }
+            }
+        auto nearest = [](const std::vector<int32_t>& xs, const std::vector<int32_t>& ys, int32_t x, int32_t y) {
+            int64_t best = INT64_MAX;
+            for (size_t i = 0; i < xs.size(); ++i) {
+                const int64_t dx = xs[i] - x, dy = ys[i] - y;
+                best = std::min(best, dx * dx + dy * dy);
+            }
+            return best;
+        };
+        std::vector<int64_t> toSelected(c.selection.size()), toEdge(c.selection.size());
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                toSelected[static_cast<size_t>(y) * c.width + x] = nearest(selectedX, selectedY, x, y);
+                toEdge[static_cast<size_t>(y) * c.width + x] = nearest(edgeX, edgeY, x, y);
+            }
+        for (int32_t a : {1, 2, 7, 40, 63, 64, 65, 90}) {
+            for (bool expand : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << shape.width << "x" << shape.height << " radius " << a
+                                                  << (expand ? " expand" : " shrink"));
+                std::fill(c.area.begin(), c.area.end(), 77);
+                SelectionDistanceJob job = c.Job(a);
+                VMRect region;
+                ASSERT_TRUE(expand ? ExpandSelectionArea(job, region) : ShrinkSelectionArea(job, region));
+                int32_t diffs = 0;
+                for (int32_t y = region.top; y < region.bottom; ++y)
+                    for (int32_t x = region.left; x < region.right; ++x) {
+                        const size_t i = static_cast<size_t>(y) * c.width + x;
+                        const bool keep = expand ? toSelected[i] < static_cast<int64_t>(a + 1) * (a + 1)
+                                                 : selected(x, y) && !edge(x, y) &&
+                                                       toEdge[i] > static_cast<int64_t>(a - 1) * (a - 1);
+                        if (c.area[i] != (keep ? 255 : 0) && diffs++ < 3)
+                            ADD_FAILURE() << "at " << x << "," << y << ": " << int(c.area[i]);
+                    }
+                EXPECT_EQ(diffs, 0);
+            }
+        }
+    }
+}
+
 TEST(SelectionDistance, NothingForAnEmptySelectionOrARadiusBelowOne)
 {
     Canvas c(10, 10);

@@ -497,8 +497,8 @@ PluginBool TQ_PLUGIN_CALL FuzzFilterApply()
 int FuzzFilterBlock(const uint8_t* data, size_t size)
 {
     if (size < 17 || size > 1024) return 0;
-    static const char* const keys[] = {"blur", "sharp", "noise", "chan_swap"};
-    filterRun.key = keys[data[0] % 4];
+    static const char* const keys[] = {"blur", "sharp", "noise", "chan_swap", "scroll", "mosaic", "pal_make"};
+    filterRun.key = keys[data[0] % 7];
     memcpy(filterRun.rect, data + 1, sizeof filterRun.rect);
     int32_t cancelled = 0;
     filterRun.handle = FilterPluginPrepare(filterRun.key, 24, 16, 1, static_cast<int32_t>(size - 17), data + 17,

@@ -60,6 +60,10 @@
 //                                    rectangle (kind 1) "1 left top right
 //                                    bottom" (canvas pixels, right and
 //                                    bottom exclusive)
+//   plugin-name DLL KEY              the name the plug-in library gives the
+//                                    operation key (PluginGetName), as the
+//                                    program's menus show it: exit 1 when
+//                                    the library does not carry the key
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -712,6 +716,32 @@ int32_t TimeStart(const wchar_t* className, int32_t argc, wchar_t** argv, int32_
     return 0;
 }
 
+// The library is loaded into the probe only to ask it the name: the
+// program's own plug-ins, from the journey's copy of its plug-in folder.
+int32_t PluginName(const wchar_t* library, const wchar_t* key)
+{
+    HMODULE module = LoadLibraryW(library);
+    if (!module) {
+        fprintf(stderr, "journey_probe: the library did not load\n");
+        return 1;
+    }
+    typedef const char*(__cdecl * GetName)(const char*);
+    GetName getName = reinterpret_cast<GetName>(reinterpret_cast<void*>(GetProcAddress(module, "PluginGetName")));
+    const std::string narrowKey = Utf8(key);
+    const char* name = getName ? getName(narrowKey.c_str()) : nullptr;
+    int32_t result = 1;
+    if (name) {
+        // The libraries answer in the program's code page (Shift-JIS).
+        wchar_t wide[128] = {};
+        if (MultiByteToWideChar(932, 0, name, -1, wide, 128) > 0) {
+            Print(Utf8(wide));
+            result = 0;
+        }
+    }
+    FreeLibrary(module);
+    return result;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -744,6 +774,7 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"has-process" && argc == 3) return HasProcess(argv[2]);
     if (command == L"has-module" && argc == 4) return HasModule(argv[2], argv[3]);
     if (command == L"done-at" && argc == 5) return DoneAt(argv[2], argv[3], ms(4));
+    if (command == L"plugin-name" && argc == 4) return PluginName(argv[2], argv[3]);
     if (command == L"time-start" && argc >= 4) return TimeStart(argv[2], argc, argv, 3);
     return Usage();
 }

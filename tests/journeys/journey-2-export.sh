@@ -64,30 +64,6 @@ j_until j_canvas_image "$doc" 512x512 >/dev/null
 j_area_save "$ox" "$oy" 512 512 "$J_OUT/composite.png"
 j_step_done composite
 
-# Save As under a new name through the format's options dialog: the dialog
-# of the title shows (screenshot), the button of the text (if given) is
-# clicked, then OK; the document is then titled by the file.
-j_export() { # unix path, dialog title, label, [button text]
-  local file=$1 title=$2 label=$3 choice=${4:-} dialog button
-  j_step "File > Save As $(basename "$file")"
-  j_key alt+f a
-  j_file_dialog '画像を保存' "$file" || j_fail "the save dialog did not take the name"
-  dialog=$(j_probe wait-window 'tequo2 plugin' "$title" $((J_WAIT * 1000))) || j_fail "no dialog $title"
-  j_log "options dialog: $dialog"
-  j_step_done "$label-dialog"
-  if [ -n "$choice" ]; then
-    button=$(j_probe child "${dialog%% *}" Button "$choice") || j_fail "the dialog has no $choice"
-    j_click_found "$button"
-  fi
-  button=$(j_probe child "${dialog%% *}" Button OK) || j_fail "the dialog has no OK"
-  j_click_found "$button"
-  j_check "the options dialog is gone" j_probe wait-gone 'tequo2 plugin' "$title" $((J_WAIT * 1000))
-  j_check "the document is titled by the file" j_probe wait-title "$doc" "$(basename "$file")" $((J_WAIT * 1000))
-  j_check "the file is written" test -s "$file"
-  j_log "$(basename "$file"): $(identify -format '%m %wx%h, alpha %A, %k colours' "$file" 2>&1)"
-  j_step_done "$label-saved"
-}
-
 # The normalised root mean square difference of two images (0..1).
 j_rmse() { # file file
   compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'

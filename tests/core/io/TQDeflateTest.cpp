@@ -1,10 +1,12 @@
 // The container writer: headers byte for byte (id, flags, size, CRC words)
 // against zlib as the reference, enciphered bodies, many small writes, the
-// memory-file helpers, and every failure message of Open and Close through
-// a file that refuses writes, seeks or flushes.
+// memory-file helpers, every failure message of Open and Close through a
+// file that refuses writes, seeks or flushes, and large containers written
+// in pieces on several threads.
 #include "core/io/TQDeflate.h"
 
 #include "core/io/TQCipher.h"
+#include "core/io/TQInflate.h"
 #include "core/io/TQMemoryFile.h"
 #include "tests/core/io/ContainerTestSupport.h"
 
@@ -13,6 +15,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -346,6 +349,158 @@ TEST(Deflate, FailedHeaderOrBodyWritesFail)
         const Bytes c = Contents(file);
         EXPECT_EQ(tqtest::Word32At(c, 4), 0u);
     }
+}
+
+// Pieces of 32 KB (the smallest) while a test runs, so that a few hundred
+// KB make many pieces; the threads as given.
+class PieceSettings {
+public:
+    explicit PieceSettings(int32_t threads, uint32_t pieceBytes = 32768)
+    {
+        SetDeflateThreads(threads);
+        SetDeflatePieceBytes(pieceBytes);
+    }
+    ~PieceSettings()
+    {
+        SetDeflateThreads(0);
+        SetDeflatePieceBytes(0);
+    }
+};
+
+// The container's data as the program's own reader gives it back (CRC
+// checked), or nothing.
+Bytes ReadBack(const Bytes& c)
+{
+    int32_t size = -1;
+    void* block = InflateMemory(c.data(), int32_t(c.size()), &size);
+    if (block == nullptr) return Bytes();
+    Bytes data(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
+    GlobalFree(block);
+    return data;
+}
+
+TEST(DeflatePieces, ALargeContainerIsOneStreamThatZlibAndTheReaderRead)
+{
+    PieceSettings settings(4);
+    for (int kind = 0; kind < 4; ++kind) {
+        // 12.5 pieces.
+        const Bytes data = tqtest::MakeData(12 * 32768 + 16384, kind, 200 + kind);
+        const Bytes c = Write(data, nullptr, {5000, 70000, 1, 32768});
+        ExpectPlainHeader(c, data);
+        Bytes out;
+        ASSERT_TRUE(tqtest::ZlibInflate(Bytes(c.begin() + 16, c.end() - 5), data.size(), &out)) << kind;
+        EXPECT_TRUE(out == data) << kind;
+        EXPECT_TRUE(Bytes(c.end() - 5, c.end()) == kTrailer);
+        EXPECT_TRUE(ReadBack(c) == data) << kind;
+        // Each piece ends on a sync flush (an empty stored block): more than
+        // one stream, not the single one zlib makes of the whole.
+        Bytes single = tqtest::ZlibDeflate(data, 6);
+        EXPECT_FALSE(Bytes(c.begin() + 16, c.end() - 5) == single) << kind;
+    }
+}
+
+TEST(DeflatePieces, TheBytesDependOnTheDataAloneNotOnThreadsOrWrites)
+{
+    const Bytes data = tqtest::MakeData(20 * 32768 + 999, 2, 300);
+    Bytes reference;
+    for (int32_t threads : {1, 2, 8}) {
+        PieceSettings settings(threads);
+        for (const std::vector<size_t>& writes :
+             {std::vector<size_t>{}, std::vector<size_t>{1, 32767, 65536}, std::vector<size_t>{4096}}) {
+            const Bytes c = Write(data, nullptr, writes);
+            if (reference.empty()) reference = c;
+            EXPECT_TRUE(c == reference) << threads << " threads, " << writes.size() << " write sizes";
+        }
+    }
+    EXPECT_TRUE(ReadBack(reference) == data);
+}
+
+TEST(DeflatePieces, UpToOnePieceIsZlibsSingleStream)
+{
+    PieceSettings settings(4);
+    const Bytes data = tqtest::MakeData(32768 + 1, 2, 310);
+    // Exactly one piece: one stream; one byte more: two pieces.
+    const Bytes one(data.begin(), data.end() - 1);
+    Bytes body = tqtest::ZlibDeflate(one, 6);
+    body.insert(body.end(), kTrailer.begin(), kTrailer.end());
+    const Bytes c1 = Write(one, nullptr, {1000});
+    EXPECT_TRUE(Bytes(c1.begin() + 16, c1.end()) == body);
+    const Bytes c2 = Write(data, nullptr);
+    EXPECT_TRUE(ReadBack(c2) == data);
+    EXPECT_FALSE(Bytes(c2.begin() + 16, c2.end() - 5) == tqtest::ZlibDeflate(data, 6));
+}
+
+TEST(DeflatePieces, PiecesOfTheDefaultSizeCostAtMostAPercentMore)
+{
+    // 6 MB of a painted layer's kind of bytes (long runs and noisy copies)
+    // in pieces of 1 MiB against zlib's single stream of the same bytes.
+    PieceSettings settings(4, 0);
+    Bytes data = tqtest::MakeData(6 << 20, 2, 320);
+    const Bytes runs = tqtest::MakeData(1 << 20, 1, 321);
+    std::copy(runs.begin(), runs.end(), data.begin() + (2 << 20));
+    const Bytes c = Write(data, nullptr, {65536});
+    EXPECT_TRUE(ReadBack(c) == data);
+    const size_t single = tqtest::ZlibDeflate(data, 6).size();
+    const size_t pieces = c.size() - 16 - 5;
+    EXPECT_LE(pieces, single + single / 100) << pieces << " against " << single;
+}
+
+TEST(DeflatePieces, AnEncipheredLargeContainerDecodes)
+{
+    PieceSettings settings(3);
+    const Bytes data = tqtest::MakeData(9 * 32768 + 5, 2, 330);
+    const Bytes c = Write(data, "secret", {40000});
+    ASSERT_GE(c.size(), 20u);
+    EXPECT_EQ(tqtest::Word32At(c, 8), tqtest::ZlibCrc(c, 20));
+    EXPECT_EQ(tqtest::Word32At(c, 12), tqtest::ZlibCrc(data));
+    Bytes body(c.begin() + 20, c.end());
+    ASSERT_EQ(body.size() % 8, 0u);
+    TQBlowfish cipher(false, true);
+    cipher.SetKey("secret");
+    cipher.Decrypt(body.data(), 0, int32_t(body.size()));
+    Bytes out;
+    EXPECT_TRUE(tqtest::ZlibInflate(body, data.size(), &out));
+    EXPECT_TRUE(out == data);
+}
+
+TEST(DeflatePieces, AFailedWriteOfAPieceFailsTheContainerAndTheThreadsEnd)
+{
+    PieceSettings settings(4);
+    const Bytes data = tqtest::MakeData(30 * 32768, 0, 340);
+    for (int32_t allowed : {1, 3, 6}) {
+        FailingFile file;
+        ASSERT_TRUE(file.Create(8192, false));
+        file.allowedWrites = allowed;  // the header, then a few pieces
+        TQDeflate writer;
+        ASSERT_TRUE(writer.Open(&file, nullptr));
+        bool ok = true;
+        for (size_t done = 0; ok && done < data.size(); done += 32768)
+            ok = writer.Write(data.data(), int32_t(done), 32768, false);
+        const bool closed = writer.Close();
+        EXPECT_FALSE(ok && closed) << allowed;
+        EXPECT_FALSE(writer.IsWriting());
+        // The writer can be used again (its threads have ended).
+        TQMemoryFile again;
+        ASSERT_TRUE(again.Create(8192, false));
+        ASSERT_TRUE(writer.Open(&again, nullptr));
+        ASSERT_TRUE(writer.Write(data.data(), 0, int32_t(data.size()), false));
+        ASSERT_TRUE(writer.Close());
+        EXPECT_TRUE(ReadBack(Contents(again)) == data);
+    }
+}
+
+TEST(DeflatePieces, AWriterClosedByItsDestructorEndsItsThreads)
+{
+    PieceSettings settings(8);
+    const Bytes data = tqtest::MakeData(40 * 32768, 2, 350);
+    TQMemoryFile file;
+    ASSERT_TRUE(file.Create(8192, false));
+    {
+        TQDeflate writer;
+        ASSERT_TRUE(writer.Open(&file, nullptr));
+        ASSERT_TRUE(writer.Write(data.data(), 0, int32_t(data.size()), false));
+    }
+    EXPECT_TRUE(ReadBack(Contents(file)) == data);
 }
 
 TEST(DeflateMemory, CompressesIntoAGlobalBlock)

@@ -180,8 +180,9 @@ def main():
     write("clipboard_block", "path-objects.bin", block(5, record))
 
     clear("filter_block")
-    # Selector (blur, sharpen, noise, channel swap), the source rectangle,
-    # then the filter's parameter block as the host keeps it.
+    # Selector (blur, sharpen, noise, channel swap, scroll, mosaic, palette
+    # making), the source rectangle, then the filter's parameter block as
+    # the host keeps it.
     def filter_seed(selector, rect, *values):
         return bytes([selector]) + struct.pack("<iiii", *rect) + b"".join(le32(v) for v in values)
     write("filter_block", "blur-3-repeat.bin", filter_seed(0, (2, 3, 20, 14), 3, 2))
@@ -191,6 +192,17 @@ def main():
     write("filter_block", "noise-400-gray.bin", filter_seed(2, (0, 0, 24, 16), 400, 1))
     write("filter_block", "noise-rect-reversed.bin", filter_seed(2, (30, 30, -5, -5), 100, 0))
     write("filter_block", "chan-swap-out-of-range.bin", filter_seed(3, (-9, -9, 99, 99), 9, -1, 5, 4, 7))
+    # The layer is 24 x 16: shifts beyond it, cells of 0 and beyond it,
+    # palette sizes outside 1..256.
+    write("filter_block", "scroll-beyond-the-image.bin", filter_seed(4, (0, 0, 24, 16), 5119, -5119, 1))
+    write("filter_block", "scroll-extremes.bin", filter_seed(4, (3, 2, 20, 15), -0x80000000, 0x7FFFFFFF, 0))
+    write("filter_block", "scroll-wrapping-rect.bin", filter_seed(4, (20, 12, 24, 16), 7, 5, 0))
+    write("filter_block", "mosaic-4x3.bin", filter_seed(5, (1, 1, 23, 15), 4, 3))
+    write("filter_block", "mosaic-zero-cell.bin", filter_seed(5, (0, 0, 24, 16), 0, 5))
+    write("filter_block", "mosaic-huge-cell.bin", filter_seed(5, (-5, -5, 50, 50), 0x7FFFFFFF, 0x7FFFFFFF))
+    write("filter_block", "pal-make-16.bin", filter_seed(6, (0, 0, 24, 16), 16))
+    write("filter_block", "pal-make-257.bin", filter_seed(6, (2, 2, 9, 9), 257))
+    write("filter_block", "pal-make-negative.bin", filter_seed(6, (0, 0, 24, 16), -3))
 
 
 if __name__ == "__main__":

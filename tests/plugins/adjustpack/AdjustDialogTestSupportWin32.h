@@ -1,6 +1,7 @@
 // Helpers of the adjustment dialogs' tests on the display: the dialog
-// driver for the plug-in dialogs' frames, an owner window, the settings
-// keys in the registry, and a counting apply callback.
+// driver for the plug-in dialogs' frames, control helpers, the closer of
+// the library's message boxes, an owner window, the settings keys in the
+// registry, and a counting apply callback.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,6 +33,27 @@ inline void Click(HWND page, int32_t id)
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
 }
 
+// A click on a check box or radio button (it toggles as a user's would).
+inline void Toggle(HWND page, int32_t id)
+{
+    SendMessageW(GetDlgItem(page, id), BM_CLICK, 0, 0);
+}
+
+inline bool Checked(HWND page, int32_t id)
+{
+    return SendMessageW(GetDlgItem(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+inline bool Enabled(HWND page, int32_t id)
+{
+    return IsWindowEnabled(GetDlgItem(page, id)) != FALSE;
+}
+
+inline int32_t Number(HWND page, int32_t id)
+{
+    return static_cast<int32_t>(GetDlgItemInt(page, id, nullptr, TRUE));
+}
+
 inline void SelectCombo(HWND page, int32_t id, int32_t index)
 {
     HWND combo = GetDlgItem(page, id);
@@ -50,6 +72,49 @@ inline std::string ItemText(HWND page, int32_t id)
     GetDlgItemTextA(page, id, text, sizeof text);
     return text;
 }
+
+// A path of the build machine (a define of the build) as a path the test
+// under Wine can open.
+inline std::string WinePath(std::string path)
+{
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    if (!path.empty() && path[0] == '\\') path = "Z:" + path;
+    return path;
+}
+
+// Closes the library's message boxes (the framework's box, caption
+// "エラー") from a timer while a call runs, counting them.
+class BoxCloser {
+public:
+    BoxCloser()
+    {
+        current() = this;
+        timer = SetTimer(nullptr, 0, 30, &BoxCloser::Tick);
+    }
+    ~BoxCloser()
+    {
+        KillTimer(nullptr, timer);
+        current() = nullptr;
+    }
+    int32_t closed = 0;
+
+private:
+    static BoxCloser*& current()
+    {
+        static BoxCloser* closer = nullptr;
+        return closer;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        HWND box = FindWindowW(L"TQMsgBox", L"エラー");
+        if (!box || !current() || !IsWindowVisible(box)) return;
+        ++current()->closed;
+        PostMessageW(box, WM_CLOSE, 0, 0);
+    }
+    UINT_PTR timer = 0;
+};
 
 // A plain top-level window standing for the host's frame.
 class OwnerWindow {

@@ -1,17 +1,22 @@
 // The adjustpack DLL as the host meets it: loaded by its full path, every
 // export found by its plain name, and whole runs of each process through
-// the fake host with the DLL's own dialogs worked on the display.
+// the fake host with the DLL's own dialogs worked on the display: a layer
+// split into channels and merged back exactly, the merge's refusal as the
+// DLL's own message box, scaling and colour reduction with their dialogs.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "AdjustDialogTestSupportWin32.h"
 #include "FakeImageHost.h"
+
+#include <set>
 #include "resources/adjustpack/adjustpack.h"
 
 using namespace adjustwin32test;
 
 namespace {
+
 
 const char* const kExportNames[] = {
     "PluginGetName",           "ImagePluginIsSizeChange", "ImagePluginIsBatchEnable", "ImagePluginGetPhase",
@@ -22,12 +27,7 @@ const char* const kExportNames[] = {
 
 std::string DllPath()
 {
-    std::string path = TQ_ADJUSTPACK_DLL;
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    if (!path.empty() && path[0] == '\\') path = "Z:" + path;
-    return path;
+    return WinePath(TQ_ADJUSTPACK_DLL);
 }
 
 class AdjustDll : public ::testing::Test {
@@ -36,13 +36,15 @@ protected:
     {
         module = LoadLibraryExA(DllPath().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         ASSERT_NE(nullptr, module) << DllPath();
-        for (const char* key : {"gray", "mono", "nega"}) DeleteSettings(key);
+        for (const char* key : kKeys) DeleteSettings(key);
     }
     void TearDown() override
     {
         if (module) FreeLibrary(module);
-        for (const char* key : {"gray", "mono", "nega"}) DeleteSettings(key);
+        for (const char* key : kKeys) DeleteSettings(key);
     }
+
+    static constexpr const char* kKeys[5] = {"gray", "mono", "nega", "col_reduce", "scaling"};
 
     template <typename T>
     T Bind(const char* name)
@@ -58,6 +60,7 @@ protected:
         e.phase2 = Bind<decltype(e.phase2)>("ImagePluginPhase2");
         e.execute4 = Bind<decltype(e.execute4)>("ImagePluginExecute4");
         e.adjustLocate2 = Bind<decltype(e.adjustLocate2)>("ImagePluginAdjustLocate2");
+        e.adjustScale = Bind<decltype(e.adjustScale)>("ImagePluginAdjustScale");
         e.dispose = Bind<decltype(e.dispose)>("ImagePluginDispose");
         e.getPhase = Bind<decltype(e.getPhase)>("ImagePluginGetPhase");
         return e;
@@ -118,6 +121,89 @@ TEST_F(AdjustDll, EachProcessRunsThroughTheDllsDialog)
         EXPECT_EQ(c.want.b, p.b) << c.key;
         EXPECT_EQ(c.want.a, p.a) << c.key;
         EXPECT_EQ(c.target, ReadSetting(c.key, "TargetType"));
+    }
+}
+
+TEST_F(AdjustDll, ChannelsSplitAndJoinBackExactly)
+{
+    fakehost::Host host(Exports(), 8, 6);
+    fakehost::Layer source = host.MakeLayer(TQColor64{0, 0, 0, 0}, 0, 0, 0, 0);
+    for (int32_t i = 8; i < 40; ++i) {
+        source.pixels[i] = TQColor64{static_cast<uint16_t>(i * 1500), static_cast<uint16_t>(65280 - i * 900),
+                                     static_cast<uint16_t>(i * 77), static_cast<uint16_t>(i % 5 == 0 ? 0 : i * 1600)};
+    }
+    source.name = "背景";
+    const fakehost::Layer other = host.MakeLayer(TQColor64{65280, 0, 0, 65280}, 0, 0, 2, 2);
+    host.layers = {other, source};
+    ASSERT_EQ(1, host.Run("chan_decomp", 1, -1));
+    ASSERT_EQ(5u, host.layers.size());
+    EXPECT_EQ("[G]背景", host.layers[2].name);
+    ASSERT_EQ(1, host.Run("chan_merge", 2, -1));
+    ASSERT_EQ(2u, host.layers.size());
+    EXPECT_EQ("背景", host.layers[1].name);
+    for (size_t i = 0; i < source.pixels.size(); ++i) {
+        const TQColor64& a = source.pixels[i];
+        const TQColor64& b = host.layers[1].pixels[i];
+        ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a) << i;
+    }
+}
+
+TEST_F(AdjustDll, AMergeThatCannotBeMadeShowsItsOwnMessage)
+{
+    OwnerWindow owner;
+    fakehost::Host host(Exports(), 4, 4);
+    host.layers = {host.MakeLayer(TQColor64{1, 2, 3, 65280}, 0, 0, 4, 4)};
+    BoxCloser closer;
+    // The fake host hands no owner: the box stands on its own.
+    EXPECT_EQ(-1, host.Run("chan_merge", 0, -1));
+    EXPECT_EQ(1, closer.closed);
+    EXPECT_EQ(1u, host.layers.size());
+}
+
+TEST_F(AdjustDll, ScalingAndColourReductionRunThroughTheirDialogs)
+{
+    OwnerWindow owner;
+    {
+        fakehost::Host host(Exports(), 8, 6);
+        host.layers = {host.MakeLayer(TQColor64{65280, 0, 0, 65280}, 0, 0, 8, 6)};
+        DialogDriver driver(L"拡大縮小", {
+                                             [&](HWND page) {
+                                                 SetDlgItemTextA(page, IDC_SCALE_PIXEL_WIDTH_EDIT, "16");
+                                                 Click(page, IDOK);
+                                                 return true;
+                                             },
+                                         });
+        EXPECT_EQ(1, host.Run("scaling", 0, -1));
+        EXPECT_TRUE(driver.Finished());
+        EXPECT_EQ(16, host.width);
+        EXPECT_EQ(12, host.height) << "the aspect is fixed by default";
+        EXPECT_EQ(1, host.applyCount);
+        EXPECT_EQ(65280, host.layers[0].pixels[16 * 6 + 8].a);
+    }
+    {
+        fakehost::Host host(Exports(), 8, 6);
+        fakehost::Layer many = host.MakeLayer(TQColor64{}, 0, 0, 0, 0);
+        for (size_t i = 0; i < many.pixels.size(); ++i) {
+            many.pixels[i] = TQColor64{static_cast<uint16_t>((i * 5) << 8), static_cast<uint16_t>((i * 3) << 8),
+                                       static_cast<uint16_t>((i * 7 % 256) << 8), 65280};
+        }
+        host.layers = {many};
+        DialogDriver driver(L"減色", {
+                                         [&](HWND page) {
+                                             SetDlgItemTextA(page, IDC_REDUCE_COUNT_EDIT, "2");
+                                             SelectCombo(page, IDC_ADJUST_TARGET, 1);
+                                             Click(page, IDOK);
+                                             return true;
+                                         },
+                                     });
+        EXPECT_EQ(1, host.Run("col_reduce", 0, -1));
+        EXPECT_TRUE(driver.Finished());
+        std::set<uint64_t> colours;
+        for (const TQColor64& p : host.layers[0].pixels) {
+            colours.insert(static_cast<uint64_t>(p.r) << 32 | static_cast<uint64_t>(p.g) << 16 | p.b);
+        }
+        EXPECT_LE(colours.size(), 2u);
+        EXPECT_EQ(2, ReadSetting("col_reduce", "ReduceColor"));
     }
 }
 

@@ -87,8 +87,12 @@ TEST(AdjustExports, UnknownKeysAndHandlesFail)
     EXPECT_FALSE(ImagePluginBatchDispose("blur", nullptr));
     EXPECT_EQ(0, cancelled);
     EXPECT_TRUE(ImagePluginDispose("GRAY", gray));
-    // The processes not built yet are refused.
-    EXPECT_EQ(nullptr, ImagePluginPrepare2("scaling", 4, 4, 1, 0, -1, 0, 0, 1, nullptr, &cancelled, nullptr));
+    // Every operation of the table makes its process.
+    for (const char* key : {"chan_decomp", "chan_merge", "col_reduce", "scaling"}) {
+        void* handle = ImagePluginPrepare2(key, 4, 4, 1, 0, -1, 0, 0, 1, nullptr, &cancelled, nullptr);
+        ASSERT_NE(nullptr, handle) << key;
+        EXPECT_TRUE(ImagePluginDispose(key, handle)) << key;
+    }
 }
 
 TEST(AdjustExports, BatchSetUps)

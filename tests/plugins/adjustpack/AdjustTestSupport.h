@@ -1,10 +1,12 @@
 // Helpers of the adjustment plug-in's tests: a scripted settings dialog
-// (the dialog seam answered by a list of button presses) and the exports
-// of the library linked into the test for the fake host.
+// (the dialog seam answered by a list of button presses), the processes'
+// error messages recorded, and the exports of the library linked into the
+// test for the fake host.
 #pragma once
 
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "plugins/adjustpack/AdjustExports.h"
@@ -53,6 +55,21 @@ struct ScriptedDialog {
     }
 };
 
+// The processes' error messages, recorded instead of shown.
+struct RecordedMessages {
+    std::vector<std::string> texts;
+
+    static void Record(void* context, const adjustpack::ImageProcess&, const char* text)
+    {
+        static_cast<RecordedMessages*>(context)->texts.push_back(text ? text : "");
+    }
+};
+
+struct MessageScope {
+    explicit MessageScope(RecordedMessages& m) { adjustpack::SetErrorMessageHook(&RecordedMessages::Record, &m); }
+    ~MessageScope() { adjustpack::SetErrorMessageHook(nullptr, nullptr); }
+};
+
 // Sets the dialog seam for the scope of a test.
 struct DialogScope {
     explicit DialogScope(ScriptedDialog& d) { adjustpack::SetSettingsDialogHook(&ScriptedDialog::Run, &d); }
@@ -67,6 +84,7 @@ inline fakehost::ImagePluginExports LinkedExports()
     e.phase2 = &ImagePluginPhase2;
     e.execute4 = &ImagePluginExecute4;
     e.adjustLocate2 = &ImagePluginAdjustLocate2;
+    e.adjustScale = &ImagePluginAdjustScale;
     e.dispose = &ImagePluginDispose;
     e.getPhase = &ImagePluginGetPhase;
     return e;

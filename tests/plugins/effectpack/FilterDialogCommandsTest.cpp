@@ -178,3 +178,71 @@ TEST_F(DialogCommands, BatchSetUpHasNoCallbacks)
     EXPECT_EQ(9, job->GetSetting(0));
     EXPECT_EQ(0, job->GetSetting(1));
 }
+
+// Scroll: the ranges follow the job's image (64 x 48: shifts of -63..63
+// and -47..47); the last run starts as no shift and no path kept, so
+// accepting that runs nothing but records it; ticking only the path switch
+// after a preview runs again.
+TEST_F(DialogCommands, ScrollRangesAndLastRun)
+{
+    FilterProcess* job = Make(effectpack::kFilterScroll);
+    job->imageWidth = 64;
+    job->imageHeight = 48;
+    {
+        FilterDialogCommands commands(job);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(0, commands.GetLastRun(i));
+        const int32_t refused[][3] = {{64, 0, 0}, {-64, 0, 0}, {0, 48, 0}, {0, -48, 0}, {0, 0, 2}};
+        for (const auto& v : refused) EXPECT_EQ(0, commands.Press(false, v));
+        EXPECT_EQ(0, applies);
+        const int32_t none[3] = {0, 0, 0};
+        EXPECT_EQ(kDialogResultAccept, commands.Press(true, none));
+        EXPECT_EQ(0, applies);
+        ASSERT_EQ(1u, records.size());
+        EXPECT_EQ((std::vector<int32_t>{0, 0, 0}), records[0]);
+    }
+    FilterDialogCommands commands(job);
+    const int32_t widest[3] = {-63, 47, 0}, withPath[3] = {-63, 47, 1};
+    EXPECT_EQ(0, commands.Press(false, widest));
+    EXPECT_EQ(1, applies);
+    EXPECT_EQ((std::vector<int32_t>{-63, 47, 0}), applied[0]);
+    EXPECT_EQ(kDialogResultAccept, commands.Press(true, withPath));
+    EXPECT_EQ(2, applies);
+    EXPECT_EQ((std::vector<int32_t>{-63, 47, 1}), records.back());
+}
+
+// Mosaic: cells of 1..width by 1..height; the widest cell is accepted,
+// 0 and one beyond the image are not; the first press always runs.
+TEST_F(DialogCommands, MosaicRanges)
+{
+    FilterProcess* job = Make(effectpack::kFilterMosaic);
+    job->imageWidth = 64;
+    job->imageHeight = 48;
+    FilterDialogCommands commands(job);
+    const int32_t refused[][2] = {{0, 1}, {1, 0}, {65, 1}, {1, 49}};
+    for (const auto& v : refused) EXPECT_EQ(0, commands.Press(true, v));
+    EXPECT_EQ(0, applies);
+    const int32_t widest[2] = {64, 48};
+    EXPECT_EQ(kDialogResultAccept, commands.Press(true, widest));
+    EXPECT_EQ(1, applies);
+    EXPECT_EQ((std::vector<int32_t>{64, 48}), records[0]);
+}
+
+// Palette making: 1..256 colours whatever the image; the first press
+// runs, a repeat of the previewed value does not.
+TEST_F(DialogCommands, PaletteMakeRange)
+{
+    FilterProcess* job = Make(effectpack::kFilterPaletteMake);
+    job->imageWidth = 8;
+    job->imageHeight = 8;
+    FilterDialogCommands commands(job);
+    const int32_t zero[1] = {0}, over[1] = {257}, most[1] = {256};
+    EXPECT_EQ(0, commands.Press(false, zero));
+    EXPECT_EQ(0, commands.Press(false, over));
+    EXPECT_EQ(0, applies);
+    EXPECT_EQ(0, commands.Press(false, most));
+    EXPECT_EQ(1, applies);
+    EXPECT_EQ(16, job->GetSetting(0));
+    EXPECT_EQ(kDialogResultAccept, commands.Press(true, most));
+    EXPECT_EQ(1, applies);
+    EXPECT_EQ((std::vector<int32_t>{256}), records[0]);
+}

@@ -49,6 +49,7 @@ struct Layer {
     Image source, output;
     FilterRect bounds = {0, 0, 0, 0};
     int32_t rect[4] = {0, 0, -1, -1};
+    int32_t asNew = 0;
 };
 Layer layer;
 
@@ -56,11 +57,12 @@ void ExecuteThroughDll()
 {
     layer.output = Image(layer.source.width, layer.source.height);
     const int32_t b[4] = {layer.bounds.left, layer.bounds.top, layer.bounds.right, layer.bounds.bottom};
-    int32_t asNew = 0, index = 0;
+    int32_t index = 0;
+    layer.asNew = 0;
     layer.rect[0] = layer.rect[1] = 0;
     layer.rect[2] = layer.rect[3] = -1;
     dll.execute(layer.key, layer.handle, layer.output.px.data(), layer.rect, layer.source.px.data(), b, nullptr,
-                &asNew, &index);
+                &layer.asNew, &index);
 }
 
 template <typename T>
@@ -193,4 +195,36 @@ TEST_F(FilterDll, DialogFromTheDllsResources)
     EXPECT_EQ(1, host.applies);
     EXPECT_EQ(3, ReadSetting("blur", "Coefficient"));
     EXPECT_EQ(layer.bounds.left - 3, layer.rect[0]);
+}
+
+// Scroll, mosaic and palette making from stored blocks through the DLL: the
+// same pixels as the kernels linked into the test; a refused block (a
+// mosaic cell of 0) runs nothing; the palette asks for a new layer.
+TEST_F(FilterDll, StoredBlocksOfTheImageBoundFilters)
+{
+    const FilterRect& s = layer.bounds;
+    EXPECT_EQ(1, RunStored("scroll", {45, -7, 1}));  // 45 on a 40-wide layer: 5
+    Image expected(40, 30);
+    FilterRect o = effectpack::ScrollFilterRect(s, 5, -7, 40, 30);
+    effectpack::ScrollPixels(expected.px.data(), layer.source.px.data(), 40, 30, s, o, 5, -7);
+    EXPECT_EQ(0, memcmp(expected.px.data(), layer.output.px.data(), expected.px.size() * sizeof(TQColor64)));
+    EXPECT_EQ(o.left, layer.rect[0]);
+    EXPECT_EQ(o.top, layer.rect[1]);
+
+    EXPECT_EQ(1, RunStored("mosaic", {6, 4}));
+    expected = Image(40, 30);
+    ASSERT_TRUE(effectpack::MosaicCells(expected.px.data(), layer.source.px.data(), 40, s, 6, 4, nullptr));
+    EXPECT_EQ(0, memcmp(expected.px.data(), layer.output.px.data(), expected.px.size() * sizeof(TQColor64)));
+
+    EXPECT_EQ(1, RunStored("pal_make", {4}));
+    EXPECT_EQ(40, layer.rect[2]);
+    EXPECT_EQ(3, layer.rect[3]);
+    EXPECT_EQ(65280, layer.output.at(20, 2).a);
+    EXPECT_EQ(0, layer.output.at(20, 3).a);
+    EXPECT_EQ(1, layer.asNew);
+    EXPECT_EQ(3, host.applies);
+
+    EXPECT_EQ(0, RunStored("mosaic", {0, 4}));
+    EXPECT_EQ(0, RunStored("pal_make", {300}));
+    EXPECT_EQ(3, host.applies);
 }

@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,9 +13,13 @@
 #include "plugins/effectpack/FilterProcess.h"
 #include "plugins/PluginProtocol.h"
 #include "plugins/effectpack/NoiseFilterProcess.h"
+#include "plugins/effectpack/PaletteMakeFilterProcess.h"
+#include "plugins/effectpack/ScrollFilterProcess.h"
 #include "tests/plugins/effectpack/FilterTestSupport.h"
 
 namespace {
+
+const char* const kAllKeys[] = {"blur", "sharp", "noise", "scroll", "mosaic", "chan_swap", "pal_make"};
 
 using effectpack::FilterProcess;
 using effectpack::FilterRect;
@@ -149,8 +154,7 @@ protected:
 
 } // namespace
 
-// Keys are whole and compared without ASCII case; the filters this library
-// does not carry yet answer as unknown keys do.
+// Keys are whole and compared without ASCII case.
 TEST_F(FilterExports, NamesByKey)
 {
     struct Case {
@@ -160,7 +164,8 @@ TEST_F(FilterExports, NamesByKey)
         {"blur", "ぼかし"},       {"BLUR", "ぼかし"},  {"Blur", "ぼかし"},   {"sharp", "シャープ"},
         {"noise", "ノイズ"},      {"chan_swap", "チャンネル入れ替え"},       {"CHAN_SWAP", "チャンネル入れ替え"},
         {"blur ", nullptr},       {"blu", nullptr},    {"blurs", nullptr},   {"", nullptr},
-        {nullptr, nullptr},       {"scroll", nullptr}, {"mosaic", nullptr},  {"pal_make", nullptr},
+        {nullptr, nullptr},       {"scroll", "スクロール"}, {"Mosaic", "モザイク"}, {"PAL_MAKE", "パレット作成"},
+        {"pal_make ", nullptr},   {"scrol", nullptr},
     };
     for (const Case& c : cases) {
         const char* name = PluginGetName(c.key);
@@ -318,7 +323,7 @@ TEST_F(FilterExports, StoredValuesOutsideTheirRangesBecomeDefaults)
 // rectangle left as preset.
 TEST_F(FilterExports, EmptyLayer)
 {
-    for (const char* key : {"blur", "sharp", "noise", "chan_swap"}) {
+    for (const char* key : kAllKeys) {
         int32_t cancelled = 0;
         PluginHandle h = FilterPluginPrepare(key, 8, 8, 1, -1, nullptr, nullptr, &cancelled, nullptr);
         Image out(8, 8), in(8, 8);
@@ -341,9 +346,16 @@ TEST_F(FilterExports, EmptyLayer)
 // to it: nothing is read or written outside the buffers.
 TEST_F(FilterExports, SourceRectangleIsLimitedToTheImage)
 {
-    for (const char* key : {"blur", "sharp", "noise", "chan_swap"}) {
+    for (const char* key : kAllKeys) {
         int32_t cancelled = 0;
         PluginHandle h = FilterPluginPrepare(key, 8, 6, 1, -1, nullptr, nullptr, &cancelled, nullptr);
+        // The filters with settings a new job cannot run with get usable ones.
+        FilterProcess* job = static_cast<FilterProcess*>(h);
+        if (job->GetOperationIndex() == effectpack::kFilterMosaic) {
+            job->SetSetting(0, 3);
+            job->SetSetting(1, 2);
+        }
+        if (job->GetOperationIndex() == effectpack::kFilterScroll) job->SetSetting(0, -3);
         Image out(8, 6), in(8, 6, TQColor64{100, 200, 300, 65280});
         int32_t asNew = 0, index = 0;
         const int32_t over[4] = {-100, -100, 100, 100};
@@ -351,7 +363,8 @@ TEST_F(FilterExports, SourceRectangleIsLimitedToTheImage)
         EXPECT_TRUE(FilterPluginExecute(key, h, out.px.data(), rect, in.px.data(), over, nullptr, &asNew, &index));
         EXPECT_EQ(0, rect[0]);
         EXPECT_EQ(8, rect[2]);
-        EXPECT_EQ(6, rect[3]);
+        // The palette's strip: an eighth of the height.
+        EXPECT_EQ(strcmp(key, "pal_make") == 0 ? 0 : 6, rect[3]) << key;
         const int32_t reversed[4] = {6, 5, -40, -40};
         EXPECT_TRUE(
             FilterPluginExecute(key, h, out.px.data(), rect, in.px.data(), reversed, nullptr, &asNew, &index));
@@ -441,4 +454,191 @@ TEST_F(FilterExports, BatchSetUpAndRuns)
     dialogValues = {3, 1};
     EXPECT_EQ(1, Run("blur", -1, nullptr, batch));
     EXPECT_EQ(1, dialogCalls);
+}
+
+// The stored-block path of scroll, mosaic and palette making: each runs at
+// once with the block's values, and the result is its kernel's. A shift
+// larger than the image is the shift modulo the image; a cell larger
+// than the image covers the whole content.
+TEST_F(FilterExports, StoredBlocksOfTheImageBoundFilters)
+{
+    struct Case {
+        const char* key;
+        std::vector<int32_t> values;
+        int32_t dx, dy;  // scroll: the reduced shift
+    } cases[] = {
+        {"scroll", {5, -3, 0}, 5, -3},      {"scroll", {32 * 4 + 7, -24 * 2 - 1, 1}, 7, -1},
+        {"scroll", {32, 24, 0}, 0, 0},      {"scroll", {INT32_MIN, INT32_MAX, 0}, INT32_MIN % 32, INT32_MAX % 24},
+        {"mosaic", {4, 3}, 0, 0},           {"mosaic", {5000, 5000}, 0, 0},
+        {"pal_make", {3}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> block;
+        for (int32_t v : c.values) {
+            const std::vector<uint8_t> one = Block({v});
+            block.insert(block.end(), one.begin(), one.end());
+        }
+        host.applies = 0;
+        ASSERT_EQ(1, Run(c.key, int32_t(block.size()), block.data())) << c.key;
+        EXPECT_EQ(1, host.applies);
+        ASSERT_TRUE(host.executeResult) << c.key;
+        Image expected(32, 24);
+        const FilterRect& s = host.sourceRect;
+        FilterRect o = s;
+        if (strcmp(c.key, "scroll") == 0) {
+            o = effectpack::ScrollFilterRect(s, c.dx, c.dy, 32, 24);
+            effectpack::ScrollPixels(expected.px.data(), host.source.px.data(), 32, 24, s, o, c.dx, c.dy);
+        } else if (strcmp(c.key, "mosaic") == 0) {
+            ASSERT_TRUE(effectpack::MosaicCells(expected.px.data(), host.source.px.data(), 32, s, c.values[0],
+                                                c.values[1], nullptr));
+        } else {
+            o = FilterRect{0, 0, 32, 3};
+        }
+        EXPECT_EQ(o.left, host.outputRect[0]) << c.key;
+        EXPECT_EQ(o.top, host.outputRect[1]) << c.key;
+        EXPECT_EQ(o.right, host.outputRect[2]) << c.key;
+        EXPECT_EQ(o.bottom, host.outputRect[3]) << c.key;
+        if (strcmp(c.key, "pal_make") == 0) continue;  // its strip: FilterPaletteMakeTest
+        for (size_t i = 0; i < expected.px.size(); ++i) {
+            ASSERT_TRUE(filtertest::Same(expected.px[i], host.output.px[i])) << c.key << " pixel " << i;
+        }
+    }
+    // The content of the layer over the mosaic's single cell: one colour.
+    const std::vector<uint8_t> whole = Block({5000, 5000});
+    ASSERT_EQ(1, Run("mosaic", 8, whole.data()));
+    const FilterRect& s = host.sourceRect;
+    EXPECT_TRUE(filtertest::Same(host.output.at(s.left, s.top), host.output.at(s.right - 1, s.bottom - 1)));
+}
+
+// Values a stored block hands back that the filter cannot run with are
+// refused: Dialog answers 0 and nothing runs (a mosaic cell of 0 is never
+// divided by, a palette size outside 1..256 never reaches the reduction).
+// A scroll's path switch outside 0..1 is read as off, as the registry's.
+TEST_F(FilterExports, StoredValuesTheFiltersRefuse)
+{
+    struct Case {
+        const char* key;
+        std::vector<uint8_t> block;
+    } refused[] = {
+        {"mosaic", Block({0, 4})},   {"mosaic", Block({4, 0})},      {"mosaic", Block({-3, 4})},
+        {"mosaic", Block({4, INT32_MIN})}, {"pal_make", Block({0})}, {"pal_make", Block({257})},
+        {"pal_make", Block({-16})},  {"pal_make", Block({INT32_MAX})},
+    };
+    for (const Case& c : refused) {
+        host.applies = 0;
+        EXPECT_EQ(0, Run(c.key, int32_t(c.block.size()), c.block.data())) << c.key;
+        EXPECT_EQ(0, host.applies) << c.key;
+    }
+    for (const int32_t size : {1, 256}) {
+        const std::vector<uint8_t> ok = Block({size});
+        EXPECT_EQ(1, Run("pal_make", 4, ok.data())) << size;
+    }
+    FilterProcess* scroll = effectpack::CreateScrollFilterProcess();
+    const std::vector<uint8_t> block = Block({70000, -70000, 7});
+    ASSERT_TRUE(scroll->TakeParameterBlock(block.data(), 12));
+    EXPECT_EQ(70000, scroll->GetSetting(0));
+    EXPECT_EQ(-70000, scroll->GetSetting(1));
+    EXPECT_EQ(0, scroll->GetSetting(2));
+    delete scroll;
+}
+
+// The settings store's values are brought into the job's ranges, which
+// follow its image (64 x 48 here): shifts and cells to the nearest end,
+// the palette size and the path switch to their defaults.
+TEST_F(FilterExports, StoredSettingsFollowTheImage)
+{
+    struct Case {
+        const char* key;
+        std::vector<std::pair<std::string, int32_t>> stored;
+        std::vector<int32_t> taken;
+    } cases[] = {
+        {"scroll", {{"MoveX", 500}, {"MoveY", -500}, {"KeepPath", 3}}, {63, -47, 0}},
+        {"scroll", {{"MoveX", -12}, {"MoveY", 47}, {"KeepPath", 1}}, {-12, 47, 1}},
+        {"mosaic", {{"ParamX", 0}, {"ParamY", 9999}}, {1, 48}},
+        {"mosaic", {{"ParamX", -7}, {"ParamY", 30}}, {1, 30}},
+        {"pal_make", {{"PaletteSize", 300}}, {16}},
+        {"pal_make", {{"PaletteSize", 0}}, {16}},
+        {"pal_make", {{"PaletteSize", 200}}, {200}},
+    };
+    dialogAnswer = effectpack::kDialogResultCancel;
+    for (const Case& c : cases) {
+        store.values.clear();
+        for (const auto& v : c.stored) store.values[std::string(c.key) + "|" + v.first] = v.second;
+        int32_t cancelled = 0;
+        PluginHandle h = FilterPluginPrepare(c.key, 64, 48, 1, -1, nullptr, nullptr, &cancelled, nullptr);
+        ASSERT_NE(nullptr, h);
+        EXPECT_EQ(-1, FilterPluginDialog(c.key, h, &Apply, &Record));
+        const FilterProcess* job = static_cast<FilterProcess*>(h);
+        for (size_t i = 0; i < c.taken.size(); ++i) EXPECT_EQ(c.taken[i], job->GetSetting(int32_t(i))) << c.key << i;
+        FilterPluginDispose(c.key, h);
+    }
+}
+
+// A batch over documents of several sizes: the set-up offers the ranges of
+// the largest canvas (a shift of up to 5119, cells of up to 5120), and
+// every document runs with those settings, a shift larger than it reduced
+// modulo its size, a cell larger than it covering its content.
+TEST_F(FilterExports, BatchOverDocumentsOfSeveralSizes)
+{
+    struct Step {
+        const char* key;
+        std::vector<int32_t> values;
+    } steps[] = {
+        {"scroll", {300, -250, 1}},
+        {"mosaic", {40, 7}},
+        {"pal_make", {6}},
+    };
+    const int32_t sizes[][2] = {{16, 12}, {300, 200}, {640, 48}, {1, 1}};
+    for (const Step& step : steps) {
+        int32_t cancelled = 0;
+        dialogValues = step.values;
+        PluginHandle batch = FilterPluginBatchPrepare(step.key, nullptr, &cancelled);
+        ASSERT_NE(nullptr, batch) << step.key;
+        FilterProcess* set = static_cast<FilterProcess*>(batch);
+        EXPECT_EQ(5120, set->imageWidth);
+        EXPECT_EQ(5120, set->imageHeight);
+        for (size_t i = 0; i < step.values.size(); ++i) EXPECT_EQ(step.values[i], set->GetSetting(int32_t(i)));
+        for (const auto& size : sizes) {
+            const int32_t w = size[0], h = size[1];
+            host.source = Image(w, h);
+            std::mt19937 random(uint32_t(w * 1000 + h));
+            filtertest::Randomize(host.source, random);
+            host.sourceRect = FilterRect{w / 4, h / 3, w, h};
+            host.applies = 0;
+            ASSERT_EQ(1, Run(step.key, -1, nullptr, batch)) << step.key << " " << w << "x" << h;
+            ASSERT_TRUE(host.executeResult);
+            const FilterRect& s = host.sourceRect;
+            Image expected(w, h);
+            if (strcmp(step.key, "scroll") == 0) {
+                const int32_t dx = 300 % w, dy = -250 % h;
+                const FilterRect o = effectpack::ScrollFilterRect(s, dx, dy, w, h);
+                effectpack::ScrollPixels(expected.px.data(), host.source.px.data(), w, h, s, o, dx, dy);
+                EXPECT_EQ(o.left, host.outputRect[0]);
+                EXPECT_EQ(o.bottom, host.outputRect[3]);
+            } else if (strcmp(step.key, "mosaic") == 0) {
+                ASSERT_TRUE(effectpack::MosaicCells(expected.px.data(), host.source.px.data(), w, s, 40, 7, nullptr));
+            } else {
+                EXPECT_EQ(w, host.outputRect[2]);
+                EXPECT_EQ(std::min(h / 8, 64), host.outputRect[3]);
+                continue;
+            }
+            for (size_t i = 0; i < expected.px.size(); ++i) {
+                ASSERT_TRUE(filtertest::Same(expected.px[i], host.output.px[i]))
+                    << step.key << " " << w << "x" << h << " pixel " << i;
+            }
+        }
+        EXPECT_TRUE(FilterPluginBatchDispose(step.key, batch));
+    }
+    EXPECT_EQ(0, store.writes);
+    // The batch dialog's ranges are the largest canvas's: a shift of the
+    // whole canvas and a cell beyond it are refused there.
+    int32_t cancelled = 0;
+    dialogValues = {5120, 0, 0};
+    EXPECT_EQ(nullptr, FilterPluginBatchPrepare("scroll", nullptr, &cancelled));
+    dialogValues = {5121, 3};
+    EXPECT_EQ(nullptr, FilterPluginBatchPrepare("mosaic", nullptr, &cancelled));
+    dialogValues = {-5119, 5119, 0};
+    PluginHandle widest = FilterPluginBatchPrepare("scroll", nullptr, &cancelled);
+    EXPECT_NE(nullptr, widest);
+    EXPECT_TRUE(FilterPluginBatchDispose("scroll", widest));
 }

@@ -5,6 +5,10 @@
 
 #include <random>
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 #include "core/TQHeap.h"
 #include "plugins/effectpack/FilterKernels.h"
 #include "tests/plugins/effectpack/FilterTestSupport.h"
@@ -135,8 +139,9 @@ TEST(FilterBlur, PixelsOutsideTheSourceRectangleTakeNoPart)
 
 // The sliding sums give what summing every tap of every pixel gives, for
 // random layers, rectangles touching and missing the edges, every mode and
-// radii up to and beyond the image's side, in the two-lane loops and the
-// widest the processor has.
+// radii up to and beyond the image's side, in the portable loops and the
+// widest the processor has; pixels whose taps hold no alpha are not
+// written.
 TEST(FilterBlur, MatchesTheTapByTapDefinition)
 {
     std::mt19937 random(20240601);
@@ -155,7 +160,9 @@ TEST(FilterBlur, MatchesTheTapByTapDefinition)
                     Image src(c.width, c.height);
                     filtertest::Randomize(src, random);
                     const FilterRect o = GrowFilterRect(c.source, r, c.width, c.height);
-                    Image out(c.width, c.height), expected(c.width, c.height);
+                    // Pixels whose taps hold no alpha keep what the buffer held.
+                    const TQColor64 held = {1, 2, 3, 4};
+                    Image out(c.width, c.height, held), expected(c.width, c.height, held);
                     ASSERT_TRUE(BoxBlur(out.px.data(), src.px.data(), c.width, c.height, c.source, o, r, boundary,
                                         nullptr));
                     filtertest::ReferenceBlur(expected, src, c.source, o, r, boundary);
@@ -166,6 +173,50 @@ TEST(FilterBlur, MatchesTheTapByTapDefinition)
         }
     }
     effectpack::SetFilterKernelLanes(0);
+}
+
+// The blur's stores work in a rounding mode of their own: afterwards the
+// caller's rounding and exception masks are as they were, a division by
+// zero unmasked by the caller does not trap, and a radius beyond
+// kMaxBlurRadius is refused.
+TEST(FilterBlur, KeepsTheCallersFloatingPointStateAndRefusesHugeRadii)
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    // Sparse content: many windows hold no alpha (their quotients would
+    // divide by zero).
+    std::mt19937 random(11);
+    Image src(40, 20);
+    filtertest::Randomize(src, random);
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            if ((x * 7 + y * 3) % 23 != 0) src.at(x, y) = TQColor64{0, 0, 0, 0};
+    const uint32_t before = _mm_getcsr();
+    // Rounding up, the division-by-zero exception unmasked, no flags.
+    const uint32_t state = (before & ~0x603Fu & ~0x0200u) | 0x4000u;
+    _mm_setcsr(state);
+    for (int32_t lanes : {2, 0}) {
+        ASSERT_TRUE(effectpack::SetFilterKernelLanes(lanes));
+        Image out(40, 20), expected(40, 20);
+        const FilterRect s = {3, 2, 30, 18};
+        ASSERT_TRUE(Blur(out, src, s, 4, 0));
+        // Rounding and masks as they were; no invalid or division-by-zero
+        // flag raised (inexact results may be flagged, as any arithmetic's).
+        const uint32_t after = _mm_getcsr();
+        EXPECT_EQ(state & ~0x3Fu, after & ~0x3Fu) << "lanes " << lanes;
+        EXPECT_EQ(0u, after & 0x05u) << "lanes " << lanes;
+        _mm_setcsr(before);
+        filtertest::ReferenceBlur(expected, src, s, GrowFilterRect(s, 4, 40, 20), 4, 0);
+        EXPECT_TRUE(ImagesEqual(expected, out)) << "lanes " << lanes;
+        _mm_setcsr(state);
+    }
+    _mm_setcsr(before);
+    effectpack::SetFilterKernelLanes(0);
+#endif
+    Image src2(8, 8, TQColor64{1, 2, 3, 65280}), out2(8, 8);
+    EXPECT_FALSE(Blur(out2, src2, FilterRect{0, 0, 8, 8}, effectpack::kMaxBlurRadius + 1, 1));
+    EXPECT_TRUE(ImagesEqual(Image(8, 8), out2));
+    EXPECT_TRUE(Blur(out2, src2, FilterRect{0, 0, 8, 8}, effectpack::kMaxBlurRadius, 1));
+    EXPECT_TRUE(Same(TQColor64{1, 2, 3, 65280}, out2.at(4, 4)));
 }
 
 // Spread over bands of rows (on threads), blur and sharpen give the

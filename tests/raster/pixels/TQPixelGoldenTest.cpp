@@ -141,8 +141,11 @@ TEST(PixelGolden, Warps)
     }
     const double tex[8] = {0, 0, 1, 0, 1, 1, 0, 1};
     const VMRect clip(2, 3, 37, 28), mapping(-4, -2, 44, 33);
-    static const uint64_t expected[6] = {0x44859842320b546aull, 0x306cc7721e7bb9beull, 0x6bfa36e7ea5acf73ull,
-                                         0xfd57a329750a919full, 0x01078877553323e2ull, 0x0f606fb7f64aa6a5ull};
+    // The warp's sums are exact (whole-number weights, the bilinear fraction
+    // in 1/256 of a pixel), which changed these from the earlier sums of
+    // fractional weights by up to one 8-bit level per channel.
+    static const uint64_t expected[6] = {0xd1bcbf33085eda4cull, 0x05a439bec7319d7dull, 0x35a5acfd273a1639ull,
+                                         0x5ffffbb96019754cull, 0xade22120f213b20eull, 0x5cb38e66064a22fcull};
     for (int variant = 0; variant < 6; variant++) {
         std::vector<TQColor64> target(tw * th, TQColor64{1, 2, 3, 4});
         const int32_t mode = variant % 3;
@@ -156,7 +159,8 @@ TEST(PixelGolden, Warps)
 
 // A turn by 30 degrees (the image rotation's parallelogram) onto a target
 // of many bands and tiles of the warp's walk, with reads inside, across
-// and outside the sampling clip: the pixels of the plain row by row walk.
+// and outside the sampling clip, pinned so that a change of the walk or of
+// the tiles' caches shows.
 TEST(PixelGolden, TurnedWarpsOverManyTiles)
 {
     tqtest::PixelRandom random(43);
@@ -171,8 +175,10 @@ TEST(PixelGolden, TurnedWarpsOverManyTiles)
     }
     const double tex[8] = {0, 0, 1, 0, 1, 1, 0, 1};
     const VMRect clip(3, 2, 290, 196);
-    static const uint64_t expected[6] = {0x04ed265e44b2a279ull, 0x17206c54a560def5ull, 0x75fe7271aa88e5f9ull,
-                                         0x6f20dbd32f8ad61aull, 0x674732cfbb79dbc1ull, 0xd164071cc353e0acull};
+    // Changed with the exact sums as above; the nearest reads (variant 4)
+    // changed only where a sample lands exactly on a source pixel's edge.
+    static const uint64_t expected[6] = {0x4b53bc28a41410a9ull, 0xb05d98e72223e3ffull, 0xb4e4d90bf658072aull,
+                                         0xb0cfed89ec12392eull, 0xafcb7c02ab44d6f1ull, 0x4f6c8f3fdf5dd86cull};
     for (int variant = 0; variant < 6; variant++) {
         std::vector<TQColor64> target(tw * th, TQColor64{1, 2, 3, 4});
         const int32_t mode = variant % 3;
