@@ -479,6 +479,10 @@ public:
     bool gridSnapOption = false;   // the press's grid snap (tool 15, the rectangle tools)
     bool pathCloseOption = false;  // the press's path close option (tool 21)
     bool pathSnapOption = false;   // the press's path snap option (tool 21)
+    bool pathSelectDrawnOption = true;  // the new path becomes the current sub-layer (21-28)
+    int32_t pathFillKindOption = 0;     // the filled shapes' fill kind (24, 26, 28)
+    int32_t pathFillAreaOption = 0;     // and fill area
+    bool pathStrokeIncomplete = false;  // a trail sample could not be kept: the free line fails
 
     // ==== DocumentWindowViewGeometry.cpp: view geometry ======================
     // The arithmetic is in geometry/ViewMapping.h; these apply it with the
@@ -1318,7 +1322,11 @@ public:
     TQHeapArray<PathCPDataHist>* SnapshotPathPoints(const PathObject& path, const int32_t* indexes,
                                                    int32_t count);
 
-    // ==== DocumentWindowPathTools.cpp: path tools (Incomplete) ================
+    // ==== path tools: DocumentWindowPathCreate.cpp (the press of the creation
+    // tools, snapping, the pen trail, the creation tools, adding a new path,
+    // smoothing) and DocumentWindowPathTools.cpp (Incomplete: refusing stubs
+    // for the part and gradient picks and drags, the point selections, the
+    // intersections and the joins) ============================================
     int32_t BeginPathTool(TabletStatus& event, int32_t inputKind, int32_t tool);
     int32_t PickCurrentPathPart(TabletStatus& event, int32_t dragState);
     int32_t PickSelectedPathPart(TabletStatus& event);

@@ -5,11 +5,6 @@
 // (The control-point edits the tools make are DocumentWindowPathPoints.cpp.)
 #include "docwindow/DocumentWindow.h"
 
-int32_t DocumentWindow::BeginPathTool(TabletStatus&, int32_t, int32_t)
-{
-    return -1;
-}
-
 int32_t DocumentWindow::PickCurrentPathPart(TabletStatus&, int32_t)
 {
     return -1;
@@ -25,12 +20,6 @@ int32_t DocumentWindow::PickGradientHandle(TabletStatus&)
     return -1;
 }
 
-bool DocumentWindow::SnapToPath(TabletStatus&, bool, int32_t, bool)
-{
-    return false;
-}
-
-void DocumentWindow::TrackPathStroke(TabletStatus&, bool, bool) {}
 
 int32_t DocumentWindow::DragPathPart(TabletStatus&, bool, bool)
 {
@@ -52,30 +41,8 @@ int32_t DocumentWindow::CreateGradientPath(TabletStatus&)
     return -1;
 }
 
-int32_t DocumentWindow::CreateFreePath(int32_t, bool, bool, bool)
-{
-    return -1;
-}
 
-int32_t DocumentWindow::CreateLinePath(const TabletStatus&)
-{
-    return -1;
-}
 
-int32_t DocumentWindow::CreateRectanglePath(const TabletStatus&, bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::CreatePolygonPath(const TabletStatus&, bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::CreateEllipsePath(const TabletStatus&, bool)
-{
-    return -1;
-}
 
 int32_t DocumentWindow::SelectPathPointsAtClick(const TabletStatus&)
 {
@@ -102,15 +69,6 @@ int32_t DocumentWindow::SelectCrossingPaths(int32_t, const TQArray<int32_t>&)
     return -1;
 }
 
-int32_t DocumentWindow::AddNewPath(int32_t, PathObject*, bool, bool, bool, bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::SnapPathEndPoint(int32_t, int32_t, int32_t, bool, bool, bool)
-{
-    return -1;
-}
 
 int32_t DocumentWindow::JoinPaths(int32_t, int32_t, int32_t, int32_t, int32_t, TQHistoryData*, bool, bool,
                                   PathLayerIndex*)
@@ -123,7 +81,3 @@ int32_t DocumentWindow::MergeLastPointIntoFirst(int32_t, int32_t, bool, TQHistor
     return -1;
 }
 
-int32_t DocumentWindow::SmoothPath(int32_t, int32_t)
-{
-    return -1;
-}

@@ -116,6 +116,9 @@ void DocumentWindow::TakeToolOptions(int32_t tool)
     gridSnapOption = options.gridSnap;
     pathCloseOption = options.pathClose;
     pathSnapOption = options.pathSnap;
+    pathSelectDrawnOption = options.selectDrawnPath;
+    pathFillKindOption = options.pathFillKind;
+    pathFillAreaOption = options.pathFillArea;
     if (HasCentreOption(tool)) shapeOptions.fromCentre = options.fromCentre;
     if (tool == kToolFilledRectangle || tool == kToolFilledPolygon || tool == kToolFilledEllipse) {
         shapeOptions.outlineOn = options.outlineOn;
@@ -677,7 +680,7 @@ void DocumentWindow::EndTool(TabletStatus& event)
         break;
     case 21:
         TrackPathStroke(event, true, false);
-        result = CreateFreePath(dragLayer, pathCloseOption != event.alt, event.shift, pathSnapOption);
+        result = CreateFreePath(dragLayer, pathSnapOption != event.alt, event.shift, gridSnapOption);
         ShowPathOverlay(false, -1);
         if (dragKind == kDragPen) ShowCursor(TRUE);
         break;

@@ -90,12 +90,16 @@ struct ToolBarOptions {
     bool gridSnap;              // 15 and the rectangle tools snap to the grid
     bool pathClose;             // 21
     bool pathSnap;              // 21-28
+    bool selectDrawnPath;       // 21-28: the new path becomes the current sub-layer
+    int32_t pathFillKind;       // 24, 26, 28: 0 drawing colour, 1 background, 2, 3 tiles in them
+    int32_t pathFillArea;       // 24, 26, 28: 0..5
 
     ToolBarOptions()
         : fromCentre(false), outlineOn(false), outlineOffsetPercent(0), smoothEdge(false), polygonCorners(5),
           filterStrength(100), useMergedImage(false), antialias(false), blur(0), nonContiguous(false),
           tolerance(0), gradientKind(0), gradientOpacityA(100), gradientUseBackColor(false), gradientOpacityB(100),
-          gradientReverse(false), gridSnap(false), pathClose(false), pathSnap(false)
+          gradientReverse(false), gridSnap(false), pathClose(false), pathSnap(false),
+          selectDrawnPath(true), pathFillKind(0), pathFillArea(0)
     {
     }
 };

@@ -38,4 +38,8 @@ void ConvertToolOptions(const ToolOptionValues& o, int32_t tool, int32_t barMode
     out.gridSnap = o.snapGrid;
     out.pathClose = o.connectPath;
     out.pathSnap = o.snapPath;
+    out.selectDrawnPath = o.selectDrawnPath;
+    const PathFillSettings pathFill = ClampPathFillSettings(o.fill);
+    out.pathFillKind = pathFill.type;
+    out.pathFillArea = pathFill.region;
 }

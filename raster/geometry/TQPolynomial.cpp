@@ -298,6 +298,36 @@ namespace {
 
 // Least squares of the rows of a (m x 2) against r (m x k): the two rows
 // of (A^T A)^-1 A^T R into solution (2 x k). False when a step fails.
+// The symmetric system [n00 n01; n01 n11] (x0, x1) = (b0, b1), solved for
+// both coordinates by elimination with the pivot rule of
+// TQMatrixDbl::Invert (a pivot below 1e-6 in magnitude swaps rows, or
+// fails when none is left).
+bool SolveNormal2(double n00, double n01, double n11, TQVector2Dbl b0, TQVector2Dbl b1, TQVector2Dbl& x0,
+                  TQVector2Dbl& x1)
+{
+    const double kPivot = 1e-6;
+    double m00 = n00, m01 = n01, m10 = n01, m11 = n11;
+    if (fabs(m00) < kPivot) {
+        if (fabs(m10) < kPivot) return false;
+        double s = m00;
+        m00 = m10;
+        m10 = s;
+        s = m01;
+        m01 = m11;
+        m11 = s;
+        const TQVector2Dbl r = b0;
+        b0 = b1;
+        b1 = r;
+    }
+    const double f = m10 / m00;
+    m11 -= f * m01;
+    b1 = b1.Subtract(b0.Scale(f));
+    if (fabs(m11) < kPivot) return false;
+    x1 = b1.Divide(m11);
+    x0 = b0.Subtract(x1.Scale(m01)).Divide(m00);
+    return true;
+}
+
 bool SolveLeastSquares(const TQMatrixDbl& a, const TQMatrixDbl& r, TQMatrixDbl& solution)
 {
     TQMatrixDbl transpose;
@@ -348,25 +378,30 @@ int32_t FitBezier(const TQVector2Dbl* points, int32_t count, const double* param
     out[3] = p3;
 
     const int32_t inner = count - 2;
-    TQMatrixDbl a(inner, 2);
-    TQMatrixDbl r(inner, 2);
-    if (a.rows != inner || r.rows != inner) return 0;
-    TQMatrixDbl solution;
 
     bool written = false;
     double bestError = 0.0;
     for (int32_t iteration = 0; iteration < kMaxFitIterations; ++iteration) {
+        // The least-squares system of the two inner points, its 2 x 2
+        // normal equations gathered in one pass over the points (a long
+        // freehand stroke fits thousands of points many times over).
+        double n00 = 0.0, n01 = 0.0, n11 = 0.0;
+        TQVector2Dbl b0, b1;
         for (int32_t i = 1; i <= inner; ++i) {
             double w[4];
             GetBernsteinWeights(t[i], w);
-            a.At(i - 1, 0) = w[1];
-            a.At(i - 1, 1) = w[2];
-            r.At(i - 1, 0) = points[i].x - w[0] * p0.x - w[3] * p3.x;
-            r.At(i - 1, 1) = points[i].y - w[0] * p0.y - w[3] * p3.y;
+            const double rx = points[i].x - w[0] * p0.x - w[3] * p3.x;
+            const double ry = points[i].y - w[0] * p0.y - w[3] * p3.y;
+            n00 += w[1] * w[1];
+            n01 += w[1] * w[2];
+            n11 += w[2] * w[2];
+            b0.x += w[1] * rx;
+            b0.y += w[1] * ry;
+            b1.x += w[2] * rx;
+            b1.y += w[2] * ry;
         }
-        if (!SolveLeastSquares(a, r, solution)) break;
-        const TQVector2Dbl p1(solution.At(0, 0), solution.At(0, 1));
-        const TQVector2Dbl p2(solution.At(1, 0), solution.At(1, 1));
+        TQVector2Dbl p1, p2;
+        if (!SolveNormal2(n00, n01, n11, b0, b1, p1, p2)) break;
 
         double error = 0.0;
         for (int32_t i = 0; i < count; ++i) {

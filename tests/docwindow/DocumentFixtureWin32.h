@@ -58,6 +58,7 @@ public:
     int32_t GetCurrentTool() override { return tool; }
     void SetCurrentTool(int32_t id, bool) override { toolsSet.push_back(id); }
     void GetTransformOptions(TransformOptions& out) override { out = transformOptions; }
+    void GetToolOptions(int32_t, int32_t, ToolBarOptions& out) override { out = toolBarOptions; }
     void GetColors(uint32_t& active, uint32_t& other) override
     {
         active = activeColor;
@@ -112,6 +113,7 @@ public:
     int32_t tool = 0;
     std::vector<int32_t> toolsSet;
     TransformOptions transformOptions;
+    ToolBarOptions toolBarOptions;
     uint32_t activeColor = 0xFF000000u;
     uint32_t otherColor = 0xFFFFFFFFu;
     BrushTip* brushTip = nullptr;
