@@ -607,10 +607,9 @@ PreviewWindow* MainWindow::GetPreviewWindow()
     return static_cast<PreviewWindow*>(toolWindows[kToolPreview]);
 }
 
-// The brush settings, colour and tool-option windows, the layer panel and
-// the preview are built at their placement. Incomplete: the other builders
-// make the least forms of their tool windows (no window of their own) until
-// those windows come.
+// The builders make the tool window objects. The layer panel and the
+// preview come up here at their placement; the others make their windows
+// once the frame is shown (ShowToolWindows).
 
 ModeToolBar* MainWindow::CreateModeToolBar()
 {

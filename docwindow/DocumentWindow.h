@@ -264,20 +264,6 @@ struct PathOverlayState {
     PathOverlayState() : armed(false), showCount(0), drawn(false) {}
 };
 
-// A line of an extended layer drawn into the view: camera, colour and
-// style, two points in view x, y and depth, the clip rectangle (window
-// coordinates, right/bottom exclusive) and the near and far planes.
-struct ProjectedLine {
-    int32_t camera;
-    uint32_t color;
-    int32_t style;
-    double x0, y0, z0;
-    double x1, y1, z1;
-    RECT clip;
-    double nearPlane;
-    double farPlane;
-};
-
 // The private clipboard block: kind (1 pixel rectangle, 2 raster layer,
 // 3 text layer, 4 path layer, 5 path objects, 6 extended layer), the byte
 // length of the data that follows, then the data.
@@ -584,8 +570,8 @@ public:
                                    bool closedOnly, bool acceptPixels, bool testAnchors, bool skipSelectedEnds,
                                    int32_t exclusionSubLayer, int32_t excludedPoint, int32_t excludedSegment,
                                    bool includeLocked);
-    // Incomplete: the extended layers' tools, overlays, undo steps and
-    // projected lines below are refusing stubs until the 3D layers come.
+    // The extended layers' tools, overlays and undo steps
+    // (DocumentWindowExLayers.cpp).
     bool BeginLayerObjectTool(bool hideOutline);
     void EndLayerObjectTool(bool redrawOutline);
     int32_t QueryExLayers(uint32_t kindTag, int32_t mode, int32_t value);
@@ -602,7 +588,6 @@ public:
     // null = the whole view); the current layer's tool first saves the
     // frame-buffer area under it into the save-under surface.
     void DrawLayerObjectOverlays(const RECT* rect);
-    void DrawProjectedLine(const ProjectedLine& line);
 
     // ==== DocumentWindowSubLayerRender.cpp: sub-layer rendering =============
     // A layer with sub-layers holds the composite of its visible sub-layers
