@@ -1145,7 +1145,7 @@ private:
 
 public:
 
-    // ==== DocumentWindowGrid.cpp: grid settings dialog (Incomplete) ===========
+    // ==== DocumentWindowGrid.cpp: grid settings dialog ========================
     void EditGrid();
 
     // ==== DocumentWindowStroke.cpp: strokes through the document ===============

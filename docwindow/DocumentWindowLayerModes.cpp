@@ -1,11 +1,8 @@
 // DocumentWindow: path and extended-layer tool modes. On a path layer the
 // tools of the tool-option bar edit paths: each tool has a path mode
 // (GetPathToolMode), and the overlay of that mode is shown over the view
-// (DocumentWindowPathOverlays.cpp) while the others are hidden.
-//
-// Incomplete: the extended layers' side (their own tool, its overlays, its
-// undo steps and coalescing, projected guide lines) is refusing stubs until
-// the 3D layers come.
+// (DocumentWindowPathOverlays.cpp) while the others are hidden. The
+// extended layers' own tool is in DocumentWindowExLayers.cpp.
 #include "docwindow/DocumentWindow.h"
 
 #include "document/LayerObject.h"
