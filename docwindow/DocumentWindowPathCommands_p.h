@@ -1,0 +1,109 @@
+// What the Path menu's attribute commands share between the current path
+// (DocumentWindowPathCommands.cpp) and the path selection
+// (DocumentWindowPathSelection.cpp): the width factors and limits, the
+// taper commands' sides and values, and the values of the command
+// snapshots.
+#pragma once
+
+#include <math.h>
+#include <stdint.h>
+
+#include "document/BrushObject.h"
+#include "paths/PathBrushObject.h"
+#include "paths/PathBrushPool.h"
+#include "paths/PathCP.h"
+
+namespace pathcommands {
+
+inline float Clamp(float value, float low, float high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
+
+inline double WidthFactor(int32_t id)
+{
+    switch (id) {
+    case 33137: return 2.0;
+    case 33138: return 1.5;
+    case 33139: return 0.75;
+    case 33140: return 0.5;
+    default: return 0.0;
+    }
+}
+
+// The brush with its sizes times factor, clamped by type, differs by
+// 0.0001 or more.
+inline bool WidthChanges(const PathBrushObject* brush, double factor)
+{
+    if (!brush || factor <= 0.0) return false;
+    const bool pattern = brush->tipType == kBrushTipPattern;
+    const float most = pattern ? kPathBrushPatternMaxSize : kPathBrushMaxSize;
+    const float minimum = Clamp(static_cast<float>(brush->minSize * factor), 0.0f, most);
+    const float size = Clamp(static_cast<float>(brush->size * factor), pattern ? 1.0f : 0.2f, most);
+    return fabsf(minimum - brush->minSize) >= 0.0001f || fabsf(size - brush->size) >= 0.0001f;
+}
+
+// The taper sides a command covers (bit 0 previous, bit 1 next), and
+// whether it sets the shape or the extent, to value.
+struct Taper {
+    int32_t sides = 0;
+    bool shape = true;
+    uint8_t value = 0;
+};
+
+inline Taper TaperOf(int32_t id)
+{
+    Taper t;
+    if (id >= 33197 && id <= 33200) {
+        t.sides = 3;
+        t.value = static_cast<uint8_t>(id - 33197);
+    } else if (id >= 33201 && id <= 33203) {
+        t.sides = 3;
+        t.shape = false;
+        t.value = static_cast<uint8_t>(id - 33201);
+    } else if (id >= 33183 && id <= 33186) {
+        t.sides = 1;
+        t.value = static_cast<uint8_t>(id - 33183);
+    } else if (id >= 33187 && id <= 33189) {
+        t.sides = 1;
+        t.shape = false;
+        t.value = static_cast<uint8_t>(id - 33187);
+    } else if (id >= 33190 && id <= 33193) {
+        t.sides = 2;
+        t.value = static_cast<uint8_t>(id - 33190);
+    } else if (id >= 33194 && id <= 33196) {
+        t.sides = 2;
+        t.shape = false;
+        t.value = static_cast<uint8_t>(id - 33194);
+    }
+    return t;
+}
+
+// One side's pair after the command (shape, extent); true when it changed.
+inline bool TaperSide(const Taper& t, uint8_t& shape, uint8_t& extent)
+{
+    if (t.shape) {
+        if (shape == t.value) return false;
+        shape = t.value;
+        return true;
+    }
+    // An extent is only set on a side that has a shape.
+    if (shape == 0 || extent == t.value) return false;
+    extent = t.value;
+    return true;
+}
+
+inline void PutTaper(PathCPCommandHist& h, const PathCP& cp)
+{
+    h.value[0] = cp.prevExtent;
+    h.value[2] = cp.prevShape;
+    h.value[4] = cp.nextExtent;
+    h.value[6] = cp.nextShape;
+}
+
+inline void PutColour(PathCPCommandHist& h, uint32_t colour)
+{
+    for (int32_t k = 0; k < 4; ++k) h.value[k] = static_cast<uint8_t>(colour >> (8 * k));
+}
+
+} // namespace pathcommands
