@@ -1433,9 +1433,10 @@ public:
     // The selected points of the current path layer over every visible
     // path, one undo step a command (a failure part way rolls the paths
     // changed before back). Built: the enable tests, clearing, copy and
-    // cut, the brush, width, colour and taper commands. Incomplete: the
-    // new layer, control-point, structure, visibility, order, intersection
-    // and fill commands are refusing stubs.
+    // cut, the handle and segment types, opening and reversing, the brush,
+    // width, colour and taper commands. Incomplete: the new layer, inserting
+    // and deleting points, closing, splitting, joining, visibility, order,
+    // intersections and fills are refusing stubs.
     bool HasPathSelection(bool includeGroup);
     bool CanHideUnselectedPaths();
     bool HasClosedPathInSelection();

@@ -31,6 +31,8 @@
 #include "paths/PathObject.h"
 #include "raster/geometry/TQPolynomial.h"
 
+using namespace pathcommands;
+
 namespace {
 
 // What the commands read of the current path: its points, whether it is
@@ -704,51 +706,6 @@ int32_t DocumentWindow::SetPathSegmentType(bool straight)
 
 namespace {
 
-// A new path object with the old one's name, canvas size, layer properties
-// and fill settings, and no points; null when memory was refused.
-PathObject* NewPathLike(PathObject& old)
-{
-    TQString ownName(old.GetName());
-    if (!ownName.NullTerminate()) return nullptr;
-    PathObject* fresh = new (std::nothrow)
-        PathObject(old.owner, ownName.data ? ownName.data : "", old.canvasWidth, old.canvasHeight);
-    if (!fresh) return nullptr;
-    fresh->Acquire();
-    if (!old.CopyPathTo(fresh, false, false, false, old.canvasWidth, old.canvasHeight, false)) {
-        fresh->Release();
-        return nullptr;
-    }
-    fresh->points.Clear();
-    return fresh;
-}
-
-// Appends a copy of old point i (brush and profile shared, dirty).
-bool AppendPoint(PathObject& fresh, const PathObject& old, int32_t i)
-{
-    if (fresh.points.Add(old.points[i]) < 0) return false;
-    fresh.points[fresh.points.GetCount() - 1].dirty = true;
-    return true;
-}
-
-// The old points from a to b in path order (wrapping past the last point
-// to 0), both ends included.
-bool AppendRange(PathObject& fresh, const PathObject& old, int32_t a, int32_t b)
-{
-    const int32_t n = old.points.GetCount();
-    for (int32_t i = a;; i = i + 1 < n ? i + 1 : 0) {
-        if (!AppendPoint(fresh, old, i)) return false;
-        if (i == b) return true;
-    }
-}
-
-void MarkEnds(PathObject& path)
-{
-    const int32_t n = path.points.GetCount();
-    if (n == 0) return;
-    path.points[0].cp.handleType = kPathHandleEnd;
-    path.points[n - 1].cp.handleType = kPathHandleEnd;
-}
-
 // The area a sub-layer shows.
 VMRect AreaOf(LayerObject* object)
 {
@@ -805,17 +762,9 @@ int32_t DocumentWindow::OpenPath()
     const CurrentPath c = ReadCurrentPath(*this);
     if (!c.path || toolInProgress != -1 || !c.closed) return -1;
     FinishPendingEdits();
-    PathObject& old = *c.path;
     const int32_t s = c.PointSelection() || c.SegmentSelection() ? c.point : 0;
-    PathObject* fresh = NewPathLike(old);
+    PathObject* fresh = MakeOpenedPath(*c.path, s);
     if (!fresh) return 2;
-    // s, s + 1, ..., last, 0, ..., s: the start point again at the end.
-    bool built = AppendRange(*fresh, old, s, c.Previous(s)) && AppendPoint(*fresh, old, s);
-    if (!built) {
-        fresh->Release();
-        return 2;
-    }
-    MarkEnds(*fresh);
     return SwapInCurrentPath(*this, fresh, StructureUndoSelection(c, *this));
 }
 
@@ -895,28 +844,8 @@ int32_t DocumentWindow::ReversePath()
     const CurrentPath c = ReadCurrentPath(*this);
     if (!c.path || toolInProgress != -1) return -1;
     FinishPendingEdits();
-    PathObject& old = *c.path;
-    const int32_t n = c.count;
-    PathObject* fresh = NewPathLike(old);
+    PathObject* fresh = MakeReversedPath(*c.path);
     if (!fresh) return 2;
-    const int32_t j0 = c.closed ? 0 : c.Last();
-    for (int32_t k = 0; k < n; ++k) {
-        const int32_t j = ((j0 - k) % n + n) % n;
-        const int32_t before = j > 0 ? j - 1 : n - 1;  // its segment runs between the same anchors
-        if (!AppendPoint(*fresh, old, j)) {
-            fresh->Release();
-            return 2;
-        }
-        PathCP& cp = fresh->points[k].cp;
-        const PathCP& from = old.points[j].cp;
-        cp.prevHandle = from.nextHandle;
-        cp.nextHandle = from.prevHandle;
-        cp.prevShape = from.nextShape;
-        cp.prevExtent = from.nextExtent;
-        cp.nextShape = from.prevShape;
-        cp.nextExtent = from.prevExtent;
-        cp.CopySegmentFrom(old.points[before].cp, true);  // the profile turned around
-    }
     return SwapInCurrentPath(*this, fresh, StructureUndoSelection(c, *this));
 }
 
@@ -1119,8 +1048,6 @@ int32_t DocumentWindow::SetPathLayerConverted(int32_t index, bool converted, boo
 // Brush, width, colour and taper
 
 namespace {
-
-using namespace pathcommands;
 
 // The segment range: the segment of a point or segment selection on the
 // current path (none for an open path's last point), else every point.

@@ -30,6 +30,16 @@ using namespace pathcommands;
 namespace {
 
 typedef TQHeapArray<PathCPCommandHist> CommandList;
+typedef TQHeapArray<PathCPDataHist> DataList;
+
+bool AddData(DataList& list, int32_t index, const PathCPData& point, const PathCP& cp)
+{
+    PathCPDataHist h;
+    h.index = index;
+    h.cp.CopyFrom(cp, false);
+    h.selected = point.selected;
+    return list.Add(h) >= 0;
+}
 
 // The current path layer: the current layer when it is an unconverted path
 // layer.
@@ -141,20 +151,72 @@ public:
         }
         owner->UnionClipGroupBounds(subLayer, area);
         canvasarea::Unite(touched, area);
-        if (step->AddUndoProc(back, 0) < 0) {
-            d.ApplyPathCPCommands(layer, subLayer, back->commands, true, true, nullptr, true);
-            delete back;
-            delete forth;
-            return 2;
-        }
-        if (step->redoProcs.Add(forth) < 0) {
-            step->undoProcs.RemoveAt(0, 1);
+        if (!Keep(back, forth)) {
             d.ApplyPathCPCommands(layer, subLayer, back->commands, true, true, nullptr, true);
             delete back;
             delete forth;
             return 2;
         }
         return 0;
+    }
+
+    // A path's snapshot pair (kind 3): the new points applied at once, then
+    // both records kept. Takes both lists. 0, or the failure that stops the
+    // walk (the path is as it was).
+    int32_t Replace(int32_t subLayer, DataList* before, DataList* after)
+    {
+        EditPathCPDocumentHistoryProc* back = before ? new (std::nothrow) EditPathCPDocumentHistoryProc(
+                                                           &d, EditPathCPDocumentHistoryProc::kReplace, layer,
+                                                           subLayer, before, true, true, true)
+                                                     : nullptr;
+        if (before && !back) delete before;
+        EditPathCPDocumentHistoryProc* forth = after ? new (std::nothrow) EditPathCPDocumentHistoryProc(
+                                                           &d, EditPathCPDocumentHistoryProc::kReplace, layer,
+                                                           subLayer, after, true, true, true)
+                                                     : nullptr;
+        if (after && !forth) delete after;
+        if (!step || !back || !forth) {
+            delete back;
+            delete forth;
+            return 2;
+        }
+        LayerObject* owner = d.layers[layer];
+        VMRect area;
+        owner->UnionClipGroupBounds(subLayer, area);
+        const int32_t code = d.ReplacePathCPs(layer, subLayer, forth->points, true, true, nullptr, true);
+        if (code > 0 || !Keep(back, forth)) {
+            d.ReplacePathCPs(layer, subLayer, back->points, true, true, nullptr, true);
+            delete back;
+            delete forth;
+            return code > 0 ? code : 2;
+        }
+        owner->UnionClipGroupBounds(subLayer, area);
+        canvasarea::Unite(touched, area);
+        return 0;
+    }
+
+    // A new path object in the place of sub-layer subLayer (its records in
+    // the step), rendered. Takes fresh's reference. 0, or the failure that
+    // stops the walk (the step's roll-back puts the old object back).
+    int32_t Swap(int32_t subLayer, PathObject* fresh)
+    {
+        if (!step || !fresh) {
+            if (fresh) fresh->Release();
+            return 2;
+        }
+        LayerObject* owner = d.layers[layer];
+        VMRect area;
+        owner->UnionClipGroupBounds(subLayer, area);
+        fresh->CountSelected();
+        int32_t code = d.ReplaceSubLayer(layer, subLayer, fresh, step, false, &area, true);
+        fresh->Release();
+        if (code == 0) {
+            code = d.RenderPath(layer, subLayer, true, nullptr, true);
+            if (code == -1) code = 0;
+        }
+        owner->UnionClipGroupBounds(subLayer, area);
+        canvasarea::Unite(touched, area);
+        return code;
     }
 
     // The end of the walk: the touched area refreshed; with code 0 the step
@@ -177,12 +239,29 @@ public:
     }
 
 private:
+    // The restore record in front, the redo record at the end; false (the
+    // step unchanged, both still the caller's) when a list cannot grow.
+    bool Keep(TQHistoryProc* back, TQHistoryProc* forth)
+    {
+        if (step->AddUndoProc(back, 0) < 0) return false;
+        if (step->redoProcs.Add(forth) < 0) {
+            step->undoProcs.RemoveAt(0, 1);
+            return false;
+        }
+        return true;
+    }
+    // The last record of a list redraws the whole touched area.
     void Close(TQHistoryList<TQHistoryProc*>& list)
     {
         if (list.GetCount() == 0) return;
-        EditPathCPDocumentHistoryProc* last = static_cast<EditPathCPDocumentHistoryProc*>(list[list.GetCount() - 1]);
-        last->noRedraw = false;
-        last->redraw = touched;
+        TQHistoryProc* last = list[list.GetCount() - 1];
+        if (EditPathCPDocumentHistoryProc* points = dynamic_cast<EditPathCPDocumentHistoryProc*>(last)) {
+            points->noRedraw = false;
+            points->redraw = touched;
+        } else if (EditSubLayerDocumentHistoryProc* object = dynamic_cast<EditSubLayerDocumentHistoryProc*>(last)) {
+            object->option = 1;
+            object->rect = touched;
+        }
     }
 
     DocumentWindow& d;
@@ -546,9 +625,169 @@ int32_t DocumentWindow::SetPathSelectionPressure(int32_t commandId)
 }
 
 // ---------------------------------------------------------------------------
-// Incomplete: refusing stubs for the selection's new layer,
-// its control-point, structure, visibility, order, intersection and fill
-// commands; the Path menu keeps them disabled until they are built.
+// Handle and segment types
+
+namespace {
+
+// Point j of the path takes the handle type: selected, no end point of an
+// open path, another type.
+bool TakesHandleType(const PathObject& path, int32_t j, int32_t type)
+{
+    const PathCPData& point = path.points[j];
+    return point.selected && !path.IsEndPoint(j) && point.cp.handleType != type;
+}
+
+// Segment j is selected (both its ends are) and has another straight flag.
+bool TakesSegmentType(const PathObject& path, int32_t j, bool straight)
+{
+    const int32_t n = path.points.GetCount();
+    if (!path.IsClosed() && j >= n - 1) return false;
+    return path.points[j].selected && path.points[Next(path, j)].selected && path.points[j].cp.straight != straight;
+}
+
+} // namespace
+
+bool DocumentWindow::CanSetPathSelectionHandleType(int32_t type)
+{
+    if (type < kPathHandleSymmetric || type > kPathHandleSharp) return false;
+    bool found = false;
+    ForSelectedPaths(SelectedPathLayer(*this), [&](int32_t, PathObject& path) {
+        for (int32_t j = 0; j < path.points.GetCount(); ++j) found |= TakesHandleType(path, j, type);
+    });
+    return found;
+}
+
+int32_t DocumentWindow::SetPathSelectionHandleType(int32_t type)
+{
+    if (toolInProgress != -1 || !CanSetPathSelectionHandleType(type)) return -1;
+    FinishPendingEdits();
+    SelectionWalk walk(*this);
+    int32_t code = 0;
+    ForSelectedPaths(CurrentPathLayer(*this), [&](int32_t i, PathObject& path) {
+        if (code != 0) return;
+        const int32_t n = path.points.GetCount();
+        DataList* before = new (std::nothrow) DataList(GetMainHeap());
+        DataList* after = new (std::nothrow) DataList(GetMainHeap());
+        bool built = before && after;
+        for (int32_t j = 0; j < n && built; ++j) {
+            if (!TakesHandleType(path, j, type)) continue;
+            PathCP changed;
+            changed.CopyFrom(path.points[j].cp, false);
+            changed.SetHandleType(static_cast<int8_t>(type), &path.points[j > 0 ? j - 1 : n - 1].cp,
+                                  &path.points[Next(path, j)].cp);
+            built = AddData(*before, j, path.points[j], path.points[j].cp) && AddData(*after, j, path.points[j], changed);
+        }
+        if (!built) {
+            delete before;
+            delete after;
+            code = 2;
+        } else if (before->GetCount() == 0) {
+            delete before;
+            delete after;
+        } else {
+            code = walk.Replace(i, before, after);
+        }
+    });
+    return walk.Finish(code);
+}
+
+bool DocumentWindow::CanSetPathSelectionSegmentType(bool straight)
+{
+    bool found = false;
+    ForSelectedPaths(SelectedPathLayer(*this), [&](int32_t, PathObject& path) {
+        for (int32_t j = 0; j < path.points.GetCount(); ++j) found |= TakesSegmentType(path, j, straight);
+    });
+    return found;
+}
+
+int32_t DocumentWindow::SetPathSelectionSegmentType(bool straight)
+{
+    if (toolInProgress != -1 || !CanSetPathSelectionSegmentType(straight)) return -1;
+    FinishPendingEdits();
+    SelectionWalk walk(*this);
+    int32_t code = 0;
+    ForSelectedPaths(CurrentPathLayer(*this), [&](int32_t i, PathObject& path) {
+        if (code != 0) return;
+        const int32_t n = path.points.GetCount();
+        // The changed points, each once: the segment's start, and for a
+        // curve its end with its handle on the chord.
+        DataList* before = new (std::nothrow) DataList(GetMainHeap());
+        DataList* after = new (std::nothrow) DataList(GetMainHeap());
+        bool built = before && after;
+        auto record = [&](int32_t j) -> PathCP* {
+            for (int32_t k = 0; k < after->GetCount(); ++k) {
+                if ((*after)[k].index == j) return &(*after)[k].cp;
+            }
+            if (!AddData(*before, j, path.points[j], path.points[j].cp) ||
+                !AddData(*after, j, path.points[j], path.points[j].cp)) {
+                return nullptr;
+            }
+            return &(*after)[after->GetCount() - 1].cp;
+        };
+        for (int32_t j = 0; j < n && built; ++j) {
+            if (!TakesSegmentType(path, j, straight)) continue;
+            PathCP* start = record(j);
+            built = start != nullptr;
+            if (!built) break;
+            start->straight = straight;
+            if (straight) continue;
+            const int32_t e = Next(path, j);
+            const TQVector2 a = path.points[j].cp.anchor, z = path.points[e].cp.anchor;
+            const TQVector2 third((z.x - a.x) * 0.333333f, (z.y - a.y) * 0.333333f);
+            start->nextHandle = TQVector2(a.x + third.x, a.y + third.y);
+            PathCP* end = record(e);
+            built = end != nullptr;
+            if (built) end->prevHandle = TQVector2(z.x - third.x, z.y - third.y);
+        }
+        if (!built) {
+            delete before;
+            delete after;
+            code = 2;
+        } else if (before->GetCount() == 0) {
+            delete before;
+            delete after;
+        } else {
+            code = walk.Replace(i, before, after);
+        }
+    });
+    return walk.Finish(code);
+}
+
+// ---------------------------------------------------------------------------
+// Open and reverse
+
+int32_t DocumentWindow::OpenSelectedPaths()
+{
+    if (toolInProgress != -1 || !SelectedPathLayer(*this)) return -1;
+    FinishPendingEdits();
+    SelectionWalk walk(*this);
+    int32_t code = 0;
+    ForSelectedPaths(CurrentPathLayer(*this), [&](int32_t i, PathObject& path) {
+        if (code != 0 || !path.IsClosed()) return;
+        int32_t s = 0;
+        while (s < path.points.GetCount() && !path.points[s].selected) ++s;
+        code = walk.Swap(i, MakeOpenedPath(path, s));
+    });
+    return walk.Finish(code);
+}
+
+int32_t DocumentWindow::ReverseSelectedPaths()
+{
+    if (toolInProgress != -1 || !SelectedPathLayer(*this)) return -1;
+    FinishPendingEdits();
+    SelectionWalk walk(*this);
+    int32_t code = 0;
+    ForSelectedPaths(CurrentPathLayer(*this), [&](int32_t i, PathObject& path) {
+        if (code == 0) code = walk.Swap(i, MakeReversedPath(path));
+    });
+    return walk.Finish(code);
+}
+
+// ---------------------------------------------------------------------------
+// Incomplete: refusing stubs for the selection's new layer, inserting and
+// deleting points, closing, splitting and joining, visibility, order,
+// intersections and fills; the Path menu keeps them disabled until they
+// are built.
 
 int32_t DocumentWindow::MakeLayerFromPathSelection()
 {
@@ -561,31 +800,6 @@ int32_t DocumentWindow::InsertPathSelectionPoints()
 }
 
 int32_t DocumentWindow::DeletePathSelectionPoints()
-{
-    return -1;
-}
-
-bool DocumentWindow::CanSetPathSelectionHandleType(int32_t)
-{
-    return false;
-}
-
-int32_t DocumentWindow::SetPathSelectionHandleType(int32_t)
-{
-    return -1;
-}
-
-bool DocumentWindow::CanSetPathSelectionSegmentType(bool)
-{
-    return false;
-}
-
-int32_t DocumentWindow::SetPathSelectionSegmentType(bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::OpenSelectedPaths()
 {
     return -1;
 }
@@ -606,11 +820,6 @@ int32_t DocumentWindow::SplitPathSelection()
 }
 
 int32_t DocumentWindow::JoinSelectedPaths()
-{
-    return -1;
-}
-
-int32_t DocumentWindow::ReverseSelectedPaths()
 {
     return -1;
 }

@@ -178,14 +178,15 @@ bool PathEnabledOnSelection(DocumentWindow* d, int32_t id)
     if (id == 33030) return d->CanSplitPathSelection();
     if (InRange(id, 33107, 33110)) return d->CanMovePathSelection(id);
     if (id == 33097) return d->HasHiddenPaths();
-    if (id == 33130 || id == 33131) return d->HasPathSelection(false);
+    if (id == 33130 || id == 33131 || id == 33032) return d->HasPathSelection(false);
+    if (id == 33034) return d->HasClosedPathInSelection();
     if (id == 33211) return d->HasPathSelection(true);
     // Incomplete: the selection's insert and delete (33040, 33028), its
     // intersections (33112, 33250), fills (33061 .. 33065, 33079 .. 33084,
-    // 33236, 33239, 33237, 33241), open, close, join and reverse (33034,
-    // 33036, 33038, 33032), new layer (33209), crossing paths (33207) and
-    // hiding (33095, 33142) are not built yet: they stay off rather than be
-    // enabled and do nothing. Filling all regions (33205): see above.
+    // 33236, 33239, 33237, 33241), close and join (33036, 33038), new layer
+    // (33209), crossing paths (33207) and hiding (33095, 33142) are not
+    // built yet: they stay off rather than be enabled and do nothing.
+    // Filling all regions (33205): see above.
     return false;
 }
 

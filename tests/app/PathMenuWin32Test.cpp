@@ -138,7 +138,8 @@ TEST_F(PathMenu, EveryIdFollowsTheRulesOfEachMode)
     PathLayer(0)->Recount();
     shell.pathView = true;
     shell.tool = kToolLasso;
-    EXPECT_EQ(Show(Join({adds, attributes, Range(33184, 33186), Range(33191, 33193), {33130, 33131, 33211}})),
+    EXPECT_EQ(Show(Join({adds, attributes, Range(33184, 33186), Range(33191, 33193),
+                         {33130, 33131, 33211, 33032, 33034, 33046, 33047, 33055}})),
               Show(Enabled()));
     shell.tool = kToolTransform;
     EXPECT_EQ(Show(Join({adds, {33211}})), Show(Enabled()));

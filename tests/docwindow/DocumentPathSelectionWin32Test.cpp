@@ -21,15 +21,17 @@ namespace {
 std::string Describe(LayerObjectPath* layer)
 {
     std::string out;
-    char line[200];
+    char line[256];
     for (int32_t s = 0; s < layer->GetSubLayerCount(); ++s) {
         PathObject* path = layer->GetPathObject(s, true);
         if (!path) continue;
         for (int32_t i = 0; i < path->points.GetCount(); ++i) {
             const PathCPData& d = path->points[i];
-            snprintf(line, sizeof line, "%d.%d: (%g,%g) t%d%d%d%d c%08X b%p%s\n", s, i, d.cp.anchor.x, d.cp.anchor.y,
-                     d.cp.prevShape, d.cp.prevExtent, d.cp.nextShape, d.cp.nextExtent, d.cp.color,
-                     static_cast<void*>(d.cp.brush), d.selected ? " sel" : "");
+            snprintf(line, sizeof line, "%d.%d: (%g,%g) <(%g,%g) >(%g,%g) h%d s%d t%d%d%d%d c%08X b%p%s\n", s, i,
+                     d.cp.anchor.x, d.cp.anchor.y, d.cp.prevHandle.x, d.cp.prevHandle.y, d.cp.nextHandle.x,
+                     d.cp.nextHandle.y, d.cp.handleType, d.cp.straight ? 1 : 0, d.cp.prevShape, d.cp.prevExtent,
+                     d.cp.nextShape, d.cp.nextExtent, d.cp.color, static_cast<void*>(d.cp.brush),
+                     d.selected ? " sel" : "");
             out += line;
         }
     }
@@ -285,4 +287,43 @@ TEST_F(PathSelection, CopyAndCutTakeTheVisibleSelectedPaths)
     EXPECT_EQ(before, Describe(PathLayer(0)));
     ASSERT_TRUE(doc().Redo(false));
     EXPECT_EQ(1, PathLayer(0)->GetSubLayerCount());
+}
+
+TEST_F(PathSelection, TypesOpeningAndReversingOverSeveralPaths)
+{
+    // Handle types: an open path's end point keeps its own.
+    Pick(small, {0, 1});
+    Pick(large, {2});
+    EXPECT_FALSE(doc().CanSetPathSelectionHandleType(kPathHandleSharp));
+    ExpectOneStep([&] { return doc().SetPathSelectionHandleType(kPathHandleSmooth); }, "smooth");
+    EXPECT_EQ(kPathHandleEnd, small->points[0].cp.handleType);
+    EXPECT_EQ(kPathHandleSmooth, small->points[1].cp.handleType);
+    EXPECT_EQ(kPathHandleSmooth, large->points[2].cp.handleType);
+    EXPECT_EQ(kPathHandleSharp, large->points[1].cp.handleType);
+
+    // A curve on the selected segments: handles on the chord at thirds.
+    PathLayer(0)->DeselectAll();
+    Pick(line, {2, 3});
+    EXPECT_FALSE(doc().CanSetPathSelectionSegmentType(true));
+    ExpectOneStep([&] { return doc().SetPathSelectionSegmentType(false); }, "curve");
+    EXPECT_FALSE(line->points[2].cp.straight);
+    EXPECT_TRUE(line->points[3].cp.straight) << "segment 3 is not selected";
+    EXPECT_NEAR(12.0f + 4.0f / 3.0f, line->points[2].cp.nextHandle.x, 1e-4);
+    EXPECT_NEAR(16.0f - 4.0f / 3.0f, line->points[3].cp.prevHandle.x, 1e-4);
+
+    // Opening takes the closed paths at their lowest selected point;
+    // reversing takes every selected path; one step each.
+    PathLayer(0)->DeselectAll();
+    Pick(small, {1});
+    Pick(large, {2, 3});
+    ExpectOneStep([&] { return doc().OpenSelectedPaths(); }, "open");
+    PathObject* opened = PathAt(0, 1);
+    ASSERT_EQ(5, opened->points.GetCount());
+    EXPECT_EQ(90.0f, opened->points[0].cp.anchor.x);
+    EXPECT_EQ(60.0f, opened->points[0].cp.anchor.y);
+    EXPECT_EQ(3, PathAt(0, 0)->points.GetCount()) << "the open path stays";
+    ExpectOneStep([&] { return doc().ReverseSelectedPaths(); }, "reverse");
+    EXPECT_EQ(10.0f, PathAt(0, 0)->points[0].cp.anchor.y) << "the small path starts at its old end";
+    EXPECT_EQ(8, PathAt(0, 2)->points.GetCount());
+    EXPECT_EQ(4.0f, PathAt(0, 2)->points[0].cp.anchor.x) << "the line is not selected";
 }
