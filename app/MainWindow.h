@@ -422,6 +422,8 @@ public:
     void SetCurrentTool(int32_t tool, bool force) override;
     void GetColors(uint32_t& active, uint32_t& other) override;
     void SetActiveColor(uint32_t argb) override;
+    void SetOtherColor(uint32_t argb) override;
+    void LoadBrushSettings(const BrushObject& brush) override;
     BrushTip* GetBrush(BrushObject& out) override;
     BrushTip* GetTipForBrush(const BrushObject& brush) override;
     BrushTip* GetBrushOfKind(BrushObject& out, int32_t kind) override;

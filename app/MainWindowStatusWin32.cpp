@@ -185,6 +185,18 @@ void MainWindow::SetActiveColor(uint32_t argb)
     if (colors) colors->SetColor(argb);
 }
 
+void MainWindow::SetOtherColor(uint32_t argb)
+{
+    ColorDialog* colors = GetColorDialog();
+    if (colors && colors->IsReady()) colors->SetBackColor(argb);
+}
+
+void MainWindow::LoadBrushSettings(const BrushObject& brush)
+{
+    BrushParamDialog* brushes = GetBrushParamDialog();
+    if (brushes) brushes->LoadBrush(brush);
+}
+
 BrushTip* MainWindow::GetBrush(BrushObject& out)
 {
     BrushParamDialog* brushes = GetBrushParamDialog();

@@ -1363,8 +1363,25 @@ public:
     int32_t AddPathFillSegments(const TabletStatus& event, TQArray<PathFillVertex>& vertices,
                                 TQArray<PathFillSegment>& list, int32_t layer, int32_t subLayer);
 
-    // ==== DocumentWindowPathCommands.cpp: commands on the current path (Incomplete)
+    // ==== DocumentWindowPathCommands.cpp: commands on the current path ========
+    // The Path menu's operations on the current path (the point-editing and
+    // fill modes): each answers -1 when its precondition fails or nothing
+    // would change (nothing changed then), 0 done with one undo step, 2
+    // memory refused, or the render's error; a failure after the path
+    // changed rolls the change back, so nothing stays changed without its
+    // undo step. The Can... tests are the menu's enable rules: true only
+    // when the command would change something.
+    // The current path object has points, its index is valid on the current
+    // layer and its path layer shows it (the base enable test).
     bool IsCurrentPathSelected();
+    // The base test and the current path's shape: -1 not addressable, 0
+    // open, 1 closed.
+    int32_t GetCurrentPathShape();
+    bool CanInsertPathPoint();
+    bool CanGetBrushFromPath();
+    bool CanSplitPath();
+    // Another shown path object than the current path in its layer.
+    bool CanHideOtherPaths();
     int32_t InsertPathPoint();
     int32_t DeletePathPoint();
     bool CanSetPathHandleType(int32_t type);
@@ -1378,6 +1395,18 @@ public:
     int32_t ConvertToDrawLayer(int32_t layer);
     int32_t RevertToPathLayer(int32_t layer, bool replay);
     int32_t SetPathLayerConverted(int32_t layer, bool converted, bool rerender);
+    bool CanApplyBrushToPath();
+    int32_t ApplyBrushToPath(int32_t commandId);
+    int32_t GetBrushFromPath();
+    bool CanScalePathWidth(int32_t commandId);
+    int32_t ScalePathWidth(int32_t commandId);
+    bool CanApplyColorToPath(int32_t commandId);
+    int32_t ApplyColorToPath(int32_t commandId);
+    bool CanSetPathPressure(int32_t commandId);
+    int32_t SetPathPressure(int32_t commandId);
+
+    // ==== DocumentWindowPathOrderFill.cpp: intersection, visibility, order and
+    // fill commands on the current path (Incomplete) =========================
     bool HasHiddenPaths();
     bool CanMoveSubLayer(int32_t commandId);
     int32_t MoveCurrentSubLayer(int32_t commandId);
@@ -1392,15 +1421,6 @@ public:
     int32_t ShowWholePath(bool show);
     int32_t InsertPathPointsAtIntersections(bool dialog);
     int32_t SelectPathsCrossingPath();
-    bool CanApplyBrushToPath();
-    int32_t ApplyBrushToPath(int32_t commandId);
-    int32_t GetBrushFromPath();
-    bool CanScalePathWidth(int32_t commandId);
-    int32_t ScalePathWidth(int32_t commandId);
-    bool CanApplyColorToPath(int32_t commandId);
-    int32_t ApplyColorToPath(int32_t commandId);
-    bool CanSetPathPressure(int32_t commandId);
-    int32_t SetPathPressure(int32_t commandId);
     int32_t ChangePathFill(int32_t fillType, int32_t fillArea);
     int32_t ApplyColorToPathFill(bool drawing);
     int32_t GetColorFromPathFill(bool drawing);
@@ -1410,6 +1430,13 @@ public:
     int32_t ApplyPathGradientSettings();
 
     // ==== DocumentWindowPathSelection.cpp: commands on the path selection (Incomplete)
+    // The selected points of the current path layer over every visible
+    // path, one undo step a command (a failure part way rolls the paths
+    // changed before back). Built: the enable tests, clearing, copy and
+    // cut, the handle and segment types, opening and reversing, the brush,
+    // width, colour and taper commands. Incomplete: the new layer, inserting
+    // and deleting points, closing, splitting, joining, visibility, order,
+    // intersections and fills are refusing stubs.
     bool HasPathSelection(bool includeGroup);
     bool CanHideUnselectedPaths();
     bool HasClosedPathInSelection();

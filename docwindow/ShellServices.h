@@ -176,6 +176,12 @@ public:
     virtual void GetColors(uint32_t& active, uint32_t& other);
     // The eyedropper's result: the colour window's active colour.
     virtual void SetActiveColor(uint32_t argb);
+    // The colour window's other (background) colour becomes argb; nothing
+    // while the window is not ready (base class: nothing).
+    virtual void SetOtherColor(uint32_t argb);
+    // The brush settings window takes a brush's settings (a path segment's
+    // brush picked up); base class: nothing.
+    virtual void LoadBrushSettings(const BrushObject& brush);
     // The brush settings window: its current brush into out and the tip it
     // keeps for it (null without the window); the tip for another brush;
     // the fixed edge tip of the filled shapes; the brush size in pixels.
