@@ -45,6 +45,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <functional>
 
 #include "core/TQPlatform.h"
 #include "core/containers/TQArray.h"
@@ -1310,9 +1311,9 @@ public:
 
     // ==== path tools: DocumentWindowPathCreate.cpp (the press, snapping, the
     // pen trail, the creation tools, adding a new path with its joins,
-    // smoothing) and DocumentWindowPathTools.cpp (the picks and joining;
-    // Incomplete: refusing stubs for the drags, the point selections and
-    // the intersections) ======================================================
+    // smoothing) and DocumentWindowPathTools.cpp (the picks, the drags of
+    // parts, selections and gradient lines, the selection tools, joining;
+    // Incomplete: refusing stubs for the intersections) ======================
     int32_t BeginPathTool(TabletStatus& event, int32_t inputKind, int32_t tool);
     int32_t PickCurrentPathPart(TabletStatus& event, int32_t dragState);
     int32_t PickSelectedPathPart(TabletStatus& event);
@@ -1323,6 +1324,10 @@ public:
     int32_t DragPathSelection(TabletStatus& event, bool release, bool cancel);
     int32_t DragGradientLine(TabletStatus& event, bool release, bool cancel);
     int32_t CreateGradientPath(TabletStatus& release);
+    // The shape gradient's terms from its line: three times the distance
+    // from the start to the path, one third of the line's inverse length
+    // (1 for a line of no length).
+    void SetShapeGradientTerms(PathObject& path);
     int32_t CreateFreePath(int32_t layer, bool snapToPaths, bool shift, bool snapToGrid);
     int32_t CreateLinePath(const TabletStatus& release);
     int32_t CreateRectanglePath(const TabletStatus& release, bool filled);
@@ -1331,6 +1336,12 @@ public:
     int32_t SelectPathPointsAtClick(const TabletStatus& release);
     int32_t SelectPathPointsInRect(const TabletStatus& release);
     int32_t SelectPathPointsInLasso(const TabletStatus& release);
+    // The selection tools' common end: the modifier rule applied to every
+    // point of the taking-part path objects (picked(sub-layer, point)),
+    // their counts and the layer's; the overlays hidden and shown again.
+    // -1 without a path layer, else 0.
+    int32_t ApplyPathPointSelection(const TabletStatus& release,
+                                    const std::function<bool(int32_t, int32_t)>& picked);
     int32_t InsertPathIntersectionPoints(int32_t layer, const TQArray<int32_t>& sources, int32_t targetKind,
                                          TQHistoryData* step);
     int32_t SelectCrossingPaths(int32_t layer, const TQArray<int32_t>& sources);
