@@ -275,6 +275,41 @@ bool NearestTo(const TQArray<TQVector2Dbl>& points, const TQVector2Dbl& p, TQVec
     return best >= 0.0;
 }
 
+// A segment moved bodily by offset: the end a target moves least decides
+// (snapAt gives the target of a moved end; the start wins a tie); without
+// any target and with the grid, the end the grid moves least. The
+// corrected offset.
+TQVector2Dbl SnapSegmentEnds(DocumentWindow& d, const TQVector2Dbl ends[2], const TQVector2Dbl& offset, bool pathSnap,
+                             bool grid, const std::function<bool(const TQVector2Dbl&, TQVector2Dbl&)>& snapAt)
+{
+    double best = -1.0;
+    TQVector2Dbl correction;
+    for (int32_t e = 0; e < 2 && pathSnap; ++e) {
+        const TQVector2Dbl moved = ends[e].Add(offset);
+        TQVector2Dbl target;
+        if (!snapAt(moved, target)) continue;
+        const TQVector2Dbl c = target.Subtract(moved);
+        if (best < 0.0 || c.Length() < best) {
+            best = c.Length();
+            correction = c;
+        }
+    }
+    if (best >= 0.0) return offset.Add(correction);
+    if (!grid) return offset;
+    double least = -1.0;
+    TQVector2Dbl chosen = offset;
+    for (int32_t e = 0; e < 2; ++e) {
+        TQVector2Dbl snapped;
+        const TQVector2Dbl moved = ends[e].Add(offset);
+        if (!d.SnapPointToGridDbl(snapped, moved)) continue;
+        if (least < 0.0 || snapped.DistanceTo(moved) < least) {
+            least = snapped.DistanceTo(moved);
+            chosen = snapped.Subtract(ends[e]);
+        }
+    }
+    return chosen;
+}
+
 } // namespace
 
 int32_t DocumentWindow::DragPathPart(TabletStatus& event, bool release, bool cancel)
@@ -388,38 +423,15 @@ int32_t DocumentWindow::DragPathPart(TabletStatus& event, bool release, bool can
                 // c. A segment moved bodily: the end nearer to a target (or
                 // to its grid point) decides.
                 const TQVector2Dbl ends[2] = {a0, Dbl(savedPathPoints[1].cp.anchor)};
-                double bestLength = -1.0;
-                TQVector2Dbl bestCorrection;
-                for (int32_t e = 0; e < 2 && pathSnap; ++e) {
-                    const TQVector2Dbl movedEnd = ends[e].Add(offset);
-                    PathSelectStatus hit;
-                    HitTestPaths(hit, layer, movedEnd, false, false, event.shift, false, subLayer, -1, i, true);
-                    TQVector2Dbl target;
-                    if (hit.layer < 0 || hit.subLayer < 0) continue;
-                    if (!(event.shift ? hit.GetPoint(layers, target) >= 0 : hit.PointAt(layers, target))) continue;
-                    const TQVector2Dbl correction = target.Subtract(movedEnd);
-                    if (bestLength < 0.0 || correction.Length() < bestLength) {
-                        bestLength = correction.Length();
-                        bestCorrection = correction;
-                    }
-                }
-                if (bestLength >= 0.0) {
-                    offset = offset.Add(bestCorrection);
-                } else if (gridSnap) {
-                    double least = -1.0;
-                    TQVector2Dbl best = offset;
-                    for (int32_t e = 0; e < 2; ++e) {
-                        TQVector2Dbl snapped;
-                        const TQVector2Dbl movedEnd = ends[e].Add(offset);
-                        if (!SnapPointToGridDbl(snapped, movedEnd)) continue;
-                        const double distance = snapped.DistanceTo(movedEnd);
-                        if (least < 0.0 || distance < least) {
-                            least = distance;
-                            best = snapped.Subtract(ends[e]);
-                        }
-                    }
-                    offset = best;
-                }
+                offset = SnapSegmentEnds(*this, ends, offset, pathSnap, gridSnap,
+                                         [&](const TQVector2Dbl& p, TQVector2Dbl& target) {
+                                             PathSelectStatus hit;
+                                             HitTestPaths(hit, layer, p, false, false, event.shift, false, subLayer,
+                                                          -1, i, true);
+                                             if (hit.layer < 0 || hit.subLayer < 0) return false;
+                                             return event.shift ? hit.GetPoint(layers, target) >= 0
+                                                                : hit.PointAt(layers, target);
+                                         });
             } else if (!found && part == kPathPartAnchor && gridSnap) {
                 TQVector2Dbl snapped;
                 if (SnapPointToGridDbl(snapped, at)) offset = snapped.Subtract(a0);
@@ -750,33 +762,7 @@ int32_t DocumentWindow::DragPathSelection(TabletStatus& event, bool release, boo
                  if (f == pathSelection.subLayer && i == next) ends[1] = Dbl(savedPathPoints[e].cp.anchor);
              },
              [](int32_t, PathObject&, int32_t) {});
-        double best = -1.0;
-        TQVector2Dbl correction;
-        for (int32_t e = 0; e < 2 && pathSnap; ++e) {
-            const TQVector2Dbl moved = ends[e].Add(offset);
-            if (!snapAt(moved, target)) continue;
-            const TQVector2Dbl c = target.Subtract(moved);
-            if (best < 0.0 || c.Length() < best) {
-                best = c.Length();
-                correction = c;
-            }
-        }
-        if (best >= 0.0) {
-            offset = offset.Add(correction);
-        } else if (gridSnapOption) {
-            double least = -1.0;
-            TQVector2Dbl chosen = offset;
-            for (int32_t e = 0; e < 2; ++e) {
-                TQVector2Dbl snapped;
-                const TQVector2Dbl moved = ends[e].Add(offset);
-                if (!SnapPointToGridDbl(snapped, moved)) continue;
-                if (least < 0.0 || snapped.DistanceTo(moved) < least) {
-                    least = snapped.DistanceTo(moved);
-                    chosen = snapped.Subtract(ends[e]);
-                }
-            }
-            offset = chosen;
-        }
+        offset = SnapSegmentEnds(*this, ends, offset, pathSnap, gridSnapOption, snapAt);
     }
 
     // 4. Every selected point and carried gradient line from its saved

@@ -171,3 +171,23 @@ TEST_F(DocumentPathDrag, AReleaseWithoutMemoryPutsThePointsBack)
     ASSERT_FALSE(shell.errors.empty());
     EXPECT_EQ(2, shell.errors.back());
 }
+
+TEST_F(DocumentPathDrag, AStraightSegmentMovesBodilyOntoThePathItsEndMeets)
+{
+    PathObject* path = AddPath({TQVector2(20.5f, 20.5f), TQVector2(60.5f, 20.5f)}, false);
+    AddPath({TQVector2(10.5f, 40.5f), TQVector2(25.5f, 40.5f)}, false);
+    EditPath(0, kToolLinePath);
+    // Without snapping the segment follows the pointer, 18 down.
+    EXPECT_EQ(36, Drag(kToolLinePath, VMPoint(40, 20), VMPoint(40, 38)));
+    EXPECT_EQ(38.5f, path->points[0].cp.anchor.y);
+    ASSERT_TRUE(doc().Undo());
+    // With it, the start end (the only one near the other path) lands on
+    // that path, and the segment with it.
+    shell.toolBarOptions.pathSnap = true;
+    EditPath(0, kToolLinePath);
+    EXPECT_EQ(36, Drag(kToolLinePath, VMPoint(40, 20), VMPoint(40, 38)));
+    path = PathAt(0, 0);
+    EXPECT_EQ(40.5f, path->points[0].cp.anchor.y);
+    EXPECT_EQ(40.5f, path->points[1].cp.anchor.y);
+    EXPECT_EQ(60.5f, path->points[1].cp.anchor.x);
+}

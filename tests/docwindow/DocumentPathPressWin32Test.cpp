@@ -278,3 +278,26 @@ TEST_F(DocumentPathPress, ASnappedPenPressShiftsThePenInsteadOfTheCursor)
     EXPECT_EQ(0, shell.tabletOffset.y);
     Cancel();
 }
+
+TEST_F(DocumentPathPress, AJoinWhoseRenderFailsIsTakenBackWithTheNewPath)
+{
+    AddPath({TQVector2(20.5f, 20.5f), TQVector2(50.5f, 20.5f)}, false);
+    AddPath({TQVector2(20.5f, 60.5f), TQVector2(50.5f, 60.5f)}, false);
+    ASSERT_EQ(0, doc().RenderSubLayers(0, true, false));
+    shell.toolBarOptions.pathSnap = true;
+    shell.toolBarOptions.pathClose = true;
+    const int32_t steps = Steps();
+    shell.errors.clear();
+    {
+        HeapScope scope;
+        scope.heap.refuseFrom = 4096;
+        Line(kToolLinePath, VMPoint(50, 20), VMPoint(20, 60), true);
+    }
+    ASSERT_EQ(2, SubLayers()) << "both paths back, the line gone";
+    EXPECT_EQ((std::vector<float>{20.5f, 50.5f}), Xs(PathAt(0, 0)));
+    EXPECT_EQ(20.5f, PathAt(0, 0)->points[0].cp.anchor.y);
+    EXPECT_EQ(60.5f, PathAt(0, 1)->points[0].cp.anchor.y);
+    EXPECT_EQ(steps, Steps());
+    ASSERT_FALSE(shell.errors.empty()) << "the failure is shown";
+    EXPECT_EQ(2, shell.errors.back());
+}
