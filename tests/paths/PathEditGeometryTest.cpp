@@ -225,7 +225,7 @@ TEST(PathPick, ShapeEditRanges)
 
 TEST(PathPick, GradientHandles)
 {
-    const TQVector2Dbl start(10, 10), end(14, 10), far(100, 10);
+    const TQVector2Dbl start(10, 10), end(14, 10), distant(100, 10);
     // Both ends under the pointer: the end first, then the same handle
     // again; after the start, the start again.
     EXPECT_EQ(1, ChooseGradientHandle(TQVector2Dbl(12, 10), start, end, 6.0, -1));
@@ -233,10 +233,10 @@ TEST(PathPick, GradientHandles)
     EXPECT_EQ(0, ChooseGradientHandle(TQVector2Dbl(12, 10), start, end, 6.0, 0));
     EXPECT_EQ(1, ChooseGradientHandle(TQVector2Dbl(12, 10), start, end, 6.0, 2));
     // The middle of a long line is the whole line; nothing far off.
-    EXPECT_EQ(2, ChooseGradientHandle(TQVector2Dbl(55, 13), start, far, 6.0, -1));
-    EXPECT_EQ(-1, ChooseGradientHandle(TQVector2Dbl(55, 30), start, far, 6.0, -1));
+    EXPECT_EQ(2, ChooseGradientHandle(TQVector2Dbl(55, 13), start, distant, 6.0, -1));
+    EXPECT_EQ(-1, ChooseGradientHandle(TQVector2Dbl(55, 30), start, distant, 6.0, -1));
     // The radius is inclusive.
-    EXPECT_EQ(0, ChooseGradientHandle(TQVector2Dbl(10, 16), start, far, 6.0, -1));
+    EXPECT_EQ(0, ChooseGradientHandle(TQVector2Dbl(10, 16), start, distant, 6.0, -1));
 }
 
 TEST(PathPick, HitsOnSelectedPoints)
