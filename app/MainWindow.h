@@ -444,6 +444,7 @@ public:
     bool IsPathViewOn() override;
     bool AreSubLayersShown() override;
     bool IsShowCurrentPathOnly() override;
+    void SetTabletOffset(int32_t dx, int32_t dy) override;
     void ResetTabletOffset() override;
 
     // ==== MainWindowPalettesWin32.cpp: what the tool windows ask (PaletteHost)

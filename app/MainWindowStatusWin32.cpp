@@ -16,6 +16,7 @@
 #include "palettes/PreviewWindow.h"
 #include "palettes/TextureListDialog.h"
 #include "win32/TQWin32StatusBar.h"
+#include "win32/TQWin32Tablet.h"
 #include "win32/TQWin32ToolBar.h"
 
 namespace {
@@ -317,10 +318,16 @@ bool MainWindow::IsShowCurrentPathOnly()
     return bar && bar->options.showCurrentPathOnly;
 }
 
+void MainWindow::SetTabletOffset(int32_t dx, int32_t dy)
+{
+    if (!tablet) return;
+    tablet->offsetX = dx;
+    tablet->offsetY = dy;
+}
+
 void MainWindow::ResetTabletOffset()
 {
-    // Incomplete: the pen's position offset belongs to the path tools' pen
-    // snapping, which comes with the vector paths.
+    SetTabletOffset(0, 0);
 }
 
 void MainWindow::RefreshLayerPanel(DocumentWindow* document, bool controls)

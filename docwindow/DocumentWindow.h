@@ -45,6 +45,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <functional>
 
 #include "core/TQPlatform.h"
 #include "core/containers/TQArray.h"
@@ -59,6 +60,7 @@
 #include "document/StrokeState.h"
 #include "docwindow/pixels/PathRender.h"
 #include "paths/PathBrushPool.h"
+#include "paths/PathEditGeometry.h"
 #include "paths/PathSelection.h"
 #include "raster/geometry/TQMatrix.h"
 #include "raster/geometry/TQVector.h"
@@ -463,7 +465,7 @@ public:
 
     bool rubberBandShown = false;  // a figure is drawn: the next call erases it
     bool gridSnapOption = false;   // the press's grid snap (tool 15, the rectangle tools)
-    bool pathCloseOption = false;  // the press's path close option (tool 21)
+    bool pathCloseOption = false;  // the press's connect option: join new paths to open ends (21-28)
     bool pathSnapOption = false;   // the press's path snap option (tool 21)
     bool pathSelectDrawnOption = true;  // the new path becomes the current sub-layer (21-28)
     int32_t pathFillKindOption = 0;     // the filled shapes' fill kind (24, 26, 28)
@@ -1307,11 +1309,11 @@ public:
     TQHeapArray<PathCPDataHist>* SnapshotPathPoints(const PathObject& path, const int32_t* indexes,
                                                    int32_t count);
 
-    // ==== path tools: DocumentWindowPathCreate.cpp (the press of the creation
-    // tools, snapping, the pen trail, the creation tools, adding a new path,
-    // smoothing) and DocumentWindowPathTools.cpp (Incomplete: refusing stubs
-    // for the part and gradient picks and drags, the point selections, the
-    // intersections and the joins) ============================================
+    // ==== path tools: DocumentWindowPathCreate.cpp (the press, snapping, the
+    // pen trail, the creation tools, adding a new path with its joins,
+    // smoothing) and DocumentWindowPathTools.cpp (the picks, the drags of
+    // parts, selections and gradient lines, the selection tools, joining;
+    // Incomplete: refusing stubs for the intersections) ======================
     int32_t BeginPathTool(TabletStatus& event, int32_t inputKind, int32_t tool);
     int32_t PickCurrentPathPart(TabletStatus& event, int32_t dragState);
     int32_t PickSelectedPathPart(TabletStatus& event);
@@ -1322,6 +1324,10 @@ public:
     int32_t DragPathSelection(TabletStatus& event, bool release, bool cancel);
     int32_t DragGradientLine(TabletStatus& event, bool release, bool cancel);
     int32_t CreateGradientPath(TabletStatus& release);
+    // The shape gradient's terms from its line: three times the distance
+    // from the start to the path, one third of the line's inverse length
+    // (1 for a line of no length).
+    void SetShapeGradientTerms(PathObject& path);
     int32_t CreateFreePath(int32_t layer, bool snapToPaths, bool shift, bool snapToGrid);
     int32_t CreateLinePath(const TabletStatus& release);
     int32_t CreateRectanglePath(const TabletStatus& release, bool filled);
@@ -1330,6 +1336,12 @@ public:
     int32_t SelectPathPointsAtClick(const TabletStatus& release);
     int32_t SelectPathPointsInRect(const TabletStatus& release);
     int32_t SelectPathPointsInLasso(const TabletStatus& release);
+    // The selection tools' common end: the modifier rule applied to every
+    // point of the taking-part path objects (picked(sub-layer, point)),
+    // their counts and the layer's; the overlays hidden and shown again.
+    // -1 without a path layer, else 0.
+    int32_t ApplyPathPointSelection(const TabletStatus& release,
+                                    const std::function<bool(int32_t, int32_t)>& picked);
     int32_t InsertPathIntersectionPoints(int32_t layer, const TQArray<int32_t>& sources, int32_t targetKind,
                                          TQHistoryData* step);
     int32_t SelectCrossingPaths(int32_t layer, const TQArray<int32_t>& sources);
@@ -1651,6 +1663,24 @@ public:
     PathSelectStatus pathSelection;    // the document's path selection (the picked part)
     int32_t pathDragMode;              // -1, or the creation drag 23..28 whose shape edit runs
     TQVector2Dbl pathMarkPoint;        // the point the control-point overlay crosses (canvas)
+    // What a path tool's press picked and saved for its drag and cancel:
+    // whether the part picked is the one picked before; the cyclic range
+    // of points a shape edit moves, the centre of polygon and ellipse
+    // edits and the picked part's point at the press; the open end a new
+    // path joins; the points as they were (savedClickIndex: the clicked
+    // one among them); the gradient handle picked last (0 start, 1 end, 2
+    // the line, -1 none; kept from press to press) and the gradient lines
+    // as they were.
+    bool pathPickRepeated = false;
+    int32_t pathDragFirst = -1;
+    int32_t pathDragLast = -1;
+    TQVector2Dbl pathDragCentroid;
+    TQVector2Dbl pathGrabPoint;
+    PathLayerIndex pathJoinTarget;
+    TQArray<PathCPData> savedPathPoints;
+    int32_t savedClickIndex = 0;
+    int32_t gradientHandle = -1;
+    TQArray<GradationCP> savedGradients;
     // What the control-point overlay (and, the status alone, the fill
     // overlay) showed when it last drew: its removal draws exactly that.
     PathSelectStatus shownPathSelection;

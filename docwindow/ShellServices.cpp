@@ -217,6 +217,8 @@ bool ShellServices::IsShowCurrentPathOnly()
     return false;
 }
 
+void ShellServices::SetTabletOffset(int32_t, int32_t) {}
+
 void ShellServices::ResetTabletOffset() {}
 
 void ShellServices::RefreshLayerPanel(DocumentWindow*, bool) {}

@@ -219,8 +219,10 @@ public:
     // The tool-option bar's "カレントパスだけ表示": the selection overlay shows
     // the current path only. Base class: no.
     virtual bool IsShowCurrentPathOnly();
-    // The pen tablet: drops the position offset the path tools set while
-    // they snap a pen stroke.
+    // The pen tablet: the position offset (window pixels) added to every
+    // following pen sample once the path tools snapped a pen stroke's
+    // press, and its drop when the drag ends.
+    virtual void SetTabletOffset(int32_t dx, int32_t dy);
     virtual void ResetTabletOffset();
     // The layer panel: refresh its rows (and with controls its controls)
     // when it shows this document.

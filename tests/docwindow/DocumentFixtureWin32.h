@@ -75,6 +75,8 @@ public:
     bool IsPathViewOn() override { return pathView; }
     bool AreSubLayersShown() override { return subLayersShown; }
     bool IsShowCurrentPathOnly() override { return currentPathOnly; }
+    void SetTabletOffset(int32_t dx, int32_t dy) override { tabletOffset = VMPoint(dx, dy); }
+    void ResetTabletOffset() override { tabletOffset = VMPoint(0, 0); }
     void RefreshLayerPanel(DocumentWindow*, bool) override { ++panelRefreshes; }
     void RefreshPreview(DocumentWindow*, const VMRect* rect, bool, bool) override
     {
@@ -123,6 +125,7 @@ public:
     uint32_t activeColor = 0xFF000000u;
     uint32_t otherColor = 0xFFFFFFFFu;
     BrushTip* brushTip = nullptr;
+    VMPoint tabletOffset = VMPoint(0, 0);
     bool pathView = true;
     bool subLayersShown = true;
     bool currentPathOnly = false;
