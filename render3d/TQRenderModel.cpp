@@ -281,6 +281,16 @@ void TQRenderModelMeshData::GetCornerColour(int32_t corner, TQColorDbl* out) con
 }
 
 // ---------------------------------------------------------------------------
+// Shape object
+
+TQRenderModelShapeObject::TQRenderModelShapeObject(const char* name) : TQObject(name) {}
+
+TQRenderModelShapeObject::~TQRenderModelShapeObject()
+{
+    meshes.Clear();
+}
+
+// ---------------------------------------------------------------------------
 // Shape data
 
 TQRenderModelShapeData::TQRenderModelShapeData(const char* name, TQRenderModelShapeObject* shapeObject)

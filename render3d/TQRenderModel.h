@@ -240,7 +240,9 @@ private:
 // A named group of mesh objects, shared by the shape data that draw it.
 class TQRenderModelShapeObject : public TQObject {
 public:
-    explicit TQRenderModelShapeObject(const char* name = nullptr) : TQObject(name) {}
+    explicit TQRenderModelShapeObject(const char* name = nullptr);
+    // Releases the meshes.
+    ~TQRenderModelShapeObject() override;
 
     TQObjectArray<TQRenderModelMeshObject*> meshes;
 };

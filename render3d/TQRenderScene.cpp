@@ -200,7 +200,7 @@ bool BuildRenderScene(TQRenderScene& scene, TQRenderCamera& camera, TQRenderLigh
                       const char* title, TQRenderSceneImageDecoder decoder)
 {
     ResetScene(scene, camera, lights);
-    if (!model || !model->IsLoaded()) return false;
+    if (!model) return false;
     if (model->GetObjectCount() <= 0) return true;
     model->RemapBoneIndices();
     TQModelInstance* instance = new (std::nothrow) TQModelInstance(model, title ? title : "");
