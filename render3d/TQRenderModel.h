@@ -65,21 +65,24 @@ struct TQRenderModelTransform {
 
 // One face of a render object in the renderer's drawing order.
 struct TQRenderModelFaceOrder {
-    float depth;    // sort key
     int32_t shape;  // shape data index in the render object
     int32_t mesh;   // mesh data index in the shape data
     int32_t face;   // face index in the mesh
+    double depth;   // sort key: the mean clip z of the face's corners
+    bool front;     // the face looks towards the eye
 
-    TQRenderModelFaceOrder() : depth(0.0f), shape(-1), mesh(-1), face(-1) {}
+    TQRenderModelFaceOrder() : shape(-1), mesh(-1), face(-1), depth(0.0), front(false) {}
 };
 
-// A face after clipping: its vertices lie in the renderer's clip buffer
-// from first on (count 0: nothing left to draw).
+// A face after clipping against the near plane, in normalised device
+// coordinates: x/w and y/w with the camera's view offset, z/w and 1/w, and
+// the texture coordinates of the first two layers times 1/w.
 struct TQRenderHomoPolygon {
-    int32_t first;
-    int32_t count;
+    int32_t count;  // 0 to 4
+    float vertex[4][4];
+    float uv[4][2][2];
 
-    TQRenderHomoPolygon() : first(0), count(0) {}
+    TQRenderHomoPolygon() : count(0), vertex(), uv() {}
 };
 
 // ---------------------------------------------------------------------------
