@@ -88,6 +88,42 @@ int32_t ClipPlane(const ClipVertex* in, int32_t count, ClipVertex* out, int32_t 
     return n;
 }
 
+// Clips against the far plane and the four side planes in turn, passing
+// the polygon between the two buffers and skipping a plane that every
+// vertex lies inside; answers the buffer that holds the result.
+ClipVertex* ClipToView(ClipVertex* a, ClipVertex* b, int32_t& n, int32_t attributes)
+{
+    static const struct {
+        int32_t axis;
+        double plane;
+        int32_t keep;
+    } kPlanes[5] = {{2, 1.0, 2}, {0, -1.0, 0}, {0, 1.0, 1}, {1, -1.0, 0}, {1, 1.0, 1}};
+    ClipVertex* in = a;
+    ClipVertex* out = b;
+    for (const auto& p : kPlanes) {
+        bool all = true;
+        for (int32_t k = 0; k < n && all; ++k) {
+            const double value = in[k].v[p.axis];
+            all = p.keep == 0 ? value >= p.plane : (p.keep == 1 ? value <= p.plane : value < p.plane);
+        }
+        if (all) continue;
+        n = ClipPlane(in, n, out, p.axis, p.plane, p.keep, attributes);
+        std::swap(in, out);
+        if (n < 3) break;
+    }
+    return in;
+}
+
+// Against the near plane (w >= nearZ); answers the buffer of the result.
+ClipVertex* ClipNear(ClipVertex* a, ClipVertex* b, int32_t& n, double nearZ, int32_t attributes)
+{
+    bool all = true;
+    for (int32_t k = 0; k < n && all; ++k) all = a[k].v[3] >= nearZ;
+    if (all) return a;
+    n = ClipPlane(a, n, b, 3, nearZ, 0, attributes);
+    return b;
+}
+
 // Channels of the factor form, per selector.
 void FactorColour(uint32_t selector, const TQColorDbl& s, const TQColorDbl& d, TQColorDbl& f)
 {
@@ -234,6 +270,8 @@ struct TQRender3D::Triangle {
     // whether a pixel centre exactly on the edge belongs to this triangle.
     double ex[3], ey[3], edx[3], edy[3];
     double side[3];
+    // d(side x E)/dx and its inverse (0 for a horizontal edge).
+    double slope[3], inverseSlope[3];
     bool ownsTie[3];
     TQColorDbl flatColour;
     TQColorDbl flatLayers[kRender3DMaxLayers];
@@ -374,7 +412,7 @@ bool TQRender3D::RenderObject(TQRenderModelObject* object, TQRenderModelTransfor
                 const bool front = Dot(TQVector3Dbl(fn.x, fn.y, fn.z), toFace) <= 0.0;
                 if (!front && !twoSided) continue;
 
-                ClipVertex in[3], out[kClipRoom];
+                ClipVertex in[kClipRoom], out[kClipRoom];
                 for (int32_t k = 0; k < 3; ++k) {
                     const TQVector4& c = data->clipPositions[corner[k]];
                     in[k].v[0] = c.x;
@@ -393,18 +431,20 @@ bool TQRender3D::RenderObject(TQRenderModelObject* object, TQRenderModelTransfor
                         in[k].a[2 * layer + 1] = uv.y;
                     }
                 }
-                const int32_t n = std::min(ClipPlane(in, 3, out, 3, nearZ, 0, 2 * sets), 4);
+                int32_t n = 3;
+                const ClipVertex* clipped = ClipNear(in, out, n, nearZ, 2 * sets);
+                n = std::min(n, 4);
                 if (n < 3) continue;
                 polygon.count = n;
                 for (int32_t k = 0; k < n; ++k) {
-                    const double rhw = 1.0 / out[k].v[3];
-                    polygon.vertex[k][0] = float(out[k].v[0] * rhw + offsetX);
-                    polygon.vertex[k][1] = float(out[k].v[1] * rhw + offsetY);
-                    polygon.vertex[k][2] = float(out[k].v[2] * rhw);
+                    const double rhw = 1.0 / clipped[k].v[3];
+                    polygon.vertex[k][0] = float(clipped[k].v[0] * rhw + offsetX);
+                    polygon.vertex[k][1] = float(clipped[k].v[1] * rhw + offsetY);
+                    polygon.vertex[k][2] = float(clipped[k].v[2] * rhw);
                     polygon.vertex[k][3] = float(rhw);
                     for (int32_t layer = 0; layer < sets; ++layer) {
-                        polygon.uv[k][layer][0] = float(out[k].a[2 * layer] * rhw);
-                        polygon.uv[k][layer][1] = float(out[k].a[2 * layer + 1] * rhw);
+                        polygon.uv[k][layer][0] = float(clipped[k].a[2 * layer] * rhw);
+                        polygon.uv[k][layer][1] = float(clipped[k].a[2 * layer + 1] * rhw);
                     }
                     shape->GrowScreenBox(TQVector4(polygon.vertex[k][0], polygon.vertex[k][1], polygon.vertex[k][2],
                                                    polygon.vertex[k][3]));
@@ -470,7 +510,9 @@ bool TQRender3D::RenderObject(TQRenderModelObject* object, TQRenderModelTransfor
             if (!mesh) continue;
             const int32_t layers = std::min(mesh->GetMaterialCount(), kRender3DMaxLayers);
             const int32_t vertices = std::min(data->positions.GetCount(), data->clipPositions.GetCount());
-            const int32_t attributes = kAttrUv + 2 * layers;
+            // The families without textures carry no texture coordinates.
+            const bool textured = selector >= 0 && selector <= 3;
+            const int32_t attributes = textured ? kAttrUv + 2 * layers : kAttrUv;
             ClipVertex a[kClipRoom], b[kClipRoom];
             bool usable = true;
             for (int32_t k = 0; k < 3 && usable; ++k) {
@@ -502,7 +544,7 @@ bool TQRender3D::RenderObject(TQRenderModelObject* object, TQRenderModelTransfor
                 c.a[kAttrColour + 1] = colour.g;
                 c.a[kAttrColour + 2] = colour.b;
                 c.a[kAttrColour + 3] = colour.a;
-                for (int32_t layer = 0; layer < layers; ++layer) {
+                for (int32_t layer = 0; textured && layer < layers; ++layer) {
                     const int32_t uvIndex = mesh->GetCornerUvIndex(layer, cornerIndex);
                     TQVector2 uv;
                     if (uvIndex >= 0) {
@@ -515,36 +557,34 @@ bool TQRender3D::RenderObject(TQRenderModelObject* object, TQRenderModelTransfor
                 }
             }
             if (!usable) continue;
-            int32_t n = ClipPlane(a, 3, b, 3, nearZ, 0, attributes);
+            int32_t n = 3;
+            ClipVertex* near = ClipNear(a, b, n, nearZ, attributes);
             if (n < 3) continue;
             for (int32_t k = 0; k < n; ++k) {
-                const double rhw = 1.0 / b[k].v[3];
-                b[k].v[0] = b[k].v[0] * rhw + offsetX;
-                b[k].v[1] = b[k].v[1] * rhw + offsetY;
-                b[k].v[2] = b[k].v[2] * rhw;
-                b[k].v[3] = rhw;
-                for (int32_t j = 0; j < attributes; ++j) b[k].a[j] *= rhw;
+                const double rhw = 1.0 / near[k].v[3];
+                near[k].v[0] = near[k].v[0] * rhw + offsetX;
+                near[k].v[1] = near[k].v[1] * rhw + offsetY;
+                near[k].v[2] = near[k].v[2] * rhw;
+                near[k].v[3] = rhw;
+                for (int32_t j = 0; j < attributes; ++j) near[k].a[j] *= rhw;
             }
-            n = ClipPlane(b, n, a, 2, 1.0, 2, attributes);
-            n = ClipPlane(a, n, b, 0, -1.0, 0, attributes);
-            n = ClipPlane(b, n, a, 0, 1.0, 1, attributes);
-            n = ClipPlane(a, n, b, 1, -1.0, 0, attributes);
-            n = ClipPlane(b, n, a, 1, 1.0, 1, attributes);
+            ClipVertex* viewed = ClipToView(near, near == a ? b : a, n, attributes);
             if (n < 3) continue;
             n = std::min(n, kRender3DMaxPolygon);
             TQRenderPolygonVertex polygon[kRender3DMaxPolygon];
             for (int32_t k = 0; k < n; ++k) {
                 TQRenderPolygonVertex& p = polygon[k];
-                p.x = a[k].v[0] * ndcScale_.x + halfSize_.x;
-                p.y = a[k].v[1] * ndcScale_.y + halfSize_.y;
-                p.z = a[k].v[2];
-                p.rhw = a[k].v[3];
-                p.position = TQVector3Dbl(a[k].a[0], a[k].a[1], a[k].a[2]);
-                p.normal = TQVector3Dbl(a[k].a[3], a[k].a[4], a[k].a[5]);
-                p.colour = TQColorDbl{a[k].a[6], a[k].a[7], a[k].a[8], a[k].a[9]};
+                p.x = viewed[k].v[0] * ndcScale_.x + halfSize_.x;
+                p.y = viewed[k].v[1] * ndcScale_.y + halfSize_.y;
+                p.z = viewed[k].v[2];
+                p.rhw = viewed[k].v[3];
+                p.position = TQVector3Dbl(viewed[k].a[0], viewed[k].a[1], viewed[k].a[2]);
+                p.normal = TQVector3Dbl(viewed[k].a[3], viewed[k].a[4], viewed[k].a[5]);
+                p.colour = TQColorDbl{viewed[k].a[6], viewed[k].a[7], viewed[k].a[8], viewed[k].a[9]};
                 for (int32_t layer = 0; layer < kRender3DMaxLayers; ++layer) {
-                    p.uv[layer][0] = layer < layers ? a[k].a[kAttrUv + 2 * layer] : 0.0;
-                    p.uv[layer][1] = layer < layers ? a[k].a[kAttrUv + 2 * layer + 1] : 0.0;
+                    const bool carried = textured && layer < layers;
+                    p.uv[layer][0] = carried ? viewed[k].a[kAttrUv + 2 * layer] : 0.0;
+                    p.uv[layer][1] = carried ? viewed[k].a[kAttrUv + 2 * layer + 1] : 0.0;
                 }
             }
             TQRenderModelMaterialObject* materials[kRender3DMaxLayers] = {};
@@ -665,6 +705,8 @@ bool TQRender3D::SetupTriangle(Triangle& t, const TQRenderPolygonVertex& a, cons
         // A centre on the edge goes to the triangle on the edge's right
         // (then lower) side: of two triangles sharing the edge exactly one.
         const double gradientX = -t.edy[e];
+        t.slope[e] = gradientX * t.side[e];
+        t.inverseSlope[e] = t.slope[e] != 0.0 ? 1.0 / t.slope[e] : 0.0;
         t.ownsTie[e] = gradientX != 0.0 ? t.side[e] * gradientX > 0.0 : t.side[e] * t.edx[e] > 0.0;
     }
 
@@ -749,51 +791,56 @@ bool TQRender3D::FillTriangle(const Triangle& t, Family family, int32_t layers,
         double xl = t.left, xr = t.right + 1.0;
         bool empty = false;
         for (int32_t e = 0; e < 3 && !empty; ++e) {
-            const double slope = -t.edy[e] * t.side[e];             // d(side x E)/dx
+            const double slope = t.slope[e];
             const double at = t.edx[e] * (py - t.ey[e]) * t.side[e];  // side x E at x = ex
             if (slope == 0.0) {
                 empty = at < 0.0;
                 continue;
             }
-            const double x = t.ex[e] - at / slope;
+            const double x = t.ex[e] - at * t.inverseSlope[e];
             if (slope > 0.0)
                 xl = std::max(xl, x);
             else
                 xr = std::min(xr, x);
         }
         if (empty || !(xr >= xl - 2.0)) continue;
-        const int32_t first = std::max(t.left, int32_t(floor(xl - 0.5)) - 1);
-        const int32_t last = std::min(t.right, int32_t(floor(xr - 0.5)) + 1);
+        // The covered columns form one run (each edge function is monotonic
+        // in x): start a column wider than the estimate and move both ends
+        // in with the exact test.
+        int32_t first = std::max(t.left, int32_t(floor(std::max(xl, -1e9) - 0.5)) - 1);
+        int32_t last = std::min(t.right, int32_t(floor(std::min(xr, 1e9) - 0.5)) + 1);
+        const auto covers = [&](int32_t column) {
+            const double px = column + 0.5;
+            for (int32_t e = 0; e < 3; ++e) {
+                const double value = (t.edx[e] * (py - t.ey[e]) - t.edy[e] * (px - t.ex[e])) * t.side[e];
+                if (!(value > 0.0 || (value == 0.0 && t.ownsTie[e]))) return false;
+            }
+            return true;
+        };
+        while (first <= last && !covers(first)) ++first;
+        while (last >= first && !covers(last)) --last;
+        if (first > last) continue;
         uint32_t* colourRow = colour_ + int64_t(row) * width_;
         int32_t* depthRow = depth_ + int64_t(row) * width_;
-        for (int32_t column = first; column <= last; ++column) {
-            const double px = column + 0.5;
-            bool inside = true;
-            for (int32_t e = 0; e < 3 && inside; ++e) {
-                const double value = (t.edx[e] * (py - t.ey[e]) - t.edy[e] * (px - t.ex[e])) * t.side[e];
-                inside = value > 0.0 || (value == 0.0 && t.ownsTie[e]);
-            }
-            if (!inside) continue;
-            const double dx = px - t.x[1], dy = py - t.y[1];
-            const double b0 = dx * t.m0 + dy * t.m2, b2 = dx * t.m1 + dy * t.m3;
-            int32_t depth;
-            if (family == kFamilySampled) {
-                double sum = 0.0;
-                for (int32_t s = 0; s < 4; ++s) {
-                    const double sx = column + ((s & 1) ? 0.75 : 0.25) - t.x[1];
-                    const double sy = row + ((s & 2) ? 0.75 : 0.25) - t.y[1];
-                    sum += t.z1 + (sx * t.m0 + sy * t.m2) * t.dz0 + (sx * t.m1 + sy * t.m3) * t.dz2;
-                }
-                depth = DepthOf(0.25 * sum);
-            } else {
-                depth = DepthOf(t.z1 + b0 * t.dz0 + b2 * t.dz2);
-            }
-            if (depth > depthRow[column]) continue;
-            if (constantPixel) {
+        // Depth is linear in the pixel: z = zRow + column x zStep.
+        const double dyRow = py - t.y[1];
+        const double zStep = t.m0 * t.dz0 + t.m1 * t.dz2;
+        const double zRow = t.z1 + (0.5 - t.x[1]) * zStep + dyRow * (t.m2 * t.dz0 + t.m3 * t.dz2);
+        if (constantPixel) {
+            for (int32_t column = first; column <= last; ++column) {
+                const int32_t depth = DepthOf(zRow + column * zStep);
+                if (depth > depthRow[column]) continue;
                 colourRow[column] = constant;
                 depthRow[column] = depth;
-                continue;
             }
+            continue;
+        }
+        for (int32_t column = first; column <= last; ++column) {
+            const double px = column + 0.5;
+            const double dx = px - t.x[1], dy = py - t.y[1];
+            const double b0 = dx * t.m0 + dy * t.m2, b2 = dx * t.m1 + dy * t.m3;
+            const int32_t depth = DepthOf(zRow + column * zStep);
+            if (depth > depthRow[column]) continue;
 
             TQColorDbl c = flat;
             TQColorDbl l = {0.0, 0.0, 0.0, 0.0};

@@ -3,6 +3,7 @@
 // without writing model files.
 #pragma once
 
+#include <math.h>
 #include <stdint.h>
 
 #include <vector>

@@ -19,6 +19,8 @@ using namespace modeltest;
 
 namespace {
 
+const double kHalfPi = 1.57079632679489661923;
+
 TQVector3Dbl Apply(const TQMatrix4Dbl& m, double x, double y, double z)
 {
     return TQVector3Dbl(x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],
@@ -105,11 +107,11 @@ TEST(RenderModelTransform, ScalesTurnsAndMovesInThatOrder)
     ExpectNear(TQVector3Dbl(3, 2, 2), Apply(t.local, 1, 1, 1), "scale, then move");
 
     TQRenderModelTransform turn;
-    turn.rotation.y = M_PI / 2;
+    turn.rotation.y = kHalfPi;
     turn.UpdateLocal();
     ExpectNear(TQVector3Dbl(0, 0, -1), Apply(turn.local, 1, 0, 0), "about y");
     TQRenderModelTransform order;
-    order.rotation = TQVector3Dbl(M_PI / 2, M_PI / 2, 0);
+    order.rotation = TQVector3Dbl(kHalfPi, kHalfPi, 0);
     order.UpdateLocal();
     // About y first: (0, 1, 0) stays, then about x it becomes (0, 0, 1).
     ExpectNear(TQVector3Dbl(0, 0, 1), Apply(order.local, 0, 1, 0), "y before x");
