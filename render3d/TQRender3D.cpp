@@ -558,17 +558,17 @@ bool TQRender3D::RenderObject(TQRenderModelObject* object, TQRenderModelTransfor
             }
             if (!usable) continue;
             int32_t n = 3;
-            ClipVertex* near = ClipNear(a, b, n, nearZ, attributes);
+            ClipVertex* nearOut = ClipNear(a, b, n, nearZ, attributes);
             if (n < 3) continue;
             for (int32_t k = 0; k < n; ++k) {
-                const double rhw = 1.0 / near[k].v[3];
-                near[k].v[0] = near[k].v[0] * rhw + offsetX;
-                near[k].v[1] = near[k].v[1] * rhw + offsetY;
-                near[k].v[2] = near[k].v[2] * rhw;
-                near[k].v[3] = rhw;
-                for (int32_t j = 0; j < attributes; ++j) near[k].a[j] *= rhw;
+                const double rhw = 1.0 / nearOut[k].v[3];
+                nearOut[k].v[0] = nearOut[k].v[0] * rhw + offsetX;
+                nearOut[k].v[1] = nearOut[k].v[1] * rhw + offsetY;
+                nearOut[k].v[2] = nearOut[k].v[2] * rhw;
+                nearOut[k].v[3] = rhw;
+                for (int32_t j = 0; j < attributes; ++j) nearOut[k].a[j] *= rhw;
             }
-            ClipVertex* viewed = ClipToView(near, near == a ? b : a, n, attributes);
+            ClipVertex* viewed = ClipToView(nearOut, nearOut == a ? b : a, n, attributes);
             if (n < 3) continue;
             n = std::min(n, kRender3DMaxPolygon);
             TQRenderPolygonVertex polygon[kRender3DMaxPolygon];

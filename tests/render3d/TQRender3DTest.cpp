@@ -369,15 +369,15 @@ TEST(Render3DObject, TransparentMeshesLastEachGroupFarToNear)
     // and a small opaque blue one nearest, listed glass first: the glass is
     // drawn last, kept out by the depth test where blue is and blended
     // over red elsewhere.
-    VectorMesh* far = Square(-8.0f, 8.0f, 0xFFFF0000u);
+    VectorMesh* distant = Square(-8.0f, 8.0f, 0xFFFF0000u);
     VectorMesh* glass = Square(-5.0f, 5.0f, 0x8000FF00u);
-    VectorMesh* near = Square(-4.0f, 1.0f, 0xFF0000FFu);
+    VectorMesh* closest = Square(-4.0f, 1.0f, 0xFF0000FFu);
     TQRenderModelTextureMaterialObject* clear = new TQRenderModelTextureMaterialObject("glass");
     clear->colour[3] = 0.5;
     clear->UpdateTransparency();
     clear->lit = false;
     glass->AddMaterial(clear);
-    TQRenderModelObject* object = ObjectOf({glass, far, near});
+    TQRenderModelObject* object = ObjectOf({glass, distant, closest});
     ASSERT_TRUE(t.renderer.RenderObject(object, nullptr, 5));
     EXPECT_EQ(0, object->drawRanges[0]);
     EXPECT_EQ(1, object->drawRanges[2]) << "the glass's two faces in range 0";
