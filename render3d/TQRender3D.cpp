@@ -241,6 +241,17 @@ bool Address(int64_t& c, int32_t n, uint16_t mode)
     return true;
 }
 
+// A corner's texture coordinates of a layer: the posed ones when the layer
+// varies by pose, else the mesh's; (0, 0) without an index.
+TQVector2 CornerUv(const TQRenderModelMeshData& data, TQRenderModelMeshObject& mesh, int32_t layer, int32_t corner)
+{
+    const int32_t index = mesh.GetCornerUvIndex(layer, corner);
+    if (index < 0) return TQVector2();
+    const TQArray<TQVector2>& posed = data.uvs[layer];
+    if (posed.GetCount() > 0) return index < posed.GetCount() ? posed[index] : TQVector2();
+    return mesh.GetVertexUv(layer, index);
+}
+
 // The truncated depth of z, within the depth range.
 int32_t DepthOf(double z)
 {
@@ -420,13 +431,7 @@ bool TQRender3D::RenderObject(TQRenderModelObject* object, TQRenderModelTransfor
                     in[k].v[2] = c.z;
                     in[k].v[3] = c.w;
                     for (int32_t layer = 0; layer < sets; ++layer) {
-                        const int32_t uvIndex = mesh->GetCornerUvIndex(layer, 3 * f + k);
-                        TQVector2 uv;
-                        if (uvIndex >= 0) {
-                            const TQArray<TQVector2>& list = data->uvs[layer];
-                            uv = list.GetCount() > 0 ? (uvIndex < list.GetCount() ? list[uvIndex] : TQVector2())
-                                                     : mesh->GetVertexUv(layer, uvIndex);
-                        }
+                        const TQVector2 uv = CornerUv(*data, *mesh, layer, 3 * f + k);
                         in[k].a[2 * layer] = uv.x;
                         in[k].a[2 * layer + 1] = uv.y;
                     }
@@ -545,13 +550,7 @@ bool TQRender3D::RenderObject(TQRenderModelObject* object, TQRenderModelTransfor
                 c.a[kAttrColour + 2] = colour.b;
                 c.a[kAttrColour + 3] = colour.a;
                 for (int32_t layer = 0; textured && layer < layers; ++layer) {
-                    const int32_t uvIndex = mesh->GetCornerUvIndex(layer, cornerIndex);
-                    TQVector2 uv;
-                    if (uvIndex >= 0) {
-                        const TQArray<TQVector2>& list = data->uvs[layer];
-                        uv = list.GetCount() > 0 ? (uvIndex < list.GetCount() ? list[uvIndex] : TQVector2())
-                                                 : mesh->GetVertexUv(layer, uvIndex);
-                    }
+                    const TQVector2 uv = CornerUv(*data, *mesh, layer, cornerIndex);
                     c.a[kAttrUv + 2 * layer] = uv.x;
                     c.a[kAttrUv + 2 * layer + 1] = uv.y;
                 }
