@@ -221,7 +221,9 @@ TEST(RenderScene, TheLightsOfTheFirstRecords)
         ASSERT_TRUE(scene.Build(m)) << c.what;
         EXPECT_EQ(c.directional, scene.lights.directionalLights.GetCount()) << c.what;
         ASSERT_EQ(c.ambient, scene.lights.ambientLights.GetCount()) << c.what;
-        if (c.ambient) EXPECT_NEAR(c.ambientRed, scene.lights.ambientLights[0].color.r, 1e-9) << c.what;
+        if (c.ambient) {
+            EXPECT_NEAR(c.ambientRed, scene.lights.ambientLights[0].color.r, 1e-9) << c.what;
+        }
         if (c.directional == 4) {
             // Light i travels along (0, -1 - i, 0): stored reversed, as written.
             EXPECT_NEAR(4.0, scene.lights.directionalLights[3].direction.y, 1e-9) << c.what;
