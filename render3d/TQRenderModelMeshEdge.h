@@ -1,8 +1,5 @@
-// Mesh edge of the 3D render model: two vertex indexes in order.
-//
-// Incomplete: this is the least form that the edge arrays need (the edge's
-// two indexes, its default and its uniqueness rule); the 3D rendering
-// subsystem completes it with the mesh that builds and uses the edges.
+// Mesh edge of the 3D render model: two vertex indexes in order, as a mesh
+// lists them (TQRenderModelMeshObject::BuildEdges).
 #pragma once
 
 #include <stdint.h>
@@ -21,12 +18,10 @@ struct TQRenderModelMeshEdge {
 
 // Edge arrays keep each stored edge once: AddUnique answers the element
 // equal to value (both indexes) when value's first index is below its
-// second; any other value is always appended.
+// second; any other value (a degenerate edge) is always appended.
 template <>
 inline int32_t TQArrayBase<TQRenderModelMeshEdge>::AddUnique(const TQRenderModelMeshEdge& value)
 {
-    // Only ordered keys are looked up: a key whose first index is not below
-    // its second never matches.
     if (value.vertex0 < value.vertex1) {
         const int32_t count = GetCount();
         for (int32_t i = 0; i < count; ++i) {

@@ -39,6 +39,8 @@
 #include "render3d/TQLayeredTexture.h"
 #include "render3d/TQModelInstance.h"
 #include "render3d/TQModelObject.h"
+#include "render3d/TQRenderModelMesh.h"
+#include "render3d/TQRenderScene.h"
 
 namespace {
 
@@ -740,6 +742,99 @@ int FuzzModel(const uint8_t* data, size_t size)
     return 0;
 }
 
+// Stands in for the platform decoder: a 2 x 2 bitmap whose texels are the
+// file's first bytes, or null for a file of fewer than 16 bytes.
+TQBitmap* FuzzSceneDecoder(TQMemoryFile* file)
+{
+    uint32_t texels[4] = {};
+    if (file->Read(texels, 0, 16) != 16) return nullptr;
+    TQBitmap* bitmap = new (std::nothrow) TQBitmap;
+    if (!bitmap || !bitmap->Create(2, 2)) {
+        delete bitmap;
+        return nullptr;
+    }
+    memcpy(bitmap->pixels, texels, sizeof texels);
+    return bitmap;
+}
+
+// Reads every posed buffer and derived list of one mesh.
+double TouchSceneMesh(TQRenderModelMeshData& data)
+{
+    static const TQMatrix4Dbl kWorld = [] {
+        TQMatrix4Dbl m;
+        m.SetRotationZ(0.5);
+        m.m[3][2] = -5.0;
+        return m;
+    }();
+    data.Pose(&kWorld);
+    double sum = 0.0;
+    for (int32_t i = 0; i < data.positions.GetCount(); ++i) sum += data.positions[i].x + data.normals[i].z;
+    for (int32_t f = 0; f < data.faceNormals.GetCount(); ++f) sum += data.faceNormals[f].y;
+    TQRenderModelMeshObject* mesh = data.GetMesh();
+    if (!mesh) return sum;
+    for (int32_t corner = 0; corner < 3 * mesh->GetFaceCount(); ++corner) {
+        TQColorDbl colour;
+        data.GetCornerColour(corner, &colour);
+        sum += colour.a + mesh->GetCornerUvIndex(0, corner);
+        const int32_t uv = mesh->GetCornerUvIndex(0, corner);
+        if (uv >= 0) sum += mesh->GetVertexUv(0, uv).x;
+    }
+    mesh->ComputeFaceNormals();
+    mesh->ComputeVertexNormals();
+    // Welding is quadratic in the vertices: only small meshes.
+    if (mesh->GetVertexCount() <= 2048) mesh->BuildEdges();
+    for (int32_t corner = 0; corner < 3 * mesh->GetFaceCount(); ++corner) {
+        const TQRenderModelMeshEdge* edge = mesh->GetEdge(mesh->GetCornerEdge(corner));
+        if (edge) sum += edge->vertex1;
+    }
+    for (int32_t m = 0; m < mesh->GetMaterialCount(); ++m) {
+        TQRenderModelMaterialObject* material = mesh->GetMaterial(m);
+        TQRenderModelTextureObject* texture = material ? material->GetTexture() : nullptr;
+        if (texture) sum += texture->GetPixel(texture->GetWidth(0) - 1, texture->GetHeight(0) - 1, 0);
+    }
+    return sum;
+}
+
+// A model file built into a render scene as the model layer builds it
+// (textures through a stand-in decoder), every mesh posed with a world
+// matrix, its normals and edges derived, and a deep clone of the first.
+int FuzzRenderScene(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    TQModelObject* model = new (std::nothrow) TQModelObject("");
+    if (!model) return 0;
+    model->Acquire();
+    TQRenderScene scene;
+    TQRenderCamera camera;
+    TQRenderLightSet lights;
+    volatile double sink = 0.0;
+    if (model->LoadFile(FileOver(data, size), "fuzz", nullptr) &&
+        BuildRenderScene(scene, camera, lights, model, "fuzz", FuzzSceneDecoder)) {
+        sink = sink + camera.eye.x + lights.directionalLights.GetCount();
+        for (int32_t o = 0; o < scene.GetCount(); ++o) {
+            TQRenderModelObject* object = scene[o];
+            for (int32_t s = 0; s < object->shapeData.GetCount(); ++s) {
+                TQRenderModelShapeData* shape = object->shapeData[s];
+                for (int32_t m = 0; m < shape->meshData.GetCount(); ++m)
+                    if (shape->meshData[m]) sink = sink + TouchSceneMesh(*shape->meshData[m]);
+            }
+        }
+        if (scene.GetCount() > 0 && scene[0]->shapeData.GetCount() > 0) {
+            TQRenderModelShapeObject* shape = scene[0]->shapeData[0]->GetShapeObject();
+            if (shape && shape->meshes.GetCount() > 0) {
+                TQRenderModelMeshObject* copy = shape->meshes[0]->Clone(true);
+                if (copy) {
+                    copy->Acquire();
+                    sink = sink + copy->GetEdgeCount();
+                    copy->Release();
+                }
+            }
+        }
+    }
+    model->Release();
+    return 0;
+}
+
 // The document of an extended layer under fuzzing: a 400 x 300 canvas at
 // 100 % with a frame buffer of its own, no undo steps.
 class FuzzExLayerDocument : public ExLayerDocument {
@@ -860,6 +955,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"model", FuzzModel},
     {"layered_texture", FuzzLayeredTexture},
     {"ex_layer_record", FuzzExLayerRecord},
+    {"render_scene", FuzzRenderScene},
 };
 const int32_t kFuzzTargetCount = int32_t(sizeof kFuzzTargets / sizeof kFuzzTargets[0]);
 

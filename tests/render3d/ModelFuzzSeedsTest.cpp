@@ -1,6 +1,7 @@
-// The seeds of the model file's and the layered texture's fuzz targets
-// (tests/fuzz/corpus/model, tests/fuzz/corpus/layered_texture) are files the
-// tests' own writer makes, plus damaged forms of them: this test checks
+// The seeds of the model file's, the layered texture's and the render
+// scene's fuzz targets (tests/fuzz/corpus/model, layered_texture and
+// render_scene) are files the tests' own writer makes, plus damaged forms
+// of them: this test checks
 // that the checked-in seeds are what the writer makes today and that each
 // is read or refused as its name says. With TQ_WRITE_FUZZ_SEEDS=1 in the
 // environment it writes them instead.
@@ -16,6 +17,7 @@
 #include "core/io/TQMemoryFile.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "render3d/TQLayeredTexture.h"
+#include "render3d/TQRenderScene.h"
 #include "tests/render3d/ModelTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -118,8 +120,45 @@ std::vector<Seed> TextureSeeds()
     return seeds;
 }
 
+// The scene builder's seeds: models with what the builder reads besides
+// the model's own tables (cameras, lights, embedded images of each kind).
+std::vector<Seed> SceneSeeds()
+{
+    std::vector<Seed> seeds;
+    Model textured = RichModel();
+    textured.files = {WriteTexture(RichTexture()), Bytes{'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+                      Bytes{'B', 'M'}};
+    textured.materials[0].texture = 0;
+    textured.materials[1].texture = 1;
+    seeds.push_back({"textured.tqm", WriteModel(textured), true});
+    Model lit = RichModel();
+    Out lights;
+    lights.I32(6);
+    for (int32_t i = 0; i < 12; ++i) lights.F32(float(i % 3) - 1.0f);
+    for (int32_t i = 0; i < 4; ++i) lights.U32(0x80FFFFFFu);
+    lit.namedData = {NamedData{"Camera", 2, 1, Bytes(44, 1)},
+                     NamedData{"camera", 0, 2, Floats({0, 0, 5, 0, 0, -1, 0, 1, 0, 5, 1, 1, 1, 0, 1, 0, 0, 0, 1, 1})},
+                     NamedData{"Sun", 1, 1, lights.bytes}};
+    seeds.push_back({"lit.tqm", WriteModel(lit), true});
+    seeds.push_back({"large.tqm", WriteModel(LargeModel(300, 5, 6)), true});
+    seeds.push_back({"empty.tqm", WriteModel(Model()), true});
+    const Bytes good = WriteModel(lit);
+    seeds.push_back({"cut.tqm", Bytes(good.begin(), good.begin() + long(good.size() / 2)), false});
+    return seeds;
+}
+
 bool Reads(const std::string& target, const Bytes& bytes)
 {
+    if (target == "render_scene") {
+        TQModelObject* model = new TQModelObject("");
+        model->Acquire();
+        TQRenderScene scene;
+        TQRenderCamera camera;
+        TQRenderLightSet lights;
+        const bool built = LoadBytes(*model, bytes) && BuildRenderScene(scene, camera, lights, model, "seed", nullptr);
+        model->Release();
+        return built;
+    }
     if (target == "model") {
         TQModelObject model("");
         return LoadBytes(model, bytes);
@@ -155,4 +194,5 @@ TEST(ModelFuzzSeeds, CheckedInSeedsAreTheWritersOutput)
 {
     CheckSeeds("model", ModelSeeds());
     CheckSeeds("layered_texture", TextureSeeds());
+    CheckSeeds("render_scene", SceneSeeds());
 }
