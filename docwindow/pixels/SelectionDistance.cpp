@@ -113,13 +113,18 @@ int32_t* WorkOf(const SelectionDistanceJob& job)
                                       static_cast<size_t>(job.width) * job.height * sizeof(double));
 }
 
-// The classes of the region's pixels into the area plane.
-void Classify(const SelectionDistanceJob& job, const Region& r)
+// The classes of the region's pixels into the area plane, rows [first,
+// last] (all of the region's by default).
+void Classify(const SelectionDistanceJob& job, const Region& r, int32_t first = -1, int32_t last = -1)
 {
     const int32_t w = job.width;
     const VMRect& b = job.bounds;
     const uint8_t* s = job.selection;
-    for (int32_t y = r.top; y <= r.bottom; ++y) {
+    if (first < 0) {
+        first = r.top;
+        last = r.bottom;
+    }
+    for (int32_t y = first; y <= last; ++y) {
         uint8_t* cls = job.area + static_cast<size_t>(y) * w;
         memset(cls + r.left, kOutside, static_cast<size_t>(r.Width()));
         if (y < b.top || y > b.bottom) continue;
@@ -537,46 +542,33 @@ bool ResizeHardBits(const SelectionDistanceJob& job, const Region& r, bool expan
 
 // Classes into the area plane and the exact squared distances to the
 // nearest edge pixel, turned into map values by finish(class, best).
+// Whether a region is large enough to build its map on several threads,
+// and in how many parts.
+int32_t MapParts(const Region& r)
+{
+    const int32_t threads = GetPartThreadCount();
+    const int64_t pixels = static_cast<int64_t>(r.Width()) * (r.bottom - r.top + 1);
+    if (threads < 2 || pixels < (1 << 16)) return 1;
+    const int32_t rows = r.bottom - r.top + 1;
+    const int32_t parts = 4 * threads;
+    return rows < parts ? 1 : parts;
+}
+
+// The lower envelope of the parabolas (x - i)^2 + g(i)^2 along rows [first,
+// last], g read from each row's map bytes and the row then written as map
+// values; work holds 3 x the region's width. Every term fits in int32: g <=
+// infinity < 2 x 5200 + 2.
 template <typename Finish>
-void BuildMap(const SelectionDistanceJob& job, const Region& r, double* map, int32_t* work, Finish finish)
+void MapRows(const SelectionDistanceJob& job, const Region& r, double* map, int32_t* work, int32_t first,
+             int32_t last, Finish& finish)
 {
     const int32_t w = job.width;
-    Classify(job, r);
-    // Column distances g: down the rows, then up. They are kept as int32
-    // in the first half of each row's map bytes, which the row's doubles
-    // replace once the row has been read.
     const int32_t rw = r.Width();
-    const int32_t infinity = rw + (r.bottom - r.top + 1) + 2;
-    int32_t* column = work;
     auto gRow = [&](int32_t y) { return reinterpret_cast<int32_t*>(map + static_cast<size_t>(y) * w) + r.left; };
-    for (int32_t x = 0; x < rw; ++x) column[x] = infinity;
-    for (int32_t y = r.top; y <= r.bottom; ++y) {
-        const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
-        int32_t* g = gRow(y);
-        for (int32_t x = 0; x < rw; ++x) {
-            int32_t v = column[x];
-            v = cls[x] == kEdge ? 0 : (v != infinity ? v + 1 : infinity);
-            column[x] = v;
-            g[x] = v;
-        }
-    }
-    for (int32_t x = 0; x < rw; ++x) column[x] = infinity;
-    for (int32_t y = r.bottom; y >= r.top; --y) {
-        const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
-        int32_t* g = gRow(y);
-        for (int32_t x = 0; x < rw; ++x) {
-            int32_t v = column[x];
-            v = cls[x] == kEdge ? 0 : (v != infinity ? v + 1 : infinity);
-            column[x] = v;
-            if (v < g[x]) g[x] = v;
-        }
-    }
-    // Rows: the lower envelope of the parabolas (x - i)^2 + g(i)^2. Every
-    // term fits in int32: g <= infinity < 2 x 5200 + 2.
     int32_t* squares = work;
     int32_t* starts = work + rw;
     int32_t* from = work + 2 * static_cast<size_t>(rw);
-    for (int32_t y = r.top; y <= r.bottom; ++y) {
+    for (int32_t y = first; y <= last; ++y) {
         double* m = map + static_cast<size_t>(y) * w + r.left;
         const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
         // Read as bytes: the doubles written below take the same memory.
@@ -620,6 +612,66 @@ void BuildMap(const SelectionDistanceJob& job, const Region& r, double* map, int
             if (u == from[q]) --q;
         }
     }
+}
+
+// Classes into the area plane and the exact squared distances to the
+// nearest edge pixel, turned into map values by finish(class, best). A
+// large region is worked on the pool's threads: the classes in bands of
+// rows, the column distances in strips of columns, the rows' envelopes in
+// bands of rows (each band with work of its own); every value is the same.
+template <typename Finish>
+void BuildMap(const SelectionDistanceJob& job, const Region& r, double* map, int32_t* work, Finish finish)
+{
+    const int32_t w = job.width;
+    const int32_t rw = r.Width();
+    const int32_t rows = r.bottom - r.top + 1;
+    int32_t parts = MapParts(r);
+    int32_t* bandWork = parts > 1 ? new (std::nothrow) int32_t[static_cast<size_t>(parts) * 3 * rw] : nullptr;
+    if (!bandWork) parts = 1;
+    auto bandRow = [&](int32_t k) { return r.top + static_cast<int32_t>(static_cast<int64_t>(rows) * k / parts); };
+    RunInParts(parts, parts, [&](int32_t begin, int32_t end) {
+        for (int32_t k = begin; k < end; ++k) Classify(job, r, bandRow(k), bandRow(k + 1) - 1);
+    });
+    // Column distances g: down the rows, then up, a strip of columns at a
+    // time. They are kept as int32 in the first half of each row's map
+    // bytes, which the row's doubles replace once the row has been read.
+    const int32_t infinity = rw + rows + 2;
+    int32_t* column = work;
+    auto gRow = [&](int32_t y) { return reinterpret_cast<int32_t*>(map + static_cast<size_t>(y) * w) + r.left; };
+    RunInParts(rw, parts, [&](int32_t x0, int32_t x1) {
+        for (int32_t x = x0; x < x1; ++x) column[x] = infinity;
+        for (int32_t y = r.top; y <= r.bottom; ++y) {
+            const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
+            int32_t* g = gRow(y);
+            for (int32_t x = x0; x < x1; ++x) {
+                int32_t v = column[x];
+                v = cls[x] == kEdge ? 0 : (v != infinity ? v + 1 : infinity);
+                column[x] = v;
+                g[x] = v;
+            }
+        }
+        for (int32_t x = x0; x < x1; ++x) column[x] = infinity;
+        for (int32_t y = r.bottom; y >= r.top; --y) {
+            const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
+            int32_t* g = gRow(y);
+            for (int32_t x = x0; x < x1; ++x) {
+                int32_t v = column[x];
+                v = cls[x] == kEdge ? 0 : (v != infinity ? v + 1 : infinity);
+                column[x] = v;
+                if (v < g[x]) g[x] = v;
+            }
+        }
+    });
+    if (parts == 1) {
+        MapRows(job, r, map, work, r.top, r.bottom, finish);
+        return;
+    }
+    RunInParts(parts, parts, [&](int32_t begin, int32_t end) {
+        for (int32_t k = begin; k < end; ++k) {
+            MapRows(job, r, map, bandWork + static_cast<size_t>(k) * 3 * rw, bandRow(k), bandRow(k + 1) - 1, finish);
+        }
+    });
+    delete[] bandWork;
 }
 
 bool PrepareJob(const SelectionDistanceJob& job, Region& r, bool expand)

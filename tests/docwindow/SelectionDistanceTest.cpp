@@ -291,8 +291,9 @@ TEST(SelectionDistance, KernelsFollowTheMethodOnHardAndSoftSelections)
     }
 }
 
-// A region large enough to be worked in bands of rows on several threads,
-// each band with its own running window: the same bytes as the method.
+// A region large enough to be worked on several threads (the map in bands
+// and strips, the windows in bands of rows, each band with its own running
+// window): the same map and bytes as the method.
 TEST(SelectionDistance, BandsOfRowsGiveTheBytesOfTheMethod)
 {
     Canvas c(320, 240);
@@ -311,6 +312,12 @@ TEST(SelectionDistance, BandsOfRowsGiveTheBytesOfTheMethod)
             Literal literal(c, radius, expand);
             SelectionDistanceJob job = c.Job(radius);
             VMRect region;
+            ASSERT_TRUE(BuildDistanceMap(job, expand, region));
+            int32_t mapDiffs = 0;
+            for (int32_t y = region.top; y < region.bottom; ++y)
+                for (int32_t x = region.left; x < region.right; ++x)
+                    mapDiffs += c.Map()[static_cast<size_t>(y) * c.width + x] != literal.M(x, y);
+            EXPECT_EQ(0, mapDiffs);
             if (expand) {
                 ASSERT_TRUE(ExpandSelectionArea(job, region));
                 literal.Expand();
