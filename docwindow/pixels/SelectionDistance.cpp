@@ -908,7 +908,28 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
     const ExpandSums4Proc sums4 = g_expandLanes.load(std::memory_order_relaxed) ? GetAvx2ExpandSums() : nullptr;
     const ExpandClippedSums4Proc clipped4 = sums4 ? GetAvx2ExpandClippedSums() : nullptr;
     const VMRect inclusive(r.left, r.top, r.right, r.bottom);
-    const ExpandWindow window{map, job.selection, disc.indices, disc.rings, disc.count, disc.runs, disc.runCount, a};
+    // Each row's first and last selected column, for the four-pixel sums
+    // to pass over cells that cannot count.
+    int32_t* firstSelected = sums4 ? new (std::nothrow) int32_t[2 * static_cast<size_t>(job.height)] : nullptr;
+    int32_t* lastSelected = firstSelected ? firstSelected + job.height : nullptr;
+    if (firstSelected) {
+        const VMRect& b = job.bounds;
+        for (int32_t y = 0; y < job.height; ++y) {
+            firstSelected[y] = b.right + 1;
+            lastSelected[y] = b.left - 1;
+            if (y < b.top || y > b.bottom) continue;
+            const uint8_t* row = job.selection + static_cast<size_t>(y) * w;
+            int32_t x = b.left;
+            while (x <= b.right && !row[x]) ++x;
+            if (x > b.right) continue;
+            firstSelected[y] = x;
+            x = b.right;
+            while (!row[x]) --x;
+            lastSelected[y] = x;
+        }
+    }
+    const ExpandWindow window{map,    job.selection, disc.indices,  disc.rings, disc.count,
+                              disc.runs, disc.runCount, a, firstSelected, lastSelected};
     ForEachRowInBands(job, r, [&](const SoftWindow& soft, int32_t y) {
         const double* m = map + static_cast<size_t>(y) * w;
         uint8_t* out = job.area + static_cast<size_t>(y) * w;
@@ -925,7 +946,7 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
                     m[x + 2] >= 1e-6 && m[x + 3] >= 1e-6) {
                     double total[4], weights[4];
                     if (rowInside && x - a >= r.left && x + 3 + a <= r.right) {
-                        sums4(window, static_cast<size_t>(y) * w + x, m + x, total, weights);
+                        sums4(window, x, y, w, m + x, total, weights);
                     } else {
                         clipped4(window, x, y, w, inclusive, m + x, total, weights);
                     }
@@ -958,5 +979,6 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
             }
         });
     });
+    delete[] firstSelected;
     return true;
 }

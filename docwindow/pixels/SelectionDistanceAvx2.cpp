@@ -76,6 +76,20 @@ struct Lanes4 {
     }
 };
 
+// The cells i of a run whose four lanes (columns x + dx + i .. + 3 of row
+// qy) can hold a selected byte: [from, to].
+inline void SelectedCells(const ExpandWindow& wnd, const OffsetRun& run, int32_t x, int32_t qy, int32_t& from,
+                          int32_t& to)
+{
+    from = 0;
+    to = run.count - 1;
+    if (!wnd.firstSelected) return;
+    const int32_t qx = x + run.dx;
+    const int32_t lo = wnd.firstSelected[qy] - 3 - qx, hi = wnd.lastSelected[qy] - qx;
+    if (lo > from) from = lo;
+    if (hi < to) to = hi;
+}
+
 void ExpandClippedSums4(const ExpandWindow& wnd, int32_t x, int32_t y, int32_t width, const VMRect& r,
                         const double* d, double* total, double* weights)
 {
@@ -87,7 +101,9 @@ void ExpandClippedSums4(const ExpandWindow& wnd, int32_t x, int32_t y, int32_t w
         const int32_t qy = y + run.dy;
         if (qy < r.top || qy > r.bottom) continue;
         const size_t rowAt = static_cast<size_t>(qy) * width;
-        for (int32_t i = 0; i < run.count; ++i) {
+        int32_t from, to;
+        SelectedCells(wnd, run, x, qy, from, to);
+        for (int32_t i = from; i <= to; ++i) {
             const int32_t qx = x + run.dx + i;
             // The lanes' columns qx .. qx + 3 inside the region's.
             const __m256d cols = _mm256_add_pd(_mm256_set1_pd(qx), step);
@@ -98,15 +114,20 @@ void ExpandClippedSums4(const ExpandWindow& wnd, int32_t x, int32_t y, int32_t w
     lanes.Store(total, weights);
 }
 
-void ExpandSums4(const ExpandWindow& wnd, size_t at, const double* d, double* total, double* weights)
+void ExpandSums4(const ExpandWindow& wnd, int32_t x, int32_t y, int32_t width, const double* d, double* total,
+                 double* weights)
 {
     Lanes4 lanes(wnd, d);
     const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    const double* map = wnd.map + at;
-    const uint8_t* sel = wnd.selection + at;
-    for (int32_t k = 0; k < wnd.count; ++k) {
-        const ptrdiff_t o = wnd.indices[k];
-        lanes.Add(map + o, sel + o, wnd.rings[k], all);
+    for (int32_t n = 0; n < wnd.runCount; ++n) {
+        const OffsetRun& run = wnd.runs[n];
+        const int32_t qy = y + run.dy;
+        int32_t from, to;
+        SelectedCells(wnd, run, x, qy, from, to);
+        const size_t at = static_cast<size_t>(qy) * width + static_cast<size_t>(x + run.dx);
+        for (int32_t i = from; i <= to; ++i) {
+            lanes.Add(wnd.map + at + i, wnd.selection + at + i, wnd.rings[run.first + i], all);
+        }
     }
     lanes.Store(total, weights);
 }

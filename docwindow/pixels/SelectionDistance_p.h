@@ -29,14 +29,19 @@ struct ExpandWindow {
     const OffsetRun* runs;
     int32_t runCount;
     int32_t a;
+    // Per plane row, the first and last column holding a selected byte
+    // (first > last for none; only cells between them can count), or null.
+    const int32_t* firstSelected;
+    const int32_t* lastSelected;
 };
 
-// The sums of the four pixels at plane indices at .. at + 3, whose windows
-// lie whole inside the region, with d the pixels' map values (each at
-// least 1e-6): the weighted selection into total[0..3] and the weights
-// into weights[0..3], exactly as the one-pixel loop sums them.
-typedef void (*ExpandSums4Proc)(const ExpandWindow& window, size_t at, const double* d, double* total,
-                                double* weights);
+// The sums of the four pixels x .. x + 3 of row y (a plane of the width),
+// whose windows lie whole inside the region, with d the pixels' map values
+// (each at least 1e-6): the weighted selection into total[0..3] and the
+// weights into weights[0..3], exactly as the one-pixel loop sums them (the
+// cells it skips, and those that cannot count, left out).
+typedef void (*ExpandSums4Proc)(const ExpandWindow& window, int32_t x, int32_t y, int32_t width, const double* d,
+                                double* total, double* weights);
 
 // The same for the four pixels x .. x + 3 of row y whose windows reach out
 // of the region (inclusive edges in the rectangle's four fields) but lie
