@@ -456,7 +456,12 @@ const char* const kTimed[] = {"Wand",          "WandWithLayerCopy", "ByColor",  
 int main(int argc, char** argv)
 {
     auto add = [](const std::string& name, auto function, auto... args) {
-        benchmark::RegisterBenchmark(name.c_str(), function, args...)->Unit(benchmark::kMillisecond)->UseRealTime();
+        // The process's CPU time: the kernels' bands run on the pool's
+        // threads too.
+        benchmark::RegisterBenchmark(name.c_str(), function, args...)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
     };
     add("MemcpyPlane", BM_Memcpy, false);
     add("MemcpyLayer", BM_Memcpy, true);
