@@ -438,7 +438,7 @@ public:
     double Seconds(const std::string& name, bool cpu = false) const
     {
         const std::map<std::string, double>& times = cpu ? cpuSeconds : seconds;
-        const auto it = times.find(name + "/real_time");
+        const auto it = times.find(name + "/process_time/real_time");
         return it == times.end() ? -1.0 : it->second;
     }
     std::map<std::string, double> seconds;
