@@ -58,6 +58,16 @@ void Linger()
     std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
+// Holds a slice until another slice of the same job has begun (or five
+// seconds have passed), so that the caller cannot do a job alone: a worker
+// must take part of it.
+void AwaitAnother(std::atomic<int32_t>& begun)
+{
+    ++begun;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (begun.load() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
+
 TEST(ParallelParts, WorkersAreStartedOnceAndReusedByLaterJobs)
 {
     SetPartThreadIdleTime(60000);
@@ -67,8 +77,9 @@ TEST(ParallelParts, WorkersAreStartedOnceAndReusedByLaterJobs)
     seen = true;  // the caller
     std::atomic<int32_t> threads{0};
     for (int32_t round = 0; round < 40; ++round) {
+        std::atomic<int32_t> begun{0};
         RunInParts(8, 8, [&](int32_t, int32_t) {
-            Linger();
+            AwaitAnother(begun);
             if (!seen) {
                 seen = true;
                 ++threads;
