@@ -438,7 +438,7 @@ public:
     double Seconds(const std::string& name, bool cpu = false) const
     {
         const std::map<std::string, double>& times = cpu ? cpuSeconds : seconds;
-        const auto it = times.find(name + "/real_time");
+        const auto it = times.find(name + "/process_time/real_time");
         return it == times.end() ? -1.0 : it->second;
     }
     std::map<std::string, double> seconds;
@@ -456,7 +456,12 @@ const char* const kTimed[] = {"Wand",          "WandWithLayerCopy", "ByColor",  
 int main(int argc, char** argv)
 {
     auto add = [](const std::string& name, auto function, auto... args) {
-        benchmark::RegisterBenchmark(name.c_str(), function, args...)->Unit(benchmark::kMillisecond)->UseRealTime();
+        // The process's CPU time: the kernels' bands run on the pool's
+        // threads too.
+        benchmark::RegisterBenchmark(name.c_str(), function, args...)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
     };
     add("MemcpyPlane", BM_Memcpy, false);
     add("MemcpyLayer", BM_Memcpy, true);

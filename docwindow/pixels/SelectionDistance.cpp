@@ -4,7 +4,11 @@
 #include <math.h>
 #include <string.h>
 
+#include <atomic>
 #include <new>
+
+#include "core/ParallelParts.h"
+#include "docwindow/pixels/SelectionDistance_p.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,15 +22,6 @@ enum : uint8_t { kOutside = 0, kEdge = 1, kInside = 2 };
 struct Region {
     int32_t left, top, right, bottom;  // inclusive
     int32_t Width() const { return right - left + 1; }
-};
-
-// A run of window offsets along one row: dx .. dx + count - 1 at dy, their
-// weights from `first` on in the list's arrays.
-struct OffsetRun {
-    int32_t dy;
-    int32_t dx;
-    int32_t count;
-    int32_t first;
 };
 
 class OffsetList {
@@ -118,13 +113,18 @@ int32_t* WorkOf(const SelectionDistanceJob& job)
                                       static_cast<size_t>(job.width) * job.height * sizeof(double));
 }
 
-// The classes of the region's pixels into the area plane.
-void Classify(const SelectionDistanceJob& job, const Region& r)
+// The classes of the region's pixels into the area plane, rows [first,
+// last] (all of the region's by default).
+void Classify(const SelectionDistanceJob& job, const Region& r, int32_t first = -1, int32_t last = -1)
 {
     const int32_t w = job.width;
     const VMRect& b = job.bounds;
     const uint8_t* s = job.selection;
-    for (int32_t y = r.top; y <= r.bottom; ++y) {
+    if (first < 0) {
+        first = r.top;
+        last = r.bottom;
+    }
+    for (int32_t y = first; y <= last; ++y) {
         uint8_t* cls = job.area + static_cast<size_t>(y) * w;
         memset(cls + r.left, kOutside, static_cast<size_t>(r.Width()));
         if (y < b.top || y > b.bottom) continue;
@@ -542,46 +542,33 @@ bool ResizeHardBits(const SelectionDistanceJob& job, const Region& r, bool expan
 
 // Classes into the area plane and the exact squared distances to the
 // nearest edge pixel, turned into map values by finish(class, best).
+// Whether a region is large enough to build its map on several threads,
+// and in how many parts.
+int32_t MapParts(const Region& r)
+{
+    const int32_t threads = GetPartThreadCount();
+    const int64_t pixels = static_cast<int64_t>(r.Width()) * (r.bottom - r.top + 1);
+    if (threads < 2 || pixels < (1 << 16)) return 1;
+    const int32_t rows = r.bottom - r.top + 1;
+    const int32_t parts = 4 * threads;
+    return rows < parts ? 1 : parts;
+}
+
+// The lower envelope of the parabolas (x - i)^2 + g(i)^2 along rows [first,
+// last], g read from each row's map bytes and the row then written as map
+// values; work holds 3 x the region's width. Every term fits in int32: g <=
+// infinity < 2 x 5200 + 2.
 template <typename Finish>
-void BuildMap(const SelectionDistanceJob& job, const Region& r, double* map, int32_t* work, Finish finish)
+void MapRows(const SelectionDistanceJob& job, const Region& r, double* map, int32_t* work, int32_t first,
+             int32_t last, Finish& finish)
 {
     const int32_t w = job.width;
-    Classify(job, r);
-    // Column distances g: down the rows, then up. They are kept as int32
-    // in the first half of each row's map bytes, which the row's doubles
-    // replace once the row has been read.
     const int32_t rw = r.Width();
-    const int32_t infinity = rw + (r.bottom - r.top + 1) + 2;
-    int32_t* column = work;
     auto gRow = [&](int32_t y) { return reinterpret_cast<int32_t*>(map + static_cast<size_t>(y) * w) + r.left; };
-    for (int32_t x = 0; x < rw; ++x) column[x] = infinity;
-    for (int32_t y = r.top; y <= r.bottom; ++y) {
-        const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
-        int32_t* g = gRow(y);
-        for (int32_t x = 0; x < rw; ++x) {
-            int32_t v = column[x];
-            v = cls[x] == kEdge ? 0 : (v != infinity ? v + 1 : infinity);
-            column[x] = v;
-            g[x] = v;
-        }
-    }
-    for (int32_t x = 0; x < rw; ++x) column[x] = infinity;
-    for (int32_t y = r.bottom; y >= r.top; --y) {
-        const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
-        int32_t* g = gRow(y);
-        for (int32_t x = 0; x < rw; ++x) {
-            int32_t v = column[x];
-            v = cls[x] == kEdge ? 0 : (v != infinity ? v + 1 : infinity);
-            column[x] = v;
-            if (v < g[x]) g[x] = v;
-        }
-    }
-    // Rows: the lower envelope of the parabolas (x - i)^2 + g(i)^2. Every
-    // term fits in int32: g <= infinity < 2 x 5200 + 2.
     int32_t* squares = work;
     int32_t* starts = work + rw;
     int32_t* from = work + 2 * static_cast<size_t>(rw);
-    for (int32_t y = r.top; y <= r.bottom; ++y) {
+    for (int32_t y = first; y <= last; ++y) {
         double* m = map + static_cast<size_t>(y) * w + r.left;
         const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
         // Read as bytes: the doubles written below take the same memory.
@@ -627,6 +614,66 @@ void BuildMap(const SelectionDistanceJob& job, const Region& r, double* map, int
     }
 }
 
+// Classes into the area plane and the exact squared distances to the
+// nearest edge pixel, turned into map values by finish(class, best). A
+// large region is worked on the pool's threads: the classes in bands of
+// rows, the column distances in strips of columns, the rows' envelopes in
+// bands of rows (each band with work of its own); every value is the same.
+template <typename Finish>
+void BuildMap(const SelectionDistanceJob& job, const Region& r, double* map, int32_t* work, Finish finish)
+{
+    const int32_t w = job.width;
+    const int32_t rw = r.Width();
+    const int32_t rows = r.bottom - r.top + 1;
+    int32_t parts = MapParts(r);
+    int32_t* bandWork = parts > 1 ? new (std::nothrow) int32_t[static_cast<size_t>(parts) * 3 * rw] : nullptr;
+    if (!bandWork) parts = 1;
+    auto bandRow = [&](int32_t k) { return r.top + static_cast<int32_t>(static_cast<int64_t>(rows) * k / parts); };
+    RunInParts(parts, parts, [&](int32_t begin, int32_t end) {
+        for (int32_t k = begin; k < end; ++k) Classify(job, r, bandRow(k), bandRow(k + 1) - 1);
+    });
+    // Column distances g: down the rows, then up, a strip of columns at a
+    // time. They are kept as int32 in the first half of each row's map
+    // bytes, which the row's doubles replace once the row has been read.
+    const int32_t infinity = rw + rows + 2;
+    int32_t* column = work;
+    auto gRow = [&](int32_t y) { return reinterpret_cast<int32_t*>(map + static_cast<size_t>(y) * w) + r.left; };
+    RunInParts(rw, parts, [&](int32_t x0, int32_t x1) {
+        for (int32_t x = x0; x < x1; ++x) column[x] = infinity;
+        for (int32_t y = r.top; y <= r.bottom; ++y) {
+            const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
+            int32_t* g = gRow(y);
+            for (int32_t x = x0; x < x1; ++x) {
+                int32_t v = column[x];
+                v = cls[x] == kEdge ? 0 : (v != infinity ? v + 1 : infinity);
+                column[x] = v;
+                g[x] = v;
+            }
+        }
+        for (int32_t x = x0; x < x1; ++x) column[x] = infinity;
+        for (int32_t y = r.bottom; y >= r.top; --y) {
+            const uint8_t* cls = job.area + static_cast<size_t>(y) * w + r.left;
+            int32_t* g = gRow(y);
+            for (int32_t x = x0; x < x1; ++x) {
+                int32_t v = column[x];
+                v = cls[x] == kEdge ? 0 : (v != infinity ? v + 1 : infinity);
+                column[x] = v;
+                if (v < g[x]) g[x] = v;
+            }
+        }
+    });
+    if (parts == 1) {
+        MapRows(job, r, map, work, r.top, r.bottom, finish);
+        return;
+    }
+    RunInParts(parts, parts, [&](int32_t begin, int32_t end) {
+        for (int32_t k = begin; k < end; ++k) {
+            MapRows(job, r, map, bandWork + static_cast<size_t>(k) * 3 * rw, bandRow(k), bandRow(k + 1) - 1, finish);
+        }
+    });
+    delete[] bandWork;
+}
+
 bool PrepareJob(const SelectionDistanceJob& job, Region& r, bool expand)
 {
     const VMRect& b = job.bounds;
@@ -652,13 +699,16 @@ bool PrepareJob(const SelectionDistanceJob& job, Region& r, bool expand)
 // [x - a, x + a] x [y - a, y + a] holds one when a column of it counts one.
 class SoftWindow {
 public:
-    SoftWindow(const SelectionDistanceJob& job, const Region& r, int32_t* columns)
+    // A window to be moved to row first next: it holds the rows [first - 1 -
+    // a, first - 1 + a] of the region.
+    SoftWindow(const SelectionDistanceJob& job, const Region& r, int32_t* columns, int32_t first)
         : job_(job), r_(r), columns_(columns), a_(job.radius)
     {
         memset(columns_, 0, static_cast<size_t>(r.Width()) * sizeof(int32_t));
-        for (int32_t y = r.top; y < r.top + a_ && y <= r.bottom; ++y) AddRow(y, 1);
+        const int32_t from = first - 1 - a_ > r.top ? first - 1 - a_ : r.top;
+        for (int32_t y = from; y <= first - 1 + a_ && y <= r.bottom; ++y) AddRow(y, 1);
     }
-    // Moves the window to row y (called for each row in order).
+    // Moves the window to row y (called for each row in order from first).
     void Row(int32_t y)
     {
         if (y + a_ <= r_.bottom) AddRow(y + a_, 1);
@@ -670,13 +720,21 @@ public:
     template <typename Each>
     void ForEachSoft(Each each) const
     {
+        ForEachSoftSpan([&](int32_t lo, int32_t hi) {
+            for (int32_t x = lo; x <= hi; ++x) each(x);
+        });
+    }
+    // The same pixels as spans [lo, hi], in order.
+    template <typename EachSpan>
+    void ForEachSoftSpan(EachSpan eachSpan) const
+    {
         const int32_t rw = r_.Width();
         int32_t next = 0;  // the first column not given yet
         for (int32_t i = 0; i < rw; ++i) {
             if (columns_[i] == 0) continue;
             const int32_t lo = i - a_ > next ? i - a_ : next;
             const int32_t hi = i + a_ < rw - 1 ? i + a_ : rw - 1;
-            for (int32_t x = lo; x <= hi; ++x) each(r_.left + x);
+            eachSpan(r_.left + lo, r_.left + hi);
             next = hi + 1;
         }
     }
@@ -695,7 +753,62 @@ private:
     int32_t a_;
 };
 
+// Calls rowWork(soft, y) for each row y of the region, soft the running
+// window moved to y. Large regions go in bands of rows on the pool's
+// threads (more bands than threads, so that rows of much work spread),
+// each band with its own window; rowWork must write only row y.
+template <typename RowWork>
+void ForEachRowInBands(const SelectionDistanceJob& job, const Region& r, RowWork rowWork)
+{
+    const int32_t rows = r.bottom - r.top + 1;
+    const size_t rw = static_cast<size_t>(r.Width());
+    const int32_t threads = GetPartThreadCount();
+    int32_t bands = threads > 1 && static_cast<int64_t>(rows) * r.Width() >= (1 << 16) ? rows / 16 : 1;
+    if (bands > 4 * threads) bands = 4 * threads;
+    int32_t* columns = bands > 1 ? new (std::nothrow) int32_t[static_cast<size_t>(bands) * rw] : nullptr;
+    if (!columns) {
+        SoftWindow soft(job, r, WorkOf(job), r.top);
+        for (int32_t y = r.top; y <= r.bottom; ++y) {
+            soft.Row(y);
+            rowWork(soft, y);
+        }
+        return;
+    }
+    RunInParts(bands, bands, [&](int32_t begin, int32_t end) {
+        for (int32_t k = begin; k < end; ++k) {
+            const int32_t first = r.top + static_cast<int32_t>(static_cast<int64_t>(rows) * k / bands);
+            const int32_t last = r.top + static_cast<int32_t>(static_cast<int64_t>(rows) * (k + 1) / bands);
+            SoftWindow soft(job, r, columns + static_cast<size_t>(k) * rw, first);
+            for (int32_t y = first; y < last; ++y) {
+                soft.Row(y);
+                rowWork(soft, y);
+            }
+        }
+    });
+    delete[] columns;
+}
+
+// Whether the soft expand sums four pixels at once where it can.
+std::atomic<bool> g_expandLanes(true);
+
+// A soft expand's new value from its window's sums.
+inline uint8_t ExpandValue(double total, double weights)
+{
+    if (!(weights > 1e-6)) return 0;
+    // The quotient of an exactly uniform average may land a hair below its
+    // integer: it is read with that hair allowed.
+    const double value = total / weights + 1e-9;
+    return static_cast<uint8_t>(value >= 255.0 ? 255 : static_cast<int32_t>(value));
+}
+
 } // namespace
+
+bool SetExpandLanes(bool four)
+{
+    if (four && !GetAvx2ExpandSums()) return false;
+    g_expandLanes.store(four, std::memory_order_relaxed);
+    return true;
+}
 
 size_t DistanceScratchBytes(int32_t width, int32_t height)
 {
@@ -749,16 +862,14 @@ bool ShrinkSelectionArea(const SelectionDistanceJob& job, VMRect& region)
     const int64_t inner = a >= 2 ? static_cast<int64_t>(2 * a - 3) * (2 * a - 3) : -1;
     const bool listed = annulus.Build(a, inner, w);
     const double limit = 2.0 * a - 2.0;
-    SoftWindow soft(job, r, WorkOf(job));
-    for (int32_t y = r.top; y <= r.bottom; ++y) {
-        soft.Row(y);
+    ForEachRowInBands(job, r, [&](const SoftWindow& soft, int32_t y) {
         const double* m = map + static_cast<size_t>(y) * w;
         uint8_t* out = job.area + static_cast<size_t>(y) * w;
         // Unselected and edge pixels, and pixels within a - 1 of the edge,
         // find no qualifying cell; the others keep a fully selected one, and
         // where their window holds no partly selected byte every one.
         for (int32_t x = r.left; x <= r.right; ++x) out[x] = m[x] > limit ? 255 : 0;
-        if (!listed) continue;
+        if (!listed) return;
         soft.ForEachSoft([&](int32_t x) {
             const double u = m[x];
             if (!(u > limit)) return;
@@ -774,7 +885,7 @@ bool ShrinkSelectionArea(const SelectionDistanceJob& job, VMRect& region)
             });
             out[x] = weights > 0 ? static_cast<uint8_t>(total / weights) : 0;
         });
-    }
+    });
     return true;
 }
 
@@ -794,42 +905,80 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
     const double* map = MapOf(job);
     OffsetList disc;
     const bool listed = disc.Build(a, -1, w);
-    SoftWindow soft(job, r, WorkOf(job));
-    for (int32_t y = r.top; y <= r.bottom; ++y) {
-        soft.Row(y);
+    const ExpandSums4Proc sums4 = g_expandLanes.load(std::memory_order_relaxed) ? GetAvx2ExpandSums() : nullptr;
+    const ExpandClippedSums4Proc clipped4 = sums4 ? GetAvx2ExpandClippedSums() : nullptr;
+    const VMRect inclusive(r.left, r.top, r.right, r.bottom);
+    // Each row's first and last selected column, for the four-pixel sums
+    // to pass over cells that cannot count.
+    int32_t* firstSelected = sums4 ? new (std::nothrow) int32_t[2 * static_cast<size_t>(job.height)] : nullptr;
+    int32_t* lastSelected = firstSelected ? firstSelected + job.height : nullptr;
+    if (firstSelected) {
+        const VMRect& b = job.bounds;
+        for (int32_t y = 0; y < job.height; ++y) {
+            firstSelected[y] = b.right + 1;
+            lastSelected[y] = b.left - 1;
+            if (y < b.top || y > b.bottom) continue;
+            const uint8_t* row = job.selection + static_cast<size_t>(y) * w;
+            int32_t x = b.left;
+            while (x <= b.right && !row[x]) ++x;
+            if (x > b.right) continue;
+            firstSelected[y] = x;
+            x = b.right;
+            while (!row[x]) --x;
+            lastSelected[y] = x;
+        }
+    }
+    const ExpandWindow window{map,    job.selection, disc.indices,  disc.rings, disc.count,
+                              disc.runs, disc.runCount, a, firstSelected, lastSelected};
+    ForEachRowInBands(job, r, [&](const SoftWindow& soft, int32_t y) {
         const double* m = map + static_cast<size_t>(y) * w;
         uint8_t* out = job.area + static_cast<size_t>(y) * w;
         // A selected pixel qualifies itself, an outside one with a map value
         // its nearest edge pixel: with no partly selected byte near, 255.
         for (int32_t x = r.left; x <= r.right; ++x) out[x] = m[x] < 1e-6 ? 0 : 255;
-        if (!listed) continue;
-        soft.ForEachSoft([&](int32_t x) {
-            const double d = m[x];
-            if (d < 1e-6) return;
-            double total = 0.0, weights = 0.0;
-            const double top = d + a + 1.0, full = d + a;
-            ForEachOffset(disc, r, w, x, y, [&](int32_t k, size_t qi) {
-                const double v = map[qi];
-                if (v < a + 1.0 || v >= top) return;
-                double f = 1.0;
-                if (v < full) {
-                    const double t = (v - a) / d;
-                    f = t * t;
+        if (!listed) return;
+        // The four-pixel sums need the four windows whole inside the region.
+        const bool rowInside = y - a >= r.top && y + a <= r.bottom;
+        soft.ForEachSoftSpan([&](int32_t lo, int32_t hi) {
+            int32_t x = lo;
+            while (x <= hi) {
+                if (sums4 && x + 3 <= hi && x - a >= 0 && x + 3 + a < w && m[x] >= 1e-6 && m[x + 1] >= 1e-6 &&
+                    m[x + 2] >= 1e-6 && m[x + 3] >= 1e-6) {
+                    double total[4], weights[4];
+                    if (rowInside && x - a >= r.left && x + 3 + a <= r.right) {
+                        sums4(window, x, y, w, m + x, total, weights);
+                    } else {
+                        clipped4(window, x, y, w, inclusive, m + x, total, weights);
+                    }
+                    for (int32_t j = 0; j < 4; ++j) out[x + j] = ExpandValue(total[j], weights[j]);
+                    x += 4;
+                    continue;
                 }
-                // The ring weight is 1 within a.
-                const double weight = disc.rings[k] * f;
-                total += job.selection[qi] * weight;
-                weights += weight;
-            });
-            if (weights > 1e-6) {
-                // The quotient of an exactly uniform average may land a hair
-                // below its integer: it is read with that hair allowed.
-                const double value = total / weights + 1e-9;
-                out[x] = static_cast<uint8_t>(value >= 255.0 ? 255 : static_cast<int32_t>(value));
-            } else {
-                out[x] = 0;
+                const double d = m[x];
+                if (d < 1e-6) {
+                    ++x;
+                    continue;
+                }
+                double total = 0.0, weights = 0.0;
+                const double top = d + a + 1.0, full = d + a;
+                ForEachOffset(disc, r, w, x, y, [&](int32_t k, size_t qi) {
+                    const double v = map[qi];
+                    if (v < a + 1.0 || v >= top) return;
+                    double f = 1.0;
+                    if (v < full) {
+                        const double t = (v - a) / d;
+                        f = t * t;
+                    }
+                    // The ring weight is 1 within a.
+                    const double weight = disc.rings[k] * f;
+                    total += job.selection[qi] * weight;
+                    weights += weight;
+                });
+                out[x] = ExpandValue(total, weights);
+                ++x;
             }
         });
-    }
+    });
+    delete[] firstSelected;
     return true;
 }

@@ -208,6 +208,16 @@ int32_t BandCount(const Geometry& g)
     return bands < 1 ? 1 : static_cast<int32_t>(bands);
 }
 
+// Bands for a form that keeps nothing per band: four to a thread, so that
+// a thread held up by the machine's other work delays only a small band.
+int32_t SpreadBandCount(const Geometry& g)
+{
+    const int32_t bands = BandCount(g);
+    if (bands < 2) return bands;
+    const int32_t rows = g.row1 - g.row0;
+    return 4 * bands < rows ? 4 * bands : rows;
+}
+
 bool Streams(const Geometry& g)
 {
     return static_cast<int64_t>(g.col1 - g.col0) * (g.row1 - g.row0) > kStreamPixels;
@@ -324,7 +334,7 @@ bool ResampleNearest(TQColor64* destination, int32_t destinationWidth, int32_t d
     if (fullEnd <= fullBegin) fullBegin = fullEnd = 0;
     const bool stream = Streams(g);
     const RowLoops& loops = Loops();
-    RunBands(g.row1 - g.row0, BandCount(g), [&](int32_t, int32_t begin, int32_t end) {
+    RunBands(g.row1 - g.row0, SpreadBandCount(g), [&](int32_t, int32_t begin, int32_t end) {
         // The source row of destination row r, or -1 outside the clip.
         const auto sourceRow = [&](int32_t r) -> int64_t {
             const double l = floor(g.sy + rows[r].start * g.sH / g.dH);

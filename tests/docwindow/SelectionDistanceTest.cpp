@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "docwindow/pixels/SelectionDistance_p.h"
+
 #include <math.h>
 #include <stdint.h>
 
@@ -285,6 +287,101 @@ TEST(SelectionDistance, KernelsFollowTheMethodOnHardAndSoftSelections)
                     EXPECT_EQ(c.Area(0, 0) == 77, region.left > 0 || region.top > 0);
                 }
             }
+        }
+    }
+}
+
+// A region large enough to be worked on several threads (the map in bands
+// and strips, the windows in bands of rows, each band with its own running
+// window): the same map and bytes as the method.
+TEST(SelectionDistance, BandsOfRowsGiveTheBytesOfTheMethod)
+{
+    Canvas c(320, 240);
+    for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x) {
+            const int32_t d2 = (x - 150) * (x - 150) + (y - 120) * (y - 120);
+            if (d2 > 100 * 100) continue;
+            // A soft rim, and soft bytes scattered through the middle rows.
+            uint8_t v = d2 > 90 * 90 ? static_cast<uint8_t>(30 + (x * 7 + y * 13) % 200) : 255;
+            if ((x * 31 + y * 17) % 97 == 0) v = static_cast<uint8_t>(1 + (x + y) % 250);
+            c.selection[static_cast<size_t>(y) * c.width + x] = v;
+        }
+    for (int32_t radius : {2, 6}) {
+        for (bool expand : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "radius " << radius << (expand ? " expand" : " shrink"));
+            Literal literal(c, radius, expand);
+            SelectionDistanceJob job = c.Job(radius);
+            VMRect region;
+            ASSERT_TRUE(BuildDistanceMap(job, expand, region));
+            int32_t mapDiffs = 0;
+            for (int32_t y = region.top; y < region.bottom; ++y)
+                for (int32_t x = region.left; x < region.right; ++x)
+                    mapDiffs += c.Map()[static_cast<size_t>(y) * c.width + x] != literal.M(x, y);
+            EXPECT_EQ(0, mapDiffs);
+            if (expand) {
+                ASSERT_TRUE(ExpandSelectionArea(job, region));
+                literal.Expand();
+            } else {
+                ASSERT_TRUE(ShrinkSelectionArea(job, region));
+                literal.Shrink();
+            }
+            int32_t diffs = 0;
+            for (int32_t y = region.top; y < region.bottom; ++y)
+                for (int32_t x = region.left; x < region.right; ++x)
+                    diffs += c.Area(x, y) != literal.out[static_cast<size_t>(y) * c.width + x];
+            EXPECT_EQ(0, diffs);
+        }
+    }
+}
+
+// The soft expand's four-pixel sums against its one-pixel sums, byte for
+// byte, at radii whose windows the small canvases above cannot hold whole:
+// soft discs and rings, noise, and shapes against the plane's border.
+TEST(SelectionDistance, FourPixelSumsGiveTheBytesOfOnePixelSums)
+{
+    if (!SetExpandLanes(true)) GTEST_SKIP() << "no AVX2";
+    struct Shape {
+        const char* name;
+        int32_t cx, cy, outer, inner;  // a disc of radius outer, soft beyond inner
+        bool noise;                    // soft values at random inside too
+    };
+    const Shape shapes[] = {
+        {"soft disc", 90, 80, 40, 20, false},
+        {"thin soft ring", 90, 80, 30, 28, false},
+        {"soft noise", 85, 75, 35, 0, true},
+        {"against the corner", 12, 10, 45, 25, false},
+    };
+    for (const Shape& sh : shapes) {
+        for (int32_t radius : {1, 4, 8, 13, 32}) {
+            SCOPED_TRACE(::testing::Message() << sh.name << " radius " << radius);
+            Canvas c(180, 160);
+            uint32_t random = 7u + static_cast<uint32_t>(radius);
+            for (int32_t y = 0; y < c.height; ++y)
+                for (int32_t x = 0; x < c.width; ++x) {
+                    const double d = sqrt(double((x - sh.cx) * (x - sh.cx) + (y - sh.cy) * (y - sh.cy)));
+                    if (d > sh.outer) continue;
+                    random = random * 1664525u + 1013904223u;
+                    uint8_t v = 255;
+                    if (sh.noise) v = static_cast<uint8_t>(1 + (random >> 8) % 255);
+                    else if (d > sh.inner) v = static_cast<uint8_t>(1 + 254 * (sh.outer - d) / (sh.outer - sh.inner));
+                    c.selection[static_cast<size_t>(y) * c.width + x] = v;
+                }
+            SelectionDistanceJob job = c.Job(radius);
+            VMRect region, oneRegion;
+            ASSERT_TRUE(SetExpandLanes(false));
+            ASSERT_TRUE(ExpandSelectionArea(job, oneRegion));
+            const std::vector<uint8_t> one = c.area;
+            ASSERT_TRUE(SetExpandLanes(true));
+            ASSERT_TRUE(ExpandSelectionArea(job, region));
+            EXPECT_TRUE(region.left == oneRegion.left && region.top == oneRegion.top && region.right == oneRegion.right &&
+                        region.bottom == oneRegion.bottom);
+            int32_t diffs = 0, soft = 0;
+            for (size_t i = 0; i < one.size(); ++i) {
+                diffs += c.area[i] != one[i];
+                soft += one[i] != 0 && one[i] != 255 && one[i] != 77;
+            }
+            EXPECT_EQ(0, diffs);
+            EXPECT_GT(soft, 0) << "no soft byte summed";
         }
     }
 }

@@ -13,6 +13,8 @@
 #include <set>
 #include "resources/adjustpack/adjustpack.h"
 
+#include <tlhelp32.h>
+
 using namespace adjustwin32test;
 
 namespace {
@@ -205,6 +207,55 @@ TEST_F(AdjustDll, ScalingAndColourReductionRunThroughTheirDialogs)
         EXPECT_LE(colours.size(), 2u);
         EXPECT_EQ(2, ReadSetting("col_reduce", "ReduceColor"));
     }
+}
+
+// Threads of this process now.
+int32_t CountThreads()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    int32_t n = 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+    }
+    CloseHandle(snapshot);
+    return n;
+}
+
+// The library's resampling runs on its pool of workers; when the host frees
+// the library, the idle workers keep it mapped until they end, and then it
+// unloads with none of its threads left.
+TEST_F(AdjustDll, AFreedLibraryUnloadsWhenItsWorkersHaveEnded)
+{
+    OwnerWindow owner;
+    {
+        fakehost::Host host(Exports(), 512, 512);
+        host.layers = {host.MakeLayer(TQColor64{65280, 0, 0, 65280}, 0, 0, 512, 512)};
+        DialogDriver driver(L"拡大縮小", {
+                                             [&](HWND page) {
+                                                 SetDlgItemTextA(page, IDC_SCALE_PIXEL_WIDTH_EDIT, "1024");
+                                                 Click(page, IDOK);
+                                                 return true;
+                                             },
+                                         });
+        ASSERT_EQ(1, host.Run("scaling", 0, -1));
+        ASSERT_EQ(1024, host.width);
+    }
+    const int32_t withWorkers = CountThreads();
+    FreeLibrary(module);
+    module = nullptr;
+    EXPECT_NE(nullptr, GetModuleHandleA(DllPath().c_str())) << "freed under its running workers";
+    const DWORD start = GetTickCount();
+    while (GetModuleHandleA(DllPath().c_str()) && GetTickCount() - start < 20000) Sleep(20);
+    EXPECT_EQ(nullptr, GetModuleHandleA(DllPath().c_str())) << "the workers never ended";
+    int32_t after = CountThreads();
+    while (after >= withWorkers && GetTickCount() - start < 20000) {
+        Sleep(20);
+        after = CountThreads();
+    }
+    EXPECT_LT(after, withWorkers);
 }
 
 } // namespace
