@@ -401,7 +401,7 @@ int32_t AddPathFillSegments(PathFillVertexList& vertices, TQArray<PathFillSegmen
     if (n == 0 || path.GetSegmentCount() <= 0) return -1;
     const double tolerance = Tolerance();
     int32_t previous = vertices.Find(path.points[0].cp.anchor);
-    if (previous < 0) return 2;
+    if (previous < 0) return kPathFillNoVertex;
     const int32_t oldStart = list.GetCount();
     const bool open = path.points[0].cp.handleType == kPathHandleEnd;
     for (int32_t j = 0; j < n; ++j) {
@@ -410,7 +410,7 @@ int32_t AddPathFillSegments(PathFillVertexList& vertices, TQArray<PathFillSegmen
         PathFillSegment s(layer, subLayer, j, path.points[j], path.points[nextIndex], 0.0, previous, -1);
         s.distance = distance;
         s.endVertex = vertices.Find(path.points[nextIndex].cp.anchor);
-        if (s.endVertex < 0) return 2;
+        if (s.endVertex < 0) return kPathFillNoVertex;
         s.FitToVertices(vertices.Positions(), false, tolerance);
         const int32_t index = list.Add(s);
         if (index < 0) return 2;

@@ -4,7 +4,9 @@
 // remove duplicates, and find the faces of the graph.
 //
 // Results: -1 nothing done, 0 done, 2 memory refused (a list or the vertex
-// list could not grow); a failure leaves the lists as far as they got.
+// list could not grow), 12 an anchor without its vertex (the vertex list
+// was not filled from the paths' anchors); a failure leaves the lists as
+// far as they got.
 //
 // Cost: the near searches go through hashes (the vertex list's cells, a
 // grid of segment bounds, blocks of polyline pieces), so building the graph
@@ -22,6 +24,8 @@ class PathObject;
 
 // The most polyline points a fill segment is flattened into.
 const int32_t kPathMaxFillSteps = 8192;
+// The result of an anchor that finds no vertex.
+const int32_t kPathFillNoVertex = 12;
 
 // ---------------------------------------------------------------------------
 // Building the graph
@@ -50,7 +54,7 @@ int32_t SplitFillSegmentLoop(PathFillVertexList& vertices, TQArray<PathFillSegme
 // each split at its own loop and at its crossings with the path's earlier
 // segments; distance is the pointer's distance from the path. The anchors
 // must be in the vertex list already. -1 the path has no segment, 0 done,
-// 2 an anchor without a vertex or memory refused.
+// 2 memory refused, 12 an anchor without its vertex.
 int32_t AddPathFillSegments(PathFillVertexList& vertices, TQArray<PathFillSegment>& list, int32_t layer,
                             int32_t subLayer, const PathObject& path, double distance);
 

@@ -588,3 +588,21 @@ TEST(FillFacesProperty, FacesAreClosedCoverEveryPathAndNeverOverlap)
         EXPECT_GT(checked, 0);
     }
 }
+
+TEST(FillGraph, AnAnchorWithoutItsVertexIsTwelveAndAPathWithoutSegmentsNothing)
+{
+    pathtest::PatternDocument owner;
+    Held<PathObject> square = Hold(MakePath(&owner, {TQVector2(0, 0), TQVector2(0, 9), TQVector2(9, 9)}, true, true));
+    Held<PathObject> dot = Hold(MakePath(&owner, {TQVector2(5, 5)}, false, true));
+    PathFillVertexList v;
+    TQArray<PathFillSegment> list;
+    EXPECT_EQ(kPathFillNoVertex, AddPathFillSegments(v, list, 0, 0, *square, 0.0));
+    v.FindOrAdd(TQVector2(0, 0));
+    EXPECT_EQ(kPathFillNoVertex, AddPathFillSegments(v, list, 0, 0, *square, 0.0));
+    v.FindOrAdd(TQVector2(0, 9));
+    v.FindOrAdd(TQVector2(9, 9));
+    list.SetSize(0);
+    EXPECT_EQ(0, AddPathFillSegments(v, list, 0, 0, *square, 0.0));
+    EXPECT_EQ(3, list.GetCount());
+    EXPECT_EQ(-1, AddPathFillSegments(v, list, 0, 1, *dot, 0.0));
+}
