@@ -16,6 +16,7 @@
 #include <new>
 
 #include "docwindow/DocumentHistoryPath.h"
+#include "docwindow/geometry/CanvasArea.h"
 #include "document/BrushPressObject.h"
 #include "paths/LayerObjectPath.h"
 #include "paths/PathBrushObject.h"
@@ -213,16 +214,7 @@ int32_t FinishFillRegions(DocumentWindow& d, TQArray<PathFillRegion>& regions, c
         }
         VMRect b;
         static_cast<PathObject*>(region.path)->GetContentBounds(b, true, false);
-        if (b.right > b.left && b.bottom > b.top) {
-            if (changed.right < changed.left) {
-                changed = b;
-            } else {
-                if (b.left < changed.left) changed.left = b.left;
-                if (b.top < changed.top) changed.top = b.top;
-                if (b.right > changed.right) changed.right = b.right;
-                if (b.bottom > changed.bottom) changed.bottom = b.bottom;
-            }
-        }
+        canvasarea::Unite(changed, b);
     }
 
     // 7.
@@ -232,12 +224,12 @@ int32_t FinishFillRegions(DocumentWindow& d, TQArray<PathFillRegion>& regions, c
     if (result != 0) {
         // The paths that went in come out again with the step's records.
         result = d.PushOrRollBack(step, result);
-        if (changed.right > changed.left) d.CompositeSubLayers(d.currentLayer, &changed);
+        if (!canvasarea::IsEmpty(changed)) d.CompositeSubLayers(d.currentLayer, &changed);
         d.ShowPathOverlay(false, -1);
         return result;
     }
     // 8.
-    if (changed.right > changed.left && current->HoldsSubLayers(false)) d.CompositeSubLayers(d.currentLayer, &changed);
+    if (!canvasarea::IsEmpty(changed) && current->HoldsSubLayers(false)) d.CompositeSubLayers(d.currentLayer, &changed);
     if (step->undoProcs.GetCount() == 0 && step->redoProcs.GetCount() == 0) {
         delete step;
         d.ShowPathOverlay(false, -1);
@@ -305,15 +297,13 @@ int32_t DocumentWindow::FillPathRegion(const TabletStatus& event, const PathFill
             if (sources.Add(source) < 0) return 2;
             VMRect b;
             path->GetPathBounds(b);
+            // Path bounds are inclusive: a line one pixel wide counts.
             if (b.right >= b.left && b.bottom >= b.top) {
-                if (sourceBounds.right < sourceBounds.left) {
-                    sourceBounds = b;
-                } else {
-                    if (b.left < sourceBounds.left) sourceBounds.left = b.left;
-                    if (b.top < sourceBounds.top) sourceBounds.top = b.top;
-                    if (b.right > sourceBounds.right) sourceBounds.right = b.right;
-                    if (b.bottom > sourceBounds.bottom) sourceBounds.bottom = b.bottom;
-                }
+                const bool first = sourceBounds.right < sourceBounds.left;
+                if (first || b.left < sourceBounds.left) sourceBounds.left = b.left;
+                if (first || b.top < sourceBounds.top) sourceBounds.top = b.top;
+                if (first || b.right > sourceBounds.right) sourceBounds.right = b.right;
+                if (first || b.bottom > sourceBounds.bottom) sourceBounds.bottom = b.bottom;
             }
             if (i == currentLayer && !path->IsFilled()) floor = j + 1;
         }

@@ -155,7 +155,9 @@ TEST_F(DocumentPathFill, TheFillClickSetsTheCurrentPathsFillOnceWithOneStep)
     // Beside the path: nothing.
     EXPECT_EQ(-1, doc().ApplyFillToClickedPath(At(90, 70)));
     EXPECT_EQ(steps, Steps());
-    ASSERT_EQ(0, doc().ApplyFillToClickedPath(At(40, 40)));
+    // On its outline (the path is not rendered yet, so its inside is not
+    // part of it).
+    ASSERT_EQ(0, doc().ApplyFillToClickedPath(At(20, 40)));
     PathObject* path = PathAt(0, 0);
     EXPECT_EQ(kPathFillSolid, path->fillKind);
     EXPECT_EQ(3, path->fillArea);
@@ -163,7 +165,7 @@ TEST_F(DocumentPathFill, TheFillClickSetsTheCurrentPathsFillOnceWithOneStep)
     EXPECT_EQ(steps + 1, Steps());
     // The same again: nothing recorded, the seed kept.
     const int32_t seed = path->fillSeed;
-    ASSERT_EQ(0, doc().ApplyFillToClickedPath(At(40, 40)));
+    ASSERT_EQ(0, doc().ApplyFillToClickedPath(At(40, 40)));  // rendered filled now
     EXPECT_EQ(steps + 1, Steps());
     EXPECT_EQ(seed, path->fillSeed);
     ASSERT_TRUE(doc().Undo());
@@ -183,9 +185,9 @@ TEST_F(DocumentPathFill, AGradientClickOnAnotherLayersPathSelectsItWithoutChangi
     ASSERT_GE(doc().layers.Add(upper), 0);
     MakeCurrent(0, 0);
     const int32_t steps = Steps();
-    doc().dragStart = At(80, 20);
+    doc().dragStart = At(70, 20);
     doc().dragMoveCount = 0;
-    EXPECT_EQ(-1, doc().ApplyGradientToClickedPath(At(80, 20)));
+    EXPECT_EQ(-1, doc().ApplyGradientToClickedPath(At(70, 20)));
     EXPECT_EQ(1, doc().pathSelection.layer);
     EXPECT_EQ(0, doc().pathSelection.subLayer);
     EXPECT_EQ(kPathFillNone, PathAt(0, 0)->fillKind);
