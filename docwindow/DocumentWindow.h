@@ -1374,6 +1374,14 @@ public:
     int32_t ApplyFillToClickedPath(const TabletStatus& release);
     int32_t ApplyGradientToClickedPath(const TabletStatus& release);
 
+    // ==== Begin of the intersection, visibility, order and fill commands'
+    // block (DocumentWindowPathOrderFill.cpp; the commands themselves are
+    // declared below, the intersection operations with the path tools) ====
+    // The intersection commands' enable rule: an addressable current path on
+    // a visible layer (a hidden layer is no target layer).
+    bool CanInsertPathIntersections();
+    // ==== End of the intersection, visibility, order and fill commands' block
+
     // ==== DocumentWindowPathCommands.cpp: commands on the current path (Incomplete)
     bool IsCurrentPathSelected();
     int32_t InsertPathPoint();

@@ -74,71 +74,6 @@ int32_t DocumentWindow::SetPathLayerConverted(int32_t, bool, bool)
     return -1;
 }
 
-bool DocumentWindow::HasHiddenPaths()
-{
-    return false;
-}
-
-bool DocumentWindow::CanMoveSubLayer(int32_t)
-{
-    return false;
-}
-
-int32_t DocumentWindow::MoveCurrentSubLayer(int32_t)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::ReorderSubLayers(int32_t, const TQArray<int32_t>&, int32_t, bool, int32_t)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::HidePaths(int32_t)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::ShowHiddenPaths()
-{
-    return -1;
-}
-
-int32_t DocumentWindow::SetSubLayersVisibility(int32_t, const TQArray<int32_t>&, bool)
-{
-    return -1;
-}
-
-bool DocumentWindow::CanShowPathSegment(bool)
-{
-    return false;
-}
-
-int32_t DocumentWindow::ShowPathSegment(bool)
-{
-    return -1;
-}
-
-bool DocumentWindow::CanShowWholePath(bool)
-{
-    return false;
-}
-
-int32_t DocumentWindow::ShowWholePath(bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::InsertPathPointsAtIntersections(bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::SelectPathsCrossingPath()
-{
-    return -1;
-}
-
 bool DocumentWindow::CanApplyBrushToPath()
 {
     return false;
@@ -180,41 +115,6 @@ bool DocumentWindow::CanSetPathPressure(int32_t)
 }
 
 int32_t DocumentWindow::SetPathPressure(int32_t)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::ChangePathFill(int32_t, int32_t)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::ApplyColorToPathFill(bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::GetColorFromPathFill(bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::GetPathFillSettings()
-{
-    return -1;
-}
-
-int32_t DocumentWindow::ApplyPathFillSettings()
-{
-    return -1;
-}
-
-int32_t DocumentWindow::GetPathGradientSettings()
-{
-    return -1;
-}
-
-int32_t DocumentWindow::ApplyPathGradientSettings()
 {
     return -1;
 }

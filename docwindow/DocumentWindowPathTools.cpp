@@ -20,7 +20,6 @@ int32_t DocumentWindow::PickGradientHandle(TabletStatus&)
     return -1;
 }
 
-
 int32_t DocumentWindow::DragPathPart(TabletStatus&, bool, bool)
 {
     return -1;
@@ -41,9 +40,6 @@ int32_t DocumentWindow::CreateGradientPath(TabletStatus&)
     return -1;
 }
 
-
-
-
 int32_t DocumentWindow::SelectPathPointsAtClick(const TabletStatus&)
 {
     return -1;
@@ -59,17 +55,6 @@ int32_t DocumentWindow::SelectPathPointsInLasso(const TabletStatus&)
     return -1;
 }
 
-int32_t DocumentWindow::InsertPathIntersectionPoints(int32_t, const TQArray<int32_t>&, int32_t, TQHistoryData*)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::SelectCrossingPaths(int32_t, const TQArray<int32_t>&)
-{
-    return -1;
-}
-
-
 int32_t DocumentWindow::JoinPaths(int32_t, int32_t, int32_t, int32_t, int32_t, TQHistoryData*, bool, bool,
                                   PathLayerIndex*)
 {
@@ -80,4 +65,3 @@ int32_t DocumentWindow::MergeLastPointIntoFirst(int32_t, int32_t, bool, TQHistor
 {
     return -1;
 }
-

@@ -199,6 +199,12 @@ public:
     // bar; its last tool of mode 0 and of mode 1; its window (null: none,
     // whose tool buttons 500..519 a document enables with WM_USER + 1).
     virtual void GetToolOptions(int32_t tool, int32_t barMode, ToolBarOptions& out);
+    // ---- path fill dialog (begin) ----------------------------------------------
+    // The intersection form of the path fill dialog over the document: true
+    // with the chosen target (0..2, -1 none chosen) when it was confirmed;
+    // the base class answers false (cancelled).
+    virtual bool AskPathIntersectionTarget(DocumentWindow* document, int32_t& target);
+    // ---- path fill dialog (end) ------------------------------------------------
     virtual int32_t GetToolBarMode();
     virtual void SetToolBarMode(int32_t mode);
     virtual int32_t GetLastToolOfMode(int32_t mode);
