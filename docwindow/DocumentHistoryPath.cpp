@@ -3,6 +3,8 @@
 
 #include <math.h>
 
+#include <new>
+
 #include "core/TQMainHeap.h"
 #include "docwindow/DocumentHistoryCommand.h"
 #include "docwindow/DocumentWindow.h"
@@ -257,6 +259,18 @@ PathFillHistoryProc::PathFillHistoryProc(DocumentWindow* document, int32_t layer
 PathFillHistoryProc::~PathFillHistoryProc()
 {
     SetBrush(nullptr);
+}
+
+bool PathFillHistoryProc::MakePair(DocumentWindow* document, int32_t layer, int32_t subLayer, const PathObject& path,
+                                   PathFillHistoryProc*& before, PathFillHistoryProc*& after)
+{
+    before = new (std::nothrow) PathFillHistoryProc(document, layer, subLayer, path, true);
+    after = new (std::nothrow) PathFillHistoryProc(document, layer, subLayer, path, true);
+    if (before && after) return true;
+    delete before;
+    delete after;
+    before = after = nullptr;
+    return false;
 }
 
 void PathFillHistoryProc::SetBrush(PathBrushObject* newBrush)

@@ -153,6 +153,11 @@ public:
                         bool render);
     ~PathFillHistoryProc() override;
 
+    // Two snapshots of the path's fill (before and after a change, the
+    // after one to be changed); false, with both null, when memory ran out.
+    static bool MakePair(DocumentWindow* document, int32_t layer, int32_t subLayer, const PathObject& path,
+                         PathFillHistoryProc*& before, PathFillHistoryProc*& after);
+
     // Stores a tile brush (its reference taken first).
     void SetBrush(PathBrushObject* newBrush);
     // The same fill: kind, area and colour; the same brush for a tile fill;

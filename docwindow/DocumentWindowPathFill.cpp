@@ -410,13 +410,9 @@ int32_t DocumentWindow::ApplyFillToClickedPath(const TabletStatus& release)
     const uint32_t color = type == 1 || type == 3 ? backColor : drawColor;
 
     // 6. The snapshots; the after one takes the new fill.
-    PathFillHistoryProc* before =
-        new (std::nothrow) PathFillHistoryProc(this, currentPathIndex.layer, currentPathIndex.subLayer, *path, true);
-    PathFillHistoryProc* after =
-        new (std::nothrow) PathFillHistoryProc(this, currentPathIndex.layer, currentPathIndex.subLayer, *path, true);
-    if (!before || !after) {
-        delete before;
-        delete after;
+    PathFillHistoryProc* before = nullptr;
+    PathFillHistoryProc* after = nullptr;
+    if (!PathFillHistoryProc::MakePair(this, currentPathIndex.layer, currentPathIndex.subLayer, *path, before, after)) {
         if (tile) tile->Release();
         return 2;
     }
@@ -464,16 +460,11 @@ int32_t DocumentWindow::ApplyGradientToClickedPath(const TabletStatus& release)
         changed = line.left != line.right || line.top != line.bottom;
     }
 
-    // 4. Before.
-    PathFillHistoryProc* before =
-        new (std::nothrow) PathFillHistoryProc(this, currentPathIndex.layer, currentPathIndex.subLayer, *path, true);
-    PathFillHistoryProc* after =
-        new (std::nothrow) PathFillHistoryProc(this, currentPathIndex.layer, currentPathIndex.subLayer, *path, true);
-    if (!before || !after) {
-        delete before;
-        delete after;
+    // 4. Before (and the after record the gradient goes into).
+    PathFillHistoryProc* before = nullptr;
+    PathFillHistoryProc* after = nullptr;
+    if (!PathFillHistoryProc::MakePair(this, currentPathIndex.layer, currentPathIndex.subLayer, *path, before, after))
         return 2;
-    }
 
     // 5. The brush state, a new seed, the colours.
     if (PathBrushObject* brush = CreatePathBrush(-1, true)) brush->Release();

@@ -21,6 +21,7 @@
 
 #include "core/TQMainHeap.h"
 #include "docwindow/DocumentHistoryPath.h"
+#include "docwindow/geometry/CanvasArea.h"
 #include "paths/LayerObjectPath.h"
 #include "paths/PathBrushObject.h"
 #include "paths/PathIntersect.h"
@@ -56,24 +57,6 @@ LayerObjectPath* LivePathLayer(DocumentWindow& d, int32_t layer)
     if (layer < 0 || layer >= d.layers.GetCount() || !d.layers[layer]) return nullptr;
     if (!d.layers[layer]->IsPathLayer(false)) return nullptr;
     return static_cast<LayerObjectPath*>(d.layers[layer]);
-}
-
-void Unite(VMRect& into, const VMRect& r)
-{
-    if (r.right < r.left || r.bottom < r.top) return;
-    if (into.right < into.left || into.bottom < into.top) {
-        into = r;
-        return;
-    }
-    if (r.left < into.left) into.left = r.left;
-    if (r.top < into.top) into.top = r.top;
-    if (r.right > into.right) into.right = r.right;
-    if (r.bottom > into.bottom) into.bottom = r.bottom;
-}
-
-bool IsEmptyRect(const VMRect& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
 }
 
 PathSelectStatus WholePath(const PathLayerIndex& index)
@@ -256,11 +239,11 @@ int32_t DocumentWindow::InsertPathIntersectionPoints(int32_t layer, const TQArra
             break;
         }
         pathLayer->UnionClipGroupBounds(source.subLayer, r);
-        Unite(changed, r);
+        canvasarea::Unite(changed, r);
     }
 
     // 9, 10.
-    if (!IsEmptyRect(changed) && pathLayer->HoldsSubLayers(false)) CompositeSubLayers(layer, &changed);
+    if (!canvasarea::IsEmpty(changed) && pathLayer->HoldsSubLayers(false)) CompositeSubLayers(layer, &changed);
     if (result == 0) MarkLastRecords(step, changed);
     return result;
 }
@@ -411,7 +394,7 @@ int32_t DocumentWindow::ReorderSubLayers(int32_t layer, const TQArray<int32_t>& 
         if (!sub) return true;
         VMRect r;
         pathLayer->UnionClipGroupBounds(from, r);
-        Unite(dirty, r);
+        canvasarea::Unite(dirty, r);
         sub->Acquire();
         pathLayer->RemoveSubLayer(from);
         const bool ok = pathLayer->InsertSubLayer(to, sub) >= 0;
@@ -419,7 +402,7 @@ int32_t DocumentWindow::ReorderSubLayers(int32_t layer, const TQArray<int32_t>& 
         if (!ok) return false;
         VMRect r2;
         pathLayer->UnionClipGroupBounds(to, r2);
-        Unite(dirty, r2);
+        canvasarea::Unite(dirty, r2);
         return true;
     };
     auto step = [&](int32_t t, int32_t f) -> bool {
@@ -458,7 +441,7 @@ int32_t DocumentWindow::ReorderSubLayers(int32_t layer, const TQArray<int32_t>& 
     }
     if (!ok) return 2;
     if (pathLayer->HoldsSubLayers(false)) {
-        const int32_t r = CompositeSubLayers(layer, IsEmptyRect(dirty) ? nullptr : &dirty);
+        const int32_t r = CompositeSubLayers(layer, canvasarea::IsEmpty(dirty) ? nullptr : &dirty);
         if (r > 0) return r;
     }
     if (!background) shell->RefreshLayerPanel(this, true);
@@ -675,20 +658,6 @@ PathObject* FillTarget(DocumentWindow& d, int32_t& subLayer)
     return path;
 }
 
-// Before and after snapshots of the path's fill; null (none made) when
-// memory ran out.
-bool FillSnapshots(DocumentWindow& d, int32_t layer, int32_t subLayer, PathObject& path, PathFillHistoryProc*& before,
-                   PathFillHistoryProc*& after)
-{
-    before = new (std::nothrow) PathFillHistoryProc(&d, layer, subLayer, path, true);
-    after = new (std::nothrow) PathFillHistoryProc(&d, layer, subLayer, path, true);
-    if (before && after) return true;
-    delete before;
-    delete after;
-    before = after = nullptr;
-    return false;
-}
-
 // The step of a fill change: nothing when after equals before (-1),
 // else after applied and the step pushed (2 when that failed).
 int32_t PushFill(DocumentWindow& d, PathFillHistoryProc* before, PathFillHistoryProc* after)
@@ -819,7 +788,7 @@ int32_t DocumentWindow::ApplyColorToPathFill(bool drawing)
     const PathLayerIndex index = currentPathIndex;
     PathFillHistoryProc* before = nullptr;
     PathFillHistoryProc* after = nullptr;
-    if (!FillSnapshots(*this, index.layer, index.subLayer, path, before, after)) return 2;
+    if (!PathFillHistoryProc::MakePair(this, index.layer, index.subLayer, path, before, after)) return 2;
     before->status = UndoSelection(*this);
     after->status = WholePath(index);
     after->fillColor = fill;
@@ -862,7 +831,7 @@ int32_t DocumentWindow::ApplyPathFillSettings()
     shell->GetColors(drawColor, backColor);
     PathFillHistoryProc* before = nullptr;
     PathFillHistoryProc* after = nullptr;
-    if (!FillSnapshots(*this, currentLayer, sub, *path, before, after)) {
+    if (!PathFillHistoryProc::MakePair(this, currentLayer, sub, *path, before, after)) {
         if (tile) tile->Release();
         return 2;
     }
@@ -890,7 +859,7 @@ int32_t DocumentWindow::ApplyPathGradientSettings()
     shell->GetColors(drawColor, backColor);
     PathFillHistoryProc* before = nullptr;
     PathFillHistoryProc* after = nullptr;
-    if (!FillSnapshots(*this, currentLayer, sub, *path, before, after)) return 2;
+    if (!PathFillHistoryProc::MakePair(this, currentLayer, sub, *path, before, after)) return 2;
     // The settings go into the after record only: the path changes when
     // the step applies.
     if (bar.pathFillArea >= 0 && bar.pathFillArea < kPathFillAreaCount) after->fillArea = bar.pathFillArea;
