@@ -205,3 +205,29 @@ TEST_F(DocumentPathFill, AGradientClickOnAnotherLayersPathSelectsItWithoutChangi
     ASSERT_TRUE(doc().Undo());
     EXPECT_EQ(kPathFillNone, PathAt(0, 0)->fillKind);
 }
+
+TEST_F(DocumentPathFill, TheTargetChoosesTheLayersWhosePathsBoundTheRegions)
+{
+    AddPath(kSquare, true);
+    // A second path layer below, its square over the first one's corner.
+    LayerObjectPath* lower = new LayerObjectPath(document.get(), "パス2", doc().width, doc().height);
+    lower->Acquire();
+    PathObject* other = NewPath({TQVector2(40, 40), TQVector2(40, 75), TQVector2(90, 75), TQVector2(90, 40)}, true);
+    other->Acquire();
+    lower->InsertSubLayer(0, other);
+    other->Release();
+    ASSERT_GE(doc().layers.Add(lower), 0);
+    struct Case {
+        int32_t target;
+        int32_t left;  // of the region made by a click in the overlap
+    } cases[] = {{0, 40}, {1, 20}, {2, 20}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, Fill(50, 50, Options(0, 0, c.target, 0))) << c.target;
+        ASSERT_EQ(2, SubLayers()) << c.target;
+        VMRect b;
+        PathAt(0, 1)->GetPathBounds(b);
+        EXPECT_EQ(c.left, b.left) << c.target;
+        EXPECT_EQ(60, b.right) << c.target;
+        ASSERT_TRUE(doc().Undo());
+    }
+}
