@@ -212,8 +212,9 @@ int32_t FinishFillRegions(DocumentWindow& d, TQArray<PathFillRegion>& regions, c
             result = rendered;
             break;
         }
+        // The new sub-layer's area with the sub-layers masked with it.
         VMRect b;
-        static_cast<PathObject*>(region.path)->GetContentBounds(b, true, false);
+        current->UnionClipGroupBounds(at, b);
         canvasarea::Unite(changed, b);
     }
 

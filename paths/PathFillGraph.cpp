@@ -939,7 +939,9 @@ int32_t FindFillRegionsOfPaths(const PathFillSource* sources, int32_t count, con
         PathFillSegment side(-1, -1, k, corners[k], corners[(k + 1) % 4], d, frame[k], frame[(k + 1) % 4]);
         side.straight = true;
         side.FitToVertices(vertices.Positions(), true, Tolerance());
-        list.Add(side);
+        // A side that cannot be appended fails the search (a frame without
+        // it would give wrong faces).
+        if (list.Add(side) < 0) return 2;
     }
 
     const int32_t r = NormaliseFillGraph(vertices, list);
