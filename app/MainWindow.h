@@ -425,6 +425,8 @@ public:
     bool AskPathIntersectionTarget(DocumentWindow* document, int32_t& target) override;
     // ---- path fill dialog (end) ----
     void SetActiveColor(uint32_t argb) override;
+    void SetOtherColor(uint32_t argb) override;
+    void LoadBrushSettings(const BrushObject& brush) override;
     BrushTip* GetBrush(BrushObject& out) override;
     BrushTip* GetTipForBrush(const BrushObject& brush) override;
     BrushTip* GetBrushOfKind(BrushObject& out, int32_t kind) override;
@@ -445,6 +447,7 @@ public:
     bool IsPathViewOn() override;
     bool AreSubLayersShown() override;
     bool IsShowCurrentPathOnly() override;
+    void SetTabletOffset(int32_t dx, int32_t dy) override;
     void ResetTabletOffset() override;
 
     // ==== MainWindowPalettesWin32.cpp: what the tool windows ask (PaletteHost)

@@ -40,17 +40,6 @@ const int32_t kCmdBottom = 33110;
 const int32_t kCmdToPosition = 145;
 const int32_t kToolSelectPathRectangle = 15;
 
-// The current path object has points, its index is valid on the current
-// layer and its path layer shows it.
-bool Addressable(DocumentWindow& d)
-{
-    PathObject* path = d.currentPathObject;
-    if (!path || path->points.GetCount() < 1) return false;
-    const PathLayerIndex& index = d.currentPathIndex;
-    if (!index.IsValid() || index.layer != d.currentLayer || !index.GetPathLayer(d.layers)) return false;
-    return index.GetPathObject(d.layers, false) == path;
-}
-
 LayerObjectPath* LivePathLayer(DocumentWindow& d, int32_t layer)
 {
     if (layer < 0) layer = d.currentLayer;
@@ -279,7 +268,7 @@ int32_t DocumentWindow::SelectCrossingPaths(int32_t layer, const TQArray<int32_t
 
 int32_t DocumentWindow::InsertPathPointsAtIntersections(bool dialog)
 {
-    if (!Addressable(*this)) return -1;
+    if (!IsCurrentPathSelected()) return -1;
     int32_t target = 0;
     if (dialog && !shell->AskPathIntersectionTarget(this, target)) return -1;
     if (!FinishPendingEdits()) return -1;
@@ -305,7 +294,7 @@ int32_t DocumentWindow::InsertPathPointsAtIntersections(bool dialog)
 
 int32_t DocumentWindow::SelectPathsCrossingPath()
 {
-    if (!Addressable(*this)) return -1;
+    if (!IsCurrentPathSelected()) return -1;
     if (!FinishPendingEdits()) return -1;
     TQArray<int32_t> list;
     if (list.Add(currentPathIndex.subLayer) < 0) return 2;
@@ -450,7 +439,7 @@ int32_t DocumentWindow::ReorderSubLayers(int32_t layer, const TQArray<int32_t>& 
 
 int32_t DocumentWindow::HidePaths(int32_t commandId)
 {
-    if (toolInProgress != kToolIdle || !Addressable(*this)) return -1;
+    if (toolInProgress != kToolIdle || !IsCurrentPathSelected()) return -1;
     const PathLayerIndex index = currentPathIndex;
     LayerObjectPath* pathLayer = LivePathLayer(*this, index.layer);
     if (!pathLayer) return -1;
@@ -551,7 +540,7 @@ namespace {
 bool SegmentsToChange(DocumentWindow& d, bool show, bool selectedOnly, TQArray<int32_t>& out)
 {
     out.SetSize(0);
-    if (!Addressable(d)) return false;
+    if (!d.IsCurrentPathSelected()) return false;
     PathObject& path = *d.currentPathObject;
     const int32_t n = path.points.GetCount();
     const int32_t segments = path.GetSegmentCount();
@@ -675,7 +664,7 @@ int32_t PushFill(DocumentWindow& d, PathFillHistoryProc* before, PathFillHistory
 int32_t DocumentWindow::ChangePathFill(int32_t fillType, int32_t fillArea)
 {
     if (toolInProgress != kToolIdle || fillType < -2 || fillType > 3 || fillArea < -1 ||
-        fillArea >= kPathFillAreaCount || !Addressable(*this) || !currentPathObject->IsClosed())
+        fillArea >= kPathFillAreaCount || !IsCurrentPathSelected() || !currentPathObject->IsClosed())
         return -1;
     PathObject& path = *currentPathObject;
     int32_t kind = path.fillKind;
@@ -776,7 +765,7 @@ int32_t DocumentWindow::ChangePathFill(int32_t fillType, int32_t fillArea)
 
 int32_t DocumentWindow::ApplyColorToPathFill(bool drawing)
 {
-    if (toolInProgress != kToolIdle || !Addressable(*this) || !currentPathObject->IsFilled()) return -1;
+    if (toolInProgress != kToolIdle || !IsCurrentPathSelected() || !currentPathObject->IsFilled()) return -1;
     PathObject& path = *currentPathObject;
     uint32_t drawColor = 0, backColor = 0;
     shell->GetColors(drawColor, backColor);
@@ -880,5 +869,5 @@ bool DocumentWindow::CanInsertPathIntersections()
 {
     // A hidden current layer is no target layer: its path would find no
     // vertex for its anchors.
-    return Addressable(*this) && layers[currentLayer]->visible;
+    return IsCurrentPathSelected() && layers[currentLayer]->visible;
 }
