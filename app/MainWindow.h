@@ -421,6 +421,9 @@ public:
     int32_t GetCurrentTool() override;
     void SetCurrentTool(int32_t tool, bool force) override;
     void GetColors(uint32_t& active, uint32_t& other) override;
+    // ---- path fill dialog (MainWindowPathFillWin32.cpp) (begin) ----
+    bool AskPathIntersectionTarget(DocumentWindow* document, int32_t& target) override;
+    // ---- path fill dialog (end) ----
     void SetActiveColor(uint32_t argb) override;
     void SetOtherColor(uint32_t argb) override;
     void LoadBrushSettings(const BrushObject& brush) override;

@@ -1,10 +1,16 @@
 // The path undo records.
 #include "docwindow/DocumentHistoryPath.h"
 
+#include <math.h>
+
+#include <new>
+
 #include "core/TQMainHeap.h"
 #include "docwindow/DocumentHistoryCommand.h"
 #include "docwindow/DocumentWindow.h"
 #include "document/LayerObject.h"
+#include "paths/PathBrushObject.h"
+#include "paths/PathObject.h"
 
 // ---------------------------------------------------------------------------
 // EditSubLayerDocumentHistoryProc
@@ -221,4 +227,113 @@ bool PathCommandHistoryProc::Apply(void* context, int32_t)
     if (result <= 0) return true;
     if (context) d.shell->ShowErrorMessage(result);
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// PathFillHistoryProc
+
+PathFillHistoryProc::PathFillHistoryProc(DocumentWindow* document, int32_t layer, int32_t subLayer,
+                                         const PathObject& path, bool r)
+    : DocumentHistoryProc(document),
+      layerIndex(layer),
+      subLayerIndex(subLayer),
+      render(r),
+      fillKind(path.fillKind),
+      fillArea(path.fillArea),
+      fillSeed(path.fillSeed),
+      fillColor(path.fillColor),
+      brush(nullptr),
+      gradientType(path.gradientType),
+      gradientStart(path.gradientStart),
+      gradientEnd(path.gradientEnd),
+      shapeOffset(path.shapeOffset),
+      shapeScale(path.shapeScale),
+      startOpacity(path.startOpacity),
+      backColor(path.backColor),
+      endOpacity(path.endOpacity),
+      reverse(path.reverse)
+{
+    SetBrush(path.GetFillBrush());
+}
+
+PathFillHistoryProc::~PathFillHistoryProc()
+{
+    SetBrush(nullptr);
+}
+
+bool PathFillHistoryProc::MakePair(DocumentWindow* document, int32_t layer, int32_t subLayer, const PathObject& path,
+                                   PathFillHistoryProc*& before, PathFillHistoryProc*& after)
+{
+    before = new (std::nothrow) PathFillHistoryProc(document, layer, subLayer, path, true);
+    after = new (std::nothrow) PathFillHistoryProc(document, layer, subLayer, path, true);
+    if (before && after) return true;
+    delete before;
+    delete after;
+    before = after = nullptr;
+    return false;
+}
+
+void PathFillHistoryProc::SetBrush(PathBrushObject* newBrush)
+{
+    if (newBrush) newBrush->Acquire();
+    if (brush) brush->Release();
+    brush = newBrush;
+}
+
+bool PathFillHistoryProc::Equals(const PathFillHistoryProc& o) const
+{
+    if (fillKind != o.fillKind || fillArea != o.fillArea || fillColor != o.fillColor) return false;
+    if (fillKind == kPathFillTile && brush != o.brush) return false;
+    if (fillKind != kPathFillGradient) return true;
+    auto within = [](const TQVector2& a, const TQVector2& b) {
+        return fabsf(a.x - b.x) < 0.0001f && fabsf(a.y - b.y) < 0.0001f;
+    };
+    return gradientType == o.gradientType && within(gradientStart, o.gradientStart) &&
+           within(gradientEnd, o.gradientEnd) && startOpacity == o.startOpacity && endOpacity == o.endOpacity &&
+           backColor == o.backColor && reverse == o.reverse;
+}
+
+void PathFillHistoryProc::CopyInto(PathObject& path) const
+{
+    path.fillKind = fillKind;
+    path.fillArea = fillArea;
+    path.fillSeed = fillSeed;
+    path.fillColor = fillColor;
+    path.SetFillBrush(brush);
+    path.gradientType = gradientType;
+    path.gradientStart = gradientStart;
+    path.gradientEnd = gradientEnd;
+    path.shapeOffset = shapeOffset;
+    path.shapeScale = shapeScale;
+    path.startOpacity = startOpacity;
+    path.backColor = backColor;
+    path.endOpacity = endOpacity;
+    path.reverse = reverse;
+}
+
+bool PathFillHistoryProc::IsMeaningful()
+{
+    return layerIndex >= 0 && subLayerIndex >= 0;
+}
+
+bool PathFillHistoryProc::Apply(void* context, int32_t)
+{
+    if (!IsMeaningful() || !owner) return false;
+    DocumentWindow& d = *owner;
+    PathObject* path = PathLayerIndex(layerIndex, subLayerIndex, -1).GetPathObject(d.layers, true);
+    if (!path) return false;
+    CopyInto(*path);
+    if (render) {
+        const int32_t result = d.RenderPath(layerIndex, subLayerIndex, false, nullptr, context != nullptr);
+        if (result > 0) {
+            if (context) d.shell->ShowErrorMessage(result);
+            return false;
+        }
+        if (context && result == 0) AddDirtyArea(ContextOf(context), d.lastPathRenderRect);
+    }
+    if (status.LayerIndex::IsValid()) {
+        d.SelectSubLayer(status.layer, status.subLayer, false, true, true, false, true);
+        d.pathSelection = status;
+    }
+    return true;
 }

@@ -7,10 +7,8 @@
 // stored path selection the document's; EditPathCPDocumentHistoryProc
 // applies control-point snapshots (insert, delete, replace, commands) to
 // one path object; PathCommandHistoryProc reorders sub-layers or sets their
-// visibility.
-//
-// Incomplete: the fill settings' record (PathFillHistoryProc) comes with the
-// fill commands.
+// visibility; PathFillHistoryProc gives a path object back the fill settings
+// it had when the record was made.
 //
 // User-interface thread only.
 #pragma once
@@ -25,6 +23,8 @@
 #include "paths/PathSelection.h"
 
 class LayerObject;
+class PathBrushObject;
+class PathObject;
 
 class EditSubLayerDocumentHistoryProc : public DocumentHistoryProc {
 public:
@@ -140,4 +140,56 @@ public:
     int32_t value;
     int32_t dataSize;
     void* data;  // owned (program heap), or null
+};
+
+// The fill settings of one path object: kind, area, seed and colour, the
+// tile brush (one reference), and the gradient (type, points, shape offset
+// and scale, opacities, second colour, reverse).
+class PathFillHistoryProc : public DocumentHistoryProc {
+public:
+    // A snapshot of path's fill settings (path at layer, subLayer); render:
+    // the path is rendered again when the record applies.
+    PathFillHistoryProc(DocumentWindow* document, int32_t layer, int32_t subLayer, const PathObject& path,
+                        bool render);
+    ~PathFillHistoryProc() override;
+
+    // Two snapshots of the path's fill (before and after a change, the
+    // after one to be changed); false, with both null, when memory ran out.
+    static bool MakePair(DocumentWindow* document, int32_t layer, int32_t subLayer, const PathObject& path,
+                         PathFillHistoryProc*& before, PathFillHistoryProc*& after);
+
+    // Stores a tile brush (its reference taken first).
+    void SetBrush(PathBrushObject* newBrush);
+    // The same fill: kind, area and colour; the same brush for a tile fill;
+    // for a gradient also its type, both points within 0.0001, both
+    // opacities, the second colour and reverse (seed, shape offset and
+    // scale are not compared).
+    bool Equals(const PathFillHistoryProc& other) const;
+    // The settings into the path object at the record's place; with render
+    // the path is rendered again (its area into the context's redraw); then
+    // the stored status becomes the path selection and its sub-layer the
+    // current one. False when no path object is there or the render fails.
+    bool Apply(void* context, int32_t phase) override;
+    bool IsMeaningful() override;
+    // The settings into a path object (the brush shared).
+    void CopyInto(PathObject& path) const;
+
+    int32_t layerIndex;
+    int32_t subLayerIndex;
+    bool render;
+    PathSelectStatus status;
+    int32_t fillKind;
+    int32_t fillArea;
+    int32_t fillSeed;
+    uint32_t fillColor;
+    PathBrushObject* brush;  // one reference, or null
+    int32_t gradientType;
+    TQVector2 gradientStart;
+    TQVector2 gradientEnd;
+    float shapeOffset;
+    float shapeScale;
+    int32_t startOpacity;
+    uint32_t backColor;
+    int32_t endOpacity;
+    bool reverse;
 };

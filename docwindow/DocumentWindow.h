@@ -1368,12 +1368,31 @@ public:
     // The texture list's image of the id, else the brush list's pattern.
     TQBitmapObject* FindPathPattern(uint32_t id) override;
 
-    // ==== DocumentWindowPathFill.cpp: fill regions (Incomplete) ===============
+    // ==== DocumentWindowPathFill.cpp: fill regions =========================
+    // The paint bucket of path layers (paths/PathFillGraph.h): the face of
+    // the shown paths and the canvas frame under the pointer (or every
+    // face) added as new filled path objects to the current path layer, one
+    // undo step. 0 done (also when no face was found), -1 nothing done (a
+    // path under the pointer became the path selection, or the settings lie
+    // outside their lists), 2 memory, or the insertion's or render's code
+    // (the paths already inserted are taken out again).
     int32_t FillPathRegion(const TabletStatus& event, const PathFillOptions& options, bool allRegions);
+    // The fill tool's release: FillPathRegion with the tool-option bar's
+    // fill settings, single mode.
+    int32_t FillPathRegionAtClick(const TabletStatus& release);
+    // The fill and gradient tools' clicks on the current path, each one undo
+    // step: 0 set (or already so), -1 missed or nothing to do, 2 the change
+    // could not be applied.
     int32_t ApplyFillToClickedPath(const TabletStatus& release);
     int32_t ApplyGradientToClickedPath(const TabletStatus& release);
-    int32_t AddPathFillSegments(const TabletStatus& event, TQArray<PathFillVertex>& vertices,
-                                TQArray<PathFillSegment>& list, int32_t layer, int32_t subLayer);
+
+    // ==== Begin of the intersection, visibility, order and fill commands'
+    // block (DocumentWindowPathOrderFill.cpp; the commands themselves are
+    // declared below, the intersection operations with the path tools) ====
+    // The intersection commands' enable rule: an addressable current path on
+    // a visible layer (a hidden layer is no target layer).
+    bool CanInsertPathIntersections();
+    // ==== End of the intersection, visibility, order and fill commands' block
 
     // ==== DocumentWindowPathCommands.cpp: commands on the current path ========
     // The Path menu's operations on the current path (the point-editing and
@@ -1418,7 +1437,8 @@ public:
     int32_t SetPathPressure(int32_t commandId);
 
     // ==== DocumentWindowPathOrderFill.cpp: intersection, visibility, order and
-    // fill commands on the current path (Incomplete) =========================
+    // fill commands on the current path (GetColorFromPathFill and the two
+    // Get...Settings are refusing stubs: Incomplete) ==========================
     bool HasHiddenPaths();
     bool CanMoveSubLayer(int32_t commandId);
     int32_t MoveCurrentSubLayer(int32_t commandId);

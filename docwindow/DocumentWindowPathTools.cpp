@@ -14,10 +14,9 @@
 // PathDragGeometry.h, PathLasso.h); every drag computes from what the press
 // saved and ends in one undo step, or puts everything back.
 //
-// Incomplete: the intersections (InsertPathIntersectionPoints,
-// SelectCrossingPaths) are refusing stubs (-1); a segment moved bodily
-// onto another path's open end snaps there but does not join it (an
-// anchor dropped there with Shift does).
+// Incomplete: a segment moved bodily onto another path's open end snaps
+// there but does not join it (an anchor dropped there with Shift does).
+// (The intersection operations are DocumentWindowPathOrderFill.cpp.)
 #include "docwindow/DocumentWindow.h"
 
 #include <math.h>
@@ -1099,17 +1098,6 @@ int32_t DocumentWindow::SelectPathPointsInLasso(const TabletStatus& release)
         return IsInsidePathLasso(pieces, TQVector2Dbl(a.x, a.y));
     });
 }
-
-int32_t DocumentWindow::InsertPathIntersectionPoints(int32_t, const TQArray<int32_t>&, int32_t, TQHistoryData*)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::SelectCrossingPaths(int32_t, const TQArray<int32_t>&)
-{
-    return -1;
-}
-
 
 // ---------------------------------------------------------------------------
 // Joining

@@ -701,6 +701,9 @@ void DocumentWindow::EndTool(TabletStatus& event)
         TrackEllipse(event, true, false);
         result = CreateEllipsePath(event, tool == 28);
         break;
+    case 29:
+        result = FillPathRegionAtClick(event);
+        break;
     case 30:
         TrackLine(event, true, false);
         result = CreateGradientPath(event);

@@ -266,3 +266,8 @@ void ShellServices::GetTransformOptions(TransformOptions& out)
 {
     out = TransformOptions();
 }
+
+bool ShellServices::AskPathIntersectionTarget(DocumentWindow*, int32_t&)
+{
+    return false;
+}

@@ -93,13 +93,15 @@ struct ToolBarOptions {
     bool selectDrawnPath;       // 21-28: the new path becomes the current sub-layer
     int32_t pathFillKind;       // 24, 26, 28: 0 drawing colour, 1 background, 2, 3 tiles in them
     int32_t pathFillArea;       // 24, 26, 28: 0..5
+    int32_t pathFillTarget;     // 29 (the fill regions): 0 all shown paths, 1 the group's, 2 the layer's
+    int32_t pathFillCreate;     // 29: which regions are made, the same three choices
 
     ToolBarOptions()
         : fromCentre(false), outlineOn(false), outlineOffsetPercent(0), smoothEdge(false), polygonCorners(5),
           filterStrength(100), useMergedImage(false), antialias(false), blur(0), nonContiguous(false),
           tolerance(0), gradientKind(0), gradientOpacityA(100), gradientUseBackColor(false), gradientOpacityB(100),
           gradientReverse(false), gridSnap(false), pathClose(false), pathSnap(false),
-          selectDrawnPath(true), pathFillKind(0), pathFillArea(0)
+          selectDrawnPath(true), pathFillKind(0), pathFillArea(0), pathFillTarget(0), pathFillCreate(0)
     {
     }
 };
@@ -203,6 +205,12 @@ public:
     // bar; its last tool of mode 0 and of mode 1; its window (null: none,
     // whose tool buttons 500..519 a document enables with WM_USER + 1).
     virtual void GetToolOptions(int32_t tool, int32_t barMode, ToolBarOptions& out);
+    // ---- path fill dialog (begin) ----------------------------------------------
+    // The intersection form of the path fill dialog over the document: true
+    // with the chosen target (0..2, -1 none chosen) when it was confirmed;
+    // the base class answers false (cancelled).
+    virtual bool AskPathIntersectionTarget(DocumentWindow* document, int32_t& target);
+    // ---- path fill dialog (end) ------------------------------------------------
     virtual int32_t GetToolBarMode();
     virtual void SetToolBarMode(int32_t mode);
     virtual int32_t GetLastToolOfMode(int32_t mode);

@@ -42,4 +42,6 @@ void ConvertToolOptions(const ToolOptionValues& o, int32_t tool, int32_t barMode
     const PathFillSettings pathFill = ClampPathFillSettings(o.fill);
     out.pathFillKind = pathFill.type;
     out.pathFillArea = pathFill.region;
+    out.pathFillTarget = pathFill.target;
+    out.pathFillCreate = pathFill.create;
 }

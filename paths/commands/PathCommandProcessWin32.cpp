@@ -155,8 +155,10 @@ bool PathEnabledOnCurrentPath(DocumentWindow* d, int32_t id)
     if (id == 33097) return d->HasHiddenPaths();
     if (id == 33107) return d->CanMoveSubLayer(33107);
     if (InRange(id, 33108, 33110)) return SubLayerCanMove(d, id);
-    if (id == 33112 || id == 33250 || id == 33028 || id == 33130 || id == 33131 || id == 33032 || id == 33209 ||
-        id == 33207 || id == 33095 || id == 33211) {
+    // The intersections need a visible layer (a hidden one is no target).
+    if (id == 33112 || id == 33250) return d->CanInsertPathIntersections();
+    if (id == 33028 || id == 33130 || id == 33131 || id == 33032 || id == 33209 || id == 33207 || id == 33095 ||
+        id == 33211) {
         return d->IsCurrentPathSelected();
     }
     // 33038 (join) works on the selection only.
