@@ -96,26 +96,28 @@ TEST_F(PathMenu, EveryIdFollowsTheRulesOfEachMode)
     } cases[] = {
         // A segment of the closed path: insert, split, both sides' tapers, the
         // handle types it does not have, the curve, the fills; the sub-layer
-        // can move up only.
+        // can move up (and to the top); the selected segment and the whole
+        // path can be hidden.
         {"closed, segment", kToolBrush, true, 1, 1, kPathPartSegment,
          Join({adds, base, attributes, fills, Range(33184, 33186), Range(33191, 33193),
-               {33040, 33046, 33047, 33055, 33030, 33108, 33142}})},
+               {33040, 33046, 33047, 33055, 33030, 33107, 33108, 33142, 33243, 33245}})},
         {"closed, segment, fill tool", kToolBucket, true, 1, 1, kPathPartSegment,
          Join({adds, base, attributes, fills, Range(33184, 33186), Range(33191, 33193),
-               {33040, 33046, 33047, 33055, 33030, 33108, 33142}})},
+               {33040, 33046, 33047, 33055, 33030, 33107, 33108, 33142, 33243, 33245}})},
         // The first point of the open path: no previous side, no handle type
         // (an end point), no segment, no split; close; moves down only.
         {"open, end point", kToolLine, true, 0, 0, kPathPartAnchor,
-         Join({adds, base, attributes, Range(33191, 33193), {33036, 33109, 33110, 33142}})},
+         Join({adds, base, attributes, Range(33191, 33193), {33036, 33109, 33110, 33142, 33245}})},
         // A middle point of the open path: split there.
         {"open, middle point", kToolBrush, true, 0, 2, kPathPartAnchor,
          Join({adds, base, attributes, Range(33184, 33186), Range(33191, 33193),
-               {33046, 33047, 33036, 33030, 33109, 33110, 33142}})},
+               {33046, 33047, 33036, 33030, 33109, 33110, 33142, 33245}})},
         // The last segment of the open path does not exist: nothing on it.
         {"open, last segment", kToolBrush, true, 0, 3, kPathPartSegment,
-         Join({adds, base, Range(33198, 33200), Range(33184, 33186), {33128, 33129, 33036, 33109, 33110, 33142}})},
-        // No path mode (the hand scroll): the sub-layer moves only.
-        {"no path mode", kToolHandScroll, true, 1, 1, kPathPartSegment, Join({adds, {33108}})},
+         Join({adds, base, Range(33198, 33200), Range(33184, 33186), {33128, 33129, 33036, 33109, 33110, 33142, 33245}})},
+        // No path mode (the hand scroll): the sub-layer moves only. In the
+        // open-path cases the whole path can be hidden (a shown segment).
+        {"no path mode", kToolHandScroll, true, 1, 1, kPathPartSegment, Join({adds, {33107, 33108}})},
         // Paths not shown: only the two add commands.
         {"paths off", kToolBrush, false, 1, 1, kPathPartSegment, adds},
         // The transform and selection tools without any selected point.
