@@ -325,6 +325,8 @@ int32_t DocumentWindow::CutOrCopy(int32_t layerIndex, int32_t subLayerIndex, boo
     int32_t layer = 0, subLayer = -1;
     LayerObjectDraw* target = nullptr;
     if (!workBuffer || !ResolveRasterTarget(*this, layerIndex, subLayerIndex, layer, subLayer, target)) return -1;
+    // A cut changes the layer: a locked one refuses it, as the tools do.
+    if (cut && !replay && IsEditLocked(layer, subLayer)) return -1;
     if (!replay && !FinishPendingEdits()) return -1;
     // Finishing may have changed the list.
     if (!ResolveRasterTarget(*this, layer, subLayer, layer, subLayer, target)) return -1;
@@ -429,6 +431,7 @@ int32_t DocumentWindow::FillLayer(int32_t kind)
     if (currentLayer < 0 || currentLayer >= layers.GetCount() || !layers[currentLayer]) return -1;
     const int32_t sub = layers[currentLayer]->GetCurrentSubLayer();
     if (sub < -1 || (sub >= 0 && sub >= layers[currentLayer]->GetSubLayerCount())) return -1;
+    if (IsEditLocked(currentLayer, sub)) return -1;
     if (!FinishPendingEdits()) return -1;
 
     // The drag from the top-left to the bottom-right pixel.
@@ -495,6 +498,7 @@ int32_t DocumentWindow::EraseSelection(int32_t layerIndex, int32_t subLayerIndex
     int32_t layer = 0, subLayer = -1;
     LayerObjectDraw* target = nullptr;
     if (!workBuffer || !ResolveRasterTarget(*this, layerIndex, subLayerIndex, layer, subLayer, target)) return -1;
+    if (!replay && IsEditLocked(layer, subLayer)) return -1;
     if (!replay && !FinishPendingEdits()) return -1;
     if (!ResolveRasterTarget(*this, layer, subLayer, layer, subLayer, target)) return -1;
 

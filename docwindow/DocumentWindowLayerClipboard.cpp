@@ -31,11 +31,13 @@ int32_t Wrap(int32_t value, int32_t period)
     return r < 0 ? r + period : r;
 }
 
+} // namespace
+
 // Repeats the pixels inside r (exclusive) over the whole canvas-sized
 // buffer, aligned so that r stays in place. Works in place: the rows of r
 // are completed first (their outside columns take pixels from inside r),
 // then every other row copies a completed row.
-void TileBuffer(TQColor64* pixels, int32_t width, int32_t height, const VMRect& r)
+void DocumentWindow::TileCanvasBuffer(TQColor64* pixels, int32_t width, int32_t height, const VMRect& r)
 {
     const int32_t w = r.right - r.left;
     const int32_t h = r.bottom - r.top;
@@ -54,8 +56,6 @@ void TileBuffer(TQColor64* pixels, int32_t width, int32_t height, const VMRect& 
                sizeof(TQColor64) * static_cast<size_t>(width));
     }
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Selection to layer
@@ -145,7 +145,7 @@ int32_t DocumentWindow::TileSelection(int32_t index)
     const int32_t at = ResolveLayerIndex(index);
     if (at < 0) return -1;
     LayerObject* old = layers[at];
-    if (!old->IsRaster(false)) return -1;
+    if (!old->IsRaster(false) || IsEditLocked(at, -1)) return -1;
     if (!FinishPendingEdits()) return -1;
 
     // The copy: same kind, name and properties, no pixels.
@@ -165,7 +165,7 @@ int32_t DocumentWindow::TileSelection(int32_t index)
     memset(workBuffer, 0, pixelCount * sizeof(TQColor64));
     old->Composite(workBuffer, width, height, r, nullptr, 0, 0, nullptr, false, selectionMask, &selectionBounds,
                    false);
-    TileBuffer(workBuffer, width, height, r);
+    TileCanvasBuffer(workBuffer, width, height, r);
     const VMRect whole(0, 0, width, height);
     if (!copy->DrawFromBuffer(workBuffer, width, height, whole, false, nullptr, nullptr, false)) {
         DropUnheld(copy);

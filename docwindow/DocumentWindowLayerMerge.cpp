@@ -130,6 +130,8 @@ int32_t DocumentWindow::MergeLayerDown(int32_t lower, int32_t upper, bool replay
     const int32_t count = layers.GetCount();
     if (!(0 <= top && top < lower && lower < count)) return -1;
     if (!layers[top] || !layers[lower] || !compositeBuffer) return -1;
+    // The lower layer's pixels change: a locked one refuses the merge.
+    if (!replay && IsEditLocked(lower, -1)) return -1;
     if (!replay && !FinishPendingEdits()) return -1;
     LayerObject* u = layers[top];
     LayerObject* l = layers[lower];
@@ -246,6 +248,10 @@ int32_t DocumentWindow::MergeLayers(bool visibleOnly, int32_t group, bool replay
         if (!layer->IsPathLayer(false)) allPaths = false;
     }
     if (members < 2 || !compositeBuffer) return -1;
+    // Every member's pixels change: a locked member refuses the merge.
+    for (int32_t i = 0; !replay && i < count; ++i) {
+        if (member[i] && IsEditLocked(i, -1)) return -1;
+    }
     if (allPaths && !background) return MergePathLayers(visibleOnly, group, bottom, members);
     if (!replay && !FinishPendingEdits()) return -1;
 

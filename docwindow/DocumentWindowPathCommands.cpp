@@ -89,22 +89,12 @@ int32_t DocumentWindow::MoveCurrentSubLayer(int32_t)
     return -1;
 }
 
-int32_t DocumentWindow::ReorderSubLayers(int32_t, const TQArray<int32_t>&, int32_t, bool, int32_t)
-{
-    return -1;
-}
-
 int32_t DocumentWindow::HidePaths(int32_t)
 {
     return -1;
 }
 
 int32_t DocumentWindow::ShowHiddenPaths()
-{
-    return -1;
-}
-
-int32_t DocumentWindow::SetSubLayersVisibility(int32_t, const TQArray<int32_t>&, bool)
 {
     return -1;
 }
