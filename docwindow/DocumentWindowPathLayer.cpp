@@ -114,14 +114,14 @@ int32_t DocumentWindow::RevertToPathData(int32_t index, int32_t subLayer, bool r
     path->GetContentBounds(r, true, false);
 
     // The undo: the pixels the converted object had, then the flag set again
-    // without a render.
+    // without a render (which composites the layer with those pixels).
     TQHistoryData* step = nullptr;
     if (!replay) {
         step = new (std::nothrow) TQHistoryData();
         if (!step) return 2;
         if (!r.IsEmpty()) {
             SetImageDocumentHistoryProc* pixels = CreateSetImageProc(r, at, k, false);
-            if (!pixels || step->AddUndoProc(pixels, 0) < 0) {
+            if (!pixels || step->AddUndoProc(pixels, -1) < 0) {
                 delete pixels;
                 delete step;
                 return 2;
@@ -129,7 +129,7 @@ int32_t DocumentWindow::RevertToPathData(int32_t index, int32_t subLayer, bool r
         }
         CommandDocumentHistoryProc* flag =
             new (std::nothrow) CommandDocumentHistoryProc(this, kCmdPathObjectConvertedFlag, at, k, 0);
-        if (!flag || step->AddUndoProc(flag, 0) < 0) {
+        if (!flag || step->AddUndoProc(flag, -1) < 0) {
             delete flag;
             delete step;
             return 2;
@@ -165,11 +165,16 @@ int32_t DocumentWindow::SetPathObjectConverted(int32_t index, int32_t subLayer, 
     if (!path) return -1;
     path->converted = converted;
     layer->Recount();
+    VMRect r;
+    path->GetContentBounds(r, true, false);
     if (rerender && !converted) {
-        VMRect r;
-        path->GetContentBounds(r, true, false);
         const int32_t rendered = RenderPath(at, k, true, r.IsEmpty() ? nullptr : &r, false);
         return rendered > 0 ? rendered : 0;
+    }
+    // The pixels an undo put back before this show in the layer.
+    if (!r.IsEmpty() && layer->HoldsSubLayers(false)) {
+        const int32_t composed = CompositeSubLayers(at, &r);
+        if (composed > 0) return composed;
     }
     if (!background) shell->RefreshLayerPanel(this, true);
     return 0;

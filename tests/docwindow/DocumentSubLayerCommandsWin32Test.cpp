@@ -24,10 +24,12 @@ struct SubLayerState {
     std::string name;
     int32_t kind;
     int32_t visible, opacity, blend, mask, protect, group;
+    bool converted;
     bool operator==(const SubLayerState& o) const
     {
         return name == o.name && kind == o.kind && visible == o.visible && opacity == o.opacity &&
-               blend == o.blend && mask == o.mask && protect == o.protect && group == o.group;
+               blend == o.blend && mask == o.mask && protect == o.protect && group == o.group &&
+               converted == o.converted;
     }
 };
 
@@ -52,7 +54,8 @@ std::string Diff(const PathLayerState& a, const PathLayerState& b)
         for (const SubLayerState& x : s.subs) {
             t += " [" + x.name + " k" + std::to_string(x.kind) + " v" + std::to_string(x.visible) + " o" +
                  std::to_string(x.opacity) + " b" + std::to_string(x.blend) + " m" + std::to_string(x.mask) + " p" +
-                 std::to_string(x.protect) + " g" + std::to_string(x.group) + "]";
+                 std::to_string(x.protect) + " g" + std::to_string(x.group) + (x.converted ? " converted" : "") +
+                 "]";
         }
         return t;
     };
@@ -130,7 +133,8 @@ protected:
         for (int32_t i = 0; i < layer->GetSubLayerCount(); ++i) {
             LayerObject* sub = layer->GetSubLayer(i);
             s.subs.push_back({NameText(sub), sub->GetKind(), sub->visible, sub->opacity, sub->blendMode,
-                              sub->maskWithBelow, sub->protectOpacity, sub->GetGroupId()});
+                              sub->maskWithBelow, sub->protectOpacity, sub->GetGroupId(),
+                              sub->IsPathObject(true) && !sub->IsPathObject(false)});
         }
         s.current = layer->GetCurrentSubLayer();
         s.pixels.assign(static_cast<size_t>(doc().width) * doc().height, 0);
@@ -180,6 +184,7 @@ const CommandCase kCommands[] = {
     {"merge down", [](DocumentWindow& d) { return d.MergeSubLayerDown(0, 1, 0, false); }, false},
     {"merge visible", [](DocumentWindow& d) { return d.MergeSubLayers(0, true, 0, false); }, false},
     {"merge all", [](DocumentWindow& d) { return d.MergeSubLayers(0, false, 0, false); }, false},
+    {"path to drawing", [](DocumentWindow& d) { return d.ConvertPathObjectToDraw(0, 0); }, false},
     {"selection to sub-layer", [](DocumentWindow& d) { return d.SelectionToSubLayer(0, 1); }, true},
     {"tile the selection", [](DocumentWindow& d) { return d.TileSelectionInSubLayer(0, 1); }, true},
 };
@@ -534,4 +539,81 @@ TEST_F(DocumentSubLayerCommands, LockedRasterLayers)
             }
         }
     }
+}
+
+// A path object turned into drawing keeps its pixels; reverting renders it
+// from its points, and its undo gives back the pixels it had, byte for
+// byte, converted again.
+TEST_F(DocumentSubLayerCommands, PathObjectToDrawingAndBack)
+{
+    MakeMixedLayer();
+    PathObject* path = PathAt(0, 0);
+    ASSERT_NE(nullptr, path);
+    EXPECT_EQ(-1, doc().RevertToPathData(0, 0, false)) << "not converted";
+    EXPECT_EQ(-1, doc().ConvertPathObjectToDraw(0, 1)) << "a drawing";
+    const PathLayerState live = State();
+    ASSERT_EQ(0, doc().ConvertPathObjectToDraw(0, 0));
+    EXPECT_TRUE(path->converted);
+    EXPECT_EQ(-1, doc().ConvertPathObjectToDraw(0, 0)) << "already converted";
+    EXPECT_EQ(live.pixels, State().pixels) << "the pixels stay";
+    EXPECT_EQ(0, PathLayer(0)->pointCount) << "a converted path counts no points";
+
+    // Pixels drawn over the converted object go when it is reverted, and
+    // come back with the undo of the revert.
+    LayerObjectDraw* raster = dynamic_cast<LayerObjectDraw*>(static_cast<LayerObject*>(path));
+    ASSERT_NE(nullptr, raster);
+    Paint(raster, VMRect(20, 4, 24, 8), 0xFF00FF00u);
+    ASSERT_EQ(0, doc().CompositeSubLayers(0, nullptr, true));
+    const PathLayerState painted = State();
+    const int32_t steps = Steps();
+    ASSERT_EQ(0, doc().RevertToPathData(0, 0, false));
+    EXPECT_EQ(steps + 1, Steps());
+    EXPECT_FALSE(path->converted);
+    EXPECT_EQ(0xFFFF0000u, PixelOf(path, 22, 6)) << "rendered from its points again";
+    EXPECT_EQ(2, PathLayer(0)->pointCount);
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ("", Diff(State(), painted));
+    EXPECT_EQ(0xFF00FF00u, PixelOf(path, 22, 6));
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_FALSE(path->converted);
+    EXPECT_EQ(0xFFFF0000u, PixelOf(path, 22, 6));
+}
+
+TEST_F(DocumentSubLayerCommands, SelectingThePointsOfPathObjects)
+{
+    MakePathCanvas(48, 32);
+    AddPath({TQVector2(4, 4), TQVector2(40, 4)}, false);
+    AddPath({TQVector2(4, 12), TQVector2(40, 12), TQVector2(40, 20)}, false);
+    AddPath({TQVector2(4, 24), TQVector2(40, 24)}, false);
+    PathObject* hidden = AddPath({TQVector2(4, 28), TQVector2(40, 28)}, false);
+    hidden->visible = 0;
+    hidden->points[0].selected = true;
+    auto selected = [&](int32_t sub) {
+        int32_t n = 0;
+        PathObject* p = PathAt(0, sub);
+        for (int32_t i = 0; i < p->points.GetCount(); ++i) n += p->points[i].selected ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(0, doc().SelectPathObjectPoints(0, -1, 0));
+    EXPECT_EQ(7, PathLayer(0)->selectedCount) << "every visible point; the hidden one does not count";
+    EXPECT_EQ(1, selected(3)) << "the hidden path keeps its flags";
+    // Mode 0 on path 1: the others lose theirs; mode 1 keeps them; mode 2
+    // clears only path 1.
+    ASSERT_EQ(0, doc().SelectPathObjectPoints(0, 1, 0));
+    EXPECT_EQ(0, selected(0));
+    EXPECT_EQ(3, selected(1));
+    EXPECT_EQ(3, PathLayer(0)->selectedCount);
+    ASSERT_EQ(0, doc().SelectPathObjectPoints(0, 2, 1));
+    EXPECT_EQ(3, selected(1));
+    EXPECT_EQ(2, selected(2));
+    EXPECT_EQ(5, PathLayer(0)->selectedCount);
+    ASSERT_EQ(0, doc().SelectPathObjectPoints(0, 1, 2));
+    EXPECT_EQ(0, selected(1));
+    EXPECT_EQ(2, selected(2));
+    EXPECT_EQ(2, PathLayer(0)->selectedCount);
+    // Refusals: no such path, a bad mode, a layer without paths.
+    EXPECT_EQ(-1, doc().SelectPathObjectPoints(0, 4, 0));
+    EXPECT_EQ(-1, doc().SelectPathObjectPoints(0, 0, 3));
+    AddLayer(-1, "下");
+    EXPECT_EQ(-1, doc().SelectPathObjectPoints(1, -1, 0));
 }
