@@ -865,6 +865,8 @@ public:
     // Repeats the pixels inside r (exclusive) over the whole canvas-sized
     // buffer, r staying in place.
     static void TileCanvasBuffer(TQColor64* pixels, int32_t width, int32_t height, const VMRect& r);
+    // The current path object goes (its overlay first) when it is removed.
+    void DropCurrentPathObject(LayerObject* removed);
 
 private:
     // A new sub-layer object (no reference held) at position with its step
@@ -1287,9 +1289,12 @@ public:
     // The pressure factor and colour at t of the segment being stroked.
     float GetPathPressureAt(double t);
     uint32_t GetPathColorAt(double t);
-    // Incomplete: the current path to the clipboard or to a new layer are
-    // refusing stubs until the path layer commands come.
+    // The current sub-layer of the current path layer onto the clipboard
+    // (kind 5); a cut then takes it out with one step. 0, -1, 2, 5, or the
+    // code of the layer's rebuild (the path put back).
     int32_t CopyCurrentPath(bool cut);
+    // The current path object moved into a new path layer at its layer's
+    // place, one step; a failure takes everything back.
     int32_t CreateLayerFromPath();
 
     // ==== DocumentWindowPathOverlays.cpp: path overlays =====================

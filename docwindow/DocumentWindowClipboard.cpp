@@ -16,15 +16,19 @@
 #include "core/io/TQMemoryFile.h"
 #include "docwindow/DocumentClipboard.h"
 #include "docwindow/DocumentHistoryCommand.h"
+#include "docwindow/DocumentHistoryPath.h"
 #include "docwindow/DocumentHistoryProc.h"
 #include "docwindow/DocumentWindowTransform_p.h"
 #include "docwindow/exchange/ClipboardBlockData.h"
+#include "docwindow/geometry/CanvasArea.h"
 #include "document/ImageBlock.h"
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
 #include "document/StrokeRenderer.h"
 #include "document/TransformRegion.h"
+#include "paths/LayerObjectPath.h"
+#include "paths/PathObject.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/bitmap/TQBitmapReader.h"
 #include "raster/pixels/TQPixelKernels.h"
@@ -276,9 +280,22 @@ static void MarkTargetConverted(DocumentWindow& d, LayerObjectDraw* target, int3
                 new (std::nothrow) RestoreCommandDocumentHistoryProc(&d, kCmdTextConverted, layer, subLayer, 0);
             if (undo && step->AddUndoProc(undo, -1) < 0) delete undo;
         }
+    } else if (target->IsLivePathObject()) {
+        // A path object whose pixels were changed is no longer drawn from
+        // its points; undo (after the pixels came back) makes it a path
+        // again.
+        PathObject* path = dynamic_cast<PathObject*>(static_cast<LayerObject*>(target));
+        if (!path) return;
+        path->converted = true;
+        if (LayerObjectPath* owner = dynamic_cast<LayerObjectPath*>(d.layers[layer])) owner->Recount();
+        if (step) {
+            RestoreCommandDocumentHistoryProc* undo = new (std::nothrow)
+                RestoreCommandDocumentHistoryProc(&d, kCmdPathObjectConvertedFlag, layer, subLayer, 0);
+            if (undo && step->AddUndoProc(undo, -1) < 0) delete undo;
+        }
     } else if (target->IsPathLayer(false)) {
         // Incomplete: the path layer's converted flag and its undo action
-        // (137) come with the vector paths.
+        // (137) wait for SetPathLayerConverted of the Path menu's commands.
     }
 }
 
@@ -606,6 +623,95 @@ static int32_t PasteLayerObject(DocumentWindow& d, const ClipboardBlockView& vie
     return 0;
 }
 
+// The path objects of a kind 5 block into the current path layer at its
+// current sub-layer (0 without one), every point selected, with one step
+// that takes them out again. -1 on any other layer.
+static int32_t PastePathObjects(DocumentWindow& d, const ClipboardBlockView& view, int32_t layer)
+{
+    if (layer < 0 || layer >= d.layers.GetCount() || !d.layers[layer] || !d.layers[layer]->IsPathLayer(false))
+        return -1;
+    LayerObjectPath* target = dynamic_cast<LayerObjectPath*>(d.layers[layer]);
+    if (!target || d.IsEditLocked(layer, -1)) return -1;
+    if (!d.FinishPendingEdits()) return -1;
+    TQHistoryData* step = new (std::nothrow) TQHistoryData;
+    if (!step) return 2;
+    const int32_t current = target->GetCurrentSubLayer();
+    const int32_t at = current < 0 ? 0 : current;
+    d.missingTexture = false;
+    const int32_t count = ReadClipboardPathObjects(view, target, &d);
+    if (count <= 0) {
+        delete step;
+        return count < 0 ? 6 : -1;
+    }
+
+    // Each pasted path: a group of its own, its points selected, cropped to
+    // the canvas, and its records (undo takes them out from the last).
+    SubLayerGroupContext context = {&d, layer};
+    PasteGroupMap groups(NextSubLayerGroup, &context);
+    const VMRect canvas(0, 0, d.width, d.height);
+    VMRect area;
+    int32_t result = 0;
+    for (int32_t k = 0; k < count && result == 0; ++k) {
+        PathObject* path = dynamic_cast<PathObject*>(target->GetSubLayer(at + k));
+        if (!path) {
+            result = 6;
+            break;
+        }
+        if (path->groupId > 0) path->groupId = groups.Map(path->groupId);
+        path->SelectAll(true);
+        VMRect bounds;
+        path->GetContentBounds(bounds, true, false);
+        if (!bounds.IsEmpty() && (bounds.left < 0 || bounds.top < 0 || bounds.right > d.width ||
+                                  bounds.bottom > d.height)) {
+            if (!path->CropToRect(canvas, true)) {
+                result = 2;
+                break;
+            }
+        }
+        VMRect clipped;
+        if (!bounds.IsEmpty() && IntersectRects(bounds, canvas, clipped)) canvasarea::Unite(area, clipped);
+        EditSubLayerDocumentHistoryProc* undo = new (std::nothrow)
+            EditSubLayerDocumentHistoryProc(&d, EditSubLayerDocumentHistoryProc::kRemove, layer, at + k, nullptr, 1,
+                                            VMRect());
+        EditSubLayerDocumentHistoryProc* redo = new (std::nothrow)
+            EditSubLayerDocumentHistoryProc(&d, EditSubLayerDocumentHistoryProc::kInsert, layer, at + k, path, 1,
+                                            VMRect());
+        if (!AddRecordPair(step, undo, redo)) result = 2;
+    }
+    target->Recount();
+    if (result == 0 && d.missingTexture) {
+        // Brushes whose textures are missing draw without them.
+        const int32_t rendered = d.RenderSubLayers(layer, true, false);
+        if (rendered > 0) result = rendered;
+    }
+    if (result != 0) {
+        // Nothing pasted stays: the inserted objects go again.
+        for (int32_t k = count - 1; k >= 0; --k) target->RemoveSubLayer(at + k);
+        target->Recount();
+        delete step;
+        d.RefreshLayer(layer, nullptr, true, true);
+        return result;
+    }
+    // Undo and redo redraw what was pasted.
+    if (!IsEmptyArea(area)) {
+        if (auto* first = dynamic_cast<EditSubLayerDocumentHistoryProc*>(step->undoProcs[0])) first->rect = area;
+        if (auto* last = dynamic_cast<EditSubLayerDocumentHistoryProc*>(step->redoProcs[count - 1])) last->rect = area;
+        const int32_t refreshed = d.RefreshLayer(layer, &area, true, true);
+        if (refreshed > 0) {
+            for (int32_t k = count - 1; k >= 0; --k) target->RemoveSubLayer(at + k);
+            target->Recount();
+            delete step;
+            d.RefreshLayer(layer, nullptr, true, true);
+            return refreshed;
+        }
+    }
+    d.PushHistory(step, true);
+    d.SelectSubLayer(layer, at, false, true, true, false, true);
+    // The pasted points move at once with the transform tool.
+    if (!d.background) d.shell->SetCurrentTool(kToolTransform, true);
+    return 0;
+}
+
 int32_t DocumentWindow::Paste()
 {
     if (toolInProgress != kToolIdle) return -1;
@@ -637,9 +743,7 @@ int32_t DocumentWindow::Paste()
             return PasteFloating(layer, subLayer, rect.rect, rect.pixels, rect.pixelCount);
         }
         case kClipboardKindPathObjects:
-            // Incomplete: path objects join the current path layer once the
-            // vector paths exist; on any other layer they paste nothing.
-            return -1;
+            return PastePathObjects(*this, view, layer);
         case kClipboardKindRaster:
         case kClipboardKindText:
         case kClipboardKindPath:

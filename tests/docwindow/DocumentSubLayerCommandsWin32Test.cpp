@@ -12,6 +12,8 @@
 #include <string>
 
 #include "PathDocumentSupportWin32.h"
+#include "docwindow/DocumentClipboard.h"
+#include "docwindow/exchange/ClipboardBlockData.h"
 #include "docwindow/LayerProcessOperations.h"
 #include "document/LayerObjectText.h"
 
@@ -616,4 +618,151 @@ TEST_F(DocumentSubLayerCommands, SelectingThePointsOfPathObjects)
     EXPECT_EQ(-1, doc().SelectPathObjectPoints(0, 0, 3));
     AddLayer(-1, "下");
     EXPECT_EQ(-1, doc().SelectPathObjectPoints(1, -1, 0));
+}
+
+// ---------------------------------------------------------------------------
+// The current path to the clipboard and to a new layer
+
+namespace {
+
+void EmptyTheClipboard()
+{
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
+} // namespace
+
+// Copy, cut and paste of a path through the session's clipboard: the path
+// comes back whole into another path layer, at its current sub-layer, and
+// each step undoes and redoes.
+TEST_F(DocumentSubLayerCommands, CopyCutAndPasteOfAPathRoundTrip)
+{
+    MakeMixedLayer();
+    EmptyTheClipboard();
+    ASSERT_EQ(0, doc().SelectSubLayer(0, 0, false, false, true, false, true));
+    const uint32_t pathPixel = PixelOf(PathAt(0, 0), 22, 6);
+    ASSERT_EQ(0xFFFF0000u, pathPixel);
+    const int32_t steps = Steps();
+    ASSERT_EQ(0, doc().CopyCurrentPath(false));
+    EXPECT_EQ(steps, Steps()) << "a copy records nothing";
+    EXPECT_EQ(kClipboardKindPathObjects, PeekDocumentClipboardKind(nullptr));
+
+    // Cut: the path goes with one step; undo puts it back at its index.
+    const PathLayerState before = State();
+    ASSERT_EQ(0, doc().CopyCurrentPath(true));
+    EXPECT_EQ(steps + 1, Steps());
+    EXPECT_EQ(3, PathLayer(0)->GetSubLayerCount());
+    EXPECT_EQ(nullptr, doc().currentPathObject) << "the cut path is no longer current";
+    const PathLayerState cut = State();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ("", Diff(State(), before));
+    EXPECT_EQ(PathAt(0, 0), doc().currentPathObject);
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_EQ("", Diff(State(), cut));
+
+    // Paste into a new path layer: at its current sub-layer, points
+    // selected, one step.
+    ASSERT_EQ(0, doc().AddPathLayer(-1, nullptr));
+    ASSERT_EQ(0, doc().currentLayer);
+    const int32_t beforePaste = Steps();
+    ASSERT_EQ(0, doc().Paste());
+    EXPECT_EQ(beforePaste + 1, Steps());
+    ASSERT_EQ(1, PathLayer(0)->GetSubLayerCount());
+    PathObject* pasted = PathAt(0, 0);
+    ASSERT_NE(nullptr, pasted);
+    EXPECT_EQ(2, pasted->points.GetCount());
+    EXPECT_EQ(2, PathLayer(0)->selectedCount) << "the pasted points are selected";
+    EXPECT_EQ(pathPixel, PixelOf(PathLayer(0), 22, 6)) << "it shows as it did";
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(0, PathLayer(0)->GetSubLayerCount());
+    EXPECT_EQ(0u, PixelOf(PathLayer(0), 22, 6) >> 24);
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_EQ(1, PathLayer(0)->GetSubLayerCount());
+    EXPECT_EQ(pathPixel, PixelOf(PathLayer(0), 22, 6));
+
+    // On a raster layer a path pastes nothing.
+    AddLayer(-1, "下");
+    doc().currentLayer = doc().layers.GetCount() - 1;
+    EXPECT_EQ(-1, doc().Paste());
+    EXPECT_TRUE(shell.errors.empty());
+}
+
+TEST_F(DocumentSubLayerCommands, CopyRefusals)
+{
+    MakeMixedLayer();
+    EmptyTheClipboard();
+    PathLayer(0)->SetCurrentSubLayer(-1);
+    EXPECT_EQ(-1, doc().CopyCurrentPath(false)) << "no current sub-layer";
+    PathLayer(0)->SetCurrentSubLayer(0);
+    PathLayer(0)->converted = true;
+    EXPECT_EQ(-1, doc().CopyCurrentPath(false)) << "a layer turned into drawing";
+    EXPECT_EQ(0, PeekDocumentClipboardKind(nullptr)) << "the clipboard left alone";
+    PathLayer(0)->converted = false;
+    doc().layers[0]->locked = 1;
+    EXPECT_EQ(0, doc().CopyCurrentPath(false)) << "a locked layer copies";
+    EXPECT_EQ(-1, doc().CopyCurrentPath(true)) << "but does not cut";
+    EXPECT_EQ(4, PathLayer(0)->GetSubLayerCount());
+}
+
+// The current path moves into a new path layer at its layer's place; undo
+// takes it back to its old layer and index and removes the new layer.
+TEST_F(DocumentSubLayerCommands, ALayerFromTheCurrentPath)
+{
+    MakeMixedLayer();
+    ASSERT_EQ(0, doc().SelectSubLayer(0, 0, false, false, true, false, true));
+    PathObject* path = PathAt(0, 0);
+    const PathLayerState before = State();
+    const int32_t steps = Steps();
+    ASSERT_EQ(0, doc().CreateLayerFromPath());
+    EXPECT_EQ(steps + 1, Steps());
+    ASSERT_EQ(2, doc().layers.GetCount());
+    ASSERT_NE(nullptr, PathLayer(0));
+    EXPECT_EQ("パスレイヤー2", NameText(doc().layers[0]));
+    ASSERT_EQ(1, PathLayer(0)->GetSubLayerCount());
+    EXPECT_EQ(path, PathLayer(0)->GetSubLayer(0));
+    EXPECT_EQ(3, PathLayer(1)->GetSubLayerCount());
+    EXPECT_EQ(path, doc().currentPathObject);
+    EXPECT_EQ(0, doc().currentLayer);
+    EXPECT_EQ(0xFFFF0000u, PixelOf(PathLayer(0), 40, 6));
+    EXPECT_EQ(0u, PixelOf(PathLayer(1), 40, 6) >> 24) << "the old layer no longer shows it";
+
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_EQ(1, doc().layers.GetCount());
+    EXPECT_EQ("", Diff(State(), before));
+    EXPECT_EQ(path, PathLayer(0)->GetSubLayer(0));
+    ASSERT_TRUE(doc().Redo(false));
+    ASSERT_EQ(2, doc().layers.GetCount());
+    EXPECT_EQ(path, PathLayer(0)->GetSubLayer(0));
+    EXPECT_EQ(3, PathLayer(1)->GetSubLayerCount());
+
+    // Without a current path object, or on a locked layer: nothing.
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_EQ(0, doc().SelectSubLayer(0, 1, false, false, true, false, true));
+    EXPECT_EQ(-1, doc().CreateLayerFromPath()) << "a drawing is current";
+    ASSERT_EQ(0, doc().SelectSubLayer(0, 0, false, false, true, false, true));
+    doc().layers[0]->locked = 1;
+    EXPECT_EQ(-1, doc().CreateLayerFromPath());
+    EXPECT_EQ(1, doc().layers.GetCount());
+}
+
+// Erasing inside a live path object turns it into drawing (it is no longer
+// drawn from its points); undo makes it a path again with its pixels.
+TEST_F(DocumentSubLayerCommands, ErasingAPathTurnsItIntoDrawing)
+{
+    MakeMixedLayer();
+    ASSERT_EQ(0, doc().SelectSubLayer(0, 0, false, false, true, false, true));
+    PathObject* path = PathAt(0, 0);
+    SelectRect(VMRect(20, 0, 30, 12));
+    const PathLayerState before = State();
+    ASSERT_EQ(0, doc().EraseSelection(-1, -2, false, true));
+    EXPECT_TRUE(path->converted);
+    EXPECT_EQ(0u, PixelOf(path, 22, 6) >> 24);
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_FALSE(path->converted);
+    EXPECT_EQ("", Diff(State(), before));
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_TRUE(path->converted);
 }
