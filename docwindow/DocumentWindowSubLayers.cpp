@@ -627,10 +627,14 @@ int32_t DocumentWindow::MoveSubLayer(int32_t layer, int32_t subLayer, int32_t co
         delete redo;
         return 2;
     }
-    if (!redo->Apply(nullptr, 1)) {
+    // The redo record's own operation makes the move (its refusal too).
+    TQArray<int32_t> moving;
+    const int32_t moveResult =
+        moving.Copy(list) ? ReorderSubLayers(index, moving, commandId, false, destination) : 2;
+    if (moveResult != 0) {
         delete undo;
         delete redo;
-        return 2;
+        return moveResult;
     }
     TQHistoryData* step = MakeHistoryStep(undo, redo);
     if (!step || !AddSelectionRecords(this, step, index, moved, to)) {
@@ -702,10 +706,12 @@ int32_t DocumentWindow::ApplySubLayerVisibility(int32_t index, TQArrayObject<int
         delete redo;
         return 2;
     }
-    if (!redo->Apply(nullptr, 1)) {
+    TQArray<int32_t> listed;
+    const int32_t shown = listed.Copy(list) ? SetSubLayersVisibility(index, listed, visible) : 2;
+    if (shown != 0) {
         delete undo;
         delete redo;
-        return 2;
+        return shown;
     }
     TQHistoryData* step = MakeHistoryStep(undo, redo);
     if (!step) {
