@@ -865,6 +865,13 @@ public:
     // Repeats the pixels inside r (exclusive) over the whole canvas-sized
     // buffer, r staying in place.
     static void TileCanvasBuffer(TQColor64* pixels, int32_t width, int32_t height, const VMRect& r);
+    // A copy of the layer or sub-layer without text or path data whose
+    // pixels are its pixels inside the selection repeated over the canvas
+    // (no reference held); null when memory ran out.
+    LayerObject* MakeTiledCopy(LayerObject* old);
+    // The memory file as the private clipboard block: 0, or 5 when the
+    // block cannot be made or the clipboard refuses it.
+    int32_t CommitClipboardFile(class TQMemoryFile& file);
     // The current path object goes (its overlay first) when it is removed.
     void DropCurrentPathObject(LayerObject* removed);
 
@@ -872,6 +879,8 @@ private:
     // A new sub-layer object (no reference held) at position with its step
     // and the path selection's records, made current.
     int32_t AddSubLayerObject(int32_t layer, int32_t position, LayerObject* object);
+    // A new raster or text sub-layer with its default name.
+    int32_t AddNewSubLayer(int32_t layer, int32_t position, bool text);
     // Runs the step's undo records (the change they undo stands without
     // its step) and deletes it.
     void UndoAndDeleteStep(TQHistoryData* step);

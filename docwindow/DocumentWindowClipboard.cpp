@@ -115,7 +115,8 @@ public:
         HistoryApplyContext& c = ContextOf(context);
         switch (command) {
         case kUndoPathConverted:
-            // Incomplete: path layers come with the vector paths; until then
+            // Incomplete: the path layer's converted flag waits for
+            // SetPathLayerConverted (the Path menu's commands); until then
             // no step records this action.
             return false;
         case kCommandPasteLayer: {
@@ -572,9 +573,12 @@ static int32_t PasteLayerObject(DocumentWindow& d, const ClipboardBlockView& vie
             object->Release();
             return code;
         }
-        // Incomplete: the re-rendering and the warning for textures a
-        // pasted path layer misses come with the vector paths (until then
-        // no pasted layer carries path brushes).
+        // Paths whose brushes miss their textures are drawn without them
+        // (the Edit command warns of it).
+        if (d.missingTexture && object->HoldsSubLayers(false)) {
+            const int32_t rendered = d.RenderSubLayers(index, true, true);
+            if (rendered > 0) WriteLog("[DocumentWindow::Paste]パスを描画できませんでした。\n");
+        }
         TQHistoryData* step =
             MakeHistoryStep(new (std::nothrow) DocumentRestoreRecord(&d, kCommandPasteLayer, index, previousCurrent),
                             new (std::nothrow) DocumentCommandRecord(&d, kCommandPasteLayer, index, 0, 0, object));
@@ -800,9 +804,10 @@ int32_t DocumentWindow::PasteFloating(int32_t layerIndex, int32_t subLayerIndex,
         (!layer->HoldsSubLayers(false) || layer->GetCurrentSubLayer() != subLayerIndex))
         return -1;
     LayerObject* target = subLayerIndex >= 0 ? layer->GetSubLayer(subLayerIndex) : layer;
-    // Incomplete: pixels pasted onto a path layer or a live path object turn
-    // it into drawing (records 137 and 146), which comes with the vector
-    // paths; such a target is refused with nothing changed.
+    // Incomplete: pixels pasted onto a path layer or a live path object
+    // would turn it into drawing at the transform's commit (records 137 and
+    // 146), which the commit does not record yet; such a target is refused
+    // with nothing changed.
     if (!target || !target->IsRaster(false) || target->IsPathLayer(false) || target->IsLivePathObject())
         return -1;
     if (target->locked) return -1;
@@ -1022,8 +1027,12 @@ bool DocumentWindow::LoadFromClipboard()
     currentLayer = 0;
     BindStrokeState();
     SelectPathAfterLayerChange();
-    // Incomplete: a pasted layer whose path brushes miss their textures is
-    // re-rendered with the warning once the vector paths exist.
+    // A layer whose path brushes miss their textures is drawn again
+    // without them.
+    if (missingTexture && layer->HoldsSubLayers(false) && RenderSubLayers(0, true, false) > 0) {
+        ClearDocument();
+        return false;
+    }
     if (CompositeLayers(VMRect(0, 0, width, height), false, false, false) > 0) {
         ClearDocument();
         return false;

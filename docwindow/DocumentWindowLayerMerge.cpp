@@ -16,58 +16,19 @@
 
 #include "docwindow/DocumentHistoryCommand.h"
 #include "docwindow/DocumentHistoryProc.h"
+#include "docwindow/DocumentWindowLayers_p.h"
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
 
-namespace {
+using namespace doclayers;
 
-void DropUnheld(LayerObject* layer)
-{
-    if (!layer) return;
-    layer->Acquire();
-    layer->Release();
-}
+namespace {
 
 bool BoundsEmpty(const VMRect& r)
 {
     return r.right <= r.left || r.bottom <= r.top;
-}
-
-TQString NameOf(LayerObject* layer)
-{
-    TQString name = layer ? layer->GetName() : TQString();
-    if (!name.NullTerminate()) return TQString();
-    return name;
-}
-
-const char* TextOf(const TQString& name)
-{
-    return name.data ? name.data : "";
-}
-
-// Appends a record to a step's redo list; false (record deleted) when the
-// list cannot grow.
-bool AddRedo(TQHistoryData* step, TQHistoryProc* record)
-{
-    if (!record) return false;
-    if (step->redoProcs.Add(record) < 0) {
-        delete record;
-        return false;
-    }
-    return true;
-}
-
-// Inserts a record into a step's undo list at index (negative: appended).
-bool AddUndo(TQHistoryData* step, TQHistoryProc* record, int32_t index)
-{
-    if (!record) return false;
-    if (step->AddUndoProc(record, index) < 0) {
-        delete record;
-        return false;
-    }
-    return true;
 }
 
 } // namespace

@@ -157,20 +157,9 @@ int32_t DocumentWindow::CopyCurrentPath(bool cut)
         file.GetSize() <= 0) {
         return 2;
     }
-    // 4. The clipboard keeps its contents when the block cannot be made;
-    // the document stays as it was when the clipboard refuses it.
-    const size_t size = static_cast<size_t>(file.GetSize());
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size);
-    if (!block) return 5;
-    void* bytes = GlobalLock(block);
-    if (!bytes) {
-        GlobalFree(block);
-        return 5;
-    }
-    memcpy(bytes, file.GetBuffer(), size);
-    GlobalUnlock(block);
-    if (!shell->CommitClipboard(block, -1)) return 5;
-    shell->EnableCommand(kCommandPaste, true);
+    // 4. The document stays as it was when the clipboard refuses it.
+    const int32_t committed = CommitClipboardFile(file);
+    if (committed != 0) return committed;
     if (!cut) return 0;
 
     // 5. The cut: the removal with its step; a failed rebuild of the layer

@@ -25,6 +25,7 @@
 
 #include "docwindow/DocumentHistoryCommand.h"
 #include "docwindow/DocumentHistoryPath.h"
+#include "docwindow/DocumentWindowLayers_p.h"
 #include "docwindow/geometry/CanvasArea.h"
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
@@ -259,6 +260,8 @@ int32_t DocumentWindow::NextFreeSubLayerGroup(int32_t layer)
 // ---------------------------------------------------------------------------
 // The sub-layer commands
 
+using namespace doclayers;
+
 namespace {
 
 // Repeated changes of one property of one sub-layer within this time form
@@ -285,25 +288,13 @@ PathSelectStatusHistoryProc* SelectionRecord(DocumentWindow* d, int32_t layer, i
     return new (std::nothrow) PathSelectStatusHistoryProc(d, status, 0);
 }
 
-// Appends a record to the step's undo list; false (deleted) when it
-// cannot take it.
-bool AppendUndo(TQHistoryData* step, TQHistoryProc* record)
-{
-    if (!record) return false;
-    if (step->AddUndoProc(record, -1) < 0) {
-        delete record;
-        return false;
-    }
-    return true;
-}
-
 // The path selection before and after a change of the list, appended to
 // the step's two lists (after the records of the change: undo runs them
 // first); false when memory ran out.
 bool AddSelectionRecords(DocumentWindow* d, TQHistoryData* step, int32_t layer, int32_t before, int32_t after)
 {
     PathSelectStatusHistoryProc* redo = SelectionRecord(d, layer, after);
-    if (!AppendUndo(step, SelectionRecord(d, layer, before))) {
+    if (!AddUndo(step, SelectionRecord(d, layer, before))) {
         delete redo;
         return false;
     }
@@ -311,55 +302,6 @@ bool AddSelectionRecords(DocumentWindow* d, TQHistoryData* step, int32_t layer, 
         delete redo;
         delete step->undoProcs[step->undoProcs.GetCount() - 1];
         step->undoProcs.RemoveAt(step->undoProcs.GetCount() - 1, 1);
-        return false;
-    }
-    return true;
-}
-
-void DropUnheld(LayerObject* object)
-{
-    if (!object) return;
-    object->Acquire();
-    object->Release();
-}
-
-// 1 set, 0 clear, negative: the opposite of the present flag.
-int32_t NewFlag(int32_t value, uint8_t present)
-{
-    if (value < 0) return present ? 0 : 1;
-    return value >= 1 ? 1 : 0;
-}
-
-// The name of a layer as text ("" when there is none).
-TQString NameOf(LayerObject* layer)
-{
-    TQString name = layer ? layer->GetName() : TQString();
-    if (!name.NullTerminate()) return TQString();
-    return name;
-}
-
-const char* TextOf(const TQString& name)
-{
-    return name.data ? name.data : "";
-}
-
-// A record into a step's redo or undo list (appended); false, the record
-// deleted, when the list cannot take it.
-bool AddRedo(TQHistoryData* step, TQHistoryProc* record)
-{
-    if (!record) return false;
-    if (step->redoProcs.Add(record) < 0) {
-        delete record;
-        return false;
-    }
-    return true;
-}
-
-bool AddUndo(TQHistoryData* step, TQHistoryProc* record)
-{
-    if (!record) return false;
-    if (step->AddUndoProc(record, -1) < 0) {
-        delete record;
         return false;
     }
     return true;
@@ -416,7 +358,7 @@ void DocumentWindow::UndoAndDeleteStep(TQHistoryData* step)
     delete step;
 }
 
-int32_t DocumentWindow::AddDrawSubLayer(int32_t layer, int32_t position)
+int32_t DocumentWindow::AddNewSubLayer(int32_t layer, int32_t position, bool text)
 {
     if (toolInProgress != kToolIdle || width <= 0 || height <= 0) return -1;
     const int32_t index = ResolveLayerIndex(layer);
@@ -426,32 +368,27 @@ int32_t DocumentWindow::AddDrawSubLayer(int32_t layer, int32_t position)
     if (!FinishPendingEdits()) return -1;
     const int32_t current = owner->GetCurrentSubLayer();
     const int32_t at = position >= 0 ? position : (current >= 0 ? current : 0);
-    TQString name = MakeDefaultLayerName(0);
+    TQString name = MakeDefaultLayerName(text ? 1 : 0);
     if (!name.NullTerminate()) return 2;
-    LayerObjectDraw* drawing = new (std::nothrow) LayerObjectDraw(this, TextOf(name), width, height);
-    if (!drawing) return 2;
-    return AddSubLayerObject(index, at, drawing);
+    LayerObject* object = text ? static_cast<LayerObject*>(new (std::nothrow)
+                                                               LayerObjectText(this, TextOf(name), width, height))
+                               : new (std::nothrow) LayerObjectDraw(this, TextOf(name), width, height);
+    if (!object) return 2;
+    const int32_t result = AddSubLayerObject(index, at, object);
+    if (result != 0 || !text) return result;
+    // The text tool edits the new text.
+    if (!background && shell->GetCurrentTool() != kToolText) shell->SetCurrentTool(kToolText, true);
+    return 0;
+}
+
+int32_t DocumentWindow::AddDrawSubLayer(int32_t layer, int32_t position)
+{
+    return AddNewSubLayer(layer, position, false);
 }
 
 int32_t DocumentWindow::AddTextSubLayer(int32_t layer, int32_t position)
 {
-    if (toolInProgress != kToolIdle || width <= 0 || height <= 0) return -1;
-    const int32_t index = ResolveLayerIndex(layer);
-    if (index < 0 || !layers[index] || !layers[index]->HoldsSubLayers(true)) return -1;
-    LayerObject* owner = layers[index];
-    if (position >= 0 && position >= owner->GetSubLayerCount()) return -1;
-    if (!FinishPendingEdits()) return -1;
-    const int32_t current = owner->GetCurrentSubLayer();
-    const int32_t at = position >= 0 ? position : (current >= 0 ? current : 0);
-    TQString name = MakeDefaultLayerName(1);
-    if (!name.NullTerminate()) return 2;
-    LayerObjectText* text = new (std::nothrow) LayerObjectText(this, TextOf(name), width, height);
-    if (!text) return 2;
-    const int32_t result = AddSubLayerObject(index, at, text);
-    if (result != 0) return result;
-    // The text tool edits the new text.
-    if (!background && shell->GetCurrentTool() != kToolText) shell->SetCurrentTool(kToolText, true);
-    return 0;
+    return AddNewSubLayer(layer, position, true);
 }
 
 int32_t DocumentWindow::DeleteSubLayer(int32_t layer, int32_t subLayer, bool replay)
@@ -530,30 +467,11 @@ int32_t DocumentWindow::TileSelectionInSubLayer(int32_t layer, int32_t subLayer)
     if (!old->IsRaster(false) || IsEditLocked(index, k)) return -1;
     if (!FinishPendingEdits()) return -1;
 
-    // The copy: same kind, name and properties, no pixels; its pixels no
-    // longer follow text or path data.
-    LayerObject* copy = old->CloneResized(false, false, false, 0, 0);
-    if (!copy) return 2;
-    LayerObjectText* text = dynamic_cast<LayerObjectText*>(copy);
-    if (text && text->IsEditableText(false)) text->turnedIntoDrawing = 1;
-    LayerObjectPath* pathLayer = dynamic_cast<LayerObjectPath*>(copy);
-    if (pathLayer && pathLayer->IsPathLayer(false)) pathLayer->converted = true;
-    PathObject* path = dynamic_cast<PathObject*>(copy);
-    if (path && path->IsPathObject(false)) path->converted = true;
-
     // Everything that can fail before the list changes: the tiled pixels
-    // go into the copy while the old sub-layer still stands.
-    const VMRect r(selectionBounds.left, selectionBounds.top, selectionBounds.right + 1, selectionBounds.bottom + 1);
-    const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
-    memset(workBuffer, 0, pixelCount * sizeof(TQColor64));
-    old->Composite(workBuffer, width, height, r, nullptr, 0, 0, nullptr, false, selectionMask, &selectionBounds,
-                   false);
-    TileCanvasBuffer(workBuffer, width, height, r);
+    // go into a copy while the old sub-layer still stands.
+    LayerObject* copy = MakeTiledCopy(old);
+    if (!copy) return 2;
     const VMRect whole(0, 0, width, height);
-    if (!copy->DrawFromBuffer(workBuffer, width, height, whole, false, nullptr, nullptr, false)) {
-        DropUnheld(copy);
-        return 2;
-    }
     copy->Acquire();
     TQHistoryData* step = new (std::nothrow) TQHistoryData();
     const int32_t replaced = step ? ReplaceSubLayer(index, k, copy, step, true, &whole) : 2;
