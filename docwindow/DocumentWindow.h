@@ -735,9 +735,9 @@ public:
     // of its own that is pushed. -1 during a drag, 2 memory, else the
     // insertion's result.
     int32_t AddPathLayer(int32_t index, TQHistoryData* step);
-    // Incomplete: the path object conversions and the point selection of
-    // the layer panel below are refusing stubs until the path layer
-    // commands come.
+    // One path object (subLayer < 0: the current one) turned into plain
+    // drawing (its pixels kept) and back (rendered again from its points);
+    // -1 for a converted layer or the wrong kind, or a locked one.
     int32_t ConvertPathObjectToDraw(int32_t index, int32_t subLayer);
     int32_t RevertToPathData(int32_t index, int32_t subLayer, bool replay);
     int32_t SetPathObjectConverted(int32_t index, int32_t subLayer, bool converted, bool rerender);
@@ -835,8 +835,12 @@ public:
     // The smallest group number from 1 up that no sub-layer of the layer
     // carries (1 for a layer without sub-layers).
     int32_t NextFreeSubLayerGroup(int32_t layer);
-    // Incomplete: the sub-layer commands below are refusing stubs until the
-    // sub-layer list, property and merge commands come.
+    // The sub-layer commands: -1 during a drag, for a layer without
+    // sub-layers and a sub-layer outside the list (negative: the current
+    // one); they finish pending edits before their first change, build
+    // their step before it (2 when it cannot be had) and make the sub-layer
+    // they leave current. position: negative, the current sub-layer (0 when
+    // none); the new sub-layer goes in above it.
     int32_t AddDrawSubLayer(int32_t layer, int32_t position);
     int32_t AddTextSubLayer(int32_t layer, int32_t position);
     int32_t DeleteSubLayer(int32_t layer, int32_t subLayer, bool replay);
@@ -855,6 +859,45 @@ public:
     int32_t SetSubLayerProtectOpacity(int32_t layer, int32_t subLayer, int32_t value, bool replay);
     int32_t MergeSubLayerDown(int32_t layer, int32_t lower, int32_t upper, bool replay);
     int32_t MergeSubLayers(int32_t layer, bool visibleOnly, int32_t group, bool replay);
+    // The lock of a command that changes pixels or paths, as the tools
+    // honour it: true when the layer (negative: the current one) is locked,
+    // or its sub-layer subLayer (below -1: the current one; -1: the layer
+    // alone) is. Such a command then refuses with -1, as a press does.
+    bool IsEditLocked(int32_t layer, int32_t subLayer) const;
+    // Repeats the pixels inside r (exclusive) over the whole canvas-sized
+    // buffer, r staying in place.
+    static void TileCanvasBuffer(TQColor64* pixels, int32_t width, int32_t height, const VMRect& r);
+    // A copy of the layer or sub-layer without text or path data whose
+    // pixels are its pixels inside the selection repeated over the canvas
+    // (no reference held); null when memory ran out.
+    LayerObject* MakeTiledCopy(LayerObject* old);
+    // The memory file as the private clipboard block: 0, or 5 when the
+    // block cannot be made or the clipboard refuses it.
+    int32_t CommitClipboardFile(class TQMemoryFile& file);
+    // The current path object goes (its overlay first) when it is removed.
+    void DropCurrentPathObject(LayerObject* removed);
+
+private:
+    // A new sub-layer object (no reference held) at position with its step
+    // and the path selection's records, made current.
+    int32_t AddSubLayerObject(int32_t layer, int32_t position, LayerObject* object);
+    // A new raster or text sub-layer with its default name.
+    int32_t AddNewSubLayer(int32_t layer, int32_t position, bool text);
+    // Runs the step's undo records (the change they undo stands without
+    // its step) and deletes it.
+    void UndoAndDeleteStep(TQHistoryData* step);
+    // The listed sub-layers shown (visible) or hidden, with their step.
+    int32_t ApplySubLayerVisibility(int32_t layer, TQArrayObject<int32_t, int32_t>& list, bool visible);
+    // The coalesced property change of the four sub-layer property commands.
+    int32_t ChangeSubLayerProperty(int32_t commandId, int32_t layer, int32_t subLayer, int32_t value, bool replay);
+    bool RecordSubLayerPropertyChange(int32_t commandId, int32_t layer, int32_t subLayer, int32_t oldValue,
+                                      int32_t newValue);
+    // The members (ascending) leave the list, the merged sub-layer goes in
+    // at at and becomes current, the layer is composited, the step pushed.
+    int32_t StoreSubLayerMerge(int32_t layer, TQArray<int32_t>& members, LayerObject* merged,
+                               TQHistoryData* step, int32_t at);
+
+public:
 
     // ==== DocumentWindowComposite.cpp: canvas compositing =====================
     // Recomposites rect (clipped to the canvas) of the composite buffer: the
@@ -1257,9 +1300,12 @@ public:
     // The pressure factor and colour at t of the segment being stroked.
     float GetPathPressureAt(double t);
     uint32_t GetPathColorAt(double t);
-    // Incomplete: the current path to the clipboard or to a new layer are
-    // refusing stubs until the path layer commands come.
+    // The current sub-layer of the current path layer onto the clipboard
+    // (kind 5); a cut then takes it out with one step. 0, -1, 2, 5, or the
+    // code of the layer's rebuild (the path put back).
     int32_t CopyCurrentPath(bool cut);
+    // The current path object moved into a new path layer at its layer's
+    // place, one step; a failure takes everything back.
     int32_t CreateLayerFromPath();
 
     // ==== DocumentWindowPathOverlays.cpp: path overlays =====================

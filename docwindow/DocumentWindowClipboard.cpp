@@ -16,15 +16,19 @@
 #include "core/io/TQMemoryFile.h"
 #include "docwindow/DocumentClipboard.h"
 #include "docwindow/DocumentHistoryCommand.h"
+#include "docwindow/DocumentHistoryPath.h"
 #include "docwindow/DocumentHistoryProc.h"
 #include "docwindow/DocumentWindowTransform_p.h"
 #include "docwindow/exchange/ClipboardBlockData.h"
+#include "docwindow/geometry/CanvasArea.h"
 #include "document/ImageBlock.h"
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
 #include "document/StrokeRenderer.h"
 #include "document/TransformRegion.h"
+#include "paths/LayerObjectPath.h"
+#include "paths/PathObject.h"
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/bitmap/TQBitmapReader.h"
 #include "raster/pixels/TQPixelKernels.h"
@@ -111,7 +115,8 @@ public:
         HistoryApplyContext& c = ContextOf(context);
         switch (command) {
         case kUndoPathConverted:
-            // Incomplete: path layers come with the vector paths; until then
+            // Incomplete: the path layer's converted flag waits for
+            // SetPathLayerConverted (the Path menu's commands); until then
             // no step records this action.
             return false;
         case kCommandPasteLayer: {
@@ -276,9 +281,22 @@ static void MarkTargetConverted(DocumentWindow& d, LayerObjectDraw* target, int3
                 new (std::nothrow) RestoreCommandDocumentHistoryProc(&d, kCmdTextConverted, layer, subLayer, 0);
             if (undo && step->AddUndoProc(undo, -1) < 0) delete undo;
         }
+    } else if (target->IsLivePathObject()) {
+        // A path object whose pixels were changed is no longer drawn from
+        // its points; undo (after the pixels came back) makes it a path
+        // again.
+        PathObject* path = dynamic_cast<PathObject*>(static_cast<LayerObject*>(target));
+        if (!path) return;
+        path->converted = true;
+        if (LayerObjectPath* owner = dynamic_cast<LayerObjectPath*>(d.layers[layer])) owner->Recount();
+        if (step) {
+            RestoreCommandDocumentHistoryProc* undo = new (std::nothrow)
+                RestoreCommandDocumentHistoryProc(&d, kCmdPathObjectConvertedFlag, layer, subLayer, 0);
+            if (undo && step->AddUndoProc(undo, -1) < 0) delete undo;
+        }
     } else if (target->IsPathLayer(false)) {
         // Incomplete: the path layer's converted flag and its undo action
-        // (137) come with the vector paths.
+        // (137) wait for SetPathLayerConverted of the Path menu's commands.
     }
 }
 
@@ -325,6 +343,8 @@ int32_t DocumentWindow::CutOrCopy(int32_t layerIndex, int32_t subLayerIndex, boo
     int32_t layer = 0, subLayer = -1;
     LayerObjectDraw* target = nullptr;
     if (!workBuffer || !ResolveRasterTarget(*this, layerIndex, subLayerIndex, layer, subLayer, target)) return -1;
+    // A cut changes the layer: a locked one refuses it, as the tools do.
+    if (cut && !replay && IsEditLocked(layer, subLayer)) return -1;
     if (!replay && !FinishPendingEdits()) return -1;
     // Finishing may have changed the list.
     if (!ResolveRasterTarget(*this, layer, subLayer, layer, subLayer, target)) return -1;
@@ -429,6 +449,7 @@ int32_t DocumentWindow::FillLayer(int32_t kind)
     if (currentLayer < 0 || currentLayer >= layers.GetCount() || !layers[currentLayer]) return -1;
     const int32_t sub = layers[currentLayer]->GetCurrentSubLayer();
     if (sub < -1 || (sub >= 0 && sub >= layers[currentLayer]->GetSubLayerCount())) return -1;
+    if (IsEditLocked(currentLayer, sub)) return -1;
     if (!FinishPendingEdits()) return -1;
 
     // The drag from the top-left to the bottom-right pixel.
@@ -495,6 +516,7 @@ int32_t DocumentWindow::EraseSelection(int32_t layerIndex, int32_t subLayerIndex
     int32_t layer = 0, subLayer = -1;
     LayerObjectDraw* target = nullptr;
     if (!workBuffer || !ResolveRasterTarget(*this, layerIndex, subLayerIndex, layer, subLayer, target)) return -1;
+    if (!replay && IsEditLocked(layer, subLayer)) return -1;
     if (!replay && !FinishPendingEdits()) return -1;
     if (!ResolveRasterTarget(*this, layer, subLayer, layer, subLayer, target)) return -1;
 
@@ -551,9 +573,12 @@ static int32_t PasteLayerObject(DocumentWindow& d, const ClipboardBlockView& vie
             object->Release();
             return code;
         }
-        // Incomplete: the re-rendering and the warning for textures a
-        // pasted path layer misses come with the vector paths (until then
-        // no pasted layer carries path brushes).
+        // Paths whose brushes miss their textures are drawn without them
+        // (the Edit command warns of it).
+        if (d.missingTexture && object->HoldsSubLayers(false)) {
+            const int32_t rendered = d.RenderSubLayers(index, true, true);
+            if (rendered > 0) WriteLog("[DocumentWindow::Paste]パスを描画できませんでした。\n");
+        }
         TQHistoryData* step =
             MakeHistoryStep(new (std::nothrow) DocumentRestoreRecord(&d, kCommandPasteLayer, index, previousCurrent),
                             new (std::nothrow) DocumentCommandRecord(&d, kCommandPasteLayer, index, 0, 0, object));
@@ -602,6 +627,95 @@ static int32_t PasteLayerObject(DocumentWindow& d, const ClipboardBlockView& vie
     return 0;
 }
 
+// The path objects of a kind 5 block into the current path layer at its
+// current sub-layer (0 without one), every point selected, with one step
+// that takes them out again. -1 on any other layer.
+static int32_t PastePathObjects(DocumentWindow& d, const ClipboardBlockView& view, int32_t layer)
+{
+    if (layer < 0 || layer >= d.layers.GetCount() || !d.layers[layer] || !d.layers[layer]->IsPathLayer(false))
+        return -1;
+    LayerObjectPath* target = dynamic_cast<LayerObjectPath*>(d.layers[layer]);
+    if (!target || d.IsEditLocked(layer, -1)) return -1;
+    if (!d.FinishPendingEdits()) return -1;
+    TQHistoryData* step = new (std::nothrow) TQHistoryData;
+    if (!step) return 2;
+    const int32_t current = target->GetCurrentSubLayer();
+    const int32_t at = current < 0 ? 0 : current;
+    d.missingTexture = false;
+    const int32_t count = ReadClipboardPathObjects(view, target, &d);
+    if (count <= 0) {
+        delete step;
+        return count < 0 ? 6 : -1;
+    }
+
+    // Each pasted path: a group of its own, its points selected, cropped to
+    // the canvas, and its records (undo takes them out from the last).
+    SubLayerGroupContext context = {&d, layer};
+    PasteGroupMap groups(NextSubLayerGroup, &context);
+    const VMRect canvas(0, 0, d.width, d.height);
+    VMRect area;
+    int32_t result = 0;
+    for (int32_t k = 0; k < count && result == 0; ++k) {
+        PathObject* path = dynamic_cast<PathObject*>(target->GetSubLayer(at + k));
+        if (!path) {
+            result = 6;
+            break;
+        }
+        if (path->groupId > 0) path->groupId = groups.Map(path->groupId);
+        path->SelectAll(true);
+        VMRect bounds;
+        path->GetContentBounds(bounds, true, false);
+        if (!bounds.IsEmpty() && (bounds.left < 0 || bounds.top < 0 || bounds.right > d.width ||
+                                  bounds.bottom > d.height)) {
+            if (!path->CropToRect(canvas, true)) {
+                result = 2;
+                break;
+            }
+        }
+        VMRect clipped;
+        if (!bounds.IsEmpty() && IntersectRects(bounds, canvas, clipped)) canvasarea::Unite(area, clipped);
+        EditSubLayerDocumentHistoryProc* undo = new (std::nothrow)
+            EditSubLayerDocumentHistoryProc(&d, EditSubLayerDocumentHistoryProc::kRemove, layer, at + k, nullptr, 1,
+                                            VMRect());
+        EditSubLayerDocumentHistoryProc* redo = new (std::nothrow)
+            EditSubLayerDocumentHistoryProc(&d, EditSubLayerDocumentHistoryProc::kInsert, layer, at + k, path, 1,
+                                            VMRect());
+        if (!AddRecordPair(step, undo, redo)) result = 2;
+    }
+    target->Recount();
+    if (result == 0 && d.missingTexture) {
+        // Brushes whose textures are missing draw without them.
+        const int32_t rendered = d.RenderSubLayers(layer, true, false);
+        if (rendered > 0) result = rendered;
+    }
+    if (result != 0) {
+        // Nothing pasted stays: the inserted objects go again.
+        for (int32_t k = count - 1; k >= 0; --k) target->RemoveSubLayer(at + k);
+        target->Recount();
+        delete step;
+        d.RefreshLayer(layer, nullptr, true, true);
+        return result;
+    }
+    // Undo and redo redraw what was pasted.
+    if (!IsEmptyArea(area)) {
+        if (auto* first = dynamic_cast<EditSubLayerDocumentHistoryProc*>(step->undoProcs[0])) first->rect = area;
+        if (auto* last = dynamic_cast<EditSubLayerDocumentHistoryProc*>(step->redoProcs[count - 1])) last->rect = area;
+        const int32_t refreshed = d.RefreshLayer(layer, &area, true, true);
+        if (refreshed > 0) {
+            for (int32_t k = count - 1; k >= 0; --k) target->RemoveSubLayer(at + k);
+            target->Recount();
+            delete step;
+            d.RefreshLayer(layer, nullptr, true, true);
+            return refreshed;
+        }
+    }
+    d.PushHistory(step, true);
+    d.SelectSubLayer(layer, at, false, true, true, false, true);
+    // The pasted points move at once with the transform tool.
+    if (!d.background) d.shell->SetCurrentTool(kToolTransform, true);
+    return 0;
+}
+
 int32_t DocumentWindow::Paste()
 {
     if (toolInProgress != kToolIdle) return -1;
@@ -633,9 +747,7 @@ int32_t DocumentWindow::Paste()
             return PasteFloating(layer, subLayer, rect.rect, rect.pixels, rect.pixelCount);
         }
         case kClipboardKindPathObjects:
-            // Incomplete: path objects join the current path layer once the
-            // vector paths exist; on any other layer they paste nothing.
-            return -1;
+            return PastePathObjects(*this, view, layer);
         case kClipboardKindRaster:
         case kClipboardKindText:
         case kClipboardKindPath:
@@ -692,9 +804,10 @@ int32_t DocumentWindow::PasteFloating(int32_t layerIndex, int32_t subLayerIndex,
         (!layer->HoldsSubLayers(false) || layer->GetCurrentSubLayer() != subLayerIndex))
         return -1;
     LayerObject* target = subLayerIndex >= 0 ? layer->GetSubLayer(subLayerIndex) : layer;
-    // Incomplete: pixels pasted onto a path layer or a live path object turn
-    // it into drawing (records 137 and 146), which comes with the vector
-    // paths; such a target is refused with nothing changed.
+    // Incomplete: pixels pasted onto a path layer or a live path object
+    // would turn it into drawing at the transform's commit (records 137 and
+    // 146), which the commit does not record yet; such a target is refused
+    // with nothing changed.
     if (!target || !target->IsRaster(false) || target->IsPathLayer(false) || target->IsLivePathObject())
         return -1;
     if (target->locked) return -1;
@@ -914,8 +1027,12 @@ bool DocumentWindow::LoadFromClipboard()
     currentLayer = 0;
     BindStrokeState();
     SelectPathAfterLayerChange();
-    // Incomplete: a pasted layer whose path brushes miss their textures is
-    // re-rendered with the warning once the vector paths exist.
+    // A layer whose path brushes miss their textures is drawn again
+    // without them.
+    if (missingTexture && layer->HoldsSubLayers(false) && RenderSubLayers(0, true, false) > 0) {
+        ClearDocument();
+        return false;
+    }
     if (CompositeLayers(VMRect(0, 0, width, height), false, false, false) > 0) {
         ClearDocument();
         return false;

@@ -8,21 +8,18 @@
 #include "docwindow/DocumentClipboard.h"
 #include "docwindow/DocumentHistoryCommand.h"
 #include "docwindow/DocumentHistoryProc.h"
+#include "docwindow/DocumentWindowLayers_p.h"
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
 #include "paths/LayerObjectPath.h"
+#include "paths/PathObject.h"
 #include "docwindow/exchange/ClipboardBlockData.h"
 #include "raster/bitmap/TQBitmap.h"
 
-namespace {
+using namespace doclayers;
 
-void DropUnheld(LayerObject* layer)
-{
-    if (!layer) return;
-    layer->Acquire();
-    layer->Release();
-}
+namespace {
 
 // The non-negative remainder.
 int32_t Wrap(int32_t value, int32_t period)
@@ -31,11 +28,13 @@ int32_t Wrap(int32_t value, int32_t period)
     return r < 0 ? r + period : r;
 }
 
+} // namespace
+
 // Repeats the pixels inside r (exclusive) over the whole canvas-sized
 // buffer, aligned so that r stays in place. Works in place: the rows of r
 // are completed first (their outside columns take pixels from inside r),
 // then every other row copies a completed row.
-void TileBuffer(TQColor64* pixels, int32_t width, int32_t height, const VMRect& r)
+void DocumentWindow::TileCanvasBuffer(TQColor64* pixels, int32_t width, int32_t height, const VMRect& r)
 {
     const int32_t w = r.right - r.left;
     const int32_t h = r.bottom - r.top;
@@ -55,7 +54,54 @@ void TileBuffer(TQColor64* pixels, int32_t width, int32_t height, const VMRect& 
     }
 }
 
-} // namespace
+LayerObject* DocumentWindow::MakeTiledCopy(LayerObject* old)
+{
+    // The copy: same kind, name and properties, no pixels.
+    LayerObject* copy = old->CloneResized(false, false, false, 0, 0);
+    if (!copy) return nullptr;
+    // Its pixels no longer follow text or path data.
+    LayerObjectText* text = dynamic_cast<LayerObjectText*>(copy);
+    if (text && text->IsEditableText(false)) text->turnedIntoDrawing = 1;
+    LayerObjectPath* path = dynamic_cast<LayerObjectPath*>(copy);
+    if (path && path->IsPathLayer(false)) path->converted = true;
+    PathObject* pathObject = dynamic_cast<PathObject*>(copy);
+    if (pathObject && pathObject->IsPathObject(false)) pathObject->converted = true;
+
+    // The old layer inside the selection, through the selection as
+    // coverage, repeated over the canvas: all in the work buffer first, so
+    // that a failure changes nothing.
+    const VMRect r(selectionBounds.left, selectionBounds.top, selectionBounds.right + 1, selectionBounds.bottom + 1);
+    const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
+    memset(workBuffer, 0, pixelCount * sizeof(TQColor64));
+    old->Composite(workBuffer, width, height, r, nullptr, 0, 0, nullptr, false, selectionMask, &selectionBounds,
+                   false);
+    TileCanvasBuffer(workBuffer, width, height, r);
+    const VMRect whole(0, 0, width, height);
+    if (!copy->DrawFromBuffer(workBuffer, width, height, whole, false, nullptr, nullptr, false)) {
+        DropUnheld(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+int32_t DocumentWindow::CommitClipboardFile(TQMemoryFile& file)
+{
+    // The clipboard keeps its old contents when the block cannot be made.
+    const size_t size = static_cast<size_t>(file.GetSize());
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size);
+    if (!block) return 5;
+    void* bytes = GlobalLock(block);
+    if (!bytes) {
+        GlobalFree(block);
+        return 5;
+    }
+    memcpy(bytes, file.GetBuffer(), size);
+    GlobalUnlock(block);
+    // The shell takes the block in every case.
+    if (!shell->CommitClipboard(block, -1)) return 5;
+    shell->EnableCommand(kCommandPaste, true);
+    return 0;
+}
 
 // ---------------------------------------------------------------------------
 // Selection to layer
@@ -145,32 +191,11 @@ int32_t DocumentWindow::TileSelection(int32_t index)
     const int32_t at = ResolveLayerIndex(index);
     if (at < 0) return -1;
     LayerObject* old = layers[at];
-    if (!old->IsRaster(false)) return -1;
+    if (!old->IsRaster(false) || IsEditLocked(at, -1)) return -1;
     if (!FinishPendingEdits()) return -1;
 
-    // The copy: same kind, name and properties, no pixels.
-    LayerObject* copy = old->CloneResized(false, false, false, 0, 0);
+    LayerObject* copy = MakeTiledCopy(old);
     if (!copy) return 2;
-    // Its pixels no longer follow text or path data.
-    LayerObjectText* text = dynamic_cast<LayerObjectText*>(copy);
-    if (text && text->IsEditableText(false)) text->turnedIntoDrawing = 1;
-    LayerObjectPath* path = dynamic_cast<LayerObjectPath*>(copy);
-    if (path && path->IsPathLayer(false)) path->converted = true;
-
-    // The old layer inside the selection, through the selection as
-    // coverage, repeated over the canvas: all in the work buffer first, so
-    // that a failure changes nothing.
-    const VMRect r(selectionBounds.left, selectionBounds.top, selectionBounds.right + 1, selectionBounds.bottom + 1);
-    const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
-    memset(workBuffer, 0, pixelCount * sizeof(TQColor64));
-    old->Composite(workBuffer, width, height, r, nullptr, 0, 0, nullptr, false, selectionMask, &selectionBounds,
-                   false);
-    TileBuffer(workBuffer, width, height, r);
-    const VMRect whole(0, 0, width, height);
-    if (!copy->DrawFromBuffer(workBuffer, width, height, whole, false, nullptr, nullptr, false)) {
-        DropUnheld(copy);
-        return 2;
-    }
 
     SetLayerDocumentHistoryProc* undo = new (std::nothrow) SetLayerDocumentHistoryProc(this, at, old);
     SetLayerDocumentHistoryProc* redo = new (std::nothrow) SetLayerDocumentHistoryProc(this, at, copy);
@@ -251,22 +276,7 @@ int32_t DocumentWindow::CopyLayerToClipboard(int32_t index, int32_t subLayer)
         written = WriteClipboardLayerBlock(object, file);
     }
     if (!written || file.GetSize() <= 0) return 2;
-
-    // The clipboard keeps its old contents when the block cannot be made.
-    const size_t size = static_cast<size_t>(file.GetSize());
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size);
-    if (!block) return 5;
-    void* bytes = GlobalLock(block);
-    if (!bytes) {
-        GlobalFree(block);
-        return 5;
-    }
-    memcpy(bytes, file.GetBuffer(), size);
-    GlobalUnlock(block);
-    // The shell takes the block in every case.
-    if (!shell->CommitClipboard(block, -1)) return 5;
-    shell->EnableCommand(kCommandPaste, true);
-    return 0;
+    return CommitClipboardFile(file);
 }
 
 int32_t DocumentWindow::CopyLayerImageToClipboard(int32_t index, int32_t subLayer)

@@ -14,27 +14,11 @@
 
 #include "core/TQLog.h"
 #include "docwindow/DocumentHistoryCommand.h"
+#include "docwindow/DocumentWindowLayers_p.h"
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
 
-namespace {
-
-// Releases an object nobody took a reference on yet.
-void DropUnheld(LayerObject* layer)
-{
-    if (!layer) return;
-    layer->Acquire();
-    layer->Release();
-}
-
-// 1 set, 0 clear, negative: the opposite of the present flag.
-int32_t NewFlag(int32_t value, uint8_t present)
-{
-    if (value < 0) return present ? 0 : 1;
-    return value >= 1 ? 1 : 0;
-}
-
-} // namespace
+using namespace doclayers;
 
 // ---------------------------------------------------------------------------
 // Current layer and insertion

@@ -16,58 +16,19 @@
 
 #include "docwindow/DocumentHistoryCommand.h"
 #include "docwindow/DocumentHistoryProc.h"
+#include "docwindow/DocumentWindowLayers_p.h"
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
 
-namespace {
+using namespace doclayers;
 
-void DropUnheld(LayerObject* layer)
-{
-    if (!layer) return;
-    layer->Acquire();
-    layer->Release();
-}
+namespace {
 
 bool BoundsEmpty(const VMRect& r)
 {
     return r.right <= r.left || r.bottom <= r.top;
-}
-
-TQString NameOf(LayerObject* layer)
-{
-    TQString name = layer ? layer->GetName() : TQString();
-    if (!name.NullTerminate()) return TQString();
-    return name;
-}
-
-const char* TextOf(const TQString& name)
-{
-    return name.data ? name.data : "";
-}
-
-// Appends a record to a step's redo list; false (record deleted) when the
-// list cannot grow.
-bool AddRedo(TQHistoryData* step, TQHistoryProc* record)
-{
-    if (!record) return false;
-    if (step->redoProcs.Add(record) < 0) {
-        delete record;
-        return false;
-    }
-    return true;
-}
-
-// Inserts a record into a step's undo list at index (negative: appended).
-bool AddUndo(TQHistoryData* step, TQHistoryProc* record, int32_t index)
-{
-    if (!record) return false;
-    if (step->AddUndoProc(record, index) < 0) {
-        delete record;
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -130,6 +91,8 @@ int32_t DocumentWindow::MergeLayerDown(int32_t lower, int32_t upper, bool replay
     const int32_t count = layers.GetCount();
     if (!(0 <= top && top < lower && lower < count)) return -1;
     if (!layers[top] || !layers[lower] || !compositeBuffer) return -1;
+    // The lower layer's pixels change: a locked one refuses the merge.
+    if (!replay && IsEditLocked(lower, -1)) return -1;
     if (!replay && !FinishPendingEdits()) return -1;
     LayerObject* u = layers[top];
     LayerObject* l = layers[lower];
@@ -246,6 +209,10 @@ int32_t DocumentWindow::MergeLayers(bool visibleOnly, int32_t group, bool replay
         if (!layer->IsPathLayer(false)) allPaths = false;
     }
     if (members < 2 || !compositeBuffer) return -1;
+    // Every member's pixels change: a locked member refuses the merge.
+    for (int32_t i = 0; !replay && i < count; ++i) {
+        if (member[i] && IsEditLocked(i, -1)) return -1;
+    }
     if (allPaths && !background) return MergePathLayers(visibleOnly, group, bottom, members);
     if (!replay && !FinishPendingEdits()) return -1;
 

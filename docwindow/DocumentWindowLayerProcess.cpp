@@ -175,6 +175,9 @@ int32_t DocumentWindow::ApplyLayerProcess(LayerProcessOperations* process)
     int32_t subLayer = -1;
     LayerObject* target = FindLayerProcessTarget(subLayer);
     if (!target) return 0;
+    // A locked target is refused as the tools refuse it (a batch run has
+    // no one to ask and converts what the file holds).
+    if (!background && IsEditLocked(currentLayer, subLayer)) return -1;
     pendingLayerStep = new (std::nothrow) TQHistoryData();
     if (!pendingLayerStep) return 2;
     pendingLayerStep->changesDocument = true;

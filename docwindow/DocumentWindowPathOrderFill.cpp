@@ -5,7 +5,8 @@
 // The intersection operations cut paths with the fill graph's crossings
 // (paths/PathIntersect.h) and swap the cut sources in with sub-layer
 // records. The order and visibility changes go through PathCommandHistoryProc
-// records, whose apply step is ReorderSubLayers or SetSubLayersVisibility;
+// records, whose apply step is ReorderSubLayers or SetSubLayersVisibility
+// (DocumentWindowSubLayers.cpp);
 // segment visibility through control-point snapshots; the fill settings
 // through PathFillHistoryProc before and after, or a new path object swapped
 // in for the fill type and area.
@@ -37,7 +38,6 @@ const int32_t kCmdTop = 33107;
 const int32_t kCmdUp = 33108;
 const int32_t kCmdDown = 33109;
 const int32_t kCmdBottom = 33110;
-const int32_t kCmdToPosition = 145;
 const int32_t kToolSelectPathRectangle = 15;
 
 LayerObjectPath* LivePathLayer(DocumentWindow& d, int32_t layer)
@@ -363,80 +363,6 @@ int32_t DocumentWindow::MoveCurrentSubLayer(int32_t commandId)
     return result;
 }
 
-int32_t DocumentWindow::ReorderSubLayers(int32_t layer, const TQArray<int32_t>& list, int32_t commandId, bool reverse,
-                                         int32_t position)
-{
-    if (toolInProgress != kToolIdle || list.GetCount() == 0) return -1;
-    if (layer < 0) layer = currentLayer;
-    LayerObjectPath* pathLayer = LivePathLayer(*this, layer);
-    if (!pathLayer) return -1;
-    if (!FinishPendingEdits()) return -1;
-    const int32_t e = pathLayer->GetSubLayerCount();
-    const int32_t k = list.GetCount();
-    VMRect dirty;
-    int32_t extreme = -1;
-    auto move = [&](int32_t from, int32_t to) -> bool {
-        if (from == to || from < 0 || from >= pathLayer->GetSubLayerCount() || to < 0 ||
-            to >= pathLayer->GetSubLayerCount())
-            return true;
-        LayerObject* sub = pathLayer->GetSubLayer(from);
-        if (!sub) return true;
-        VMRect r;
-        pathLayer->UnionClipGroupBounds(from, r);
-        canvasarea::Unite(dirty, r);
-        sub->Acquire();
-        pathLayer->RemoveSubLayer(from);
-        const bool ok = pathLayer->InsertSubLayer(to, sub) >= 0;
-        sub->Release();
-        if (!ok) return false;
-        VMRect r2;
-        pathLayer->UnionClipGroupBounds(to, r2);
-        canvasarea::Unite(dirty, r2);
-        return true;
-    };
-    auto step = [&](int32_t t, int32_t f) -> bool {
-        if (f == t) return true;
-        if (extreme < 0 || (commandId == kCmdDown || commandId == kCmdBottom ? f > extreme : f < extreme)) extreme = f;
-        return reverse ? move(f, t) : move(t, f);
-    };
-    bool ok = true;
-    if (commandId == kCmdTop || commandId == kCmdUp) {
-        for (int32_t n = 0; n < k && ok; ++n) {
-            const int32_t idx = reverse ? k - 1 - n : n;
-            const int32_t u = idx;
-            const int32_t t = list[idx];
-            const int32_t f = commandId == kCmdTop ? (u < t ? u : t) : (u < t ? t - 1 : t);
-            ok = step(t, f);
-        }
-    } else if (commandId == kCmdDown || commandId == kCmdBottom) {
-        for (int32_t n = 0; n < k && ok; ++n) {
-            const int32_t idx = reverse ? n : k - 1 - n;
-            const int32_t b = reverse ? e - k + n : e - 1 - n;
-            const int32_t t = list[idx];
-            int32_t f = t;
-            if (commandId == kCmdDown)
-                f = t < b ? t + 1 : t;
-            else
-                f = b <= t ? t : b;
-            ok = step(t, f);
-        }
-    } else if (commandId == kCmdToPosition) {
-        for (int32_t n = 0; n < k && ok; ++n) {
-            const int32_t idx = reverse ? k - 1 - n : n;
-            ok = step(list[idx], position + idx);
-        }
-    } else {
-        return -1;
-    }
-    if (!ok) return 2;
-    if (pathLayer->HoldsSubLayers(false)) {
-        const int32_t r = CompositeSubLayers(layer, canvasarea::IsEmpty(dirty) ? nullptr : &dirty);
-        if (r > 0) return r;
-    }
-    if (!background) shell->RefreshLayerPanel(this, true);
-    return 0;
-}
-
 int32_t DocumentWindow::HidePaths(int32_t commandId)
 {
     if (toolInProgress != kToolIdle || !IsCurrentPathSelected()) return -1;
@@ -490,47 +416,6 @@ int32_t DocumentWindow::ShowHiddenPaths()
         return 2;
     }
     return ApplyAndPush(*this, undo, redo, nullptr, nullptr);
-}
-
-int32_t DocumentWindow::SetSubLayersVisibility(int32_t layer, const TQArray<int32_t>& list, bool visible)
-{
-    if (toolInProgress != kToolIdle || list.GetCount() == 0) return -1;
-    if (layer < 0) layer = currentLayer;
-    LayerObjectPath* pathLayer = LivePathLayer(*this, layer);
-    if (!pathLayer) return -1;
-    if (!FinishPendingEdits()) return -1;
-    for (int32_t k = 0; k < list.GetCount(); ++k) {
-        LayerObject* sub = pathLayer->GetSubLayer(list[k]);
-        if (!sub) continue;
-        sub->visible = visible ? 1 : 0;
-        if (PathObject* path = dynamic_cast<PathObject*>(sub)) path->CountSelected();
-    }
-    pathLayer->Recount();
-    if (pathLayer->HoldsSubLayers(false)) {
-        const int32_t r = CompositeSubLayers(layer, nullptr);
-        if (r > 0) return r;
-    }
-    // The current path follows the visibility of the current sub-layer.
-    if (currentLayer >= 0 && currentLayer < layers.GetCount() && layers[currentLayer] &&
-        layers[currentLayer]->HoldsSubLayers(true)) {
-        LayerObject* current = layers[currentLayer];
-        const int32_t c = current->GetCurrentSubLayer();
-        if (c >= -1 && c < current->GetSubLayerCount()) {
-            current->SetCurrentSubLayer(c);
-            currentPathIndex = PathLayerIndex(currentLayer, c, -1);
-            if (c >= 0) {
-                PathObject* shown = currentPathIndex.GetPathObject(layers, false);
-                if (shown) shown->Acquire();
-                if (currentPathObject) {
-                    currentPathObject->ClearScreenPolylines();
-                    currentPathObject->Release();
-                }
-                currentPathObject = shown;
-            }
-        }
-    }
-    if (!background) shell->RefreshLayerPanel(this, true);
-    return 0;
 }
 
 namespace {

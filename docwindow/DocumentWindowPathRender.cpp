@@ -3,12 +3,16 @@
 // fill under it: pixels/PathRender.h), the work buffer is committed into
 // the path object over everything it showed before, the path layer is
 // composited again from its sub-layers, and the view follows.
-//
-// Incomplete: the current path to the clipboard or to a new layer
-// (CopyCurrentPath, CreateLayerFromPath) are refusing stubs until the path
-// layer commands come.
+// The current path as a whole also moves: onto the clipboard (a cut takes
+// it out of its layer) or into a new path layer of its own.
 #include "docwindow/DocumentWindow.h"
 
+#include <string.h>
+
+#include <new>
+
+#include "docwindow/DocumentHistoryPath.h"
+#include "docwindow/exchange/ClipboardBlockData.h"
 #include "docwindow/geometry/CanvasArea.h"
 #include "document/StrokeState.h"
 #include "paths/LayerObjectPath.h"
@@ -124,12 +128,162 @@ uint32_t DocumentWindow::GetPathColorAt(double t)
     return pathStroke.ColorAt(t);
 }
 
-int32_t DocumentWindow::CopyCurrentPath(bool)
+void DocumentWindow::DropCurrentPathObject(LayerObject* removed)
 {
-    return -1;
+    if (!currentPathObject || currentPathObject != removed) return;
+    if (pathOverlays[0].drawn || pathOverlays[1].drawn) HidePathOverlays(false);
+    currentPathObject->ClearScreenPolylines();
+    currentPathObject->Release();
+    currentPathObject = nullptr;
+}
+
+int32_t DocumentWindow::CopyCurrentPath(bool cut)
+{
+    if (toolInProgress != kToolIdle) return -1;
+    // 1. A live path layer with a current sub-layer.
+    const int32_t L = currentLayer;
+    if (L < 0 || L >= layers.GetCount() || !layers[L] || !layers[L]->HoldsSubLayers(false)) return -1;
+    LayerObject* layer = layers[L];
+    const int32_t s = layer->GetCurrentSubLayer();
+    if (s < 0 || s >= layer->GetSubLayerCount() || !layer->GetSubLayer(s)) return -1;
+    if (cut && IsEditLocked(L, s)) return -1;
+    // 2, 3. The one-entry sub-layer list.
+    if (!FinishPendingEdits()) return -1;
+    TQMemoryFile file;
+    TQArray<int32_t> list;
+    if (list.Add(s) < 0) return 2;
+    if (!WriteClipboardBlock(file, kClipboardKindPathObjects,
+                             [&](TQMemoryFile& out) { return layer->WriteSubLayers(&out, &list); }) ||
+        file.GetSize() <= 0) {
+        return 2;
+    }
+    // 4. The document stays as it was when the clipboard refuses it.
+    const int32_t committed = CommitClipboardFile(file);
+    if (committed != 0) return committed;
+    if (!cut) return 0;
+
+    // 5. The cut: the removal with its step; a failed rebuild of the layer
+    // puts the path back (nothing goes with a discarded step).
+    TQHistoryData* step = new (std::nothrow) TQHistoryData();
+    if (!step) return 2;
+    LayerObject* removed = layer->GetSubLayer(s);
+    removed->Acquire();
+    const int32_t result = RemoveSubLayer(L, s, step, true, nullptr, true);
+    if (result != 0) {
+        if (result > 0 && step->undoProcs.GetCount() > 0) {
+            UndoAndDeleteStep(step);
+        } else {
+            delete step;
+        }
+        removed->Release();
+        return result;
+    }
+    DropCurrentPathObject(removed);
+    removed->Release();
+    PushLayerStep(step);
+    SelectSubLayer(L, layer->GetCurrentSubLayer(), false, true, true, false, true);
+    pathSelection = PathSelectStatus(L, s, -1, kPathPartWhole, 0.0);
+    return 0;
 }
 
 int32_t DocumentWindow::CreateLayerFromPath()
 {
-    return -1;
+    // 1. The current path object, shown, on the current path layer.
+    if (toolInProgress != kToolIdle || !currentPathObject || currentPathObject->points.GetCount() < 1) return -1;
+    const int32_t L = currentPathIndex.layer;
+    const int32_t s = currentPathIndex.subLayer;
+    if (L < 0 || L != currentLayer || L >= layers.GetCount() || !layers[L] || !layers[L]->IsPathLayer(false))
+        return -1;
+    LayerObjectPath* old = dynamic_cast<LayerObjectPath*>(layers[L]);
+    if (!old || s < 0 || s >= old->GetSubLayerCount() || old->GetPathObject(s, false) != currentPathObject)
+        return -1;
+    // The path leaves its layer: a locked one keeps it.
+    if (IsEditLocked(L, s)) return -1;
+    if (!FinishPendingEdits()) return -1;
+    PathObject* path = currentPathObject;
+    path->Acquire();
+    VMRect rect;
+    old->UnionClipGroupBounds(s, rect);
+
+    // 2. The new layer at the path layer's place, its records in the step.
+    TQHistoryData* step = new (std::nothrow) TQHistoryData();
+    if (!step) {
+        path->Release();
+        return 2;
+    }
+    const int32_t a = L;
+    int32_t result = AddPathLayer(a, step);
+    if (result != 0) {
+        delete step;
+        path->Release();
+        return result;
+    }
+    LayerObjectPath* made = dynamic_cast<LayerObjectPath*>(layers[a]);
+    // 3. The move's records. Undo runs them before the new layer goes (at
+    // the front): sub-layer 0 out of the new layer, the path back into the
+    // old one at s.
+    const int32_t option = 1;
+    EditSubLayerDocumentHistoryProc* backOut = new (std::nothrow)
+        EditSubLayerDocumentHistoryProc(this, EditSubLayerDocumentHistoryProc::kRemove, a, 0, nullptr, option, VMRect());
+    EditSubLayerDocumentHistoryProc* backIn = new (std::nothrow) EditSubLayerDocumentHistoryProc(
+        this, EditSubLayerDocumentHistoryProc::kInsert, a + 1, s, path, option, rect,
+        PathSelectStatus(a + 1, s, -1, kPathPartWhole, 0.0));
+    EditSubLayerDocumentHistoryProc* moveOut = new (std::nothrow)
+        EditSubLayerDocumentHistoryProc(this, EditSubLayerDocumentHistoryProc::kRemove, a + 1, s, nullptr, option, rect);
+    EditSubLayerDocumentHistoryProc* moveIn = new (std::nothrow) EditSubLayerDocumentHistoryProc(
+        this, EditSubLayerDocumentHistoryProc::kInsert, a, 0, path, option, rect,
+        PathSelectStatus(a, 0, -1, kPathPartWhole, 0.0));
+    bool built = made && backOut && backIn && moveOut && moveIn;
+    if (built) built = step->AddUndoProc(backIn, 0) >= 0;
+    if (built) {
+        backIn = nullptr;
+        built = step->AddUndoProc(backOut, 0) >= 0;
+    }
+    if (built) {
+        backOut = nullptr;
+        built = step->redoProcs.Add(moveOut) >= 0;
+    }
+    if (built) {
+        moveOut = nullptr;
+        built = step->redoProcs.Add(moveIn) >= 0;
+    }
+    if (built) moveIn = nullptr;
+    delete backOut;
+    delete backIn;
+    delete moveOut;
+    delete moveIn;
+    if (!built) {
+        // Only the new layer is there: its own record takes it out.
+        UndoAndDeleteStep(step);
+        path->Release();
+        return 2;
+    }
+
+    // 4. The move.
+    if (made->InsertSubLayer(0, path) < 0) {
+        UndoAndDeleteStep(step);
+        path->Release();
+        return 2;
+    }
+    old->RemoveSubLayer(s);
+    old->Recount();
+    made->Recount();
+    path->Release();
+
+    // 5. Both layers composited again; a failure takes everything back.
+    result = RefreshLayer(a + 1, canvasarea::IsEmpty(rect) ? nullptr : &rect, true, true);
+    if (result <= 0 && made->HoldsSubLayers(false)) {
+        result = canvasarea::IsEmpty(rect) ? CompositeSubLayers(a, nullptr, true) : CompositeSubLayers(a, &rect);
+    } else if (result <= 0 && !background) {
+        shell->RefreshLayerPanel(this, true);
+    }
+    if (result > 0) {
+        UndoAndDeleteStep(step);
+        return result;
+    }
+    PushLayerStep(step);
+    // 6.
+    SelectSubLayer(a, 0, false, true, true, false, true);
+    pathSelection = PathSelectStatus(a, 0, -1, kPathPartWhole, 0.0);
+    return 0;
 }

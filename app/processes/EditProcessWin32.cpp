@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/processes/MenuDialogsWin32.h"
 #include "docwindow/DocumentWindow.h"
+#include "win32/TQWin32MessageBox.h"
 
 namespace {
 
@@ -67,8 +68,18 @@ int32_t EditProcess::Execute(DocumentWindow* document)
     case 32832:
     case 32833:
         return CutOrCopy(document, commandId == 32832);
-    case 32834:
-        return document->Paste();
+    case 32834: {
+        const int32_t result = document->Paste();
+        // Pasted paths whose brushes miss their textures draw without them.
+        if (result == 0 && document->missingTexture) {
+            document->missingTexture = false;
+            ShowMessageBox(GetMainWindow(), true,
+                           "パスが使用しているテクスチャがテクスチャリストあるいはブラシリストに存在しませんでした。\n"
+                           "該当するパスはテクスチャ無しのブラシで描画されます。",
+                           "警告", -999, 0, nullptr, nullptr, 1);
+        }
+        return result;
+    }
     case 32881:
         // On an active path layer the key deletes path points instead (the
         // path commands); the menu's erase does nothing there.

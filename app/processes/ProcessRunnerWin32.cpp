@@ -23,6 +23,13 @@ bool IsDocumentBusy(const DocumentWindow* document)
     return document->dragKind != 0 || document->toolInProgress != kToolIdle;
 }
 
+// A layer process changes the current layer or sub-layer: a locked one is
+// refused before the dialog opens, as the tools refuse it.
+bool IsTargetLocked(const DocumentWindow* document)
+{
+    return document->IsEditLocked(-1, -2);
+}
+
 } // namespace
 
 ProcessRunner* GetProcessRunner()
@@ -197,7 +204,7 @@ int32_t ProcessRunner::RunLayerDialog(DocumentWindow* document, LayerProcess* pr
 
 int32_t ProcessRunner::RunLayerProcess(DocumentWindow* document, LayerProcess* process)
 {
-    if (!document || IsDocumentBusy(document)) return -1;
+    if (!document || IsDocumentBusy(document) || IsTargetLocked(document)) return -1;
     document->FinishPendingEdits();
     if (!process || runningImage || runningLayer || runningFilter) return -1;
     runningLayer = process;
@@ -222,7 +229,7 @@ int32_t ProcessRunner::RunLayerProcess(DocumentWindow* document, LayerProcess* p
 
 int32_t ProcessRunner::RunFilterProcess(DocumentWindow* document, FilterProcess* process, bool fresh)
 {
-    if (!document || IsDocumentBusy(document)) return -1;
+    if (!document || IsDocumentBusy(document) || IsTargetLocked(document)) return -1;
     document->FinishPendingEdits();
     if (runningImage || runningLayer || runningFilter) return -1;
     int32_t settingsLength = -1;

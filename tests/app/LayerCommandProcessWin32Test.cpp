@@ -231,8 +231,8 @@ TEST_F(LayerCommands, VisibilityAndGroupMerge)
 }
 
 // With a layer that holds sub-layers and a current sub-layer, the commands
-// address the sub-layer (here the sub-layer operations refuse, so nothing
-// changes); without a current sub-layer they address the layer itself.
+// address the sub-layer (the duplicate is a sub-layer, the layer list stays);
+// without a current sub-layer they address the layer itself.
 TEST_F(LayerCommands, SubLayerTargetWhenOneIsCurrent)
 {
     FakePathLayer* path = new FakePathLayer(document.get(), "paths", 16, 12);
@@ -243,8 +243,9 @@ TEST_F(LayerCommands, SubLayerTargetWhenOneIsCurrent)
     doc().currentLayer = 1;
 
     path->currentSub = 0;
-    EXPECT_EQ(-1, Run(32840));
+    EXPECT_EQ(0, Run(32840));
     EXPECT_EQ(4, doc().layers.GetCount());
+    EXPECT_EQ(2, path->GetSubLayerCount());
     path->currentSub = 3;  // names no sub-layer: the layer is the target
     EXPECT_EQ(0, Run(32840));
     EXPECT_EQ(5, doc().layers.GetCount());

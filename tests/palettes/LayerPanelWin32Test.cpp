@@ -17,6 +17,7 @@
 
 #include "docwindow/DocumentWindow.h"
 #include "palettes/LayerDialog.h"
+#include "paths/LayerObjectPath.h"
 #include "palettes/PreviewRender.h"
 #include "palettes/PreviewWindow.h"
 #include "raster/surface/TQWin32DIB.h"
@@ -616,8 +617,8 @@ TEST_F(LayerPanelWindow, PathLayerShowsItsSubLayerRowsAndSelectsThem)
     EXPECT_EQ("レイヤー：パス", Caption());
 
     // The third sub-layer's row makes that sub-layer current; its row has
-    // a visibility box and no lock box. (The box's command, a sub-layer
-    // command still to come, changes nothing yet.)
+    // a visibility box and no lock box. (The box's command refuses the
+    // fake path layer: it changes nothing.)
     EXPECT_EQ(-1, Row(5)->lockBox.left);
     panel->log.Clear();
     Click(RowText(5));
@@ -645,6 +646,83 @@ TEST_F(LayerPanelWindow, PathLayerShowsItsSubLayerRowsAndSelectsThem)
     EXPECT_EQ(5, panel->list->GetCount());
     EXPECT_EQ(2, panel->GetSelectedRow());
     EXPECT_EQ("レイヤー：パス", Caption());
+}
+
+// A real path layer's sub-layer rows run the sub-layer commands: the
+// visibility box, the rename of the menu, a drag of a row onto another and
+// the buttons, one undo step each, the rows following.
+TEST_F(LayerPanelWindow, SubLayerRowsRunTheSubLayerCommands)
+{
+    MakeLayers(32, 32, {"a"});
+    LayerObjectPath* path = new LayerObjectPath(document.get(), "パス", 32, 32);
+    path->Acquire();
+    doc().layers.InsertAt(0, path);
+    for (const char* name : {"上", "中", "下"}) {
+        LayerObjectDraw* sub = new LayerObjectDraw(document.get(), name, 32, 32);
+        sub->Acquire();
+        Fill(sub, VMRect(0, 0, 8, 8), 0xFF0000FFu);
+        path->InsertSubLayer(path->GetSubLayerCount(), sub);
+        sub->Release();
+    }
+    ASSERT_EQ(0, doc().CompositeSubLayers(0, nullptr, true, false, false));
+    OpenPanel();
+    Click(RowText(0));
+    ASSERT_EQ(5, panel->list->GetCount());
+    auto subName = [&](int32_t k) {
+        TQString name = path->GetSubLayer(k)->GetName();
+        return std::string(name.GetData() ? name.GetData() : "", static_cast<size_t>(name.GetLength()));
+    };
+
+    // The visibility box of the second sub-layer (row 2).
+    Click(VisibleBox(2));
+    EXPECT_EQ(0, path->GetSubLayer(1)->visible);
+    EXPECT_FALSE(Row(2)->drawn.visible);
+    EXPECT_EQ(1, Steps());
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(1, path->GetSubLayer(1)->visible);
+    EXPECT_TRUE(Row(2)->drawn.visible);
+
+    // Rename from the row's menu.
+    host.answer = "名前";
+    menus.choose = IDM_LAYER_RENAME;
+    RightClick(RowText(3));
+    EXPECT_EQ("名前", subName(2));
+    EXPECT_TRUE(Row(3)->drawn.name == TQString("名前"));
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ("下", subName(2));
+
+    // A drag of the first sub-layer's row onto the last one's.
+    menus.choose = 0;
+    Click(RowText(1));
+    EXPECT_EQ(0, path->GetCurrentSubLayer());
+    Press(RowText(1));
+    Move(RowText(2));
+    Move(RowText(3));
+    Release(RowText(3));
+    tqwin32test::PumpMessages();
+    EXPECT_EQ("中", subName(0));
+    EXPECT_EQ("下", subName(1));
+    EXPECT_EQ("上", subName(2));
+    EXPECT_EQ(2, path->GetCurrentSubLayer());
+    EXPECT_EQ(3, panel->GetSelectedRow());
+    EXPECT_TRUE(Row(3)->drawn.name == TQString("上"));
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ("上", subName(0));
+    EXPECT_TRUE(Row(1)->drawn.name == TQString("上"));
+
+    // The buttons on the selected sub-layer row: duplicate, then delete.
+    Click(RowText(2));
+    ClickButton(IDC_LAYER_DUPLICATE);
+    tqwin32test::PumpMessages();
+    EXPECT_EQ(4, path->GetSubLayerCount());
+    EXPECT_EQ(6, panel->list->GetCount());
+    ClickButton(IDC_LAYER_DELETE);
+    tqwin32test::PumpMessages();
+    EXPECT_EQ(3, path->GetSubLayerCount());
+    EXPECT_EQ(5, panel->list->GetCount());
+    // The undone move went with the first new step.
+    EXPECT_EQ(2, Steps());
+    EXPECT_TRUE(host.errors.empty());
 }
 
 TEST_F(LayerPanelWindow, AStrokeOnOneOfFiftyLayersRedrawsOneRow)
