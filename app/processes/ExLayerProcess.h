@@ -120,6 +120,7 @@ class ExLayerProcessFactory : public ExtendedLayerFactory {
 public:
     explicit ExLayerProcessFactory(const TQArray<ExLayerProcess*>* processes) : processes_(processes) {}
     LayerObject* CreateExtendedLayer(uint32_t tag, LayerOwner* document) override;
+    bool MakesTag(uint32_t tag) override;
 
 private:
     const TQArray<ExLayerProcess*>* processes_;
