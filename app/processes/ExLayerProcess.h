@@ -28,6 +28,10 @@ class CameraToolWindow;
 class LayerOwner;
 class TQWin32Window;
 
+// The built-in kinds' tool windows, at most (the frame keeps them above
+// itself with its own tool windows).
+const int32_t kExLayerToolWindowCount = 3;
+
 // Command ids of the extended kinds.
 enum : int32_t {
     kCommandAddSceneLayer = 33256,

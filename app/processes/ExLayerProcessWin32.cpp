@@ -172,8 +172,8 @@ void InternalExLayerProcess::ShowToolWindow(bool show)
         return;
     }
     // Shown on top, not activated: the window was made hidden before the
-    // frame came up, and a hidden owned window stays where it was in the
-    // stacking order, under its owner, where showing alone leaves it.
+    // frame came up and lies under it, where showing alone would leave it
+    // until the frame's timer raises its tool windows again.
     SetWindowPos(cameraWindow->handle, HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
