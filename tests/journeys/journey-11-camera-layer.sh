@@ -3,7 +3,7 @@
 # カメラレイヤー: the camera tool window "カメラレイヤー" comes up above the
 # frame (not under it) listing the layer's one camera, and the layer's
 # guides are drawn over the canvas in their colours. The vertical guide
-# of the third vanishing point is dragged by its top end: it shows at its
+# of the third vanishing point is dragged by its bottom end: it shows at its
 # new place and not at the old one; Edit > Undo puts it back, Edit > Redo
 # moves it again. Another camera from the tool window's "追加" button shows
 # in its list. The document is closed without saving and the program quits.
@@ -49,19 +49,20 @@ j_move 1279 1023
 j_check "the vertical guide is drawn in green" j_pixel_becomes $((ox + 128)) $((oy + 300)) "$green"
 j_step_done camera-layer
 
-j_step "drag the vertical guide's top end to the right"
-j_move $((ox + 128)) $((oy + 40))
+j_step "drag the vertical guide's bottom end to the right"
+# Its bottom end: the top one lies under the tool window's default place.
+j_move $((ox + 128)) $((oy + 480))
 sleep 0.3
 xdotool mousedown 1
 for i in $(seq 1 12); do
-  j_move $((ox + 128 + 6 * i)) $((oy + 40))
+  j_move $((ox + 128 + 6 * i)) $((oy + 480))
   sleep 0.05
 done
 xdotool mouseup 1
 j_move 1279 1023
-# The end moved to x = 200, y = 40; the other end stays at (128, 512): at
-# y = 300 the line now runs at x = 160.
-j_check "the guide shows at its new place" j_pixel_becomes $((ox + 160)) $((oy + 300)) "$green"
+# The end moved to (200, 480); the other end stays at (128, 0): at y = 300
+# the line now runs at x = 173.
+j_check "the guide shows at its new place" j_pixel_becomes $((ox + 173)) $((oy + 300)) "$green"
 j_check "and not at its old place" test "$(j_pixel $((ox + 128)) $((oy + 300)))" != "$green"
 j_step_done guide-dragged
 
@@ -73,7 +74,7 @@ j_check "undo puts the guide back" j_pixel_becomes $((ox + 128)) $((oy + 300)) "
 j_step_done undone
 j_key ctrl+y
 j_move 1279 1023
-j_check "redo moves it again" j_pixel_becomes $((ox + 160)) $((oy + 300)) "$green"
+j_check "redo moves it again" j_pixel_becomes $((ox + 173)) $((oy + 300)) "$green"
 j_step_done redone
 
 j_step "追加 in the camera tool window"
