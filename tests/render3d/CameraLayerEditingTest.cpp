@@ -454,3 +454,36 @@ TEST(CameraLayerEditing, HitRadiusFollowsTheZoom)
         EXPECT_NE(kGuideHitFirst, f.layer.dragTarget);
     }
 }
+
+// Dragging the horizon turns the camera so that the vanishing point nearer
+// the press follows the pointer's travel along the horizon.
+TEST(CameraLayerEditing, TheHorizonDragTurnsTheVanishingPointAlongIt)
+{
+    Fixture f;
+    Free(f, -0.2, 0.4);
+    const TQRenderCameraProjection before = f.Set().projection;
+    ASSERT_TRUE(before.hasHorizontal);
+    const TQLine2Dbl h = before.guideLines[0];
+    const double length = sqrt(h.a * h.a + h.b * h.b);
+    const TQVector2Dbl t(-h.b / length, h.a / length);
+    // A point of the horizon away from the handles, inside the canvas.
+    TQVector2Dbl on(200.0, 0.0);
+    on.y = -(h.a * on.x + h.c) / h.b;
+    const int32_t n = before.count;
+    const int32_t q = before.hasVertical ? n - 1 : n;
+    ASSERT_GE(q, 1);
+    int32_t m = 0;
+    if (q == 2 && on.DistanceTo(before.vanishingPoints[1]) < on.DistanceTo(before.vanishingPoints[0])) m = 1;
+    ASSERT_TRUE(f.Press(f.Event(on.x, on.y)));
+    ASSERT_EQ(kHandleGuideLine0, f.layer.dragTarget);
+    const TQVector2Dbl to(round(on.x) + 40.0 * t.x, round(on.y) + 40.0 * t.y);
+    for (int32_t i = 0; i < 8; ++i) f.Move(f.Event(to.x, to.y));
+    f.Up(f.Event(to.x, to.y));
+    f.layer.DrawOverlay(1, nullptr);
+    const TQVector2Dbl moved = f.Set().projection.vanishingPoints[m];
+    const TQVector2Dbl press(round(on.x), round(on.y));
+    const TQVector2Dbl pointer(round(to.x), round(to.y));
+    const double travel = (pointer.x - press.x) * t.x + (pointer.y - press.y) * t.y;
+    EXPECT_NEAR(before.vanishingPoints[m].x + travel * t.x, moved.x, 0.5);
+    EXPECT_NEAR(before.vanishingPoints[m].y + travel * t.y, moved.y, 0.5);
+}
