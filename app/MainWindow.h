@@ -422,6 +422,8 @@ public:
     void SetCurrentTool(int32_t tool, bool force) override;
     void GetColors(uint32_t& active, uint32_t& other) override;
     void SetActiveColor(uint32_t argb) override;
+    void SetOtherColor(uint32_t argb) override;
+    void LoadBrushSettings(const BrushObject& brush) override;
     BrushTip* GetBrush(BrushObject& out) override;
     BrushTip* GetTipForBrush(const BrushObject& brush) override;
     BrushTip* GetBrushOfKind(BrushObject& out, int32_t kind) override;
@@ -442,6 +444,7 @@ public:
     bool IsPathViewOn() override;
     bool AreSubLayersShown() override;
     bool IsShowCurrentPathOnly() override;
+    void SetTabletOffset(int32_t dx, int32_t dy) override;
     void ResetTabletOffset() override;
 
     // ==== MainWindowPalettesWin32.cpp: what the tool windows ask (PaletteHost)

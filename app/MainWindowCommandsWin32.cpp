@@ -33,7 +33,6 @@ struct DocumentFacts {
     bool pathLayer = false;
     bool pathActive = false;
     bool extended = false;
-    int32_t pathMode = -1;
     int32_t layerCount = 0;
     int32_t current = -1;
     // The current sub-layer (-1: the layer itself) and the layer's sub-layers.
@@ -60,96 +59,12 @@ DocumentFacts ReadFacts(DocumentWindow* document)
         }
     }
     facts.pathActive = document->IsPathLayerActive(true);
-    facts.pathMode = document->GetPathToolMode(-1);
     return facts;
 }
 
 bool InRange(int32_t id, int32_t first, int32_t last)
 {
     return id >= first && id <= last;
-}
-
-// The current sub-layer can move up (33108) or down (33109, 33110) in the
-// point-editing column of the path table.
-bool SubLayerCanMove(const DocumentFacts& facts, int32_t id)
-{
-    if (!facts.holdsSubLayers || facts.subLayer < 0) return false;
-    if (id == 33108) return facts.subLayer > 0;
-    return facts.subLayer < facts.subLayerCount - 1;
-}
-
-// The path commands in the point-editing and fill modes (0 and 1), and in
-// mode -1 for the sub-layer moves.
-bool PathEnabledOnCurrentPath(DocumentWindow* d, const DocumentFacts& facts, int32_t id)
-{
-    if (id == 33127) return d->CanApplyBrushToPath();
-    if (InRange(id, 33137, 33140)) return d->CanScalePathWidth(id);
-    if (id == 33128 || id == 33129) return d->CanApplyColorToPath(id);
-    if (InRange(id, 33197, 33203) || InRange(id, 33183, 33196)) return d->CanSetPathPressure(id);
-    if (InRange(id, 33046, 33048)) return d->CanSetPathHandleType(id - 33046);
-    if (id == 33055 || id == 33056) return d->CanSetPathSegmentType(id == 33056);
-    if (id == 33087 || id == 33243) return d->CanShowPathSegment(id == 33087);
-    if (id == 33088 || id == 33245) return d->CanShowWholePath(id == 33088);
-    if (id == 33205) return true;
-    if (id == 33097) return d->HasHiddenPaths();
-    if (id == 33107) return d->CanMoveSubLayer(33107);
-    if (InRange(id, 33108, 33110)) return SubLayerCanMove(facts, id);
-    // Incomplete: the picked-part tests of 33030 (split) and 33142 (hide the
-    // others) need the path selection record, which comes with the path
-    // tools; until then both are off. 33038 (join) never applies here.
-    if (id == 33030 || id == 33142 || id == 33038) return false;
-    // 33040, 33112, 33250, 33028, 33132, 33130, 33131, the fills, 33034,
-    // 33036, 33032, 33209, 33207, 33095 and 33211.
-    return d->IsCurrentPathSelected();
-}
-
-// The path commands in the selection mode (2).
-bool PathEnabledOnSelection(DocumentWindow* d, int32_t id)
-{
-    if (id == 33127) return d->CanApplyBrushToPathSelection();
-    if (id == 33132) return d->CanGetBrushFromPathSelection();
-    if (InRange(id, 33137, 33140)) return d->CanScalePathSelectionWidth(id);
-    if (id == 33128 || id == 33129) return d->CanApplyColorToPathSelection(id);
-    if (InRange(id, 33197, 33203) || InRange(id, 33183, 33196)) return d->CanSetPathSelectionPressure(id);
-    if (InRange(id, 33046, 33048)) return d->CanSetPathSelectionHandleType(id - 33046);
-    if (id == 33055 || id == 33056) return d->CanSetPathSelectionSegmentType(id == 33056);
-    if (id == 33087 || id == 33243) return d->CanShowPathSelectionSegments(id == 33087);
-    if (id == 33088 || id == 33245) return d->CanShowWholeSelectedPaths(id == 33088);
-    if (InRange(id, 33061, 33065) || InRange(id, 33079, 33084) || id == 33034) return d->HasClosedPathInSelection();
-    if (id == 33236 || id == 33239 || id == 33237 || id == 33241) return d->HasFilledPathInSelection();
-    if (id == 33205) return true;
-    if (id == 33030) return d->CanSplitPathSelection();
-    if (id == 33142) return d->CanHideUnselectedPaths();
-    if (id == 33097) return d->HasHiddenPaths();
-    if (InRange(id, 33107, 33110)) return d->CanMovePathSelection(id);
-    // Incomplete: 33040 (two neighbouring selected points), 33036 (an open
-    // selected path) and 33038 (two open selected paths with selected ends)
-    // need the path objects' points, which come with the path tools.
-    if (id == 33040 || id == 33036 || id == 33038) return false;
-    // 33112, 33250, 33028, 33130, 33131, 33032, 33209, 33207, 33095, 33211.
-    return d->HasPathSelection(false);
-}
-
-bool PathEnabled(DocumentWindow* d, const DocumentFacts& facts, int32_t id)
-{
-    if (id == 33224 || id == 33230) return facts.pathLayer;
-    switch (facts.pathMode) {
-    case 0:
-    case 1:
-        return PathEnabledOnCurrentPath(d, facts, id);
-    case 2:
-        return PathEnabledOnSelection(d, id);
-    case 3:
-        if (id == 33095 || id == 33211) return d->HasPathSelection(false);
-        if (id == 33142) return d->CanHideUnselectedPaths();
-        if (id == 33097) return d->HasHiddenPaths();
-        return false;
-    case 4:
-        return false;
-    default:
-        // No path mode: only the sub-layer moves of the point-editing column.
-        return InRange(id, 33107, 33110) && PathEnabledOnCurrentPath(d, facts, id);
-    }
 }
 
 // A transform is shown and one of its corners left its place at set-up.
@@ -319,7 +234,7 @@ bool MainWindow::IsCommandEnabled(DocumentWindow* d, int32_t category, int32_t i
         return true;
     case kCategoryPath:
         if (!d) return false;
-        return PathEnabled(d, facts, id);
+        return PathCommandProcess::IsEnabled(d, id);
     case kCategoryTool:
         if (!d || !facts.pathActive) return true;
         return !(InRange(id, 508, 514) || id == 517);

@@ -16,6 +16,7 @@
 #include "palettes/PreviewWindow.h"
 #include "palettes/TextureListDialog.h"
 #include "win32/TQWin32StatusBar.h"
+#include "win32/TQWin32Tablet.h"
 #include "win32/TQWin32ToolBar.h"
 
 namespace {
@@ -185,6 +186,18 @@ void MainWindow::SetActiveColor(uint32_t argb)
     if (colors) colors->SetColor(argb);
 }
 
+void MainWindow::SetOtherColor(uint32_t argb)
+{
+    ColorDialog* colors = GetColorDialog();
+    if (colors && colors->IsReady()) colors->SetBackColor(argb);
+}
+
+void MainWindow::LoadBrushSettings(const BrushObject& brush)
+{
+    BrushParamDialog* brushes = GetBrushParamDialog();
+    if (brushes) brushes->LoadBrush(brush);
+}
+
 BrushTip* MainWindow::GetBrush(BrushObject& out)
 {
     BrushParamDialog* brushes = GetBrushParamDialog();
@@ -305,10 +318,16 @@ bool MainWindow::IsShowCurrentPathOnly()
     return bar && bar->options.showCurrentPathOnly;
 }
 
+void MainWindow::SetTabletOffset(int32_t dx, int32_t dy)
+{
+    if (!tablet) return;
+    tablet->offsetX = dx;
+    tablet->offsetY = dy;
+}
+
 void MainWindow::ResetTabletOffset()
 {
-    // Incomplete: the pen's position offset belongs to the path tools' pen
-    // snapping, which comes with the vector paths.
+    SetTabletOffset(0, 0);
 }
 
 void MainWindow::RefreshLayerPanel(DocumentWindow* document, bool controls)

@@ -45,6 +45,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <functional>
 
 #include "core/TQPlatform.h"
 #include "core/containers/TQArray.h"
@@ -59,6 +60,7 @@
 #include "document/StrokeState.h"
 #include "docwindow/pixels/PathRender.h"
 #include "paths/PathBrushPool.h"
+#include "paths/PathEditGeometry.h"
 #include "paths/PathSelection.h"
 #include "raster/geometry/TQMatrix.h"
 #include "raster/geometry/TQVector.h"
@@ -463,7 +465,7 @@ public:
 
     bool rubberBandShown = false;  // a figure is drawn: the next call erases it
     bool gridSnapOption = false;   // the press's grid snap (tool 15, the rectangle tools)
-    bool pathCloseOption = false;  // the press's path close option (tool 21)
+    bool pathCloseOption = false;  // the press's connect option: join new paths to open ends (21-28)
     bool pathSnapOption = false;   // the press's path snap option (tool 21)
     bool pathSelectDrawnOption = true;  // the new path becomes the current sub-layer (21-28)
     int32_t pathFillKindOption = 0;     // the filled shapes' fill kind (24, 26, 28)
@@ -1312,11 +1314,11 @@ public:
     TQHeapArray<PathCPDataHist>* SnapshotPathPoints(const PathObject& path, const int32_t* indexes,
                                                    int32_t count);
 
-    // ==== path tools: DocumentWindowPathCreate.cpp (the press of the creation
-    // tools, snapping, the pen trail, the creation tools, adding a new path,
-    // smoothing) and DocumentWindowPathTools.cpp (Incomplete: refusing stubs
-    // for the part and gradient picks and drags, the point selections, the
-    // intersections and the joins) ============================================
+    // ==== path tools: DocumentWindowPathCreate.cpp (the press, snapping, the
+    // pen trail, the creation tools, adding a new path with its joins,
+    // smoothing) and DocumentWindowPathTools.cpp (the picks, the drags of
+    // parts, selections and gradient lines, the selection tools, joining;
+    // Incomplete: refusing stubs for the intersections) ======================
     int32_t BeginPathTool(TabletStatus& event, int32_t inputKind, int32_t tool);
     int32_t PickCurrentPathPart(TabletStatus& event, int32_t dragState);
     int32_t PickSelectedPathPart(TabletStatus& event);
@@ -1327,6 +1329,10 @@ public:
     int32_t DragPathSelection(TabletStatus& event, bool release, bool cancel);
     int32_t DragGradientLine(TabletStatus& event, bool release, bool cancel);
     int32_t CreateGradientPath(TabletStatus& release);
+    // The shape gradient's terms from its line: three times the distance
+    // from the start to the path, one third of the line's inverse length
+    // (1 for a line of no length).
+    void SetShapeGradientTerms(PathObject& path);
     int32_t CreateFreePath(int32_t layer, bool snapToPaths, bool shift, bool snapToGrid);
     int32_t CreateLinePath(const TabletStatus& release);
     int32_t CreateRectanglePath(const TabletStatus& release, bool filled);
@@ -1335,6 +1341,12 @@ public:
     int32_t SelectPathPointsAtClick(const TabletStatus& release);
     int32_t SelectPathPointsInRect(const TabletStatus& release);
     int32_t SelectPathPointsInLasso(const TabletStatus& release);
+    // The selection tools' common end: the modifier rule applied to every
+    // point of the taking-part path objects (picked(sub-layer, point)),
+    // their counts and the layer's; the overlays hidden and shown again.
+    // -1 without a path layer, else 0.
+    int32_t ApplyPathPointSelection(const TabletStatus& release,
+                                    const std::function<bool(int32_t, int32_t)>& picked);
     int32_t InsertPathIntersectionPoints(int32_t layer, const TQArray<int32_t>& sources, int32_t targetKind,
                                          TQHistoryData* step);
     int32_t SelectCrossingPaths(int32_t layer, const TQArray<int32_t>& sources);
@@ -1368,8 +1380,25 @@ public:
     int32_t AddPathFillSegments(const TabletStatus& event, TQArray<PathFillVertex>& vertices,
                                 TQArray<PathFillSegment>& list, int32_t layer, int32_t subLayer);
 
-    // ==== DocumentWindowPathCommands.cpp: commands on the current path (Incomplete)
+    // ==== DocumentWindowPathCommands.cpp: commands on the current path ========
+    // The Path menu's operations on the current path (the point-editing and
+    // fill modes): each answers -1 when its precondition fails or nothing
+    // would change (nothing changed then), 0 done with one undo step, 2
+    // memory refused, or the render's error; a failure after the path
+    // changed rolls the change back, so nothing stays changed without its
+    // undo step. The Can... tests are the menu's enable rules: true only
+    // when the command would change something.
+    // The current path object has points, its index is valid on the current
+    // layer and its path layer shows it (the base enable test).
     bool IsCurrentPathSelected();
+    // The base test and the current path's shape: -1 not addressable, 0
+    // open, 1 closed.
+    int32_t GetCurrentPathShape();
+    bool CanInsertPathPoint();
+    bool CanGetBrushFromPath();
+    bool CanSplitPath();
+    // Another shown path object than the current path in its layer.
+    bool CanHideOtherPaths();
     int32_t InsertPathPoint();
     int32_t DeletePathPoint();
     bool CanSetPathHandleType(int32_t type);
@@ -1383,6 +1412,18 @@ public:
     int32_t ConvertToDrawLayer(int32_t layer);
     int32_t RevertToPathLayer(int32_t layer, bool replay);
     int32_t SetPathLayerConverted(int32_t layer, bool converted, bool rerender);
+    bool CanApplyBrushToPath();
+    int32_t ApplyBrushToPath(int32_t commandId);
+    int32_t GetBrushFromPath();
+    bool CanScalePathWidth(int32_t commandId);
+    int32_t ScalePathWidth(int32_t commandId);
+    bool CanApplyColorToPath(int32_t commandId);
+    int32_t ApplyColorToPath(int32_t commandId);
+    bool CanSetPathPressure(int32_t commandId);
+    int32_t SetPathPressure(int32_t commandId);
+
+    // ==== DocumentWindowPathOrderFill.cpp: intersection, visibility, order and
+    // fill commands on the current path (Incomplete) =========================
     bool HasHiddenPaths();
     bool CanMoveSubLayer(int32_t commandId);
     int32_t MoveCurrentSubLayer(int32_t commandId);
@@ -1397,15 +1438,6 @@ public:
     int32_t ShowWholePath(bool show);
     int32_t InsertPathPointsAtIntersections(bool dialog);
     int32_t SelectPathsCrossingPath();
-    bool CanApplyBrushToPath();
-    int32_t ApplyBrushToPath(int32_t commandId);
-    int32_t GetBrushFromPath();
-    bool CanScalePathWidth(int32_t commandId);
-    int32_t ScalePathWidth(int32_t commandId);
-    bool CanApplyColorToPath(int32_t commandId);
-    int32_t ApplyColorToPath(int32_t commandId);
-    bool CanSetPathPressure(int32_t commandId);
-    int32_t SetPathPressure(int32_t commandId);
     int32_t ChangePathFill(int32_t fillType, int32_t fillArea);
     int32_t ApplyColorToPathFill(bool drawing);
     int32_t GetColorFromPathFill(bool drawing);
@@ -1415,6 +1447,13 @@ public:
     int32_t ApplyPathGradientSettings();
 
     // ==== DocumentWindowPathSelection.cpp: commands on the path selection (Incomplete)
+    // The selected points of the current path layer over every visible
+    // path, one undo step a command (a failure part way rolls the paths
+    // changed before back). Built: the enable tests, clearing, copy and
+    // cut, the handle and segment types, opening and reversing, the brush,
+    // width, colour and taper commands. Incomplete: the new layer, inserting
+    // and deleting points, closing, splitting, joining, visibility, order,
+    // intersections and fills are refusing stubs.
     bool HasPathSelection(bool includeGroup);
     bool CanHideUnselectedPaths();
     bool HasClosedPathInSelection();
@@ -1623,6 +1662,24 @@ public:
     PathSelectStatus pathSelection;    // the document's path selection (the picked part)
     int32_t pathDragMode;              // -1, or the creation drag 23..28 whose shape edit runs
     TQVector2Dbl pathMarkPoint;        // the point the control-point overlay crosses (canvas)
+    // What a path tool's press picked and saved for its drag and cancel:
+    // whether the part picked is the one picked before; the cyclic range
+    // of points a shape edit moves, the centre of polygon and ellipse
+    // edits and the picked part's point at the press; the open end a new
+    // path joins; the points as they were (savedClickIndex: the clicked
+    // one among them); the gradient handle picked last (0 start, 1 end, 2
+    // the line, -1 none; kept from press to press) and the gradient lines
+    // as they were.
+    bool pathPickRepeated = false;
+    int32_t pathDragFirst = -1;
+    int32_t pathDragLast = -1;
+    TQVector2Dbl pathDragCentroid;
+    TQVector2Dbl pathGrabPoint;
+    PathLayerIndex pathJoinTarget;
+    TQArray<PathCPData> savedPathPoints;
+    int32_t savedClickIndex = 0;
+    int32_t gradientHandle = -1;
+    TQArray<GradationCP> savedGradients;
     // What the control-point overlay (and, the status alone, the fill
     // overlay) showed when it last drew: its removal draws exactly that.
     PathSelectStatus shownPathSelection;

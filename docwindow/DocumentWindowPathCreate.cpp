@@ -3,16 +3,11 @@
 // (the free line, fitted by FitFreePath) or from the drag geometry (line,
 // rectangle, regular polygon, ellipse; paths/PathToolGeometry.h), which
 // AddNewPath inserts as a sub-layer with one undo step, snapping its last
-// point, closing it when its ends meet and smoothing a free line first.
-// The press that starts these drags, the snapping of pointer events to
-// paths and the pen trail are here too.
-//
-// Incomplete: joining a new path to the open ends of existing paths
-// (JoinPaths, MergeLastPointIntoFirst and the press's join target) is not
-// built, nor are the press's picks of path parts, selected parts and
-// gradient handles and the fill, gradient and selection drag states of the
-// press (DocumentWindowPathTools.cpp): a path tool other than 0 to 7 and
-// the transform tools starts no drag on a path layer yet.
+// point, joining its ends to open ends of other paths (the connect option
+// with Shift; JoinPaths is in DocumentWindowPathTools.cpp), closing it
+// when its ends meet and smoothing a free line first. The press of every
+// path tool (its picks of existing parts are in DocumentWindowPathTools.cpp),
+// the snapping of pointer events to paths and the pen trail are here too.
 #include "docwindow/DocumentWindow.h"
 
 #include <math.h>
@@ -279,23 +274,31 @@ int32_t DocumentWindow::AddNewPath(int32_t layer, PathObject* path, bool snapToP
     pathSelection.part = -1;
 
     int32_t e = path->points.GetCount() - 1;
+    const bool join = pathCloseOption;
     bool snapLater = snapToPaths;
     bool gridSnap = snapToGrid;
+    bool startSnapped = false;
+    bool endJoin = false;
+    PathSelectStatus endHit;
+    int32_t endPoint = -1;
 
-    // 3. The last point onto the path under it (joins are not built: the
-    // point is moved there in every case).
+    // 3. The last point onto the path under it; with Shift and the connect
+    // option an open end there is joined instead (unless the press joined
+    // that very end).
     if (snapToPaths) {
+        startSnapped = pathJoinTarget.IsValid();
         const TQVector2& a = path->points[e].cp.anchor;
         PathSelectStatus hit;
         HitTestPaths(hit, layer, TQVector2Dbl(a.x, a.y), false, false, shift, false, -1, -1, -1, true);
         if (hit.layer >= 0 && hit.subLayer >= 0) {
             TQVector2Dbl target;
             bool found = false;
+            int32_t d = -1;
+            PathObject* other = hit.GetPathObject(layers, true);
             if (shift) {
-                PathObject* other = hit.GetPathObject(layers, true);
                 const int32_t count = other ? other->points.GetCount() : 0;
                 if (other && hit.point >= 0 && hit.point < count && hit.part >= 0 && hit.part <= kPathPartSegment) {
-                    int32_t d = hit.point;
+                    d = hit.point;
                     bool usable = true;
                     if (hit.part == kPathPartSegment) {
                         if (d == count - 1 && !other->IsClosed()) usable = false;
@@ -305,20 +308,31 @@ int32_t DocumentWindow::AddNewPath(int32_t layer, PathObject* path, bool snapToP
                         const TQVector2& p = other->points[d].cp.anchor;
                         target = TQVector2Dbl(p.x, p.y);
                         found = true;
+                    } else {
+                        d = -1;
                     }
                 }
             } else {
                 found = hit.PointAt(layers, target);
             }
-            if (found) {
+            const bool sameAsStart = startSnapped && pathJoinTarget.LayerIndex::Equals(hit) &&
+                                     pathJoinTarget.point == d;
+            if (join && shift && found && other && other->visible && other->IsEndPoint(d) &&
+                (layer < 0 || hit.layer == layer) && !sameAsStart) {
+                endJoin = true;
+                endHit = PathSelectStatus(hit.layer, hit.subLayer, d, kPathPartAnchor, 0.0);
+                endPoint = d;
+                snapLater = false;
+            } else if (found) {
                 path->points[e].cp.anchor = ToFloat(target);
                 snapLater = false;
             }
         }
     }
+    const bool joinActive = join && (startSnapped || endJoin);
 
-    // 5. Ends that meet close the path.
-    if (snapToPaths && e >= 1 && PathEndsMeet(path->points[0].cp.anchor, path->points[e].cp.anchor)) {
+    // 5. Ends that meet close the path (not when it joins others).
+    if (snapToPaths && !joinActive && e >= 1 && PathEndsMeet(path->points[0].cp.anchor, path->points[e].cp.anchor)) {
         PathCP& first = path->points[0].cp;
         first.prevHandle = path->points[e].cp.prevHandle;
         first.handleType = kPathHandleSharp;
@@ -344,7 +358,7 @@ int32_t DocumentWindow::AddNewPath(int32_t layer, PathObject* path, bool snapToP
     }
 
     // 8, 9. The end snapped to another path or the grid, a free line smoothed.
-    if (snapLater || gridSnap) {
+    if (!endJoin && (snapLater || gridSnap)) {
         result = SnapPathEndPoint(layer, s, e, snapLater, shift, gridSnap);
         if (result >= 1) return PushOrRollBack(step, result);
     }
@@ -353,20 +367,48 @@ int32_t DocumentWindow::AddNewPath(int32_t layer, PathObject* path, bool snapToP
         if (result >= 1) return PushOrRollBack(step, result);
     }
 
-    // 10. The render; the records redraw what the path covers.
-    result = RenderPath(layer, s, true, nullptr, false);
-    if (result != 0) return PushOrRollBack(step, result == -1 ? 2 : result);
-    VMRect bounds;
-    path->GetContentBounds(bounds, true, false);
-    for (int32_t i = 0; i < step->undoProcs.GetCount(); ++i) {
-        if (auto* r = dynamic_cast<EditSubLayerDocumentHistoryProc*>(step->undoProcs[i])) r->rect = bounds;
+    // 10. The render (a join renders the joined path instead); the records
+    // redraw what the path covers.
+    if (!joinActive) {
+        result = RenderPath(layer, s, true, nullptr, false);
+        if (result != 0) return PushOrRollBack(step, result == -1 ? 2 : result);
+        VMRect bounds;
+        path->GetContentBounds(bounds, true, false);
+        for (int32_t i = 0; i < step->undoProcs.GetCount(); ++i) {
+            if (auto* r = dynamic_cast<EditSubLayerDocumentHistoryProc*>(step->undoProcs[i])) r->rect = bounds;
+        }
+        for (int32_t i = 0; i < step->redoProcs.GetCount(); ++i) {
+            if (auto* r = dynamic_cast<EditSubLayerDocumentHistoryProc*>(step->redoProcs[i])) r->rect = bounds;
+        }
     }
-    for (int32_t i = 0; i < step->redoProcs.GetCount(); ++i) {
-        if (auto* r = dynamic_cast<EditSubLayerDocumentHistoryProc*>(step->redoProcs[i])) r->rect = bounds;
+
+    // 11, 12. The joins: the existing path's end stays, the new path's end
+    // goes; a stroke from one end of a path to its other end closes it.
+    PathLayerIndex newPath(layer, s, e);
+    PathSelectStatus after(layer, s, -1, kPathPartNone, 0.0);
+    if (joinActive) {
+        if (startSnapped) {
+            const int32_t target = pathJoinTarget.subLayer >= s ? pathJoinTarget.subLayer + 1 : pathJoinTarget.subLayer;
+            result = JoinPaths(pathJoinTarget.layer, s, 0, target, pathJoinTarget.point, step, !endJoin, false,
+                               &newPath);
+            if (result != 0) return PushOrRollBack(step, result);
+            after.subLayer = newPath.subLayer;
+        }
+        if (endJoin) {
+            int32_t hitSub = endHit.subLayer;
+            if (!startSnapped && s <= hitSub) ++hitSub;
+            if (hitSub == newPath.subLayer) {
+                result = MergeLastPointIntoFirst(endHit.layer, hitSub, pathJoinTarget.point != 0, step);
+            } else {
+                result = JoinPaths(endHit.layer, newPath.subLayer, newPath.point, hitSub, endPoint, step, true, false,
+                                   &newPath);
+                after.subLayer = newPath.subLayer;
+            }
+            if (result != 0) return PushOrRollBack(step, result);
+        }
     }
 
     // 13, 14. The selections of before and after, then the step.
-    const PathSelectStatus after(layer, s, -1, kPathPartNone, 0.0);
     PathSelectStatusHistoryProc* undoSelect = new (std::nothrow) PathSelectStatusHistoryProc(this, before, 0);
     if (!undoSelect || step->AddUndoProc(undoSelect, -1) < 0) {
         delete undoSelect;
@@ -381,7 +423,7 @@ int32_t DocumentWindow::AddNewPath(int32_t layer, PathObject* path, bool snapToP
     if (result != 0) return result;
     pathSelection.Reset();
     if (pathSelectDrawnOption) {
-        SelectSubLayer(layer, s, false, true, true, false, true);
+        SelectSubLayer(layer, after.subLayer, false, true, true, false, true);
     }
     return 0;
 }
@@ -483,31 +525,69 @@ bool DocumentWindow::SnapToPath(TabletStatus& event, bool anchorsOnly, int32_t s
 
 int32_t DocumentWindow::BeginPathTool(TabletStatus& event, int32_t inputKind, int32_t tool)
 {
-    // 1. The drag state of the tool.
+    // 1. The drag state of the tool: a picked part of the current path, a
+    // gradient handle or a selected part first.
     if (tool == kToolTransform || tool == kToolTransformAlt) return tool;
-    if (tool < 0 || tool > 7) return -1;
-    const int32_t state = 21 + tool;
-    if (PickCurrentPathPart(event, state) == 36) return 36;
+    const bool creation = tool >= 0 && tool <= 7;
+    const bool gradient = tool == kToolGradient;
+    int32_t state = -1;
+    bool armed = false;
+    if (creation) {
+        state = 21 + tool;
+        if (PickCurrentPathPart(event, state) == 36) return 36;
+        armed = pathOverlays[0].armed;
+    } else if (tool == kToolBucket) {
+        armed = pathOverlays[1].armed;
+        state = armed ? 31 : 29;
+    } else if (gradient) {
+        if (PickGradientHandle(event) == 33) return 33;
+        armed = pathOverlays[1].armed;
+        state = armed ? 32 : 30;
+    } else if (tool == kToolSelectRectangle || tool == kToolLasso) {
+        if (PickSelectedPathPart(event) == 37) return 37;
+        state = 19 + tool;
+    }
     pathStrokeIncomplete = false;
 
-    // 2 to 4. The path under the pointer becomes the path selection.
+    // 2 to 4. The path under the pointer becomes the path selection (with
+    // an armed overlay only on the current path's layer, which the hit test
+    // then starts at, skipping the current path except for the gradient).
     pathSelection = PathSelectStatus(currentLayer, -1, -1, kPathPartNone, 0.0);
     PathSelectStatus hit;
-    HitTestPaths(hit, -1, TQVector2Dbl(event.x, event.y), false, true, event.shift, false, -1, -1, -1, true);
-    if (hit.layer >= 0 && hit.subLayer >= 0) {
-        pathSelection.layer = hit.layer;
-        pathSelection.subLayer = hit.subLayer;
+    const int32_t from = armed ? currentPathIndex.layer : -1;
+    const int32_t skip = armed && !gradient ? currentPathIndex.subLayer : -1;
+    HitTestPaths(hit, from, TQVector2Dbl(event.x, event.y), tool == kToolBucket, true, event.shift, false, skip, -1,
+                 -1, true);
+    if (hit.layer >= 0 && hit.subLayer >= 0 && (!armed || hit.layer == currentPathIndex.layer)) {
+        PathObject* hitPath = hit.GetPathObject(layers, true);
+        if (!gradient || (hitPath && hitPath->IsClosed())) {
+            pathSelection.layer = hit.layer;
+            pathSelection.subLayer = hit.subLayer;
+        }
     }
+    if (!creation && state != 30 && state != 32) return state;
 
-    // 5. The press snapped to a path (its anchor with Shift) or the grid.
+    // 5. The press snapped to a path (its anchor with Shift, where an open
+    // end of a path on this layer is the end a new path joins) or the grid.
     HidePathOverlays(false);
+    pathJoinTarget.Reset();
     ToolBarOptions options;
     shell->GetToolOptions(state, shell->GetToolBarMode(), options);
     const VMPoint kept = event.windowPosition;
     TQVector2Dbl target;
     bool snapped = false;
     if (options.pathSnap != event.alt && hit.layer >= 0 && hit.subLayer >= 0) {
-        snapped = event.shift ? hit.GetPoint(layers, target) >= 0 : hit.PointAt(layers, target);
+        if (event.shift) {
+            const int32_t anchor = hit.GetPoint(layers, target);
+            snapped = anchor >= 0;
+            PathObject* hitPath = hit.GetPathObject(layers, false);
+            if (snapped && options.pathClose && hitPath && hitPath->IsEndPoint(anchor) &&
+                (currentLayer < 0 || hit.layer == currentLayer)) {
+                pathJoinTarget = PathLayerIndex(hit.layer, hit.subLayer, anchor);
+            }
+        } else {
+            snapped = hit.PointAt(layers, target);
+        }
     }
     if (!snapped && options.gridSnap) {
         VMPoint grid;
@@ -521,10 +601,12 @@ int32_t DocumentWindow::BeginPathTool(TabletStatus& event, int32_t inputKind, in
     event.x = static_cast<float>(target.x);
     event.y = static_cast<float>(target.y);
     event.windowPosition = CanvasToWindowFloat(*this, target);
-    // The pointer follows the snap (a pen keeps its own position: the
-    // trail starts at the snapped point and the samples follow the pen).
-    if (handle && !(inputKind == kDragPen && state == 21) &&
-        (kept.x != event.windowPosition.x || kept.y != event.windowPosition.y)) {
+    // A pen's free line shifts every following sample by the snap (the pen
+    // cannot be moved); otherwise the pointer follows the snap.
+    const int32_t dx = event.windowPosition.x - kept.x, dy = event.windowPosition.y - kept.y;
+    if (inputKind == kDragPen && state == 21) {
+        if (dx != 0 || dy != 0) shell->SetTabletOffset(dx, dy);
+    } else if (handle && (dx != 0 || dy != 0)) {
         POINT p = {event.windowPosition.x, event.windowPosition.y};
         ClientToScreen(handle, &p);
         SetCursorPos(p.x, p.y);

@@ -18,9 +18,8 @@
 // release and the cancel to the current extended layer
 // (DocumentWindowExLayers.cpp).
 //
-// Incomplete: the path tools' pending state after their drags and the
-// fill-region options (29) come with the path work; until then those
-// presses start nothing or run the refusing stubs of their methods.
+// Incomplete: the release of the fill-region state (29) runs nothing until
+// the fill regions come; the press already starts it.
 #include "docwindow/DocumentWindow.h"
 
 #include <new>
@@ -681,7 +680,6 @@ void DocumentWindow::EndTool(TabletStatus& event)
     case 21:
         TrackPathStroke(event, true, false);
         result = CreateFreePath(dragLayer, pathSnapOption != event.alt, event.shift, gridSnapOption);
-        ShowPathOverlay(false, -1);
         if (dragKind == kDragPen) ShowCursor(TRUE);
         break;
     case 22:
@@ -733,7 +731,15 @@ void DocumentWindow::EndTool(TabletStatus& event)
     case 36:
         result = dragFromDoubleClick ? InsertPathPointAtClick(event) : DragPathPart(event, true, false);
         if (result == -1) {
+            // A click: on the part picked before it deselects; the shape
+            // edit ends either way.
             HidePathOverlays(false);
+            if (pathPickRepeated) {
+                pathSelection.part = kPathPartWhole;
+                pathSelection.point = -1;
+                pathPickRepeated = false;
+            }
+            pathDragMode = -1;
             ShowPathOverlay(false, -1);
         }
         break;
@@ -746,6 +752,10 @@ void DocumentWindow::EndTool(TabletStatus& event)
     default:
         break;
     }
+    // The creation, fill-region and gradient-path presses hid the overlays:
+    // the current mode's overlay comes back (on the drawn path when it was
+    // made current).
+    if (tool >= 21 && tool <= 30) ShowPathOverlay(false, -1);
     EndDrag(result);
 }
 
@@ -857,6 +867,7 @@ void DocumentWindow::CancelTool(TabletStatus& event)
     default:
         break;
     }
+    if (tool >= 21 && tool <= 30) ShowPathOverlay(false, -1);
     EndDrag(0);
 }
 

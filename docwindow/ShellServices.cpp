@@ -135,6 +135,10 @@ void ShellServices::GetColors(uint32_t& active, uint32_t& other)
 
 void ShellServices::SetActiveColor(uint32_t) {}
 
+void ShellServices::SetOtherColor(uint32_t) {}
+
+void ShellServices::LoadBrushSettings(const BrushObject&) {}
+
 BrushTip* ShellServices::GetBrush(BrushObject&)
 {
     return nullptr;
@@ -212,6 +216,8 @@ bool ShellServices::IsShowCurrentPathOnly()
 {
     return false;
 }
+
+void ShellServices::SetTabletOffset(int32_t, int32_t) {}
 
 void ShellServices::ResetTabletOffset() {}
 

@@ -154,11 +154,15 @@ public:
     bool reverse;
     double lastZoom;
 
+    // Segment i's distance and parameter from point: a straight segment of
+    // two polyline points by projection (t clamped to 0..1, distances under
+    // 0.0001 as 0), a curved one by its nearest polyline vertex (t = its
+    // index / (vertices - 1)); false when the segment has no usable
+    // polyline.
+    bool SegmentDistance(int32_t i, const TQVector2Dbl& point, double& distance, double& t) const;
+
 private:
     void InitPathFields();
-    // The segment's distance and parameter from point (hit test step 3c);
-    // false when the segment has no usable polyline.
-    bool SegmentDistance(int32_t i, const TQVector2Dbl& point, double& distance, double& t) const;
 
     PathBrushObject* fillBrush;  // one reference, or null
 };

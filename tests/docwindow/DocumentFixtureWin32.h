@@ -20,6 +20,7 @@
 #include "core/TQMainHeap.h"
 #include "docwindow/DocumentWindow.h"
 #include "docwindow/ShellServices.h"
+#include "document/BrushObject.h"
 #include "document/ImageBlock.h"
 #include "document/LayerObjectDraw.h"
 #include "raster/pixels/TQColor64.h"
@@ -66,9 +67,16 @@ public:
     }
     BrushTip* GetBrush(BrushObject&) override { return brushTip; }
     BrushTip* GetTipForBrush(const BrushObject&) override { return brushTip; }
+    // The colour window's other colour and the brush settings, as the
+    // path commands set them.
+    void SetActiveColor(uint32_t argb) override { activeColorsSet.push_back(argb); }
+    void SetOtherColor(uint32_t argb) override { otherColorsSet.push_back(argb); }
+    void LoadBrushSettings(const BrushObject& brush) override { brushSizesLoaded.push_back(brush.size); }
     bool IsPathViewOn() override { return pathView; }
     bool AreSubLayersShown() override { return subLayersShown; }
     bool IsShowCurrentPathOnly() override { return currentPathOnly; }
+    void SetTabletOffset(int32_t dx, int32_t dy) override { tabletOffset = VMPoint(dx, dy); }
+    void ResetTabletOffset() override { tabletOffset = VMPoint(0, 0); }
     void RefreshLayerPanel(DocumentWindow*, bool) override { ++panelRefreshes; }
     void RefreshPreview(DocumentWindow*, const VMRect* rect, bool, bool) override
     {
@@ -117,12 +125,16 @@ public:
     uint32_t activeColor = 0xFF000000u;
     uint32_t otherColor = 0xFFFFFFFFu;
     BrushTip* brushTip = nullptr;
+    VMPoint tabletOffset = VMPoint(0, 0);
     bool pathView = true;
     bool subLayersShown = true;
     bool currentPathOnly = false;
     int32_t panelRefreshes = 0;
     std::vector<bool> freeMemoryCalls;
     std::vector<int32_t> errors;
+    std::vector<uint32_t> activeColorsSet;
+    std::vector<uint32_t> otherColorsSet;
+    std::vector<float> brushSizesLoaded;
     std::vector<std::pair<int32_t, bool>> enabled;
     std::vector<VMRect> previewRefreshes;
     std::vector<int32_t> zoomShown;

@@ -35,6 +35,10 @@ protected:
         // The brush stroke follows pressure, so a pen path has profiles
         // that matter.
         brush->sizePressure = true;
+        // A drawn path that became the current one would take the next
+        // press on its points as a drag of them: the drags here start
+        // where paths were drawn before.
+        shell.toolBarOptions.selectDrawnPath = false;
     }
     // A drag of the path tool through the points (canvas pixels), pressed
     // at the first and released at the last; pressures per point or 1.
