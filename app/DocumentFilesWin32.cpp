@@ -9,7 +9,12 @@
 #include "core/io/TQWin32File.h"
 #include "core/text/TQStringUtil.h"
 #include "docwindow/DocumentWindow.h"
+#include "docwindow/exchange/DocumentExchange.h"
 #include "document/ImageAccess.h"
+
+// The document walk's code for a layer kind this program does not know is
+// the shell's error code of that message.
+static_assert(kUnknownLayerKindCode == kErrorUnknownLayerKind, "one code for an unknown layer kind");
 
 DocumentWindow* ReadDocumentFile(FileImageLoader* loader, const char* path, bool quiet, HINSTANCE instance,
                                  ShellServices* shell, DocumentSetUp setUp, void* context, int32_t* error,

@@ -43,6 +43,8 @@ const char* const kMessages[kErrorCodeCount] = {
     "一時ディレクトリへの保存に失敗しました。\n",
     // 18
     nullptr,
+    // 19
+    "このファイルには、このバージョンのプログラムが扱えない種類の拡張レイヤーが含まれているため開けません。\n\n%s\n",
 };
 
 } // namespace
@@ -60,7 +62,7 @@ TQString ErrorReporter::ComposeMessage(int32_t code) const
     // The message text says that no further errors are reported, and the
     // heap keeps failing once it ran dry: only its repeats are held back.
     if (code == kErrorOutOfMemory && outOfMemoryShown_) return TQString();
-    if (code == kErrorReadFailed || code == kErrorWriteFailed) {
+    if (code == kErrorReadFailed || code == kErrorWriteFailed || code == kErrorUnknownLayerKind) {
         // The detail is outside text (a path): it is an argument, never
         // part of the format.
         TQString detail = detail_;

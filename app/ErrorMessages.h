@@ -1,10 +1,11 @@
-// The shell's error messages: the texts of the program error codes 1..18
+// The shell's error messages: the texts of the program error codes 1..19
 // and the rules by which they are shown (ErrorReporter).
 //
 // Every command, file operation and runner reports a failure as a code;
 // the main window alone shows it, in a message box captioned "エラー".
-// Codes 3 (reading) and 4 (saving) insert the detail text (the file path)
-// that the caller put there first. Code 18 has no text.
+// Codes 3 (reading), 4 (saving) and 19 (a layer kind the program does not
+// know) insert the detail text (the file path) that the caller put there
+// first. Code 18 has no text.
 #pragma once
 
 #include <stdint.h>
@@ -23,11 +24,12 @@ enum : int32_t {
     kErrorCommandFailed = 16,
     kErrorTempFolder = 17,
     kErrorSilent = 18,         // reported, but nothing is shown
-    kErrorCodeCount = 18,
+    kErrorUnknownLayerKind = 19,  // "%s": a document with a layer kind this program does not know
+    kErrorCodeCount = 19,
 };
 
-// The message of a code (a format with one %s for codes 3 and 4); null for
-// 18 and for codes outside 1..18.
+// The message of a code (a format with one %s for codes 3, 4 and 19); null
+// for 18 and for codes outside 1..19.
 const char* GetErrorMessageText(int32_t code);
 
 // Shows the messages of the codes it is given. After the out-of-memory
@@ -41,12 +43,12 @@ public:
 
     ErrorReporter(ShowFunction show, void* context) : show_(show), context_(context), outOfMemoryShown_(false) {}
 
-    // The file path (or other detail) that codes 3 and 4 show; consumed by
+    // The file path (or other detail) that codes 3, 4 and 19 show; consumed by
     // the next Report.
     void SetDetail(const TQString& detail) { detail_ = detail; }
     const TQString& GetDetail() const { return detail_; }
 
-    // Shows the message of code (codes 3 and 4 with the detail text, empty
+    // Shows the message of code (codes 3, 4 and 19 with the detail text, empty
     // when none was set) unless the code has no text or it is a repeat of
     // the out-of-memory message; clears the detail text in every case.
     void Report(int32_t code);

@@ -37,6 +37,7 @@
 #include "palettes/PreviewWindow.h"
 #include "palettes/TextureListDialog.h"
 #include "app/processes/ExLayerProcess.h"
+#include "palettes/CameraToolWindow.h"
 #include "resources/resource.h"
 #include "win32/TQWin32Font.h"
 #include "win32/TQWin32MessageBox.h"
@@ -453,6 +454,13 @@ bool MainWindow::KeepToolWindowsAbove()
         for (TQWin32Window* tool : toolWindows) {
             if (tool && tool->handle == window) return IsWindowVisible(window) != FALSE;
         }
+        // The extended layers' tool windows are the frame's tool windows
+        // too (the camera layer's).
+        for (int32_t i = 0; i < exLayerProcesses.GetCount(); ++i) {
+            InternalExLayerProcess* process = dynamic_cast<InternalExLayerProcess*>(exLayerProcesses[i]);
+            if (process && process->cameraWindow && process->cameraWindow->handle == window)
+                return IsWindowVisible(window) != FALSE;
+        }
         return false;
     };
     bool under = false;
@@ -463,9 +471,10 @@ bool MainWindow::KeepToolWindowsAbove()
     // Raised from the bottom up, so that they keep their order among
     // themselves; each raised to the top (a place between the frame and the
     // window above it would not reach the display's stacking under Wine).
-    HWND raise[kToolWindowCount];
+    const int32_t most = kToolWindowCount + kExLayerToolWindowCount;
+    HWND raise[most];
     int32_t count = 0;
-    for (HWND window = GetWindow(handle, GW_HWNDLAST); window && count < kToolWindowCount;
+    for (HWND window = GetWindow(handle, GW_HWNDLAST); window && count < most;
          window = GetWindow(window, GW_HWNDPREV)) {
         if (isToolWindow(window)) raise[count++] = window;
     }

@@ -344,6 +344,12 @@ ExtendedLayerFactory* GetExtendedLayerFactory()
 
 LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* stream)
 {
+    return CreateLayerObject(kind, document, stream, nullptr);
+}
+
+LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* stream, bool* unknownKind)
+{
+    if (unknownKind) *unknownKind = false;
     if (!stream) return nullptr;
     LayerObject* layer = nullptr;
     switch (kind) {
@@ -363,6 +369,8 @@ LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* st
         layer = factory ? factory->CreateExtendedLayer(tag, document) : nullptr;
         if (!layer || layer->GetKind() != kLayerKindExtended || layer->GetTag() != tag) {
             WriteLog("[CreateLayerObject]拡張レイヤーの種類が登録されていない\n");
+            // No memory for a known kind is no unknown kind.
+            if (unknownKind && !layer && (!factory || !factory->MakesTag(tag))) *unknownKind = true;
             delete layer;
             return nullptr;
         }

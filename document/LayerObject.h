@@ -217,6 +217,9 @@ public:
     virtual ~ExtendedLayerFactory() {}
     // Null for a tag no kind answers (or when memory is refused).
     virtual LayerObject* CreateExtendedLayer(uint32_t tag, LayerOwner* document) = 0;
+    // A kind answers the tag (a null layer of it means no memory). A
+    // factory that cannot tell answers true.
+    virtual bool MakesTag(uint32_t) { return true; }
 };
 
 // The factory of the extended kinds (not owned; null: none, every tag is
@@ -238,3 +241,7 @@ ExtendedLayerFactory* GetExtendedLayerFactory();
 // codes give null here, and CreateLayerObjectWithPaths (paths/
 // PathLayerFactory.h) makes them as well.
 LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* stream);
+// The same; unknownKind (when given) tells a null result for an extended
+// tag that no installed kind makes (the record cannot be read by this
+// program at all) from one for a record that failed.
+LayerObject* CreateLayerObject(int32_t kind, LayerOwner* document, TQInflate* stream, bool* unknownKind);

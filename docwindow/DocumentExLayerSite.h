@@ -35,6 +35,8 @@ public:
     TQSurfacePixels GetOverlaySurface() override;
     bool ClipLineToView(VMPoint out[2], double a, double b, double c) override;
     void MoveCursorToWindowPoint(const VMPoint& point) override;
+    int32_t GetDragMoveCount() override;
+    TabletStatus GetDragStart() override;
     bool IsCurrentExLayer(const LayerObject* layer) override;
     int32_t PushExLayerHistory(LayerObject* layer, int32_t undoKind, int32_t undoRow, const void* undoValue,
                                void* undoBlock, int32_t redoKind, int32_t redoRow, const void* redoValue,

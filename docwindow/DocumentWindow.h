@@ -576,7 +576,12 @@ public:
     // (DocumentWindowExLayers.cpp).
     bool BeginLayerObjectTool(bool hideOutline);
     void EndLayerObjectTool(bool redrawOutline);
-    int32_t QueryExLayers(uint32_t kindTag, int32_t mode, int32_t value);
+    // The extended layers' answer to a notification code (value): mode 0
+    // asks the tool layer, above 0 the first bound layer that answers, below
+    // 0 every bound layer (the last answer); kindTag 0 any kind. The answer
+    // may be a pointer (the camera layer's current set for code 0), so it is
+    // as wide as one.
+    intptr_t QueryExLayers(uint32_t kindTag, int32_t mode, int32_t value);
     int32_t PushExLayerHistory(LayerObject* layer, int32_t undoKind, int32_t undoValue, const void* undoData,
                                void* undoBlock, int32_t redoKind, int32_t redoValue, const void* redoData,
                                void* redoBlock);
@@ -1594,12 +1599,6 @@ public:
     // layer keeps what the mapping made of it) or the layer is none.
     bool TransformExLayerForImage(LayerObject* layer, ImageProcessOperations* process, int32_t phase,
                                   int32_t index);
-    // The extended layers' answer to a notification code (value): mode 0
-    // asks the tool layer, above 0 the first bound layer that answers, below
-    // 0 every bound layer (the last answer); kindTag 0 any kind. The answer may be a
-    // pointer (the camera layer's current set for code 0), so it is as wide
-    // as one; QueryExLayers gives the answers that fit 32 bits.
-    intptr_t QueryExLayerAnswer(uint32_t kindTag, int32_t mode, int32_t value);
     // The layer clock's time now (SetLayerTickClock).
     static uint32_t ReadLayerTick();
     // ==== End of the extended layers' block ====

@@ -208,7 +208,7 @@ TQString DocumentWindow::GetExLayerStatusText(const TabletStatus& event)
     return layer->GetStatusText(event);
 }
 
-intptr_t DocumentWindow::QueryExLayerAnswer(uint32_t kindTag, int32_t mode, int32_t value)
+intptr_t DocumentWindow::QueryExLayers(uint32_t kindTag, int32_t mode, int32_t value)
 {
     if (mode == 0) {
         LayerObjectEx* layer = GetToolExLayer();
@@ -226,13 +226,6 @@ intptr_t DocumentWindow::QueryExLayerAnswer(uint32_t kindTag, int32_t mode, int3
         if (mode > 0 && answer != 0) return answer;
     }
     return answer;
-}
-
-int32_t DocumentWindow::QueryExLayers(uint32_t kindTag, int32_t mode, int32_t value)
-{
-    // A pointer answer does not fit: -1, as for no answer that fits.
-    const intptr_t answer = QueryExLayerAnswer(kindTag, mode, value);
-    return answer >= INT32_MIN && answer <= INT32_MAX ? static_cast<int32_t>(answer) : -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -444,6 +437,16 @@ void DocumentWindow::ExLayerSite::MoveCursorToWindowPoint(const VMPoint& point)
     if (!document_.handle) return;
     POINT screen = {point.x, point.y};
     if (ClientToScreen(document_.handle, &screen)) SetCursorPos(screen.x, screen.y);
+}
+
+int32_t DocumentWindow::ExLayerSite::GetDragMoveCount()
+{
+    return document_.dragMoveCount;
+}
+
+TabletStatus DocumentWindow::ExLayerSite::GetDragStart()
+{
+    return document_.dragStart;
 }
 
 bool DocumentWindow::ExLayerSite::IsCurrentExLayer(const LayerObject* layer)

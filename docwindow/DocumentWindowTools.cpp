@@ -1143,6 +1143,11 @@ void DocumentWindow::UpdateToolMode(int32_t tool)
             const int32_t next = mode == 2 ? kToolBrush : shell->GetLastToolOfMode(mode);
             shell->SetCurrentTool(next, true);
         }
+        // The bar tells every document but this one of its new tool: an
+        // extended layer's own tool starts here (else it would wait for the
+        // next tool change, without its overlay and with its tool window
+        // unbound).
+        if (mode == 2) BeginLayerObjectTool(true);
         return;
     }
 

@@ -162,7 +162,7 @@ CameraLayerHost::~CameraLayerHost() {}
 // The object and its list
 
 CameraLayerObject::CameraLayerObject(LayerOwner* owner, ExLayerDocument* site, const char* name, ExLayerKind* kind)
-    : LayerObjectEx(owner, site, name, kind), currentIndex(-1)
+    : LayerObjectEx(owner, site, name, kind), dragKind(-1), dragTarget(-1), previewShown(false), currentIndex(-1)
 {
     TQString cameraName = MakeNewCameraName();
     if (!cameraName.NullTerminate()) return;

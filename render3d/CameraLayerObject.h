@@ -140,6 +140,21 @@ public:
     bool WriteBody(TQFile* file) override;
 
     // ---- LayerObjectEx --------------------------------------------------------
+    // The canvas tool (CameraLayerEditing.cpp). A press on a guide end
+    // (perspective) or a camera handle (free) starts a drag of it; else a
+    // press on a grid handle starts a grid drag and puts the pointer onto
+    // the handle; else nothing (false). Drags of 5 moves or fewer are clicks
+    // and change nothing; later moves draw toggled previews; the release
+    // applies one edit with its undo step (repeated drags of the same thing
+    // within the coalescing window update that step); a cancel takes the
+    // preview away. The release answers -1 (the layer reports no error).
+    bool OnPointerDown(TabletStatus& event, int32_t source, int32_t toolState, bool doubleClick) override;
+    void OnPointerMove(TabletStatus& event) override;
+    int32_t OnPointerUp(TabletStatus& event) override;
+    void OnPointerCancel(TabletStatus& event) override;
+    // During a grid drag the dragged origin; else the world point of the
+    // grid point under the pointer; else empty.
+    TQString GetStatusText(const TabletStatus& event) override;
     // Always 1: the layer takes every right-button drag.
     int32_t OnRightButtonDown(TabletStatus& event) override;
     // The right-click menu: what lies under the point goes to the tool
@@ -215,6 +230,40 @@ public:
     // 4p + 2f + e holds plane p, family f, starts (e 0) or ends (e 1).
     TQArray<TQVector3Dbl> gridLines[kGridLineArrayCount];
 
+    // ---- the canvas drag ---------------------------------------------------------
+    // The steps of the three drags (event, release, cancel): a grid handle
+    // (both modes), a guide end (perspective) and a camera handle (free;
+    // CameraLayerFreeCamera.cpp). Each erases its previous preview first;
+    // a move draws the new one, a release applies the edit, a cancel only
+    // erases.
+    void DragGridHandle(TabletStatus& event, bool release, bool cancel);
+    void DragGuide(TabletStatus& event, bool release, bool cancel);
+    int32_t DragCamera(TabletStatus& event, bool release, bool cancel);
+    // The previews, drawn by adding 128 to colour channels (drawn twice, a
+    // preview is gone again).
+    void DrawGridPreview();
+    void DrawGuidePreview();
+    void DrawCameraPreview();
+
+    // The drag state: the set's mode at the press (-1 before the first),
+    // what the press hit (0..11 a grid handle, 12.. a guide end or camera
+    // handle; -1), the grabbed grid handle's canvas and world point, the
+    // grid drag's world offset, the guide preview line (all 0: none), the
+    // free drag's preview camera with its projection, whether a grid
+    // preview is drawn, the grid preview's line ends (family 0 starts,
+    // ends, family 1 starts, ends) and the status text of a grid drag.
+    int32_t dragKind;
+    int32_t dragTarget;
+    TQVector2Dbl grabPoint;
+    TQVector3Dbl grabWorld;
+    TQVector3Dbl dragOffset;
+    TQLine2Dbl previewLine;
+    TQRenderCamera previewCamera;
+    TQRenderCameraProjection previewProjection;
+    bool previewShown;
+    TQArray<TQVector3Dbl> previewLines[4];
+    TQString statusOverride;
+
 private:
     // The kind's tool window and dialogs, or null.
     CameraLayerHost* Host() const;
@@ -229,6 +278,20 @@ private:
     // step could not be made.
     bool RecordAndApply(int32_t oldKind, const uint8_t* oldValue, void* oldBlock, int32_t newKind,
                         const uint8_t* newValue, void* newBlock, bool replay);
+    // The canvas point of an event's window position at the document's
+    // zoom and origin, and a canvas point in the window.
+    TQVector2Dbl CanvasOf(const TabletStatus& event) const;
+    VMPoint WindowOf(const TQVector2Dbl& canvas) const;
+    // A grid drag's world offset for the pointer (the modifier rules); the
+    // plane of the dragged handle.
+    TQVector3Dbl GridDragOffset(const CameraSet& set, const TabletStatus& event, int32_t plane) const;
+    // The edit of a drag at its release: the newest step of the same edit
+    // and keys (the first keyBytes of the value) takes the new value from
+    // byte valueFrom on, else one step of the old and new value is pushed;
+    // then the new state is applied. False (nothing applied) when the step
+    // could not be made.
+    bool ApplyDragEdit(int32_t kind, const uint8_t* oldValue, const uint8_t* newValue, int32_t keyBytes,
+                       int32_t valueFrom);
     // The coalescing of a repeated value change (kinds 5 to 9): 1 handled
     // through the newest step (updated and applied, or dropped), 0 a new
     // step is needed.

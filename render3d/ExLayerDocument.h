@@ -1,8 +1,9 @@
 // What an extended layer (LayerObjectEx.h) knows of its document beyond the
 // camera sets' view (CameraSetDocument): the zoom and the canvas origin in
 // the window, the frame buffer to draw overlays into, the view's line
-// clipping, the document's current layer, its default layer names and the
-// undo steps of extended-layer edits with their coalescing.
+// clipping, the running drag's press and move count, the document's
+// current layer and the undo steps of extended-layer edits with their
+// coalescing.
 //
 // The document window implements it (docwindow/DocumentWindow.h); tests
 // use small implementations of their own.
@@ -27,6 +28,7 @@
 #include "core/vm/VMIntSeq.h"
 #include "raster/surface/TQSurfaceDraw.h"
 #include "render3d/CameraSetDocument.h"
+#include "win32/TabletStatus.h"
 
 class LayerObject;
 
@@ -49,6 +51,14 @@ public:
     virtual bool ClipLineToView(VMPoint out[2], double a, double b, double c) = 0;
     // Moves the pointer to a window point of the view.
     virtual void MoveCursorToWindowPoint(const VMPoint& point) = 0;
+
+    // ---- the running pointer drag of the layer's own tool --------------------
+    // The moves of the drag so far (0 at the press; each move counts before
+    // the layer sees it).
+    virtual int32_t GetDragMoveCount() = 0;
+    // The press as the document keeps it: the event after the layer's press
+    // handler had its say (a snapped window position included).
+    virtual TabletStatus GetDragStart() = 0;
 
     // ---- layers ---------------------------------------------------------------
     // True when the layer is the one that counts as current: the current

@@ -66,6 +66,36 @@ inline TQVector4Dbl TransformPoint4(const TQVector3Dbl& v, const TQMatrix4Dbl& m
     return TQVector4Dbl(out[0], out[1], out[2], out[3]);
 }
 
+// The three elementary rotations of the camera (row vectors).
+inline TQMatrix4Dbl RotationY(double b)
+{
+    TQMatrix4Dbl m;
+    const double c = cos(b), s = sin(b);
+    m.m[0][0] = c;
+    m.m[0][2] = -s;
+    m.m[2][0] = s;
+    m.m[2][2] = c;
+    return m;
+}
+
+inline TQMatrix4Dbl RotationX(double a)
+{
+    TQMatrix4Dbl m;
+    const double c = cos(a), s = sin(a);
+    m.m[1][1] = c;
+    m.m[1][2] = s;
+    m.m[2][1] = -s;
+    m.m[2][2] = c;
+    return m;
+}
+
+inline TQMatrix4Dbl RotationZ(double r)
+{
+    TQMatrix4Dbl m;
+    m.SetRotationZ(r);
+    return m;
+}
+
 // a x b (a applies first).
 inline TQMatrix4Dbl Product(const TQMatrix4Dbl& a, const TQMatrix4Dbl& b)
 {

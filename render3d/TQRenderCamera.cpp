@@ -31,35 +31,9 @@ double EyeDistance(const TQRenderCamera& camera)
     return render3d::Length(camera.eye.Subtract(camera.target));
 }
 
-// The three elementary rotations of the camera (row vectors).
-TQMatrix4Dbl RotationY(double b)
-{
-    TQMatrix4Dbl m;
-    const double c = cos(b), s = sin(b);
-    m.m[0][0] = c;
-    m.m[0][2] = -s;
-    m.m[2][0] = s;
-    m.m[2][2] = c;
-    return m;
-}
-
-TQMatrix4Dbl RotationX(double a)
-{
-    TQMatrix4Dbl m;
-    const double c = cos(a), s = sin(a);
-    m.m[1][1] = c;
-    m.m[1][2] = s;
-    m.m[2][1] = -s;
-    m.m[2][2] = c;
-    return m;
-}
-
-TQMatrix4Dbl RotationZ(double r)
-{
-    TQMatrix4Dbl m;
-    m.SetRotationZ(r);
-    return m;
-}
+using render3d::RotationX;
+using render3d::RotationY;
+using render3d::RotationZ;
 
 } // namespace
 

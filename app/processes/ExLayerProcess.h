@@ -28,6 +28,10 @@ class CameraToolWindow;
 class LayerOwner;
 class TQWin32Window;
 
+// The built-in kinds' tool windows, at most (the frame keeps them above
+// itself with its own tool windows).
+const int32_t kExLayerToolWindowCount = 3;
+
 // Command ids of the extended kinds.
 enum : int32_t {
     kCommandAddSceneLayer = 33256,
@@ -120,6 +124,7 @@ class ExLayerProcessFactory : public ExtendedLayerFactory {
 public:
     explicit ExLayerProcessFactory(const TQArray<ExLayerProcess*>* processes) : processes_(processes) {}
     LayerObject* CreateExtendedLayer(uint32_t tag, LayerOwner* document) override;
+    bool MakesTag(uint32_t tag) override;
 
 private:
     const TQArray<ExLayerProcess*>* processes_;

@@ -166,7 +166,16 @@ TQWin32Window* InternalExLayerProcess::GetToolWindowHandle()
 
 void InternalExLayerProcess::ShowToolWindow(bool show)
 {
-    if (cameraWindow) cameraWindow->Show(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (!cameraWindow) return;
+    if (!show || !cameraWindow->handle) {
+        cameraWindow->Show(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+        return;
+    }
+    // Shown on top, not activated: the window was made hidden before the
+    // frame came up and lies under it, where showing alone would leave it
+    // until the frame's timer raises its tool windows again.
+    SetWindowPos(cameraWindow->handle, HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 int32_t InternalExLayerProcess::GetToolState(ExLayerDocument*, LayerObjectEx* layer)
@@ -251,4 +260,14 @@ LayerObject* ExLayerProcessFactory::CreateExtendedLayer(uint32_t tag, LayerOwner
         if (process && process->GetLayerTag() == tag) return process->CreateLayerObject(document);
     }
     return nullptr;
+}
+
+bool ExLayerProcessFactory::MakesTag(uint32_t tag)
+{
+    if (!processes_) return false;
+    for (int32_t i = 0; i < processes_->GetCount(); ++i) {
+        ExLayerProcess* process = (*processes_)[i];
+        if (process && process->GetLayerTag() == tag) return true;
+    }
+    return false;
 }

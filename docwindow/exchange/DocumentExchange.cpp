@@ -262,9 +262,12 @@ int32_t DocumentBuilder::ReadLayerRecord(int32_t kind, TQInflate* stream, LayerO
     if (!stream) return 15;
     if (kind == kLayerKindExtended) {
         // An extended layer of a kind the program has (the factory of the
-        // extended kinds makes it); a tag it does not know is refused.
-        LayerObject* layer = CreateLayerObject(kind, GetOwner(), stream);
-        if (!layer) return 15;
+        // extended kinds makes it). The record carries no length, so the
+        // layer of a tag it does not know cannot be stepped over: the
+        // document is refused with a code of its own.
+        bool unknownKind = false;
+        LayerObject* layer = CreateLayerObject(kind, GetOwner(), stream, &unknownKind);
+        if (!layer) return unknownKind ? kUnknownLayerKindCode : 15;
         if (!layer->IsExtended(false) || !layer->ReadBody(GetOwner(), stream, 0, kLayerDataVersion)) {
             delete layer;
             return 15;

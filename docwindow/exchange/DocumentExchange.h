@@ -41,6 +41,9 @@ const int32_t kDocumentMaxSide = 5120;
 const int32_t kMaxLoaderPathBrushes = 4096;
 const int32_t kMaxLoaderSubLayers = 4096;
 const int32_t kMaxLoaderPathPoints = 1 << 20;
+// The result code of a document holding an extended layer of a kind this
+// program does not make (the shell's error table says so, naming the file).
+const int32_t kUnknownLayerKindCode = 19;
 
 // The name in a loader's 64-byte buffer: at most 60 bytes (59 when byte 59
 // starts a double-byte character), up to the first zero byte if there is
@@ -97,7 +100,8 @@ public:
     // pixels kept inside the canvas), or an extended layer of a kind the
     // installed factory makes (document/LayerObject.h). 0 with the new
     // layer (no reference taken), 15 for another kind or a record refused,
-    // 2 no memory.
+    // kUnknownLayerKindCode for an extended layer of a kind no installed
+    // factory makes, 2 no memory.
     virtual int32_t ReadLayerRecord(int32_t kind, TQInflate* stream, LayerObject*& out);
 
     // The canvas size, set by the walk once the canvas was made.

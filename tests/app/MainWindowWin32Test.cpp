@@ -985,6 +985,59 @@ TEST_F(MainWindowTest, ExtendedLayerItemsAddLayersWithUndoAndRedo)
     document->modified = false;
 }
 
+// A camera layer added from the Layer menu shows its kind's tool window
+// above the frame (it was made hidden before the frame came up, and showing
+// alone left it under the frame), bound to the layer whose tool runs (the
+// bar's change of mode starts it, so the guides are drawn); another layer
+// made current hides it again.
+TEST_F(MainWindowTest, ACameraLayerShowsItsToolWindowAboveTheFrameAndStartsItsTool)
+{
+    ASSERT_TRUE(created);
+    DocumentWindow* document = New();
+    ASSERT_NE(nullptr, document);
+    InternalExLayerProcess* process =
+        dynamic_cast<InternalExLayerProcess*>(main->FindExLayerProcess(kLayerTagCamera));
+    ASSERT_NE(nullptr, process);
+    ASSERT_NE(nullptr, process->cameraWindow);
+    HWND window = process->cameraWindow->handle;
+    ASSERT_NE(nullptr, window);
+    EXPECT_FALSE(IsWindowVisible(window));
+
+    SendMessageW(main->handle, WM_COMMAND, 33259, 0);
+    PumpMessages();
+    CameraLayerObject* layer = dynamic_cast<CameraLayerObject*>(document->layers[document->currentLayer]);
+    ASSERT_NE(nullptr, layer);
+    EXPECT_TRUE(IsWindowVisible(window));
+    // Above the frame in the stacking order: the frame follows it.
+    const auto frameBelow = [&]() {
+        for (HWND w = GetWindow(window, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            if (w == main->handle) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(frameBelow());
+    // The frame raised over it (as activating a document does under Wine):
+    // the frame's timer raises it again with its own tool windows.
+    SetActiveWindow(main->handle);
+    SetWindowPos(main->handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    if (!frameBelow()) {
+        EXPECT_TRUE(main->KeepToolWindowsAbove());
+        EXPECT_TRUE(frameBelow());
+    }
+    EXPECT_EQ(0, document->layerToolState);
+    EXPECT_EQ(layer, process->cameraWindow->layer);
+    ASSERT_NE(nullptr, process->cameraWindow->list);
+    EXPECT_EQ(1, static_cast<int32_t>(SendMessageW(process->cameraWindow->list->controlHandle, LB_GETCOUNT, 0, 0)));
+
+    // The raster layer below made current: the window goes.
+    document->FinishPendingEdits();
+    document->currentLayer = document->layers.GetCount() - 1;
+    document->UpdateToolMode(-1);
+    PumpMessages();
+    EXPECT_FALSE(IsWindowVisible(window));
+    document->modified = false;
+}
+
 // The camera tool window's list buttons on a camera layer of the active
 // document, driven by real button clicks: each is one undo step of the
 // document, and the list follows the layer through undo and redo.

@@ -80,12 +80,13 @@ struct Shown {
     }
 };
 
-TEST(ErrorMessagesTest, TableHoldsSeventeenTextsAndEighteenIsSilent)
+TEST(ErrorMessagesTest, TableHoldsTextsForAllButEighteen)
 {
     for (int32_t code = 1; code <= 17; ++code) EXPECT_NE(nullptr, GetErrorMessageText(code)) << code;
     EXPECT_EQ(nullptr, GetErrorMessageText(18));
+    EXPECT_NE(nullptr, GetErrorMessageText(19));
     EXPECT_EQ(nullptr, GetErrorMessageText(0));
-    EXPECT_EQ(nullptr, GetErrorMessageText(19));
+    EXPECT_EQ(nullptr, GetErrorMessageText(20));
     EXPECT_EQ(nullptr, GetErrorMessageText(-1));
     EXPECT_STREQ("コマンドの実行に失敗しました。\n", GetErrorMessageText(16));
     EXPECT_STREQ("一時ディレクトリへの保存に失敗しました。\n", GetErrorMessageText(17));
@@ -106,6 +107,16 @@ TEST(ErrorMessagesTest, DetailGoesIntoCodesThreeAndFourAndIsConsumed)
     reporter.Report(4);
     ASSERT_EQ(2u, shown.texts.size());
     EXPECT_EQ("ファイルの保存に失敗しました。\n\n\n", shown.texts[1]);
+
+    // A document with a layer kind the program does not know names the file.
+    reporter.SetDetail(TQString("C:\\a.tq2"));
+    reporter.Report(19);
+    ASSERT_EQ(3u, shown.texts.size());
+    EXPECT_EQ("このファイルには、このバージョンのプログラムが扱えない種類の拡張レイヤーが含まれているため開けません。\n\n"
+              "C:\\a.tq2\n",
+              shown.texts[2]);
+    shown.texts.pop_back();
+    shown.captions.pop_back();
 
     // Codes without a text show nothing but still consume the detail.
     reporter.SetDetail(TQString("x"));

@@ -9,6 +9,7 @@
 #include "DocumentFixtureWin32.h"
 #include "core/io/TQMemoryFile.h"
 #include "docwindow/DocumentExLayerSite.h"
+#include "docwindow/exchange/DocumentExchange.h"
 #include "document/LayerObject.h"
 #include "document/Tq2ImageLoader.h"
 #include "document/Tq2ImageSaver.h"
@@ -121,6 +122,72 @@ TEST_F(ExLayerDocumentTest, CameraEditsAreStepsOfTheDocument)
     EXPECT_EQ(before, Body(layer));
 }
 
+// The camera layer's own tool through the document window's pointer
+// handling: a press on a guide end with five moves is a click that changes
+// nothing; a longer drag moves the end and is one undo step of the
+// document, undone and redone there.
+TEST_F(ExLayerDocumentTest, AGuideDragThroughTheDocumentIsOneStep)
+{
+    ASSERT_TRUE(MakeCanvas(400, 300));
+    CameraLayerObject* layer =
+        new CameraLayerObject(&doc(), doc().GetExLayerSite(), "カメラレイヤー1", &factory.camera);
+    ASSERT_EQ(0, doc().InsertLayer(0, layer, false));
+    doc().currentLayer = 0;
+    CameraSet* set = layer->GetCameraSet();
+    ASSERT_NE(nullptr, set);
+    ASSERT_EQ(kCameraSetPerspective, set->mode);
+    const VMPoint origin(doc().canvasRect.left, doc().canvasRect.top);
+    const double start[2] = {set->guideLines[0][0], set->guideLines[0][1]};
+    const auto event = [&](double x, double y) {
+        TabletStatus e;
+        e.position = VMPoint(static_cast<int32_t>(x), static_cast<int32_t>(y));
+        e.x = static_cast<float>(x);
+        e.y = static_cast<float>(y);
+        e.windowPosition = VMPoint(static_cast<int32_t>(x) + origin.x, static_cast<int32_t>(y) + origin.y);
+        return e;
+    };
+    const auto drag = [&](int32_t moves, double dx, double dy) {
+        TabletStatus press = event(set->guideLines[0][0], set->guideLines[0][1]);
+        doc().BeginTool(press, kDragMouse, -1, false);
+        EXPECT_EQ(kToolExLayer, doc().toolInProgress);
+        TabletStatus e = event(set->guideLines[0][0] + dx, set->guideLines[0][1] + dy);
+        for (int32_t i = 0; i < moves; ++i) doc().DragTool(e);
+        doc().EndTool(e);
+        EXPECT_EQ(kToolIdle, doc().toolInProgress);
+    };
+    const docsupport::Bytes before = Body(layer);
+    const int32_t steps = doc().history.steps.GetCount();
+    drag(5, 25.0, 30.0);
+    EXPECT_EQ(before, Body(layer));
+    EXPECT_EQ(steps, doc().history.steps.GetCount());
+
+    drag(6, 25.0, 30.0);
+    EXPECT_EQ(steps + 1, doc().history.steps.GetCount());
+    EXPECT_EQ(static_cast<int32_t>(start[0]) + 25.0, set->guideLines[0][0]);
+    EXPECT_EQ(static_cast<int32_t>(start[1]) + 30.0, set->guideLines[0][1]);
+    const docsupport::Bytes after = Body(layer);
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(before, Body(layer));
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_EQ(after, Body(layer));
+}
+
+// Other layers ask for the camera through the document: the answer is the
+// current set itself (a pointer, as wide as one), from the current layer or
+// from the first camera layer of the list.
+TEST_F(ExLayerDocumentTest, TheCameraAnswerIsTheCurrentSetWholeWidth)
+{
+    ASSERT_TRUE(MakeCanvas(64, 48));
+    CameraLayerObject* layer = AddCameraLayer();
+    ASSERT_NE(nullptr, layer);
+    const intptr_t set = reinterpret_cast<intptr_t>(layer->GetCameraSet());
+    doc().currentLayer = doc().layers.Find(layer);
+    EXPECT_EQ(set, doc().QueryExLayers(kLayerTagCamera, 0, 0));
+    EXPECT_EQ(set, doc().QueryExLayers(0, 1, 0));
+    EXPECT_EQ(set, doc().QueryExLayers(kLayerTagCamera, -1, 0));
+    EXPECT_EQ(0, doc().QueryExLayers(kLayerTagScene, 1, 0));
+}
+
 // A native document keeps the camera layer's own record: it opens again as
 // a camera layer with every set, its name and its switches; a scene layer
 // comes back as a scene layer.
@@ -166,6 +233,58 @@ TEST_F(ExLayerDocumentTest, CameraLayerSavedAndReopenedIsACameraLayer)
     }
     EXPECT_EQ(1, cameras);
     EXPECT_EQ(1, scenes);
+}
+
+// A native document's extended record carries no length, so a layer of a
+// kind this program does not make cannot be stepped over: the document is
+// refused with the code of its own message (not the plug-in failure of a
+// damaged record), and the window keeps no half-read layers.
+TEST_F(ExLayerDocumentTest, AKindTheProgramDoesNotMakeRefusesTheDocumentWithItsOwnCode)
+{
+    ASSERT_TRUE(MakeCanvas(64, 48));
+    ASSERT_NE(nullptr, AddCameraLayer());
+    const std::string path = tqtest::TempFolder("DocumentExLayerUnknown") + "\\camera.tq2";
+    Tq2ImageSaver saver;
+    saver.SetId(0);
+    int32_t mode = 1, keep = 0, threshold = 0;
+    ASSERT_EQ(1, saver.Prepare(path.c_str(), &mode, &keep, &threshold, nullptr));
+    ASSERT_TRUE(doc().SaveToImageSaver(&saver, mode, keep != 0, threshold, -1));
+    ASSERT_TRUE(saver.Finish(true));
+
+    // Scene layers only, as a program without the camera kind would be.
+    class SceneOnly : public ExtendedLayerFactory {
+    public:
+        explicit SceneOnly(TestFactory& full) : full_(full) {}
+        LayerObject* CreateExtendedLayer(uint32_t tag, LayerOwner* owner) override
+        {
+            return tag == kLayerTagScene ? full_.CreateExtendedLayer(tag, owner) : nullptr;
+        }
+        bool MakesTag(uint32_t tag) override { return tag == kLayerTagScene; }
+
+    private:
+        TestFactory& full_;
+    } sceneOnly(factory);
+    struct Case {
+        const char* what;
+        ExtendedLayerFactory* factory;
+        int32_t code;
+    } cases[] = {
+        {"the kind is not made", &sceneOnly, kUnknownLayerKindCode},
+        {"no kinds at all", nullptr, kUnknownLayerKindCode},
+        {"the kind is made", &factory, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetExtendedLayerFactory(c.factory);
+        DocumentWindow loaded(GetModuleHandleW(nullptr), &shell);
+        Tq2ImageLoader loader;
+        loader.SetId(0);
+        ASSERT_EQ(1, loader.Open(path.c_str(), false));
+        EXPECT_EQ(c.code, loaded.LoadFromImageLoader(&loader));
+        loader.Close();
+        EXPECT_EQ(c.code == 0 ? doc().layers.GetCount() : 0, loaded.layers.GetCount());
+    }
+    SetExtendedLayerFactory(&factory);
 }
 
 // Copied to the clipboard and pasted, a camera layer is a camera layer of

@@ -863,6 +863,8 @@ public:
     }
     bool ClipLineToView(VMPoint[2], double, double, double) override { return false; }
     void MoveCursorToWindowPoint(const VMPoint&) override {}
+    int32_t GetDragMoveCount() override { return 0; }
+    TabletStatus GetDragStart() override { return TabletStatus(); }
     bool IsCurrentExLayer(const LayerObject*) override { return true; }
     int32_t PushExLayerHistory(LayerObject*, int32_t, int32_t, const void*, void* undoBlock, int32_t, int32_t,
                                const void*, void* redoBlock) override

@@ -81,6 +81,8 @@ public:
         return ClipCanvasLineToView(out, a, b, c, zoom, originX, originY, width, height);
     }
     void MoveCursorToWindowPoint(const VMPoint& point) override { cursorMoves.push_back(point); }
+    int32_t GetDragMoveCount() override { return moveCount; }
+    TabletStatus GetDragStart() override { return dragStart; }
     bool IsCurrentExLayer(const LayerObject* layer) override { return layer && layer == current; }
     int32_t PushExLayerHistory(LayerObject* layer, int32_t undoKind, int32_t undoRow, const void* undoValue,
                                void* undoBlock, int32_t redoKind, int32_t redoRow, const void* redoValue,
@@ -168,6 +170,8 @@ public:
     std::vector<uint32_t> pixels;
     std::vector<uint32_t> projectedLines;
     std::vector<VMPoint> cursorMoves;
+    int32_t moveCount = 0;
+    TabletStatus dragStart;
     LayerObject* current = nullptr;
     // Newest first; position: the number of steps undone.
     std::vector<EditStep> steps;
