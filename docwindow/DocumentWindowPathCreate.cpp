@@ -374,11 +374,22 @@ int32_t DocumentWindow::AddNewPath(int32_t layer, PathObject* path, bool snapToP
         if (result != 0) return PushOrRollBack(step, result == -1 ? 2 : result);
         VMRect bounds;
         path->GetContentBounds(bounds, true, false);
+        // A fill is composited into the layer, not drawn into the path's own
+        // pixels: a filled path (the gradient tool's canvas-sized one has no
+        // stroke at all) redraws the whole canvas. The insertion itself
+        // composited nothing (the render did), but its undo and redo must.
+        if (path->fillKind != kPathFillNone) bounds = VMRect(0, 0, width, height);
         for (int32_t i = 0; i < step->undoProcs.GetCount(); ++i) {
-            if (auto* r = dynamic_cast<EditSubLayerDocumentHistoryProc*>(step->undoProcs[i])) r->rect = bounds;
+            if (auto* r = dynamic_cast<EditSubLayerDocumentHistoryProc*>(step->undoProcs[i])) {
+                r->rect = bounds;
+                r->option = 1;
+            }
         }
         for (int32_t i = 0; i < step->redoProcs.GetCount(); ++i) {
-            if (auto* r = dynamic_cast<EditSubLayerDocumentHistoryProc*>(step->redoProcs[i])) r->rect = bounds;
+            if (auto* r = dynamic_cast<EditSubLayerDocumentHistoryProc*>(step->redoProcs[i])) {
+                r->rect = bounds;
+                r->option = 1;
+            }
         }
     }
 

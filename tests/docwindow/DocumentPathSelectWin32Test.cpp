@@ -266,3 +266,21 @@ TEST_F(DocumentPathSelect, GradientHandlesAndGradientPaths)
     Drag(kToolGradientFill, back);
     EXPECT_EQ(before + 1, PathLayer(0)->GetSubLayerCount());
 }
+
+TEST_F(DocumentPathSelect, UndoingAGradientPathCompositesTheLayerAgain)
+{
+    Box();
+    Arm(0, kToolGradientFill);
+    ASSERT_EQ(0, doc().SelectSubLayer(0, -1, false, true, true, false, true));
+    doc().currentPathIndex.Reset();
+    doc().HidePathOverlays(false);
+    const uint32_t corner = PixelOf(PathLayer(0), 115, 5);
+    const uint32_t edge = PixelOf(PathLayer(0), 30, 20);
+    EXPECT_EQ(30, Drag(kToolGradientFill, Run(VMPoint(5, 75), VMPoint(100, 75))));
+    ASSERT_NE(corner, PixelOf(PathLayer(0), 115, 5)) << "the gradient path covers the canvas";
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(corner, PixelOf(PathLayer(0), 115, 5));
+    EXPECT_EQ(edge, PixelOf(PathLayer(0), 30, 20));
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_NE(corner, PixelOf(PathLayer(0), 115, 5));
+}
