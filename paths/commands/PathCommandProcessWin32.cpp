@@ -3,6 +3,8 @@
 // mode, then the document's operation.
 #include "paths/commands/PathCommandProcess.h"
 
+#include "app/processes/PathFillDialogWin32.h"
+
 #include "docwindow/DocumentWindow.h"
 #include "docwindow/ShellServices.h"
 #include "document/LayerObject.h"
@@ -147,9 +149,6 @@ bool PathEnabledOnCurrentPath(DocumentWindow* d, int32_t id)
     if (id == 33236 || id == 33239 || id == 33237 || id == 33241) {
         return d->IsCurrentPathSelected() && d->currentPathObject->IsFilled();
     }
-    // Incomplete: filling all regions (33205) needs the fill-all dialog of
-    // the fill options; until it comes the command is off.
-    if (id == 33205) return false;
     if (id == 33030) return d->CanSplitPath();
     if (id == 33142) return d->CanHideOtherPaths();
     if (id == 33097) return d->HasHiddenPaths();
@@ -188,7 +187,6 @@ bool PathEnabledOnSelection(DocumentWindow* d, int32_t id)
     // 33236, 33239, 33237, 33241), close and join (33036, 33038), new layer
     // (33209), crossing paths (33207) and hiding (33095, 33142) are not
     // built yet: they stay off rather than be enabled and do nothing.
-    // Filling all regions (33205): see above.
     return false;
 }
 
@@ -200,7 +198,10 @@ bool PathCommandProcess::IsEnabled(DocumentWindow* d, int32_t id)
     LayerObject* layer = nullptr;
     if (d->currentLayer >= 0 && d->currentLayer < d->layers.GetCount()) layer = d->layers[d->currentLayer];
     if (id == 33224 || id == 33230) return layer && layer->IsPathLayer(false);
-    switch (d->GetPathToolMode(-1)) {
+    const int32_t mode = d->GetPathToolMode(-1);
+    // Filling all regions asks its dialog first: on in every editing mode.
+    if (id == 33205 && mode >= 0 && mode <= 2) return true;
+    switch (mode) {
     case 0:
     case 1:
         return PathEnabledOnCurrentPath(d, id);
@@ -232,9 +233,24 @@ int32_t PathCommandProcess::Execute(DocumentWindow* document)
     case Op::kNone: return -1;
     case Op::kAddDrawSubLayer: return d.AddDrawSubLayer(-1, -1);
     case Op::kAddTextSubLayer: return d.AddTextSubLayer(-1, -1);
-    // Incomplete: the fill-all dialog comes with the fill options dialog;
-    // until then the command is disabled and answers -1.
-    case Op::kFillAllRegions: return -1;
+    case Op::kFillAllRegions: {
+        // The fill-all form of the fill dialog, then every region filled
+        // from an event at the window's corner (Alt as held now).
+        PathFillOptions options;
+        if (!RunPathFillDialog(&d, options, false)) return -1;
+        TabletStatus event;
+        event.position = VMPoint(0, 0);
+        event.x = 0.5f;
+        event.y = 0.5f;
+        event.pressure = 1.0f;
+        event.shift = false;
+        event.ctrl = false;
+        event.penOtherEnd = false;
+        event.alt = GetKeyState(VK_MENU) < 0;
+        event.windowPosition = VMPoint(0, 0);
+        d.CanvasPointFromWindow(event);
+        return d.FillPathRegion(event, options, true);
+    }
     default: break;
     }
     return route.onSelection ? RunOnSelection(d, route.operation, commandId)

@@ -79,6 +79,8 @@ std::string Show(const std::set<int32_t>& ids)
 TEST_F(PathMenu, EveryIdFollowsTheRulesOfEachMode)
 {
     const std::set<int32_t> adds = {33224, 33230};
+    // Filling all regions asks its dialog first: on in every editing mode.
+    const std::set<int32_t> fillAll = {33205};
     // Everything the addressable current path allows whatever is selected.
     const std::set<int32_t> base = {33112, 33250, 33028, 33130, 33131, 33032, 33209, 33207, 33095, 33211};
     // Red points of the test brush, no tapers: every brush, width and colour
@@ -99,22 +101,22 @@ TEST_F(PathMenu, EveryIdFollowsTheRulesOfEachMode)
         // can move up (and to the top); the selected segment and the whole
         // path can be hidden.
         {"closed, segment", kToolBrush, true, 1, 1, kPathPartSegment,
-         Join({adds, base, attributes, fills, Range(33184, 33186), Range(33191, 33193),
+         Join({adds, fillAll, base, attributes, fills, Range(33184, 33186), Range(33191, 33193),
                {33040, 33046, 33047, 33055, 33030, 33107, 33108, 33142, 33243, 33245}})},
         {"closed, segment, fill tool", kToolBucket, true, 1, 1, kPathPartSegment,
-         Join({adds, base, attributes, fills, Range(33184, 33186), Range(33191, 33193),
+         Join({adds, fillAll, base, attributes, fills, Range(33184, 33186), Range(33191, 33193),
                {33040, 33046, 33047, 33055, 33030, 33107, 33108, 33142, 33243, 33245}})},
         // The first point of the open path: no previous side, no handle type
         // (an end point), no segment, no split; close; moves down only.
         {"open, end point", kToolLine, true, 0, 0, kPathPartAnchor,
-         Join({adds, base, attributes, Range(33191, 33193), {33036, 33109, 33110, 33142, 33245}})},
+         Join({adds, fillAll, base, attributes, Range(33191, 33193), {33036, 33109, 33110, 33142, 33245}})},
         // A middle point of the open path: split there.
         {"open, middle point", kToolBrush, true, 0, 2, kPathPartAnchor,
-         Join({adds, base, attributes, Range(33184, 33186), Range(33191, 33193),
+         Join({adds, fillAll, base, attributes, Range(33184, 33186), Range(33191, 33193),
                {33046, 33047, 33036, 33030, 33109, 33110, 33142, 33245}})},
         // The last segment of the open path does not exist: nothing on it.
         {"open, last segment", kToolBrush, true, 0, 3, kPathPartSegment,
-         Join({adds, base, Range(33198, 33200), Range(33184, 33186), {33128, 33129, 33036, 33109, 33110, 33142, 33245}})},
+         Join({adds, fillAll, base, Range(33198, 33200), Range(33184, 33186), {33128, 33129, 33036, 33109, 33110, 33142, 33245}})},
         // No path mode (the hand scroll): the sub-layer moves only. In the
         // open-path cases the whole path can be hidden (a shown segment).
         {"no path mode", kToolHandScroll, true, 1, 1, kPathPartSegment, Join({adds, {33107, 33108}})},
@@ -122,7 +124,7 @@ TEST_F(PathMenu, EveryIdFollowsTheRulesOfEachMode)
         {"paths off", kToolBrush, false, 1, 1, kPathPartSegment, adds},
         // The transform and selection tools without any selected point.
         {"transform", kToolTransform, true, 1, 1, kPathPartSegment, adds},
-        {"selection", kToolLasso, true, 1, 1, kPathPartSegment, adds},
+        {"selection", kToolLasso, true, 1, 1, kPathPartSegment, Join({adds, fillAll})},
     };
     for (const Case& c : cases) {
         shell.tool = c.tool;
@@ -140,7 +142,7 @@ TEST_F(PathMenu, EveryIdFollowsTheRulesOfEachMode)
     PathLayer(0)->Recount();
     shell.pathView = true;
     shell.tool = kToolLasso;
-    EXPECT_EQ(Show(Join({adds, attributes, Range(33184, 33186), Range(33191, 33193),
+    EXPECT_EQ(Show(Join({adds, fillAll, attributes, Range(33184, 33186), Range(33191, 33193),
                          {33130, 33131, 33211, 33032, 33034, 33046, 33047, 33055}})),
               Show(Enabled()));
     shell.tool = kToolTransform;
@@ -154,7 +156,7 @@ TEST_F(PathMenu, DeselectingLeavesNoAddressablePath)
     const int32_t steps = Steps();
     EXPECT_EQ(0, Run(33211));
     EXPECT_FALSE(doc().IsCurrentPathSelected());
-    EXPECT_EQ(Show({33224, 33230}), Show(Enabled())) << "every base rule is off, and no sub-layer is current";
+    EXPECT_EQ(Show({33205, 33224, 33230}), Show(Enabled())) << "every base rule is off, and no sub-layer is current";
     EXPECT_EQ(steps, Steps()) << "nothing to undo";
     for (int32_t id : {33040, 33028, 33034, 33032, 33128, 33130}) EXPECT_EQ(-1, Run(id)) << id;
 }
