@@ -236,7 +236,7 @@ int32_t PathCommandProcess::Execute(DocumentWindow* document)
     case Op::kFillAllRegions: {
         // The fill-all form of the fill dialog, then every region filled
         // from an event at the window's corner (Alt as held now).
-        PathFillOptions options;
+        PathFillOptions options = {0, 0, 0, 0};  // the stored values replace the zeros
         if (!RunPathFillDialog(&d, options, false)) return -1;
         TabletStatus event;
         event.position = VMPoint(0, 0);
