@@ -1364,7 +1364,8 @@ public:
     // pen trail, the creation tools, adding a new path with its joins,
     // smoothing) and DocumentWindowPathTools.cpp (the picks, the drags of
     // parts, selections and gradient lines, the selection tools, joining;
-    // Incomplete: refusing stubs for the intersections) ======================
+    // the intersection operations declared here are defined in
+    // DocumentWindowPathOrderFill.cpp) ========================================
     int32_t BeginPathTool(TabletStatus& event, int32_t inputKind, int32_t tool);
     int32_t PickCurrentPathPart(TabletStatus& event, int32_t dragState);
     int32_t PickSelectedPathPart(TabletStatus& event);
