@@ -24,6 +24,18 @@ protected:
     }
 
     // Puts text on the clipboard as it stands (no terminator added).
+    // The display driver's clipboard thread may hold the clipboard for a
+    // moment after an earlier case's copy (it answers the X selection):
+    // opening is retried for up to a second.
+    static bool OpenClipboardSoon()
+    {
+        for (int32_t i = 0; i < 50; ++i) {
+            if (OpenClipboard(nullptr)) return true;
+            Sleep(20);
+        }
+        return false;
+    }
+
     static bool PutClipboardUnits(const std::u16string& units, size_t blockUnits)
     {
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, blockUnits * 2);
@@ -32,7 +44,7 @@ protected:
         memset(p, 0, blockUnits * 2);
         memcpy(p, units.data(), std::min(units.size(), blockUnits) * 2);
         GlobalUnlock(block);
-        if (!OpenClipboard(nullptr)) {
+        if (!OpenClipboardSoon()) {
             GlobalFree(block);
             return false;
         }
@@ -46,7 +58,7 @@ protected:
     static std::u16string ClipboardText()
     {
         std::u16string text;
-        if (!OpenClipboard(nullptr)) return text;
+        if (!OpenClipboardSoon()) return text;
         HANDLE block = GetClipboardData(CF_UNICODETEXT);
         const char16_t* p = block ? static_cast<const char16_t*>(GlobalLock(block)) : nullptr;
         if (p) {
