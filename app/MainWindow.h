@@ -437,6 +437,9 @@ public:
     void ShowDocumentInPanels(DocumentWindow* document) override;
     void RefreshPreview(DocumentWindow* document, const VMRect* rect, bool present, bool refit) override;
     void GetToolOptions(int32_t tool, int32_t barMode, ToolBarOptions& out) override;
+    void SetPathFillOptions(int32_t type, int32_t region) override;
+    void SetGradientOptions(int32_t kind, int32_t opacityA, bool useBackColor, int32_t opacityB,
+                            bool reverse) override;
     void GetTransformOptions(TransformOptions& out) override;
     int32_t GetToolBarMode() override;
     void SetToolBarMode(int32_t mode) override;

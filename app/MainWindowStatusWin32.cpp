@@ -249,6 +249,21 @@ void MainWindow::GetToolOptions(int32_t tool, int32_t barMode, ToolBarOptions& o
     ConvertToolOptions(bar->options, tool, barMode, out);
 }
 
+void MainWindow::SetPathFillOptions(int32_t type, int32_t region)
+{
+    ModeToolBar* bar = GetModeToolBar();
+    if (bar) bar->SetPathFillValues(type, region);
+}
+
+void MainWindow::SetGradientOptions(int32_t kind, int32_t opacityA, bool useBackColor, int32_t opacityB,
+                                    bool reverse)
+{
+    ModeToolBar* bar = GetModeToolBar();
+    if (!bar) return;
+    bar->SetGradientKind(kind, true, -1);
+    bar->SetGradientValues(opacityA, useBackColor, opacityB, reverse);
+}
+
 void MainWindow::GetTransformOptions(TransformOptions& out)
 {
     out = TransformOptions();

@@ -1489,8 +1489,8 @@ public:
     int32_t SetPathPressure(int32_t commandId);
 
     // ==== DocumentWindowPathOrderFill.cpp: intersection, visibility, order and
-    // fill commands on the current path (GetColorFromPathFill and the two
-    // Get...Settings are refusing stubs: Incomplete) ==========================
+    // fill commands on the current path, the tool-option bar's fill and
+    // gradient get and apply buttons ==========================================
     bool HasHiddenPaths();
     bool CanMoveSubLayer(int32_t commandId);
     int32_t MoveCurrentSubLayer(int32_t commandId);
@@ -1563,6 +1563,14 @@ public:
     int32_t ChangeSelectedPathsFill(int32_t fillType, int32_t fillArea);
     int32_t ApplyColorToSelectedPathsFill(bool drawing);
     int32_t GetColorFromSelectedPathsFill(bool drawing);
+
+    // ==== Begin of DocumentWindowPathSelectionFill.cpp (pathvis) ================
+    // Defines HideSelectedPaths, SelectPathsCrossingSelection,
+    // InsertPathSelectionIntersections, ChangeSelectedPathsFill,
+    // ApplyColorToSelectedPathsFill and GetColorFromSelectedPathsFill,
+    // declared in the path selection's section above; no declarations of
+    // its own.
+    // ==== End of DocumentWindowPathSelectionFill.cpp ============================
 
     // ==== Begin of the extended layers' block (DocumentWindowExLayers.cpp) ====
     // The document as its extended layers see it, their own tool's input and

@@ -14,14 +14,16 @@
 // Every command records one undo step; a change that fails part way is
 // rolled back before its step is dropped.
 //
-// Incomplete: GetColorFromPathFill, GetPathFillSettings and
-// GetPathGradientSettings are refusing stubs (see below).
+// The tool-option bar's get buttons and the fill colour commands write the
+// path's settings into the bar and the colour palette; nothing is recorded
+// for undo.
 #include "docwindow/DocumentWindow.h"
 
 #include <new>
 
 #include "core/TQMainHeap.h"
 #include "docwindow/DocumentHistoryPath.h"
+#include "docwindow/DocumentWindowPathOrderFill_p.h"
 #include "docwindow/geometry/CanvasArea.h"
 #include "paths/LayerObjectPath.h"
 #include "paths/PathBrushObject.h"
@@ -136,6 +138,19 @@ int32_t ApplyAndPush(DocumentWindow& d, DocumentHistoryProc* undo, DocumentHisto
 }
 
 } // namespace
+
+int32_t pathorderfill::PushSubLayerVisibility(DocumentWindow& d, int32_t commandId, int32_t layer,
+                                              const TQArrayObject<int32_t>& list, bool visible)
+{
+    PathCommandHistoryProc* undo = new (std::nothrow) PathCommandHistoryProc(&d, commandId, layer, list, !visible, 0);
+    PathCommandHistoryProc* redo = new (std::nothrow) PathCommandHistoryProc(&d, commandId, layer, list, visible, 0);
+    if (!undo || !redo) {
+        delete undo;
+        delete redo;
+        return 2;
+    }
+    return ApplyAndPush(d, undo, redo, nullptr, nullptr);
+}
 
 // ---------------------------------------------------------------------------
 // The intersection operations
@@ -382,16 +397,7 @@ int32_t DocumentWindow::HidePaths(int32_t commandId)
     }
     if (list.GetCount() == 0) return -1;
     if (!FinishPendingEdits()) return -1;
-    PathCommandHistoryProc* undo =
-        new (std::nothrow) PathCommandHistoryProc(this, kCmdHideSelected, index.layer, list, true, 0);
-    PathCommandHistoryProc* redo =
-        new (std::nothrow) PathCommandHistoryProc(this, kCmdHideSelected, index.layer, list, false, 0);
-    if (!undo || !redo) {
-        delete undo;
-        delete redo;
-        return 2;
-    }
-    return ApplyAndPush(*this, undo, redo, nullptr, nullptr);
+    return pathorderfill::PushSubLayerVisibility(*this, kCmdHideSelected, index.layer, list, false);
 }
 
 int32_t DocumentWindow::ShowHiddenPaths()
@@ -406,16 +412,7 @@ int32_t DocumentWindow::ShowHiddenPaths()
         if (sub && !sub->visible && list.Add(j) < 0) return 2;
     }
     if (list.GetCount() == 0) return -1;
-    PathCommandHistoryProc* undo =
-        new (std::nothrow) PathCommandHistoryProc(this, kCmdShowHidden, currentLayer, list, false, 0);
-    PathCommandHistoryProc* redo =
-        new (std::nothrow) PathCommandHistoryProc(this, kCmdShowHidden, currentLayer, list, true, 0);
-    if (!undo || !redo) {
-        delete undo;
-        delete redo;
-        return 2;
-    }
-    return ApplyAndPush(*this, undo, redo, nullptr, nullptr);
+    return pathorderfill::PushSubLayerVisibility(*this, kCmdShowHidden, currentLayer, list, true);
 }
 
 namespace {
@@ -531,6 +528,28 @@ PathObject* FillTarget(DocumentWindow& d, int32_t& subLayer)
     subLayer = c;
     return path;
 }
+
+} // namespace
+
+void pathorderfill::PutFillColours(DocumentWindow& d, const PathObject& path, bool drawing)
+{
+    // The fill colour into the chosen slot; a gradient's second colour
+    // into the other one.
+    if (drawing) {
+        d.shell->SetActiveColor(path.fillColor);
+    } else {
+        d.shell->SetOtherColor(path.fillColor);
+    }
+    if (path.fillKind != kPathFillGradient || (path.backColor >> 24) == 0) return;
+    const uint32_t second = path.backColor | 0xff000000u;
+    if (drawing) {
+        d.shell->SetOtherColor(second);
+    } else {
+        d.shell->SetActiveColor(second);
+    }
+}
+
+namespace {
 
 // The step of a fill change: nothing when after equals before (-1),
 // else after applied and the step pushed (2 when that failed).
@@ -670,23 +689,39 @@ int32_t DocumentWindow::ApplyColorToPathFill(bool drawing)
     return ApplyAndPush(*this, before, after, nullptr, nullptr);
 }
 
-// Incomplete: the fill colours into the colour palette (its background
-// colour has no setter on ShellServices yet) and the tool-option bar's
-// "取得" buttons (the bar's fill and gradient settings have no setters on
-// ShellServices yet) are refusing stubs.
-int32_t DocumentWindow::GetColorFromPathFill(bool)
+int32_t DocumentWindow::GetColorFromPathFill(bool drawing)
 {
-    return -1;
+    if (toolInProgress != kToolIdle || !IsCurrentPathSelected() || !currentPathObject->IsFilled()) return -1;
+    pathorderfill::PutFillColours(*this, *currentPathObject, drawing);
+    return 0;
 }
 
 int32_t DocumentWindow::GetPathFillSettings()
 {
-    return -1;
+    int32_t sub = -1;
+    PathObject* path = FillTarget(*this, sub);
+    if (!path) return -1;
+    // A tile fill gives its brush to the brush settings and the bar the
+    // type "タイル(描画色)"; every other kind the type "描画色".
+    const bool tile = path->fillKind == kPathFillTile;
+    shell->SetPathFillOptions(tile ? 2 : 0, path->fillArea);
+    if (tile && path->GetFillBrush()) shell->LoadBrushSettings(*path->GetFillBrush());
+    shell->SetActiveColor(path->fillColor);
+    return 0;
 }
 
 int32_t DocumentWindow::GetPathGradientSettings()
 {
-    return -1;
+    int32_t sub = -1;
+    PathObject* path = FillTarget(*this, sub);
+    if (!path || path->fillKind != kPathFillGradient) return -1;
+    const bool useBack = (path->backColor >> 24) != 0;
+    shell->SetPathFillOptions(-1, path->fillArea);
+    shell->SetActiveColor(path->fillColor);
+    if (useBack) shell->SetOtherColor(path->backColor | 0xff000000u);
+    // An opacity outside 0..100 keeps the bar's.
+    shell->SetGradientOptions(path->gradientType, path->startOpacity, useBack, path->endOpacity, path->reverse);
+    return 0;
 }
 
 int32_t DocumentWindow::ApplyPathFillSettings()

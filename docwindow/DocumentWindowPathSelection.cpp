@@ -785,9 +785,9 @@ int32_t DocumentWindow::ReverseSelectedPaths()
 
 // ---------------------------------------------------------------------------
 // Incomplete: refusing stubs for the selection's new layer, inserting and
-// deleting points, closing, splitting and joining, visibility, order,
-// intersections and fills; the Path menu keeps them disabled until they
-// are built.
+// deleting points, closing, splitting and joining, segment visibility and
+// order; the Path menu keeps them disabled until they are built. (Hiding,
+// crossing paths, intersections and fills: DocumentWindowPathSelectionFill.cpp.)
 
 int32_t DocumentWindow::MakeLayerFromPathSelection()
 {
@@ -844,42 +844,12 @@ int32_t DocumentWindow::ShowWholeSelectedPaths(bool)
     return -1;
 }
 
-int32_t DocumentWindow::HideSelectedPaths(int32_t)
-{
-    return -1;
-}
-
 bool DocumentWindow::CanMovePathSelection(int32_t)
 {
     return false;
 }
 
 int32_t DocumentWindow::MoveSelectedPaths(int32_t)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::InsertPathSelectionIntersections(bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::SelectPathsCrossingSelection()
-{
-    return -1;
-}
-
-int32_t DocumentWindow::ChangeSelectedPathsFill(int32_t, int32_t)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::ApplyColorToSelectedPathsFill(bool)
-{
-    return -1;
-}
-
-int32_t DocumentWindow::GetColorFromSelectedPathsFill(bool)
 {
     return -1;
 }

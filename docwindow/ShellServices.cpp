@@ -174,6 +174,10 @@ void ShellServices::GetToolOptions(int32_t, int32_t, ToolBarOptions& out)
     out = ToolBarOptions();
 }
 
+void ShellServices::SetPathFillOptions(int32_t, int32_t) {}
+
+void ShellServices::SetGradientOptions(int32_t, int32_t, bool, int32_t, bool) {}
+
 int32_t ShellServices::GetToolBarMode()
 {
     return 0;

@@ -205,6 +205,16 @@ public:
     // bar; its last tool of mode 0 and of mode 1; its window (null: none,
     // whose tool buttons 500..519 a document enables with WM_USER + 1).
     virtual void GetToolOptions(int32_t tool, int32_t barMode, ToolBarOptions& out);
+    // The bar's path fill Type (0..3) and Region (0..5) become type and
+    // region (-1 or a value outside its list keeps it), shown by the page
+    // on screen (a path's fill taken into the bar). Base class: nothing.
+    virtual void SetPathFillOptions(int32_t type, int32_t region);
+    // The bar's gradient settings: the kind of the bar's mode, the colour A
+    // and background opacities (a value outside 0..100 keeps it), the
+    // use-background-colour and reverse flags, shown by the page on screen
+    // (a path's gradient taken into the bar). Base class: nothing.
+    virtual void SetGradientOptions(int32_t kind, int32_t opacityA, bool useBackColor, int32_t opacityB,
+                                    bool reverse);
     // ---- path fill dialog (begin) ----------------------------------------------
     // The intersection form of the path fill dialog over the document: true
     // with the chosen target (0..2, -1 none chosen) when it was confirmed;

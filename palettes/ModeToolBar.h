@@ -15,6 +15,8 @@
 
 #include <stdint.h>
 
+#include <initializer_list>
+
 #include "core/text/TQString.h"
 #include "palettes/PaletteSettingsFile.h"
 #include "palettes/ToolOptions.h"
@@ -63,6 +65,13 @@ public:
     // Kind stored for mode 0 (0..3), 1 (0..4), -1 the bar's mode, -2 both;
     // with update the current page's 1240 selects it (and 1357 follows).
     void SetGradientKind(int32_t kind, bool updateControls, int32_t mode);
+    // The path fill Type (0..3) and Region (0..5), each kept when outside
+    // its list (-1), shown by 1356 and 1357 of the page on screen.
+    void SetPathFillValues(int32_t type, int32_t region);
+    // The gradient opacities (each kept outside 0..100), the use of the
+    // background colour and reverse, shown by 1230, 1237, 1236 and 1235 of
+    // the page on screen.
+    void SetGradientValues(int32_t opacityA, bool useBackColor, int32_t opacityB, bool reverse);
     void SetShowLayers(bool flag);
     // The shortcut "カレントパスだけ表示の切り替え": the option toggled, check
     // box 1350 to match, then the document's pending edits and tool mode.
@@ -102,6 +111,8 @@ private:
     void FitToToolBar();
     // The text values into page 199's controls.
     void LoadTextControls();
+    // The listed option controls of the page on screen show their values.
+    void ShowOptionsOnPage(std::initializer_list<int32_t> controlIds);
     void SetButtonsOfChange(const ToolChange& change);
     void TellDocuments(int32_t tool, DocumentWindow* document);
     // The result of an action on the document: -4 default handling (1), -3

@@ -369,6 +369,33 @@ void ModeToolBar::SetGradientKind(int32_t kind, bool updateControls, int32_t mod
     if (TQWin32DialogItem* region = page->FindItem(IDC_MODE_FILL_REGION)) region->Enable(kind != 4);
 }
 
+void ModeToolBar::SetPathFillValues(int32_t type, int32_t region)
+{
+    if (type >= 0 && type <= 3) options.fill.type = type;
+    if (region >= 0 && region <= 5) options.fill.region = region;
+    ShowOptionsOnPage({IDC_MODE_FILL_TYPE, IDC_MODE_FILL_REGION});
+}
+
+void ModeToolBar::SetGradientValues(int32_t opacityA, bool useBackColor, int32_t opacityB, bool reverse)
+{
+    if (opacityA >= 0 && opacityA <= 100) options.colorAOpacity = opacityA;
+    if (opacityB >= 0 && opacityB <= 100) options.backOpacity = opacityB;
+    options.useBackColor = useBackColor;
+    options.reverse = reverse;
+    ShowOptionsOnPage({IDC_MODE_OPACITY_A, IDC_MODE_USE_BACK, IDC_MODE_OPACITY_B, IDC_MODE_REVERSE});
+}
+
+void ModeToolBar::ShowOptionsOnPage(std::initializer_list<int32_t> controlIds)
+{
+    TQWin32DialogSheet* page = GetSheet(-1);
+    if (!page) return;
+    for (int32_t id : controlIds) {
+        TQWin32DialogItem* item = page->FindItem(id);
+        int32_t value = 0;
+        if (item && LoadControlValue(options, state.mode, state.currentTool, id, &value, nullptr)) ShowValue(item, value);
+    }
+}
+
 void ModeToolBar::SetShowLayers(bool flag)
 {
     if (flag == options.showLayers) return;

@@ -182,11 +182,15 @@ bool PathEnabledOnSelection(DocumentWindow* d, int32_t id)
     if (id == 33130 || id == 33131 || id == 33032) return d->HasPathSelection(false);
     if (id == 33034) return d->HasClosedPathInSelection();
     if (id == 33211) return d->HasPathSelection(true);
-    // Incomplete: the selection's insert and delete (33040, 33028), its
-    // intersections (33112, 33250), fills (33061 .. 33065, 33079 .. 33084,
-    // 33236, 33239, 33237, 33241), close and join (33036, 33038), new layer
-    // (33209), crossing paths (33207) and hiding (33095, 33142) are not
-    // built yet: they stay off rather than be enabled and do nothing.
+    if (InRange(id, 33061, 33065) || InRange(id, 33079, 33084)) return d->HasClosedPathInSelection();
+    if (id == 33236 || id == 33239 || id == 33237 || id == 33241) return d->HasFilledPathInSelection();
+    if (id == 33207 || id == 33095) return d->HasPathSelection(false);
+    if (id == 33142) return d->CanHideUnselectedPaths();
+    // The intersections need a visible layer (a hidden one is no target).
+    if (id == 33112 || id == 33250) return d->HasPathSelection(false) && d->layers[d->currentLayer]->visible;
+    // Incomplete: the selection's insert and delete (33040, 33028), close
+    // and join (33036, 33038) and new layer (33209) are not built yet: they
+    // stay off rather than be enabled and do nothing.
     return false;
 }
 
@@ -208,8 +212,8 @@ bool PathCommandProcess::IsEnabled(DocumentWindow* d, int32_t id)
     case 2:
         return PathEnabledOnSelection(d, id);
     case 3:
-        // Incomplete: hiding the selected paths (33095) or the others
-        // (33142) is not built yet; both stay off.
+        if (id == 33095) return d->HasPathSelection(false);
+        if (id == 33142) return d->CanHideUnselectedPaths();
         if (id == 33211) return d->HasPathSelection(true);
         if (id == 33097) return d->HasHiddenPaths();
         return false;

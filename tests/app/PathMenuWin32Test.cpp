@@ -135,18 +135,57 @@ TEST_F(PathMenu, EveryIdFollowsTheRulesOfEachMode)
     }
 
     // Two neighbouring selected points of the closed path under a selection
-    // tool: the attribute commands, picking a colour and deselecting; under
-    // the transform tools only deselecting.
+    // tool: the attribute commands, picking a colour, the fill type and
+    // area, hiding it or the open path, the crossing paths, the
+    // intersections and deselecting; under the transform tools only hiding
+    // and deselecting.
     closed->points[1].selected = closed->points[2].selected = true;
     closed->CountSelected();
     PathLayer(0)->Recount();
     shell.pathView = true;
     shell.tool = kToolLasso;
-    EXPECT_EQ(Show(Join({adds, fillAll, attributes, Range(33184, 33186), Range(33191, 33193),
-                         {33130, 33131, 33211, 33032, 33034, 33046, 33047, 33055}})),
-              Show(Enabled()));
+    const std::set<int32_t> onSelection =
+        Join({adds, fillAll, attributes, fills, Range(33184, 33186), Range(33191, 33193),
+              {33130, 33131, 33211, 33032, 33046, 33047, 33055, 33095, 33142, 33207, 33112, 33250}});
+    EXPECT_EQ(Show(onSelection), Show(Enabled()));
     shell.tool = kToolTransform;
-    EXPECT_EQ(Show(Join({adds, {33211}})), Show(Enabled()));
+    EXPECT_EQ(Show(Join({adds, {33211, 33095, 33142}})), Show(Enabled()));
+
+    // Filled: the fill colour commands too. Both paths selected: nothing
+    // else to hide. A hidden layer offers no intersections.
+    shell.tool = kToolLasso;
+    closed->fillKind = kPathFillSolid;
+    EXPECT_EQ(Show(Join({onSelection, {33236, 33237, 33239, 33241}})), Show(Enabled()));
+    closed->fillKind = kPathFillNone;
+    open->points[1].selected = true;
+    open->CountSelected();
+    PathLayer(0)->Recount();
+    EXPECT_FALSE(PathCommandProcess::IsEnabled(&doc(), 33142));
+    shell.tool = kToolTransform;
+    EXPECT_FALSE(PathCommandProcess::IsEnabled(&doc(), 33142));
+    EXPECT_TRUE(PathCommandProcess::IsEnabled(&doc(), 33095));
+    shell.tool = kToolLasso;
+    doc().layers[0]->visible = 0;
+    EXPECT_FALSE(PathCommandProcess::IsEnabled(&doc(), 33112));
+    EXPECT_FALSE(PathCommandProcess::IsEnabled(&doc(), 33250));
+    EXPECT_TRUE(PathCommandProcess::IsEnabled(&doc(), 33207));
+}
+
+TEST_F(PathMenu, HidingUnderTheTransformToolsIsOneStep)
+{
+    closed->points[0].selected = true;
+    closed->CountSelected();
+    PathLayer(0)->Recount();
+    shell.tool = kToolTransform;
+    EXPECT_EQ(0, Run(33142));
+    EXPECT_FALSE(open->visible);
+    EXPECT_TRUE(closed->visible);
+    EXPECT_EQ(0, Run(33095));
+    EXPECT_FALSE(closed->visible);
+    EXPECT_EQ(2, Steps());
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_TRUE(closed->visible);
+    EXPECT_FALSE(open->visible);
 }
 
 TEST_F(PathMenu, DeselectingLeavesNoAddressablePath)

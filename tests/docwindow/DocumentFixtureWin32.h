@@ -72,6 +72,32 @@ public:
     void SetActiveColor(uint32_t argb) override { activeColorsSet.push_back(argb); }
     void SetOtherColor(uint32_t argb) override { otherColorsSet.push_back(argb); }
     void LoadBrushSettings(const BrushObject& brush) override { brushSizesLoaded.push_back(brush.size); }
+    // The intersection dialog: confirmed with intersectionTarget, or
+    // cancelled (-2).
+    bool AskPathIntersectionTarget(DocumentWindow*, int32_t& target) override
+    {
+        ++intersectionAsks;
+        if (intersectionTarget < -1) return false;
+        target = intersectionTarget;
+        return true;
+    }
+    // The tool-option bar's fill and gradient settings as a path's get
+    // buttons set them: the bar's options change as the bar's would.
+    void SetPathFillOptions(int32_t type, int32_t region) override
+    {
+        if (type >= 0 && type <= 3) toolBarOptions.pathFillKind = type;
+        if (region >= 0 && region <= 5) toolBarOptions.pathFillArea = region;
+        ++barSettingsSet;
+    }
+    void SetGradientOptions(int32_t kind, int32_t opacityA, bool useBack, int32_t opacityB, bool reverse) override
+    {
+        toolBarOptions.gradientKind = kind;
+        if (opacityA >= 0 && opacityA <= 100) toolBarOptions.gradientOpacityA = opacityA;
+        if (opacityB >= 0 && opacityB <= 100) toolBarOptions.gradientOpacityB = opacityB;
+        toolBarOptions.gradientUseBackColor = useBack;
+        toolBarOptions.gradientReverse = reverse;
+        ++barSettingsSet;
+    }
     bool IsPathViewOn() override { return pathView; }
     bool AreSubLayersShown() override { return subLayersShown; }
     bool IsShowCurrentPathOnly() override { return currentPathOnly; }
@@ -135,6 +161,9 @@ public:
     std::vector<uint32_t> activeColorsSet;
     std::vector<uint32_t> otherColorsSet;
     std::vector<float> brushSizesLoaded;
+    int32_t barSettingsSet = 0;
+    int32_t intersectionTarget = -2;
+    int32_t intersectionAsks = 0;
     std::vector<std::pair<int32_t, bool>> enabled;
     std::vector<VMRect> previewRefreshes;
     std::vector<int32_t> zoomShown;

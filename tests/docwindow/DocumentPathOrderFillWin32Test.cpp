@@ -215,3 +215,55 @@ TEST_F(DocumentPathOrderFill, SegmentsHideAndShowWithOneStepAndAHiddenLayerOffer
     doc().layers[0]->visible = 0;
     EXPECT_FALSE(doc().CanInsertPathIntersections());
 }
+
+TEST_F(DocumentPathOrderFill, TheGetButtonsAndColourCommandsFillTheBarAndThePaletteWithoutAStep)
+{
+    AddPath({TQVector2(20, 20), TQVector2(20, 60), TQVector2(60, 60), TQVector2(60, 20)}, true);
+    MakeCurrent(0);
+    PathObject& path = *PathAt(0, 0);
+    EXPECT_EQ(-1, doc().GetPathFillSettings()) << "an unfilled path is no target";
+    EXPECT_EQ(-1, doc().GetColorFromPathFill(true));
+
+    // A gradient using its second colour.
+    path.fillKind = kPathFillGradient;
+    path.fillArea = 4;
+    path.fillColor = 0xFF0000AAu;
+    path.backColor = 0x010000BBu;
+    path.gradientType = 2;
+    path.startOpacity = 40;
+    path.endOpacity = 300;  // outside 0..100: the bar keeps its own
+    path.reverse = true;
+    shell.toolBarOptions.pathFillKind = 3;
+    shell.toolBarOptions.gradientOpacityB = 70;
+    ASSERT_EQ(0, doc().GetPathFillSettings());
+    EXPECT_EQ(0, shell.toolBarOptions.pathFillKind) << "every kind but a tile gives 描画色";
+    EXPECT_EQ(4, shell.toolBarOptions.pathFillArea);
+    ASSERT_EQ(0, doc().GetPathGradientSettings());
+    EXPECT_EQ(2, shell.toolBarOptions.gradientKind);
+    EXPECT_EQ(40, shell.toolBarOptions.gradientOpacityA);
+    EXPECT_EQ(70, shell.toolBarOptions.gradientOpacityB);
+    EXPECT_TRUE(shell.toolBarOptions.gradientUseBackColor);
+    EXPECT_TRUE(shell.toolBarOptions.gradientReverse);
+    EXPECT_EQ((std::vector<uint32_t>{0xFF0000AAu, 0xFF0000AAu}), shell.activeColorsSet);
+    EXPECT_EQ((std::vector<uint32_t>{0xFF0000BBu}), shell.otherColorsSet) << "the second colour, opaque";
+
+    // The colour commands: the fill colour to the chosen slot, the second
+    // colour to the other.
+    shell.activeColorsSet.clear();
+    shell.otherColorsSet.clear();
+    ASSERT_EQ(0, doc().GetColorFromPathFill(false));
+    EXPECT_EQ((std::vector<uint32_t>{0xFF0000AAu}), shell.otherColorsSet);
+    EXPECT_EQ((std::vector<uint32_t>{0xFF0000BBu}), shell.activeColorsSet);
+
+    // A tile: type タイル(描画色), its brush into the brush settings; the
+    // gradient page's get does nothing.
+    path.fillKind = kPathFillTile;
+    path.SetFillBrush(brush);
+    shell.barSettingsSet = 0;
+    ASSERT_EQ(0, doc().GetPathFillSettings());
+    EXPECT_EQ(2, shell.toolBarOptions.pathFillKind);
+    EXPECT_EQ((std::vector<float>{4.0f}), shell.brushSizesLoaded);
+    EXPECT_EQ(-1, doc().GetPathGradientSettings());
+    EXPECT_EQ(1, shell.barSettingsSet);
+    EXPECT_EQ(0, Steps()) << "nothing to undo";
+}

@@ -38,29 +38,6 @@ std::string Describe(LayerObjectPath* layer)
     return out;
 }
 
-// A program heap that gives a number of large blocks (the pixels) and
-// refuses the ones after them; -1: no limit. It counts the large blocks.
-class BudgetHeap : public CountingHeap {
-public:
-    void* Alloc(uint32_t bytes) override { return Large(bytes) ? nullptr : CountingHeap::Alloc(bytes); }
-    void* Realloc(void* block, int32_t bytes) override
-    {
-        return Large(static_cast<uint32_t>(bytes)) ? nullptr : CountingHeap::Realloc(block, bytes);
-    }
-    int32_t largeAllowed = -1;
-    int32_t largeSeen = 0;
-
-private:
-    bool Large(uint32_t bytes)
-    {
-        if (bytes < 4096) return false;
-        ++largeSeen;
-        if (largeAllowed < 0 || largeSeen <= largeAllowed) return false;
-        ++refused;
-        return true;
-    }
-};
-
 class PathSelection : public PathDocumentTest {
 protected:
     void SetUp() override

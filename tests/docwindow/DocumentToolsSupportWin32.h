@@ -116,6 +116,29 @@ public:
     int32_t badFrees = 0;
 };
 
+// A program heap that gives a number of large blocks (the pixels) and
+// refuses the ones after them; -1: no limit. It counts the large blocks.
+class BudgetHeap : public CountingHeap {
+public:
+    void* Alloc(uint32_t bytes) override { return Large(bytes) ? nullptr : CountingHeap::Alloc(bytes); }
+    void* Realloc(void* block, int32_t bytes) override
+    {
+        return Large(static_cast<uint32_t>(bytes)) ? nullptr : CountingHeap::Realloc(block, bytes);
+    }
+    int32_t largeAllowed = -1;
+    int32_t largeSeen = 0;
+
+private:
+    bool Large(uint32_t bytes)
+    {
+        if (bytes < 4096) return false;
+        ++largeSeen;
+        if (largeAllowed < 0 || largeSeen <= largeAllowed) return false;
+        ++refused;
+        return true;
+    }
+};
+
 // Installs a counting heap as the program heap for one test.
 class HeapScope {
 public:
