@@ -14,6 +14,7 @@
 #include "tests/docwindow/DocumentFixtureWin32.h"
 #include "tests/palettes/PaletteTestSupportWin32.h"
 #include "tests/win32/TQWin32MessageSequence.h"
+#include "win32/TQWin32DialogItemSlider.h"
 #include "win32/TQWin32ToolBar.h"
 
 using namespace palettetest;
@@ -350,4 +351,37 @@ TEST_F(ToolBarWindow, OptionsComeBackAfterARestartAndADamagedFileStays)
     PumpMessages();
     Close();
     EXPECT_EQ(saved.size(), ReadBytes(path).size());
+}
+
+// A path's fill and gradient taken into the bar: the options change and
+// the page on screen shows them; a value outside its list keeps the bar's.
+TEST_F(ToolBarWindow, TakenFillAndGradientSettingsShowOnThePage)
+{
+    ASSERT_TRUE(Open());
+    bar->state.mode = kToolBarModePath;
+    bar->SetTool(12, false, nullptr);
+    ASSERT_EQ(IDD_MODE_PATH_FILL, Page()->resourceId);
+    bar->SetPathFillValues(2, 4);
+    EXPECT_EQ(2, bar->options.fill.type);
+    EXPECT_EQ(4, bar->options.fill.region);
+    EXPECT_EQ(2, SendMessageW(PageControl(IDC_MODE_FILL_TYPE), CB_GETCURSEL, 0, 0));
+    EXPECT_EQ(4, SendMessageW(PageControl(IDC_MODE_FILL_REGION), CB_GETCURSEL, 0, 0));
+    bar->SetPathFillValues(-1, 6);
+    EXPECT_EQ(2, bar->options.fill.type);
+    EXPECT_EQ(4, bar->options.fill.region);
+
+    bar->SetTool(13, false, nullptr);
+    ASSERT_EQ(IDD_MODE_PATH_GRADIENT, Page()->resourceId);
+    bar->options.backOpacity = 70;
+    bar->SetGradientValues(40, true, 300, true);
+    EXPECT_EQ(40, bar->options.colorAOpacity);
+    EXPECT_EQ(70, bar->options.backOpacity);
+    EXPECT_TRUE(bar->options.useBackColor);
+    EXPECT_TRUE(bar->options.reverse);
+    auto* opacity = dynamic_cast<TQWin32DialogItemSlider*>(Page()->FindItem(IDC_MODE_OPACITY_A));
+    ASSERT_NE(nullptr, opacity);
+    EXPECT_EQ(40, opacity->GetValue());
+    EXPECT_EQ(BST_CHECKED, SendMessageW(PageControl(IDC_MODE_USE_BACK), BM_GETCHECK, 0, 0));
+    EXPECT_EQ(BST_CHECKED, SendMessageW(PageControl(IDC_MODE_REVERSE), BM_GETCHECK, 0, 0));
+    EXPECT_EQ(4, SendMessageW(PageControl(IDC_MODE_FILL_REGION), CB_GETCURSEL, 0, 0)) << "the region is shared";
 }
