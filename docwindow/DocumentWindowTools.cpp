@@ -18,8 +18,8 @@
 // release and the cancel to the current extended layer
 // (DocumentWindowExLayers.cpp).
 //
-// Incomplete: the release of the fill-region state (29) runs nothing until
-// the fill regions come; the press already starts it.
+// The fill-region state (29) fills the region at the release's point with
+// the bar's fill settings (FillPathRegionAtClick, DocumentWindowPathFill.cpp).
 #include "docwindow/DocumentWindow.h"
 
 #include <new>
