@@ -232,6 +232,7 @@ int32_t DocumentWindow::InsertPathIntersectionPoints(int32_t layer, const TQArra
             break;
         }
         for (int32_t i = 0; i < fresh->points.GetCount(); ++i) fresh->points[i].dirty = true;
+        fresh->CountSelected();
         VMRect r;
         pathLayer->UnionClipGroupBounds(source.subLayer, r);
         result = ReplaceSubLayer(layer, source.subLayer, fresh, step, false, nullptr);

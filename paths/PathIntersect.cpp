@@ -164,8 +164,12 @@ int32_t BuildPointsFromPieces(const PathObject& source, const PathFillSegment* p
         q.SetBrush(cv.cp.brush);
         q.straight = cv.cp.straight;
         q.hidden = cv.cp.hidden;
-        // A piece that starts at its source point continues it.
-        if (u.StartT() <= 1e-9) CopyTapers(q, cv.cp);
+        // A piece that starts at its source point continues it (its
+        // selection too); a new point inside a selected segment is
+        // selected.
+        const bool atSourcePoint = u.StartT() <= 1e-9;
+        if (atSourcePoint) CopyTapers(q, cv.cp);
+        out[j].selected = atSourcePoint ? cv.selected : cv.selected && cn.selected;
         TQVector2Dbl endPoint, endHandle;
         if (cv.cp.straight) {
             TQVector2Dbl at;
@@ -207,6 +211,7 @@ int32_t BuildPointsFromPieces(const PathObject& source, const PathFillSegment* p
             e.prevHandle = ToFloat(endHandle);
             e.nextHandle = e.prevHandle;
             e.handleType = kPathHandleEnd;
+            out[m].selected = cn.selected;
             out[m].dirty = true;
         }
     }

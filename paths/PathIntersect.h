@@ -31,7 +31,9 @@ int32_t CutPathsAtCrossings(PathFillVertexList& vertices, const PathFillSource* 
 // The control points of a source made from its pieces (pieces[0 .. count),
 // the run of one source in path order): a point at the start of every
 // piece (and at the end of the last one of an open path), the curves the
-// exact parts of the source's cubics, pressure profiles cut to the pieces.
+// exact parts of the source's cubics, pressure profiles cut to the pieces;
+// the source's points keep their selection, and a new point is selected
+// when both ends of its source segment are.
 // -1 when the source gains no point (nothing to rebuild), 0 with the points
 // in out, 2 memory.
 int32_t BuildPointsFromPieces(const PathObject& source, const PathFillSegment* pieces, int32_t count,

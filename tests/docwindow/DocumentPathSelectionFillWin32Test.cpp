@@ -173,9 +173,13 @@ TEST_F(SelectionFill, IntersectionsCutTheSelectedPathsInOneStep)
     EXPECT_EQ(kPathHandleSharp, cutLine->points[1].cp.handleType);
     EXPECT_EQ(6, cutSquare->points.GetCount()) << "the square is cut where the line meets it";
     EXPECT_EQ(4, PathAt(0, 0)->points.GetCount()) << "the unselected square keeps its points";
+    // The cut paths keep their selection: the command can run again.
+    EXPECT_TRUE(cutLine->points[0].selected);
+    EXPECT_EQ(1, cutLine->selectedCount);
+    EXPECT_EQ(2, PathLayer(0)->selectedCount);
 
     // Nothing left to cut: no step.
-    ExpectNothing(-1, [&] { return doc().InsertPathSelectionIntersections(false); }, "nothing to cut");
+    ExpectNothing(0, [&] { return doc().InsertPathSelectionIntersections(false); }, "nothing to cut");
 }
 
 TEST_F(SelectionFill, TheIntersectionDialogChoosesTheTargetOrCancels)

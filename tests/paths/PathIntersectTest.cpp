@@ -140,6 +140,35 @@ TEST(PathIntersect, SourcesGainOnePointPerCrossing)
     EXPECT_EQ(-1, e.Build(*corner));
 }
 
+TEST(PathIntersect, TheCutPointsKeepTheSourcesSelection)
+{
+    pathtest::PatternDocument owner;
+    // An open line of three points crossing the square's left and right
+    // sides in its first and second segment.
+    Held<PathObject> square =
+        Hold(MakePath(&owner, {TQVector2(20, 20), TQVector2(20, 60), TQVector2(60, 60), TQVector2(60, 20)}, true, true));
+    Held<PathObject> line = Hold(MakePath(&owner, {TQVector2(0, 30), TQVector2(40, 30), TQVector2(80, 30)}, false, true));
+    struct Case {
+        std::vector<int32_t> selected;  // of the line's points
+        std::vector<bool> expected;     // of the cut line's five points
+    } cases[] = {
+        {{}, {false, false, false, false, false}},
+        {{0, 1}, {true, true, true, false, false}},  // the crossing in the selected segment
+        {{1}, {false, false, true, false, false}},
+        {{1, 2}, {false, false, true, true, true}},
+        {{2}, {false, false, false, false, true}},  // the open end
+    };
+    for (const Case& k : cases) {
+        for (int32_t i = 0; i < line->points.GetCount(); ++i) line->points[i].selected = false;
+        for (int32_t i : k.selected) line->points[i].selected = true;
+        Cut c;
+        ASSERT_EQ(0, c.Run({{0, 1, line.get()}}, {{0, 0, square.get()}}));
+        ASSERT_EQ(0, c.Build(*line));
+        ASSERT_EQ(5, c.points.GetCount());
+        for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(k.expected[i], c.points[i].selected) << k.selected.size() << " " << i;
+    }
+}
+
 TEST(PathIntersect, FindsThePathsThatCrossOrShareAVertex)
 {
     pathtest::PatternDocument owner;
