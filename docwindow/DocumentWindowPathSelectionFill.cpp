@@ -38,15 +38,20 @@ LayerObjectPath* SelectionLayer(DocumentWindow& d)
     return paths && paths->selectedCount > 0 ? paths : nullptr;
 }
 
-// The shown paths holding selected points, bottom up; false when the list
-// cannot grow.
-bool ListSelectedPaths(LayerObjectPath& layer, TQArray<int32_t>& out)
+// The start of the crossing and intersection commands: the preconditions,
+// the pending edits finished, the shown paths holding selected points
+// listed bottom up. 0 with the list, else the command's result (-1 nothing
+// to do, 2 memory).
+int32_t ListSelectedPaths(DocumentWindow& d, TQArray<int32_t>& out)
 {
-    for (int32_t i = 0; i < layer.GetSubLayerCount(); ++i) {
-        PathObject* path = layer.GetPathObject(i, false);
-        if (path && path->selectedCount > 0 && out.Add(i) < 0) return false;
+    LayerObjectPath* layer = SelectionLayer(d);
+    if (d.toolInProgress != kToolIdle || !layer) return -1;
+    if (!d.FinishPendingEdits()) return -1;
+    for (int32_t i = 0; i < layer->GetSubLayerCount(); ++i) {
+        PathObject* path = layer->GetPathObject(i, false);
+        if (path && path->selectedCount > 0 && out.Add(i) < 0) return 2;
     }
-    return true;
+    return out.GetCount() > 0 ? 0 : -1;
 }
 
 // The selection overlay taken down for a command and drawn again after it.
@@ -174,31 +179,25 @@ int32_t DocumentWindow::HideSelectedPaths(int32_t commandId)
 
 int32_t DocumentWindow::SelectPathsCrossingSelection()
 {
-    LayerObjectPath* layer = SelectionLayer(*this);
-    if (toolInProgress != kToolIdle || !layer) return -1;
-    if (!FinishPendingEdits()) return -1;
     TQArray<int32_t> list;
-    if (!ListSelectedPaths(*layer, list)) return 2;
-    if (list.GetCount() == 0) return -1;
+    const int32_t listed = ListSelectedPaths(*this, list);
+    if (listed != 0) return listed;
     OverlayPause overlay(*this);
     return SelectCrossingPaths(currentLayer, list);
 }
 
 int32_t DocumentWindow::InsertPathSelectionIntersections(bool dialog)
 {
-    LayerObjectPath* layer = SelectionLayer(*this);
-    if (toolInProgress != kToolIdle || !layer) return -1;
-    if (!FinishPendingEdits()) return -1;
     TQArray<int32_t> list;
-    if (!ListSelectedPaths(*layer, list)) return 2;
-    if (list.GetCount() == 0) return -1;
+    const int32_t listed = ListSelectedPaths(*this, list);
+    if (listed != 0) return listed;
     int32_t target = 0;
     if (dialog && !shell->AskPathIntersectionTarget(this, target)) return -1;
     TQHistoryData* step = new (std::nothrow) TQHistoryData();
     if (!step) return 2;
     OverlayPause overlay(*this);
     const int32_t result = InsertPathIntersectionPoints(currentLayer, list, target, step);
-    layer->Recount();
+    static_cast<LayerObjectPath*>(layers[currentLayer])->Recount();
     if (result == 0 && step->undoProcs.GetCount() == 0 && step->redoProcs.GetCount() == 0) {
         delete step;
         return 0;
