@@ -212,6 +212,8 @@ bool ShellServices::AreSubLayersShown()
     return true;
 }
 
+void ShellServices::ShowSubLayersInPanel() {}
+
 bool ShellServices::IsShowCurrentPathOnly()
 {
     return false;

@@ -74,6 +74,7 @@ public:
     void LoadBrushSettings(const BrushObject& brush) override { brushSizesLoaded.push_back(brush.size); }
     bool IsPathViewOn() override { return pathView; }
     bool AreSubLayersShown() override { return subLayersShown; }
+    void ShowSubLayersInPanel() override { subLayersShown = true; }
     bool IsShowCurrentPathOnly() override { return currentPathOnly; }
     void SetTabletOffset(int32_t dx, int32_t dy) override { tabletOffset = VMPoint(dx, dy); }
     void ResetTabletOffset() override { tabletOffset = VMPoint(0, 0); }
