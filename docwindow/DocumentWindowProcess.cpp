@@ -165,6 +165,22 @@ void ClearPixels(TQColor64* pixels, int32_t w, int32_t h, const VMRect& rect)
     }
 }
 
+// The layer's pixels inside the canvas copied into the work buffer (over
+// its content bounds, cleared first): their opaque bounds, the source
+// rectangle of the process (empty without pixels).
+VMRect CopySourcePixels(LayerObject* layer, TQColor64* work, int32_t width, int32_t height)
+{
+    VMRect source(0, 0, -1, -1);
+    VMRect content(0, 0, -1, -1);
+    layer->GetContentBounds(content, true, false);
+    content = ClipRect(content, width, height);
+    if (IsEmptyRect(content)) return source;
+    ClearPixels(work, width, height, content);
+    layer->CopyToPixels(work, VMRect(0, 0, width, height), &content);
+    GetPixelBounds(source, work, width, height, &content);
+    return source;
+}
+
 // The layer's values as the process sees them.
 struct LayerValues {
     char name[kNameBytes];
@@ -384,19 +400,8 @@ int32_t DocumentWindow::RunImageProcessPhase(ImageProcessOperations* process, in
         if (!layer) continue;
         changed[i] = 0;
         const bool extended = layer->IsExtended(false);
-        VMRect sourceRect(0, 0, -1, -1);
-        bool hasSource = false;
-        if (!extended) {
-            VMRect content(0, 0, -1, -1);
-            layer->GetContentBounds(content, true, false);
-            content = ClipRect(content, width, height);
-            if (!IsEmptyRect(content)) {
-                ClearPixels(workBuffer, width, height, content);
-                layer->CopyToPixels(workBuffer, VMRect(0, 0, width, height), &content);
-                GetPixelBounds(sourceRect, workBuffer, width, height, &content);
-                hasSource = !IsEmptyRect(sourceRect);
-            }
-        }
+        const VMRect sourceRect = extended ? VMRect(0, 0, -1, -1) : CopySourcePixels(layer, workBuffer, width, height);
+        const bool hasSource = !IsEmptyRect(sourceRect);
         ClearPixels(output, outWidth, outHeight, dirty);
         dirty = VMRect(0, 0, -1, -1);
         LayerValues own;
@@ -589,15 +594,7 @@ int32_t DocumentWindow::RunImageProcessSubLayers(ImageProcessOperations* process
             continue;
         }
         // 1. The sub-layer's pixels as the process's source.
-        VMRect sourceRect(0, 0, -1, -1);
-        VMRect content(0, 0, -1, -1);
-        from->GetContentBounds(content, true, false);
-        content = ClipRect(content, width, height);
-        if (!IsEmptyRect(content)) {
-            ClearPixels(workBuffer, width, height, content);
-            from->CopyToPixels(workBuffer, VMRect(0, 0, width, height), &content);
-            GetPixelBounds(sourceRect, workBuffer, width, height, &content);
-        }
+        const VMRect sourceRect = CopySourcePixels(from, workBuffer, width, height);
         const bool hasSource = !IsEmptyRect(sourceRect);
         ClearPixels(output, outWidth, outHeight, dirty);
         dirty = VMRect(0, 0, -1, -1);

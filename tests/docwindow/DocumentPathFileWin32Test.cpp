@@ -58,6 +58,17 @@ protected:
         return path;
     }
 
+    // The document in the native file at path.
+    static void SaveNative(DocumentWindow& d, const std::string& path)
+    {
+        Tq2ImageSaver saver;
+        saver.SetId(0);
+        int32_t mode = 1, keep = 0, threshold = 0;
+        ASSERT_EQ(1, saver.Prepare(path.c_str(), &mode, &keep, &threshold, nullptr));
+        ASSERT_TRUE(d.SaveToImageSaver(&saver, mode, keep != 0, threshold, -1));
+        ASSERT_TRUE(saver.Finish(true));
+    }
+
     // A path document: a path layer (two paths with pooled brushes, one
     // filled; a raster sub-layer with pixels) over a raster layer.
     void MakePathDocument()
@@ -117,12 +128,7 @@ TEST_F(DocumentPaths, SavedAndReopenedTheDocumentHasTheSamePaths)
     MakePathDocument();
     const std::string folder = tqtest::TempFolder("DocumentPaths");
     const std::string path = folder + "\\paths.tq2";
-    Tq2ImageSaver saver;
-    saver.SetId(0);
-    int32_t mode = 1, keep = 0, threshold = 0;
-    ASSERT_EQ(1, saver.Prepare(path.c_str(), &mode, &keep, &threshold, nullptr));
-    ASSERT_TRUE(doc().SaveToImageSaver(&saver, mode, keep != 0, threshold, -1));
-    ASSERT_TRUE(saver.Finish(true));
+    SaveNative(doc(), path);
 
     DocumentWindow loaded(GetModuleHandleW(nullptr), &shell);
     Tq2ImageLoader loader;
@@ -149,11 +155,7 @@ TEST_F(DocumentPaths, SavedAndReopenedTheDocumentHasTheSamePaths)
 
     // Saved again, the file is the same.
     const std::string again = folder + "\\again.tq2";
-    Tq2ImageSaver second;
-    mode = 1;
-    ASSERT_EQ(1, second.Prepare(again.c_str(), &mode, &keep, &threshold, nullptr));
-    ASSERT_TRUE(loaded.SaveToImageSaver(&second, mode, false, 0, -1));
-    ASSERT_TRUE(second.Finish(true));
+    SaveNative(loaded, again);
     EXPECT_EQ(docsupport::ReadWholeFile(path), docsupport::ReadWholeFile(again));
 }
 
@@ -217,12 +219,7 @@ TEST_F(DocumentPaths, AnImportedPathLayerHasTheSamePaths)
     ASSERT_EQ(0, doc().RenderSubLayers(0, true, false));
     const std::string folder = tqtest::TempFolder("DocumentPathImport");
     const std::string path = folder + "\\paths.tq2";
-    Tq2ImageSaver saver;
-    saver.SetId(0);
-    int32_t mode = 1, keep = 0, threshold = 0;
-    ASSERT_EQ(1, saver.Prepare(path.c_str(), &mode, &keep, &threshold, nullptr));
-    ASSERT_TRUE(doc().SaveToImageSaver(&saver, mode, keep != 0, threshold, -1));
-    ASSERT_TRUE(saver.Finish(true));
+    SaveNative(doc(), path);
 
     DocumentWindow into(GetModuleHandleW(nullptr), &shell);
     ASSERT_TRUE(into.InitNewDocument(48, 32, 0xFFFFFFFFu, false, kFirstLayerRaster));
