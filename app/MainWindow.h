@@ -449,6 +449,7 @@ public:
     bool GetPressureOptions(bool& size, bool& density) override;
     bool IsPathViewOn() override;
     bool AreSubLayersShown() override;
+    void ShowSubLayersInPanel() override;
     bool IsShowCurrentPathOnly() override;
     void SetTabletOffset(int32_t dx, int32_t dy) override;
     void ResetTabletOffset() override;

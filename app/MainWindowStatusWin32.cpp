@@ -327,6 +327,11 @@ bool MainWindow::AreSubLayersShown()
     return !layers || layers->showSubLayers;
 }
 
+void MainWindow::ShowSubLayersInPanel()
+{
+    if (LayerDialog* layers = GetLayerDialog()) layers->ShowSubLayers();
+}
+
 bool MainWindow::IsShowCurrentPathOnly()
 {
     ModeToolBar* bar = GetModeToolBar();

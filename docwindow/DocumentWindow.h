@@ -728,9 +728,9 @@ public:
     // ==== DocumentWindowImport.cpp: importing layers from a file ============
     // The loader's layers at index (as sub-layers from subLayer on); the
     // pixels are read at the file's size and clipped to the canvas.
-    // insertedCount receives the number of layers inserted. A source holding
-    // layers with sub-layers (path layers) is refused with 3: their import
-    // is not built yet (exchange/LayerImport.cpp).
+    // insertedCount receives the number of layers inserted. Path layers come
+    // with their sub-layers and paths (as sub-layers: as their pixels) and
+    // are composited from them.
     int32_t ImportLayers(int32_t index, int32_t subLayer, const char* path, FileImageLoader* loader,
                          TQHistoryData* step, bool refresh, int32_t* insertedCount = nullptr);
 
@@ -764,6 +764,13 @@ private:
     // The vector geometry of result layer index (text corners).
     int32_t AdjustImageProcessGeometry(ImageProcessOperations* process, int32_t phase, int32_t index,
                                        LayerObject* layer, const VMRect& outRect, TQArray<int32_t>& changed);
+    // The sub-layer pass of result layer index (made) against the layer it
+    // came from (source; null in a read-only phase): raster sub-layers take
+    // the output, texts and paths follow the process; dirty is the output's
+    // area in use. 0 or a code.
+    int32_t RunImageProcessSubLayers(ImageProcessOperations* process, int32_t phase, int32_t index,
+                                     LayerObject* source, LayerObject* made, TQColor64* output, int32_t outWidth,
+                                     int32_t outHeight, VMRect& dirty, TQArray<int32_t>& changed);
     // A restore record at the front and a redo record at the end of the
     // pending step (both deleted without one); false when memory ran out.
     bool AddImageProcessRecords(TQHistoryProc* restore, TQHistoryProc* redo);
@@ -798,6 +805,14 @@ private:
                                     bool useSelection, const VMRect& output, int32_t asNewLayer, int32_t index);
     int32_t ApplyLayerProcessSource(LayerProcessOperations* process, int32_t subLayer, int32_t mode,
                                     int32_t asNewLayer, int32_t index);
+    // The sub-layers of a path layer's result (their pixels not copied)
+    // against the target's: texts and paths follow the process, raster
+    // sub-layers go through it one by one. output: where the layer's own
+    // output lies in the output buffer. 0 or 2.
+    int32_t ApplyLayerProcessSubLayers(LayerProcessOperations* process, LayerObject* target, LayerObject* result,
+                                       const VMRect& output);
+    // context: the process (LayerProcessOperations*); its AdjustLocate.
+    static bool LocateByLayerProcess(void* context, double* x, double* y);
     // The composite rebuilt from every visible layer (each paged in first):
     // 0, or the memory guard's code.
     int32_t RecompositeForLayerProcess();
@@ -994,7 +1009,7 @@ public:
     void ExportCompositePixels(uint32_t* out, bool keepAlpha, int32_t alphaThreshold);
     void FlattenPixels(uint32_t* pixels, bool keepAlpha, int32_t alphaThreshold);
 
-    // ==== DocumentWindowClipboard.cpp: clipboard, canvas colour, fill, paste (Incomplete)
+    // ==== DocumentWindowClipboard.cpp: clipboard, canvas colour, fill, paste
     int32_t CutOrCopy(int32_t layer, int32_t subLayer, bool cut, bool replay);
     bool CanPaste();
     int32_t SetCanvasColor(uint32_t color, bool transparent, bool replay);

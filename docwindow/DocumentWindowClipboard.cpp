@@ -41,9 +41,6 @@ const int32_t kCommandCutPixels = 32832;
 const int32_t kCommandErase = 32881;
 const int32_t kCommandCanvasColor = 33090;
 const int32_t kCommandPasteLayer = 32836;
-// Undo-only id that sets a path layer's converted flag back (a text's,
-// 117, is the command records').
-const int32_t kUndoPathConverted = 137;
 
 // Runs one of this file's commands again with the replay flag: the redo
 // action of a cut (32832), an erase (32881), a pasted layer (32836: the
@@ -99,9 +96,8 @@ public:
     LayerObject* object;  // one reference: the pasted layer
 };
 
-// The undo action of a path layer's converted flag set by a cut or an
-// erase (137), and of a pasted layer (32836: the layer taken out again,
-// the old current index restored).
+// The undo action of a pasted layer (32836: the layer taken out again, the
+// old current index restored).
 class DocumentRestoreRecord : public DocumentHistoryProc {
 public:
     DocumentRestoreRecord(DocumentWindow* document, int32_t commandId, int32_t first, int32_t second)
@@ -114,11 +110,6 @@ public:
         if (!owner) return true;
         HistoryApplyContext& c = ContextOf(context);
         switch (command) {
-        case kUndoPathConverted:
-            // Incomplete: the path layer's converted flag waits for
-            // SetPathLayerConverted (the Path menu's commands); until then
-            // no step records this action.
-            return false;
         case kCommandPasteLayer: {
             const int32_t code = owner->DeleteLayer(a, true, b, true);
             c.recompositeAll = true;
@@ -294,9 +285,16 @@ static void MarkTargetConverted(DocumentWindow& d, LayerObjectDraw* target, int3
                 RestoreCommandDocumentHistoryProc(&d, kCmdPathObjectConvertedFlag, layer, subLayer, 0);
             if (undo && step->AddUndoProc(undo, -1) < 0) delete undo;
         }
-    } else if (target->IsPathLayer(false)) {
-        // Incomplete: the path layer's converted flag and its undo action
-        // (137) wait for SetPathLayerConverted of the Path menu's commands.
+    } else if (subLayer < 0 && target->IsPathLayer(false)) {
+        // The path layer keeps the pixels it has now instead of rebuilding
+        // them from its sub-layers; undo (after the pixels came back) makes
+        // it a path layer again and composites its sub-layers.
+        d.SetPathLayerConverted(layer, true, false);
+        if (step) {
+            RestoreCommandDocumentHistoryProc* undo =
+                new (std::nothrow) RestoreCommandDocumentHistoryProc(&d, kCmdPathLayerConvertedFlag, layer, 1);
+            if (undo && step->AddUndoProc(undo, -1) < 0) delete undo;
+        }
     }
 }
 
@@ -804,12 +802,7 @@ int32_t DocumentWindow::PasteFloating(int32_t layerIndex, int32_t subLayerIndex,
         (!layer->HoldsSubLayers(false) || layer->GetCurrentSubLayer() != subLayerIndex))
         return -1;
     LayerObject* target = subLayerIndex >= 0 ? layer->GetSubLayer(subLayerIndex) : layer;
-    // Incomplete: pixels pasted onto a path layer or a live path object
-    // would turn it into drawing at the transform's commit (records 137 and
-    // 146), which the commit does not record yet; such a target is refused
-    // with nothing changed.
-    if (!target || !target->IsRaster(false) || target->IsPathLayer(false) || target->IsLivePathObject())
-        return -1;
+    if (!target || !target->IsRaster(false)) return -1;
     if (target->locked) return -1;
 
     if (!FinishPendingEdits()) return -1;
@@ -855,16 +848,30 @@ int32_t DocumentWindow::PasteFloating(int32_t layerIndex, int32_t subLayerIndex,
         }
         if (code == 0) code = RecordSelectionUndo(step, false);
     }
-    const bool text = target->IsEditableText(false);
-    if (code == 0 && text) {
+    // A text, a path layer or a live path object under the pasted pixels
+    // turns into drawing: the commit merges them into its pixels, which are
+    // no longer rebuilt from the text or the points. The records take only
+    // the flag; the pixels are the commit's pixel record.
+    int32_t conversion = 0;
+    if (target->IsEditableText(false)) {
+        conversion = kCmdTextConverted;
+    } else if (subLayerIndex < 0 && target->IsPathLayer(false)) {
+        conversion = kCmdPathLayerConvertedFlag;
+    } else if (subLayerIndex >= 0 && target->IsLivePathObject()) {
+        conversion = kCmdPathObjectConvertedFlag;
+    }
+    if (code == 0 && conversion) {
+        // The path layer's records take (layer, no re-render), the others
+        // (layer, sub-layer, no re-render).
+        const int32_t b = conversion == kCmdPathLayerConvertedFlag ? 0 : subLayerIndex;
         RestoreCommandDocumentHistoryProc* undo =
-            new (std::nothrow) RestoreCommandDocumentHistoryProc(this, kCmdTextConverted, layerIndex, subLayerIndex, 0);
+            new (std::nothrow) RestoreCommandDocumentHistoryProc(this, conversion, layerIndex, b, 0);
         if (!undo || step->AddUndoProc(undo, 0) < 0) {
             delete undo;
             code = 2;
         } else {
             CommandDocumentHistoryProc* redo =
-                new (std::nothrow) CommandDocumentHistoryProc(this, kCmdTextConverted, layerIndex, subLayerIndex, 0);
+                new (std::nothrow) CommandDocumentHistoryProc(this, conversion, layerIndex, b, 0);
             if (!redo || step->redoProcs.Add(redo) < 0) {
                 delete redo;
                 code = 2;
@@ -876,7 +883,7 @@ int32_t DocumentWindow::PasteFloating(int32_t layerIndex, int32_t subLayerIndex,
         delete block;
         return code;
     }
-    if (text) SetTextConverted(layerIndex, subLayerIndex, true, false);
+    if (conversion) MarkConverted(conversion, layerIndex, subLayerIndex, true);
 
     // The selection goes; its outline is taken off the view.
     if (selected) {

@@ -245,6 +245,13 @@ bool DocumentWindow::RestoreLayerPixels(const TQColor64* pixels, const VMRect& r
     } else {
         target->FillRect(rect, 0);
     }
+    // A sub-layer's layer shows its sub-layers' composite: rebuilt over the
+    // restored area (the whole layer for a cleared sub-layer).
+    const int32_t index = layer < 0 ? currentLayer : layer;
+    if (refresh && subLayer != -1 && layers[index]->HoldsSubLayers(false)) {
+        if (CompositeSubLayers(index, empty ? nullptr : &rect, empty, false, !background) > 0) return false;
+        return true;
+    }
     if (refresh && !background) shell->RefreshLayerPanel(this, false);
     return true;
 }

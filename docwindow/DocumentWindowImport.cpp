@@ -1,6 +1,7 @@
 // DocumentWindow: importing layers from a file. The portable walk
 // (exchange/LayerImport.h) reads the source; the document inserts each
-// layer at the next place and records its undo and redo.
+// layer at the next place and records its undo and redo, then composites
+// the imported path layers from their sub-layers.
 #include "docwindow/DocumentWindow.h"
 
 #include <new>
@@ -26,6 +27,8 @@ public:
     }
 
     LayerOwner* GetOwner() override { return &document_; }
+    // A path layer cannot be a sub-layer: it comes as its pixels.
+    bool TakesSubLayerHolders() override { return !subLayers_; }
     TQString MakeDefaultLayerName() override { return document_.MakeDefaultLayerName(0); }
     bool IsGroupInUse(int32_t group) override
     {
@@ -138,6 +141,26 @@ int32_t DocumentWindow::ImportLayers(int32_t index, int32_t subLayer, const char
         return code;
     }
     if (insertedCount) *insertedCount = result.inserted;
+
+    // Imported path layers: composited from their sub-layers, or drawn
+    // again where a path came without its pixels or a brush lost its
+    // texture.
+    if (subLayer < 0 && (result.pathLayerRead || missingTexture)) {
+        const bool render = result.mustRenderPaths || missingTexture;
+        int32_t rebuilt = 0;
+        for (int32_t i = 0; i < result.inserted && rebuilt <= 0; ++i) {
+            const int32_t at = index + i;
+            if (at >= layers.GetCount() || !layers[at] || !layers[at]->HoldsSubLayers(false)) continue;
+            rebuilt = render ? RenderSubLayers(at, true, false) : CompositeSubLayers(at, nullptr, true, false, false);
+        }
+        if (rebuilt > 0) {
+            if (own) {
+                RollBackHistoryData(own);
+                delete own;
+            }
+            return rebuilt;
+        }
+    }
 
     if (own) {
         if (!background && own->undoProcs.GetCount() > 0) {

@@ -13,12 +13,16 @@
 // process's position correction (AdjustLocate); with output it becomes a
 // raster layer of the output.
 //
-// Incomplete: path targets are left as they are (the application answers 0
-// without change) until their vector content can be moved with the
-// process, and a text layer whose frame could follow the process is not
-// yet kept editable; the sub-layer placements go through the sub-layer
-// operations, which refuse until the vector paths exist.
+// A path object's points (and a path layer's texts and paths) follow the
+// position correction too, their brushes the process's scale, and they are
+// drawn again from it; content that cannot follow keeps the output as a
+// drawing. A path layer's raster sub-layers are processed one by one; one
+// the process refuses keeps its pixels and turns the layer into drawing.
+//
+// Incomplete: a text layer (not a text sub-layer of a path layer) whose
+// frame could follow the process is not yet kept editable.
 #include "docwindow/DocumentWindow.h"
+#include "docwindow/DocumentWindowProcess_p.h"
 
 #include <new>
 #include <string.h>
@@ -32,6 +36,8 @@
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
 #include "document/ImageBlock.h"
+#include "paths/LayerObjectPath.h"
+#include "paths/PathObject.h"
 #include "render3d/LayerObjectEx.h"
 #include "raster/pixels/TQPixelKernels.h"
 
@@ -93,6 +99,15 @@ bool IsEmptyRect(const VMRect& r)
 VMRect InclusiveToExclusive(const VMRect& r)
 {
     return VMRect(r.left, r.top, r.right + 1, r.bottom + 1);
+}
+
+// Clears rect (inside the canvas) of a canvas-sized buffer.
+void ClearRect(TQColor64* pixels, int32_t width, const VMRect& rect)
+{
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        memset(pixels + static_cast<size_t>(y) * width + rect.left, 0,
+               sizeof(TQColor64) * static_cast<size_t>(rect.right - rect.left));
+    }
 }
 
 void DropUnheld(LayerObject* layer)
@@ -184,12 +199,12 @@ int32_t DocumentWindow::ApplyLayerProcess(LayerProcessOperations* process)
     const int32_t oldCurrent = currentLayer;
 
     int32_t result = 0;
-    // Incomplete: the vector content of path targets is not moved yet;
-    // those targets stay as they are.
-    const bool supported = !target->IsPathLayer(true) && !target->IsPathObject(true);
     const bool extended = target->IsExtended(false);
-    // 3. The selection restricts a raster target's result.
-    const bool useSelection = supported && !extended && selectionCount > 0 && selectionMask && !background;
+    // 3. The selection restricts a raster target's result (a path's result
+    // is the whole path).
+    // A text target is processed as its pixels; a path's points follow.
+    const bool vector = target->IsPathLayer(false) || target->IsLivePathObject();
+    const bool useSelection = !extended && !vector && selectionCount > 0 && selectionMask && !background;
 
     // 4. The process writes its result into the output buffer.
     TQColor64* output = reinterpret_cast<TQColor64*>(scratchBuffer);
@@ -198,10 +213,9 @@ int32_t DocumentWindow::ApplyLayerProcess(LayerProcessOperations* process)
     int32_t asNewLayer = 0;
     int32_t index = subLayer >= 0 ? subLayer : currentLayer;
     int32_t mode = 0;
-    const bool processed =
-        supported && process->ProcessLayer(output, &outputRect, workBuffer,
-                                           IsEmptyRect(layerProcessSource) ? nullptr : &layerProcessSource,
-                                           compositeBuffer, false, &asNewLayer, &index, &mode);
+    const bool processed = process->ProcessLayer(output, &outputRect, workBuffer,
+                                                 IsEmptyRect(layerProcessSource) ? nullptr : &layerProcessSource,
+                                                 compositeBuffer, vector, &asNewLayer, &index, &mode);
     if (processed) {
         if (mode != 0) {
             // 5, 6. An image source: a new document or imported layers.
@@ -461,6 +475,104 @@ int32_t DocumentWindow::ApplyLayerProcessPixels(LayerProcessOperations* process,
             return 2;
         }
     }
+
+    // 7.5 The vector content of a replaced path target follows the process.
+    if (asNewLayer != 0) return 0;
+    if (subLayer < 0 && result->HoldsSubLayers(false)) {
+        return ApplyLayerProcessSubLayers(process, target, result, hasOutput ? output : VMRect(0, 0, -1, -1));
+    }
+    if (subLayer >= 0 && result->IsLivePathObject()) {
+        double sx = 1.0, sy = 1.0;
+        process->AdjustScale(&sx, &sy);
+        bool rescale = false;
+        const double factor = processgeometry::BrushFactor(sx, sy, rescale);
+        PathObject* path = dynamic_cast<PathObject*>(result);
+        if (path && processgeometry::MapPathObject(*this, path, &LocateByLayerProcess, process, factor, rescale)) {
+            // Drawn again from the moved points (its result is not used:
+            // the output stays where the path cannot be drawn).
+            RenderSubLayers(currentLayer, true, false);
+        } else if (path) {
+            // The points stay the target's; the path keeps the output as a
+            // drawing.
+            path->converted = true;
+            if (LayerObjectPath* owner = dynamic_cast<LayerObjectPath*>(layers[currentLayer])) owner->Recount();
+        }
+    }
+    return 0;
+}
+
+bool DocumentWindow::LocateByLayerProcess(void* context, double* x, double* y)
+{
+    return static_cast<LayerProcessOperations*>(context)->AdjustLocate(x, y);
+}
+
+int32_t DocumentWindow::ApplyLayerProcessSubLayers(LayerProcessOperations* process, LayerObject* target,
+                                                   LayerObject* result, const VMRect& output)
+{
+    double sx = 1.0, sy = 1.0;
+    process->AdjustScale(&sx, &sy);
+    bool rescale = false;
+    const double factor = processgeometry::BrushFactor(sx, sy, rescale);
+    TQColor64* pixels = reinterpret_cast<TQColor64*>(scratchBuffer);
+    const VMRect whole(0, 0, width, height);
+    // The output buffer's part in use: the layer's own output first.
+    VMRect dirty = output;
+    bool kept = false;
+    const int32_t count = result->GetSubLayerCount() < target->GetSubLayerCount() ? result->GetSubLayerCount()
+                                                                                  : target->GetSubLayerCount();
+    for (int32_t k = 0; k < count; ++k) {
+        LayerObject* sub = result->GetSubLayer(k);
+        LayerObject* from = target->GetSubLayer(k);
+        if (!sub || !from || !sub->IsRaster(false) || !from->IsRaster(false)) continue;
+        if (sub->IsEditableText(false)) {
+            LayerObjectText* text = dynamic_cast<LayerObjectText*>(sub);
+            if (processgeometry::MapTextCorners(text, &LocateByLayerProcess, process)) continue;
+            if (text) text->turnedIntoDrawing = 1;
+        } else if (sub->IsLivePathObject()) {
+            PathObject* path = dynamic_cast<PathObject*>(sub);
+            if (path && processgeometry::MapPathObject(*this, path, &LocateByLayerProcess, process, factor, rescale))
+                continue;
+            // The points stay the target's; it goes on as a drawing.
+            if (path) path->converted = true;
+            if (LayerObjectPath* owner = dynamic_cast<LayerObjectPath*>(result)) owner->Recount();
+        }
+        // A plain sub-layer: its own pixels through the process.
+        VMRect source(0, 0, -1, -1);
+        VMRect content;
+        from->GetContentBounds(content, true, false);
+        VMRect clipped;
+        if (!content.IsEmpty() && IntersectRects(content, whole, clipped) && !clipped.IsEmpty()) {
+            ClearRect(workBuffer, width, clipped);
+            from->CopyToPixels(workBuffer, whole, &clipped);
+            GetPixelBounds(source, workBuffer, width, height, &clipped);
+        }
+        if (!IsEmptyRect(dirty)) ClearRect(pixels, width, dirty);
+        dirty = VMRect(0, 0, -1, -1);
+        VMRect outRect(0, 0, -1, -1);
+        int32_t asNew = 0, index = k, mode = 0;
+        if (!process->ProcessLayer(pixels, &outRect, workBuffer, IsEmptyRect(source) ? nullptr : &source,
+                                   compositeBuffer, false, &asNew, &index, &mode)) {
+            VMRect back;
+            if (!IsEmptyRect(source) && IntersectRects(source, whole, back) && !back.IsEmpty() &&
+                !sub->DrawFromBuffer(workBuffer, width, height, back, false, nullptr, nullptr, false))
+                return 2;
+            kept = true;
+            continue;
+        }
+        VMRect drawn;
+        if (!IsEmptyRect(outRect) && IntersectRects(outRect, whole, drawn) && !drawn.IsEmpty()) {
+            if (!sub->DrawFromBuffer(pixels, width, height, drawn, false, nullptr, nullptr, false)) return 2;
+            dirty = drawn;
+        }
+    }
+    if (kept) {
+        // The layer keeps the output drawn into its own pixels.
+        if (LayerObjectPath* path = dynamic_cast<LayerObjectPath*>(result)) path->converted = true;
+        return 0;
+    }
+    // Texts and paths drawn at their new places, the layer rebuilt from its
+    // sub-layers (its result is not used).
+    RenderSubLayers(currentLayer, true, false);
     return 0;
 }
 

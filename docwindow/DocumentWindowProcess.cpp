@@ -14,11 +14,16 @@
 // the new canvas and its points are mapped through the process's position
 // correction (the camera layer's guide ends), then rebuilt from them.
 //
-// Incomplete: the sub-layer pass of path layers handles raster sub-layers
-// only: text and path-object sub-layers keep the output pixels (their
-// point mapping comes with the vector paths).
+// A layer with sub-layers is processed sub-layer by sub-layer after the
+// layer itself: raster sub-layers take the output, a text sub-layer's frame
+// and a path object's points follow the position correction (the paths'
+// brushes follow the scale) and are drawn again at the end of the phase.
+// Content that cannot follow turns into drawing; a sub-layer the process
+// refuses keeps its pixels and turns the whole layer into drawing.
 #include "docwindow/DocumentWindow.h"
+#include "docwindow/DocumentWindowProcess_p.h"
 
+#include <math.h>
 #include <string.h>
 
 #include <new>
@@ -32,7 +37,101 @@
 #include "document/LayerObject.h"
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
+#include "paths/LayerObjectPath.h"
+#include "paths/PathBrushObject.h"
+#include "paths/PathObject.h"
 #include "raster/pixels/TQPixelKernels.h"
+
+// ---------------------------------------------------------------------------
+// Vector content under a process's position correction
+
+namespace processgeometry {
+
+double BrushFactor(double horizontal, double vertical, bool& rescale)
+{
+    double factor = sqrt(fabs(horizontal * vertical));
+    if (!(factor >= 1e-6)) factor = 1.0;
+    rescale = fabs(factor - 1.0) >= 1e-6;
+    return factor;
+}
+
+bool MapTextCorners(LayerObjectText* text, LocatePoint locate, void* context)
+{
+    if (!text) return false;
+    TransformRegion& region = text->textData.region;
+    TQVector2Dbl mapped[4];
+    for (int32_t k = 0; k < 4; ++k) {
+        mapped[k] = region.corners[k];
+        if (!locate(context, &mapped[k].x, &mapped[k].y)) return false;
+    }
+    for (int32_t k = 0; k < 4; ++k) region.corners[k] = mapped[k];
+    return true;
+}
+
+namespace {
+
+bool MapPoint(LocatePoint locate, void* context, const TQVector2& in, TQVector2& out)
+{
+    double x = in.x, y = in.y;
+    if (!locate(context, &x, &y)) return false;
+    // A point that maps far outside every canvas is not stored: the path's
+    // coordinates stay within what the file can hold.
+    if (!(fabs(x) <= kPathCoordinateLimit) || !(fabs(y) <= kPathCoordinateLimit)) return false;
+    out.x = static_cast<float>(x);
+    out.y = static_cast<float>(y);
+    return true;
+}
+
+} // namespace
+
+bool MapPathObject(DocumentWindow& d, PathObject* path, LocatePoint locate, void* context, double factor,
+                   bool rescale)
+{
+    if (!path) return false;
+    const int32_t count = path->points.GetCount();
+    // Every point is mapped before any is stored: a failure leaves the path
+    // as it was.
+    TQArray<TQVector2> mapped;
+    if (!mapped.SetSize(count * 3)) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const PathCP& cp = path->points[i].cp;
+        if (!MapPoint(locate, context, cp.anchor, mapped[i * 3]) ||
+            !MapPoint(locate, context, cp.prevHandle, mapped[i * 3 + 1]) ||
+            !MapPoint(locate, context, cp.nextHandle, mapped[i * 3 + 2]))
+            return false;
+    }
+    const bool gradient = path->IsFilled() && path->fillKind == kPathFillGradient;
+    TQVector2 start = path->gradientStart, end = path->gradientEnd;
+    if (gradient && (!MapPoint(locate, context, path->gradientStart, start) ||
+                     !MapPoint(locate, context, path->gradientEnd, end)))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        PathCPData& point = path->points[i];
+        point.cp.anchor = mapped[i * 3];
+        point.cp.prevHandle = mapped[i * 3 + 1];
+        point.cp.nextHandle = mapped[i * 3 + 2];
+        point.dirty = true;
+        if (rescale && point.cp.brush) {
+            // A brush the pool cannot resize stays as it is.
+            PathBrushObject* resized = d.ResizePathBrush(0, factor, point.cp.brush);
+            if (resized) {
+                point.cp.SetBrush(resized);
+                resized->Release();
+            }
+        }
+    }
+    if (gradient) {
+        path->gradientStart = start;
+        path->gradientEnd = end;
+        if (rescale && path->gradientType == 4) {
+            path->shapeOffset = static_cast<float>(path->shapeOffset * factor);
+            path->shapeScale = static_cast<float>(path->shapeScale / factor);
+        }
+    }
+    return true;
+}
+
+} // namespace processgeometry
 
 namespace {
 
@@ -64,6 +163,22 @@ void ClearPixels(TQColor64* pixels, int32_t w, int32_t h, const VMRect& rect)
     for (int32_t y = c.top; y < c.bottom; ++y) {
         memset(pixels + static_cast<size_t>(y) * w + c.left, 0, sizeof(TQColor64) * (c.right - c.left));
     }
+}
+
+// The layer's pixels inside the canvas copied into the work buffer (over
+// its content bounds, cleared first): their opaque bounds, the source
+// rectangle of the process (empty without pixels).
+VMRect CopySourcePixels(LayerObject* layer, TQColor64* work, int32_t width, int32_t height)
+{
+    VMRect source(0, 0, -1, -1);
+    VMRect content(0, 0, -1, -1);
+    layer->GetContentBounds(content, true, false);
+    content = ClipRect(content, width, height);
+    if (IsEmptyRect(content)) return source;
+    ClearPixels(work, width, height, content);
+    layer->CopyToPixels(work, VMRect(0, 0, width, height), &content);
+    GetPixelBounds(source, work, width, height, &content);
+    return source;
 }
 
 // The layer's values as the process sees them.
@@ -285,19 +400,8 @@ int32_t DocumentWindow::RunImageProcessPhase(ImageProcessOperations* process, in
         if (!layer) continue;
         changed[i] = 0;
         const bool extended = layer->IsExtended(false);
-        VMRect sourceRect(0, 0, -1, -1);
-        bool hasSource = false;
-        if (!extended) {
-            VMRect content(0, 0, -1, -1);
-            layer->GetContentBounds(content, true, false);
-            content = ClipRect(content, width, height);
-            if (!IsEmptyRect(content)) {
-                ClearPixels(workBuffer, width, height, content);
-                layer->CopyToPixels(workBuffer, VMRect(0, 0, width, height), &content);
-                GetPixelBounds(sourceRect, workBuffer, width, height, &content);
-                hasSource = !IsEmptyRect(sourceRect);
-            }
-        }
+        const VMRect sourceRect = extended ? VMRect(0, 0, -1, -1) : CopySourcePixels(layer, workBuffer, width, height);
+        const bool hasSource = !IsEmptyRect(sourceRect);
         ClearPixels(output, outWidth, outHeight, dirty);
         dirty = VMRect(0, 0, -1, -1);
         LayerValues own;
@@ -351,9 +455,9 @@ int32_t DocumentWindow::RunImageProcessPhase(ImageProcessOperations* process, in
         // 7. The result layer.
         LayerObject* made = nullptr;
         if (layer->HoldsSubLayers(false)) {
-            // Incomplete: the sub-layer pass comes with the vector paths;
-            // until then the sub-layers keep their pixels whole.
-            made = layer->CloneResized(true, true, true, outWidth, outHeight);
+            // The sub-layers come without pixels: the sub-layer pass gives
+            // each its own.
+            made = layer->CloneResized(false, true, false, outWidth, outHeight);
         } else if (extended && !IsEmptyRect(outClip)) {
             made = new (std::nothrow) LayerObjectDraw(this, own.name, outWidth, outHeight);
         } else {
@@ -410,7 +514,10 @@ int32_t DocumentWindow::RunImageProcessPhase(ImageProcessOperations* process, in
             dirty = outClip;
         }
         // 11. Geometry by kind.
-        if (values.action == kImageLayerReplace || values.action == kImageLayerRemove) {
+        if (made->HoldsSubLayers(false)) {
+            result = RunImageProcessSubLayers(process, phase, i, layer == made ? nullptr : layer, made, output,
+                                              outWidth, outHeight, dirty, changed);
+        } else if (values.action == kImageLayerReplace || values.action == kImageLayerRemove) {
             result = AdjustImageProcessGeometry(process, phase, i, made, outClip, changed);
         }
     }
@@ -427,9 +534,150 @@ int32_t DocumentWindow::RunImageProcessPhase(ImageProcessOperations* process, in
         if (layer && layer->IsEditableText(false)) {
             const int32_t code = RenderTextLayer(i, -1);
             if (code > 0) result = code;
+        } else if (layer && layer->HoldsSubLayers(false)) {
+            // Texts and paths drawn at their new places, the layer rebuilt
+            // from its sub-layers.
+            const int32_t code = RenderSubLayers(i, true, false);
+            if (code > 0) result = code;
         }
     }
     return result;
+}
+
+namespace {
+
+struct ImageLocateContext {
+    ImageProcessOperations* process;
+    int32_t phase;
+    int32_t layer;
+    int32_t subLayer;
+};
+
+bool LocateByImageProcess(void* context, double* x, double* y)
+{
+    ImageLocateContext* c = static_cast<ImageLocateContext*>(context);
+    return c->process->AdjustLocate(c->phase, c->layer, c->subLayer, x, y);
+}
+
+// The source rectangle (the pixels copied into the work buffer, in the old
+// canvas) drawn into the sub-layer inside the new canvas.
+bool DrawSourceBack(LayerObject* sub, const TQColor64* work, int32_t width, int32_t height, const VMRect& source,
+                    int32_t outWidth, int32_t outHeight)
+{
+    const VMRect clip = ClipRect(ClipRect(source, width, height), outWidth, outHeight);
+    if (IsEmptyRect(clip)) return true;
+    return sub->DrawFromBuffer(work, width, height, clip, false, nullptr, nullptr, false);
+}
+
+} // namespace
+
+int32_t DocumentWindow::RunImageProcessSubLayers(ImageProcessOperations* process, int32_t phase, int32_t index,
+                                                 LayerObject* source, LayerObject* made, TQColor64* output,
+                                                 int32_t outWidth, int32_t outHeight, VMRect& dirty,
+                                                 TQArray<int32_t>& changed)
+{
+    // A read-only phase looks at the layer itself; its sub-layers are not
+    // offered again.
+    if (!source) return 0;
+    double sx = 1.0, sy = 1.0;
+    process->AdjustScale(phase, index, &sx, &sy);
+    bool rescale = false;
+    const double factor = processgeometry::BrushFactor(sx, sy, rescale);
+    bool kept = false;
+    int32_t k = 0, m = 0;
+    while (k < made->GetSubLayerCount() && m < source->GetSubLayerCount()) {
+        LayerObject* target = made->GetSubLayer(k);
+        LayerObject* from = source->GetSubLayer(m);
+        if (!target || !from || !target->IsRaster(false) || !from->IsRaster(false)) {
+            ++k;
+            ++m;
+            continue;
+        }
+        // 1. The sub-layer's pixels as the process's source.
+        const VMRect sourceRect = CopySourcePixels(from, workBuffer, width, height);
+        const bool hasSource = !IsEmptyRect(sourceRect);
+        ClearPixels(output, outWidth, outHeight, dirty);
+        dirty = VMRect(0, 0, -1, -1);
+        LayerValues values;
+        values.From(target);
+        VMRect outRect(0, 0, -1, -1);
+        if (!process->ProcessLayer(phase, index, k, target->GetGroupId(), output, &outRect, workBuffer,
+                                   hasSource ? &sourceRect : nullptr, target->IsTextOrPath(false), &values.action,
+                                   &values.visible, &values.blendMode, &values.opacity, &values.maskWithBelow,
+                                   values.name)) {
+            // 2. Refused: the sub-layer keeps its pixels, and the layer,
+            // which can no longer be rebuilt from its paths, turns into
+            // drawing.
+            if (hasSource && !DrawSourceBack(target, workBuffer, width, height, sourceRect, outWidth, outHeight))
+                return 2;
+            kept = true;
+            ++k;
+            ++m;
+            continue;
+        }
+        // 3. The values.
+        if (!values.Check()) return 15;
+        if (values.action == kImageLayerRemove) {
+            made->RemoveSubLayer(k);
+            ++m;
+            continue;
+        }
+        LayerObject* sub = target;
+        if (values.action == kImageLayerInsert) {
+            // A new sub-layer above this one; this one comes again at k + 1.
+            LayerObject* inserted = target->CloneResized(false, false, false, outWidth, outHeight);
+            if (!inserted) return 2;
+            inserted->Acquire();
+            const int32_t at = made->InsertSubLayer(k, inserted);
+            inserted->Release();
+            if (at != k) return 2;
+            sub = inserted;
+        }
+        values.ApplyTo(sub);
+        // 4. Geometry: a text's frame and a path's points follow the
+        // process and are drawn again at the end of the phase.
+        bool needsPixels = true;
+        ImageLocateContext locate = {process, phase, index, k};
+        if (sub->IsEditableText(false)) {
+            LayerObjectText* text = dynamic_cast<LayerObjectText*>(sub);
+            if (processgeometry::MapTextCorners(text, &LocateByImageProcess, &locate)) {
+                needsPixels = false;
+            } else if (text) {
+                text->turnedIntoDrawing = 1;
+            }
+        } else if (sub->IsLivePathObject()) {
+            PathObject* path = dynamic_cast<PathObject*>(sub);
+            if (path && processgeometry::MapPathObject(*this, path, &LocateByImageProcess, &locate, factor, rescale)) {
+                needsPixels = false;
+            } else if (path) {
+                // The points stay those of the source (the clone's); the
+                // path keeps the process's pixels as a drawing.
+                path->converted = true;
+                if (LayerObjectPath* owner = dynamic_cast<LayerObjectPath*>(made)) owner->Recount();
+            }
+        }
+        // 5. Pixels.
+        if (needsPixels) {
+            const VMRect outClip = ClipRect(outRect, outWidth, outHeight);
+            if (!IsEmptyRect(outClip)) {
+                if (!sub->DrawFromBuffer(output, outWidth, outHeight, outClip, false, nullptr, nullptr, false))
+                    return 2;
+                dirty = outClip;
+            } else if (hasSource &&
+                       !DrawSourceBack(sub, workBuffer, width, height, sourceRect, outWidth, outHeight)) {
+                return 2;
+            }
+        }
+        ++k;
+        if (values.action != kImageLayerInsert) ++m;
+    }
+    if (!kept) {
+        changed[index] = 1;
+    } else if (LayerObjectPath* path = dynamic_cast<LayerObjectPath*>(made)) {
+        // The layer keeps the output drawn into its own pixels.
+        path->converted = true;
+    }
+    return 0;
 }
 
 int32_t DocumentWindow::AdjustImageProcessGeometry(ImageProcessOperations* process, int32_t phase, int32_t index,

@@ -375,7 +375,10 @@ int32_t DocumentWindow::AddNewSubLayer(int32_t layer, int32_t position, bool tex
                                : new (std::nothrow) LayerObjectDraw(this, TextOf(name), width, height);
     if (!object) return 2;
     const int32_t result = AddSubLayerObject(index, at, object);
-    if (result != 0 || !text) return result;
+    if (result != 0) return result;
+    // The new sub-layer is the current one: the panel shows it.
+    if (!background && !shell->AreSubLayersShown()) shell->ShowSubLayersInPanel();
+    if (!text) return 0;
     // The text tool edits the new text.
     if (!background && shell->GetCurrentTool() != kToolText) shell->SetCurrentTool(kToolText, true);
     return 0;

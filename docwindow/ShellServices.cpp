@@ -216,6 +216,8 @@ bool ShellServices::AreSubLayersShown()
     return true;
 }
 
+void ShellServices::ShowSubLayersInPanel() {}
+
 bool ShellServices::IsShowCurrentPathOnly()
 {
     return false;

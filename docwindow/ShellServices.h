@@ -234,6 +234,9 @@ public:
     virtual bool IsPathViewOn();
     // The layer panel shows the sub-layers of path layers. Base class: yes.
     virtual bool AreSubLayersShown();
+    // The layer panel switched to show sub-layers (a sub-layer was added
+    // while it hid them). Base class: nothing.
+    virtual void ShowSubLayersInPanel();
     // The tool-option bar's "カレントパスだけ表示": the selection overlay shows
     // the current path only. Base class: no.
     virtual bool IsShowCurrentPathOnly();

@@ -110,6 +110,9 @@ public:
     void SelectLayerRow(int32_t layer);
     void SelectSubLayerRow(int32_t layer, int32_t subLayer);
     void UpdateSubLayerRow(int32_t layer, int32_t subLayer);
+    // Switches the panel to show sub-layers (the check box ticked, the
+    // rows rebuilt); nothing when it shows them already.
+    void ShowSubLayers();
     void UpdateTitle();
 
     // ---- rows ------------------------------------------------------------------

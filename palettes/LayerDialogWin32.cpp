@@ -574,6 +574,15 @@ int32_t LayerDialog::OnItemEvent(HWND dialog, int32_t controlId, int32_t kind, i
     }
 }
 
+void LayerDialog::ShowSubLayers()
+{
+    if (showSubLayers) return;
+    showSubLayers = true;
+    SetCheck(subLayersCheck, true);
+    UpdateList();
+    UpdateControls();
+}
+
 int32_t LayerDialog::OnListEvent(int32_t kind, int32_t row, int32_t part)
 {
     if (!document) return 0;

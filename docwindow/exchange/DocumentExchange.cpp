@@ -21,29 +21,6 @@
 
 namespace {
 
-// A layer or sub-layer header as a Get call fills it.
-struct LoaderHeader {
-    char name[kImageNameBuffer];
-    int32_t blendMode;
-    int32_t opacity;
-    int32_t visible;
-    int32_t maskWithBelow;
-    int32_t protectOpacity;
-    int32_t locked;
-    int32_t groupId;
-    int32_t subLayerCount;
-    int32_t pointCount;
-    int32_t hasPixels;
-
-    // Name zeroed, every integer -1 (the sub-layer's point count and
-    // has-pixels flag 0).
-    explicit LoaderHeader(bool subLayer)
-        : blendMode(-1), opacity(-1), visible(-1), maskWithBelow(-1), protectOpacity(-1), locked(-1), groupId(-1),
-          subLayerCount(-1), pointCount(subLayer ? 0 : -1), hasPixels(subLayer ? 0 : -1)
-    {
-        memset(name, 0, sizeof name);
-    }
-};
 
 // What the header gives that lies in its range; the rest keeps the new
 // layer's defaults.
@@ -60,25 +37,28 @@ void ApplyHeader(LayerObject* layer, const LoaderHeader& h)
     }
 }
 
-// The header's name, or the document's default name when it is empty.
+// The header's name as the builder names a layer.
 TQString LayerName(const LoaderHeader& h, DocumentBuilder& builder)
 {
-    TQString name = TakeLoaderName(h.name);
-    if (name.IsEmpty()) name = builder.MakeDefaultLayerName();
+    TQString name = builder.MakeLayerName(TakeLoaderName(h.name));
     if (name.IsEmpty() || !name.NullTerminate()) name = TQString("");
     return name;
 }
 
-// Reads pixels (layer, subLayer) into the scratch image and stores those
-// with alpha in the raster object: 0, 15 the pixels could not be read, 2 no
-// memory.
+// Reads pixels (layer, subLayer) of the loader's width x height into the
+// scratch image and stores those with alpha inside the builder's canvas in
+// the raster object: 0, 15 the pixels could not be read, 2 no memory.
 int32_t ReadLayerPixels(ImageAccess* loader, int32_t layer, int32_t subLayer, LayerObjectDraw* target,
-                        uint32_t* scratch, int32_t width, int32_t height)
+                        DocumentBuilder& builder, int32_t width, int32_t height)
 {
+    uint32_t* scratch = builder.GetScratch();
+    if (!scratch) return 2;
     memset(scratch, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     if (!loader->GetLayerPixel(layer, subLayer, scratch)) return 15;
     int32_t bounds[4];
     GetArgb32AlphaBounds(bounds, scratch, width, height);
+    if (bounds[2] > builder.canvasWidth) bounds[2] = builder.canvasWidth;
+    if (bounds[3] > builder.canvasHeight) bounds[3] = builder.canvasHeight;
     if (bounds[2] <= bounds[0] || bounds[3] <= bounds[1]) return 0;
     const VMRect content(bounds[0], bounds[1], bounds[2], bounds[3]);
     return target->DrawArgb32(scratch, width, height, content) ? 0 : 2;
@@ -124,7 +104,7 @@ int32_t ReadSubLayer(ImageAccess* loader, int32_t i, int32_t j, DocumentBuilder&
     int32_t code = 0;
     if (!isPath || h.hasPixels != 0) {
         LayerObjectDraw* raster = dynamic_cast<LayerObjectDraw*>(object);
-        code = raster ? ReadLayerPixels(loader, i, j, raster, builder.GetScratch(), info.width, info.height) : 15;
+        code = raster ? ReadLayerPixels(loader, i, j, raster, builder, info.width, info.height) : 15;
     }
     if (code == 0 && isPath) {
         if (h.hasPixels == 0) info.mustRenderPaths = true;
@@ -172,15 +152,11 @@ public:
     int32_t code;
 };
 
-// Layer i: a raster layer, a path layer with its sub-layers, or a layer
-// that comes as its whole record.
-int32_t ReadLayer(ImageAccess* loader, int32_t i, DocumentBuilder& builder, DocumentLoadInfo& info)
+// Layer i of its header: a raster layer, a path layer with its sub-layers,
+// or a layer that comes as its whole record.
+int32_t ReadLayerOf(ImageAccess* loader, int32_t i, const LoaderHeader& h, DocumentBuilder& builder,
+                    DocumentLoadInfo& info)
 {
-    LoaderHeader h(false);
-    if (!loader->GetLayerInfo(i, h.name, &h.blendMode, &h.opacity, &h.visible, &h.maskWithBelow, &h.protectOpacity,
-                              &h.locked, &h.groupId, &h.subLayerCount)) {
-        return 3;
-    }
     if (h.subLayerCount == kImageLayerRecord && loader->HasLayerRecords()) {
         RecordReader reader(builder);
         const bool read = loader->GetLayerRecord(i, &reader);
@@ -199,7 +175,7 @@ int32_t ReadLayer(ImageAccess* loader, int32_t i, DocumentBuilder& builder, Docu
         if (!raster) return 2;
         layer = raster;
         ApplyHeader(layer, h);
-        code = ReadLayerPixels(loader, i, -1, raster, builder.GetScratch(), info.width, info.height);
+        code = ReadLayerPixels(loader, i, -1, raster, builder, info.width, info.height);
     } else {
         if (h.subLayerCount > kMaxLoaderSubLayers) {
             WriteLog("[ReadDocumentFromLoader]サブレイヤーの数が多すぎます。\n");
@@ -217,11 +193,26 @@ int32_t ReadLayer(ImageAccess* loader, int32_t i, DocumentBuilder& builder, Docu
     return code;
 }
 
+int32_t ReadLayer(ImageAccess* loader, int32_t i, DocumentBuilder& builder, DocumentLoadInfo& info)
+{
+    LoaderHeader h(false);
+    if (!loader->GetLayerInfo(i, h.name, &h.blendMode, &h.opacity, &h.visible, &h.maskWithBelow, &h.protectOpacity,
+                              &h.locked, &h.groupId, &h.subLayerCount)) {
+        return 3;
+    }
+    return ReadLayerOf(loader, i, h, builder, info);
+}
+
 } // namespace
 
 DocumentBuilder::~DocumentBuilder() {}
 
 void DocumentBuilder::BeginLoad() {}
+
+TQString DocumentBuilder::MakeLayerName(const TQString& loaderName)
+{
+    return loaderName.IsEmpty() ? MakeDefaultLayerName() : loaderName;
+}
 
 int32_t DocumentBuilder::AddPathBrush(const PathBrushInfo&)
 {
@@ -403,19 +394,8 @@ int32_t ReadDocumentFromLoader(ImageAccess* loader, DocumentBuilder& builder, Do
 
     if (brushCount > 0) {
         if (!loader->HasPaths()) return 3;
-        if (brushCount > kMaxLoaderPathBrushes) {
-            WriteLog("[ReadDocumentFromLoader]パスブラシの数が多すぎます。\n");
-            return 15;
-        }
-        for (int32_t b = 0; b < brushCount; ++b) {
-            PathBrushInfo brush;
-            memset(&brush, 0, sizeof brush);
-            if (!loader->GetPathBrush(b, &brush)) return 3;
-            if (!IsPathBrushInfoValid(brush)) return 15;
-            const int32_t code = builder.AddPathBrush(brush);
-            if (code > 0) return code;
-            info.pathBrushCount = b + 1;
-        }
+        const int32_t code = ReadLoaderPathBrushes(loader, brushCount, builder, info);
+        if (code > 0) return code;
     }
 
     for (int32_t i = 0; i < layerCount; ++i) {
@@ -425,6 +405,32 @@ int32_t ReadDocumentFromLoader(ImageAccess* loader, DocumentBuilder& builder, Do
         if (code > 0) return code;
     }
     return 0;
+}
+
+int32_t ReadLoaderPathBrushes(ImageAccess* loader, int32_t brushCount, DocumentBuilder& builder,
+                              DocumentLoadInfo& info)
+{
+    if (brushCount > kMaxLoaderPathBrushes) {
+        WriteLog("[ReadDocumentFromLoader]パスブラシの数が多すぎます。\n");
+        return 15;
+    }
+    for (int32_t b = 0; b < brushCount; ++b) {
+        PathBrushInfo brush;
+        memset(&brush, 0, sizeof brush);
+        if (!loader->GetPathBrush(b, &brush)) return 3;
+        if (!IsPathBrushInfoValid(brush)) return 15;
+        const int32_t code = builder.AddPathBrush(brush);
+        if (code > 0) return code;
+        info.pathBrushCount = b + 1;
+    }
+    return 0;
+}
+
+int32_t ReadLoaderLayer(ImageAccess* loader, int32_t index, const LoaderHeader& header, DocumentBuilder& builder,
+                        DocumentLoadInfo& info)
+{
+    if (!loader || !builder.GetScratch()) return 2;
+    return ReadLayerOf(loader, index, header, builder, info);
 }
 
 ImageGridInfo MakeDocumentGridInfo(bool ownGrid, bool gridOn, int32_t cellWidth, int32_t cellHeight,

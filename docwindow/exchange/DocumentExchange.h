@@ -23,6 +23,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include "core/containers/TQArray.h"
 #include "core/text/TQString.h"
@@ -70,10 +71,13 @@ public:
     virtual int32_t EnsureMemory(int32_t layersRead) = 0;
     // The default name of a new raster layer.
     virtual TQString MakeDefaultLayerName() = 0;
+    // The name of a layer or sub-layer from the loader's name (checked and
+    // cut already): that name, or the default name when it is empty.
+    virtual TQString MakeLayerName(const TQString& loaderName);
     // The document the layers belong to.
     virtual LayerOwner* GetOwner() = 0;
-    // A canvas-sized ARGB32 image the walk uses as scratch (after
-    // MakeCanvas).
+    // An ARGB32 image of the loader's size the walk uses as scratch (after
+    // MakeCanvas). Pixels outside canvasWidth x canvasHeight are not kept.
     virtual uint32_t* GetScratch() = 0;
     // Appends a finished layer at the bottom of the list, taking one
     // reference; false when the list cannot grow.
@@ -127,6 +131,30 @@ private:
     TQArray<PathBrushObject*> brushes_;  // the loader's brushes in order, one reference each
 };
 
+// A layer or sub-layer header as a Get call fills it.
+struct LoaderHeader {
+    char name[kImageNameBuffer];
+    int32_t blendMode;
+    int32_t opacity;
+    int32_t visible;
+    int32_t maskWithBelow;
+    int32_t protectOpacity;
+    int32_t locked;
+    int32_t groupId;
+    int32_t subLayerCount;
+    int32_t pointCount;
+    int32_t hasPixels;
+
+    // Name zeroed, every integer -1 (the sub-layer's point count and
+    // has-pixels flag 0).
+    explicit LoaderHeader(bool subLayer)
+        : blendMode(-1), opacity(-1), visible(-1), maskWithBelow(-1), protectOpacity(-1), locked(-1), groupId(-1),
+          subLayerCount(-1), pointCount(subLayer ? 0 : -1), hasPixels(subLayer ? 0 : -1)
+    {
+        memset(name, 0, sizeof name);
+    }
+};
+
 // What a load found besides the layers.
 struct DocumentLoadInfo {
     uint32_t canvasColour;  // in: the document's value; out: the loader's
@@ -157,6 +185,17 @@ bool IsLoaderGridUsable(const ImageGridInfo& grid);
 // memory guard's code. On a code the document holds what was built so far
 // (the caller clears it). The loader must be open; the caller closes it.
 int32_t ReadDocumentFromLoader(ImageAccess* loader, DocumentBuilder& builder, DocumentLoadInfo& info);
+// Parts of the walk for a caller that keeps its own canvas (the layer
+// import): the loader's brushCount path brushes into the builder's pool
+// (info.pathBrushCount counts those read), and layer index with its
+// sub-layers, control points and fills (its header read already: a source
+// hands each entry once), handed to AppendLayer. The codes
+// and checks are the walk's; info.width and info.height give the loader's
+// size (the scratch image's).
+int32_t ReadLoaderPathBrushes(ImageAccess* loader, int32_t brushCount, DocumentBuilder& builder,
+                              DocumentLoadInfo& info);
+int32_t ReadLoaderLayer(ImageAccess* loader, int32_t index, const LoaderHeader& header, DocumentBuilder& builder,
+                        DocumentLoadInfo& info);
 
 // The document as the save walk reads it.
 struct DocumentSource {

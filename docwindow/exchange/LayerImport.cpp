@@ -15,20 +15,6 @@ LayerImportTarget::~LayerImportTarget() {}
 
 namespace {
 
-// A layer header as GetLayerInfo fills it: name zeroed, every value -1.
-struct ImportHeader {
-    char name[kImageNameBuffer];
-    int32_t blendMode = -1;
-    int32_t opacity = -1;
-    int32_t visible = -1;
-    int32_t maskWithBelow = -1;
-    int32_t protectOpacity = -1;
-    int32_t locked = -1;
-    int32_t groupId = -1;
-    int32_t subLayerCount = -1;
-
-    ImportHeader() { memset(name, 0, sizeof name); }
-};
 
 // File group numbers and the document numbers given to them.
 class GroupMap {
@@ -70,7 +56,7 @@ private:
 
 // The properties the header gives within their ranges; the group already
 // mapped.
-void ApplyImportHeader(LayerObjectDraw* layer, const ImportHeader& h, int32_t group)
+void ApplyImportHeader(LayerObjectDraw* layer, const LoaderHeader& h, int32_t group)
 {
     if (h.blendMode >= 0 && h.blendMode < kLayerBlendModeCount) layer->blendMode = h.blendMode;
     if (h.opacity >= 0 && h.opacity <= 100) layer->opacity = h.opacity;
@@ -87,7 +73,63 @@ void DropUnheld(LayerObject* layer)
     layer->Release();
 }
 
+// The loader walk's builder for layers that hold sub-layers or come as
+// whole records: the path model's objects of the target's document at the
+// document's canvas size, the path brushes joining its pool, the names
+// taken as the import names them; the finished layer is handed back
+// instead of appended.
+class ImportBuilder : public PathDocumentBuilder {
+public:
+    ImportBuilder(LayerImportTarget& target, const TQString& title, uint32_t* scratch, int32_t width,
+                  int32_t height)
+        : target_(target), title_(title), scratch_(scratch)
+    {
+        canvasWidth = width;
+        canvasHeight = height;
+    }
+    ~ImportBuilder() override
+    {
+        if (layer) DropUnheld(layer);
+    }
+
+    bool MakeCanvas(int32_t, int32_t, uint32_t, bool) override { return false; }
+    void SetGrid(const ImageGridInfo&) override {}
+    int32_t EnsureMemory(int32_t) override { return 0; }
+    TQString MakeDefaultLayerName() override { return target_.MakeDefaultLayerName(); }
+    TQString MakeLayerName(const TQString& loaderName) override
+    {
+        TQString name = MakeImportedLayerName(title_, loaderName);
+        return name.IsEmpty() ? target_.MakeDefaultLayerName() : name;
+    }
+    LayerOwner* GetOwner() override { return target_.GetOwner(); }
+    uint32_t* GetScratch() override { return scratch_; }
+    bool AppendLayer(LayerObject* made) override
+    {
+        if (layer) return false;
+        layer = made;
+        return true;
+    }
+    // The layer read last, given up by the builder (no reference held).
+    LayerObject* Take()
+    {
+        LayerObject* made = layer;
+        layer = nullptr;
+        return made;
+    }
+
+private:
+    LayerImportTarget& target_;
+    TQString title_;
+    uint32_t* scratch_;
+    LayerObject* layer = nullptr;
+};
+
 } // namespace
+
+bool LayerImportTarget::TakesSubLayerHolders()
+{
+    return true;
+}
 
 TQString MakeImportedLayerName(const TQString& title, const TQString& name)
 {
@@ -124,9 +166,6 @@ int32_t ImportLayersFromSource(ImageAccess* loader, const char* title, int32_t c
     result.sourceWidth = w;
     result.sourceHeight = h;
     result.sourceLayers = count;
-    // Incomplete: the import of path layers (their path brushes joining the
-    // document's pool) is not built yet; path layers are refused below, so
-    // no brush is referred to.
 
     // The source's pixels come at its own size; the layer keeps what lies
     // inside the canvas.
@@ -135,19 +174,26 @@ int32_t ImportLayersFromSource(ImageAccess* loader, const char* title, int32_t c
     if (!image) return 2;
     const TQString titleText(title && title[0] ? title : "");
     GroupMap groups(target);
+    ImportBuilder builder(target, titleText, image, canvasWidth, canvasHeight);
+    DocumentLoadInfo info;
+    info.width = w;
+    info.height = h;
+    // The path brushes join the document's pool (an equal one is shared);
+    // the paths refer to them by their place in the source.
+    if (brushes > 0 && loader->HasPaths() && target.TakesSubLayerHolders()) {
+        const int32_t code = ReadLoaderPathBrushes(loader, brushes, builder, info);
+        if (code > 0) {
+            delete[] image;
+            return code == 15 ? 3 : code;
+        }
+    }
 
     int32_t code = 0;
     for (int32_t j = 0; j < count && code == 0; ++j) {
-        ImportHeader header;
+        LoaderHeader header(false);
         if (!loader->GetLayerInfo(j, header.name, &header.blendMode, &header.opacity, &header.visible,
                                   &header.maskWithBelow, &header.protectOpacity, &header.locked, &header.groupId,
                                   &header.subLayerCount)) {
-            code = 3;
-            break;
-        }
-        // Incomplete: layers holding sub-layers (path layers, with their
-        // sub-layers or as whole records) are not imported yet.
-        if (header.subLayerCount >= 0 || (header.subLayerCount == kImageLayerRecord && loader->HasLayerRecords())) {
             code = 3;
             break;
         }
@@ -164,6 +210,49 @@ int32_t ImportLayersFromSource(ImageAccess* loader, const char* title, int32_t c
                 code = 2;
                 break;
             }
+        }
+        // A path layer with its sub-layers, paths and fills, or a layer that
+        // comes as its whole record: read as the document loader reads it.
+        // Where the target cannot hold a path layer (as sub-layers of a path
+        // layer), it comes as the raster layer of its pixels: a record's
+        // own, or the source's pixels of the layer below.
+        const bool record = header.subLayerCount == kImageLayerRecord && loader->HasLayerRecords();
+        const bool holders = target.TakesSubLayerHolders();
+        if ((header.subLayerCount >= 0 && holders) || record) {
+            code = ReadLoaderLayer(loader, j, header, builder, info);
+            LayerObject* read = builder.Take();
+            if (code == 0 && !read) code = 3;
+            if (code == 0 && !holders && (read->HoldsSubLayers(true) || !read->IsRaster(false))) {
+                LayerObjectDraw* source = dynamic_cast<LayerObjectDraw*>(read);
+                LayerObjectDraw* plain =
+                    source ? new (std::nothrow) LayerObjectDraw(target.GetOwner(), name.IsEmpty() ? "" : name.data,
+                                                                canvasWidth, canvasHeight)
+                           : nullptr;
+                if (!source) {
+                    code = 3;  // an extended layer is no sub-layer
+                } else if (!plain || !source->CopyTo(plain, true, false, false, canvasWidth, canvasHeight)) {
+                    if (plain) DropUnheld(plain);
+                    code = 2;
+                } else {
+                    DropUnheld(read);
+                    read = plain;
+                }
+            }
+            if (code != 0) {
+                // The walk's 15 (a value out of range) is a source that
+                // could not be read.
+                if (code == 15) code = 3;
+                if (read) DropUnheld(read);
+                break;
+            }
+            if (LayerObjectDraw* raster = dynamic_cast<LayerObjectDraw*>(read)) {
+                if (group >= 0 && header.groupId >= 0) raster->groupId = group;
+            }
+            read->Acquire();
+            code = target.InsertImported(read);
+            read->Release();
+            if (code == 0) ++result.inserted;
+            continue;
         }
 
         memset(image, 0, pixelCount * sizeof(uint32_t));
@@ -200,6 +289,8 @@ int32_t ImportLayersFromSource(ImageAccess* loader, const char* title, int32_t c
         if (code == 0) ++result.inserted;
     }
     delete[] image;
+    result.pathLayerRead = info.pathLayerRead;
+    result.mustRenderPaths = info.mustRenderPaths;
     if (code == 0 && result.inserted == 0) return 14;
     return code;
 }

@@ -38,6 +38,10 @@ public:
     // import. The target takes its own reference; on a code the walk
     // releases the layer.
     virtual int32_t InsertImported(LayerObject* layer) = 0;
+    // True (the default) when layers that hold sub-layers (path layers) and
+    // whole layer records are taken as they are; false makes each of them
+    // the raster layer of its pixels (an import as sub-layers).
+    virtual bool TakesSubLayerHolders();
 };
 
 // What the import found.
@@ -45,9 +49,15 @@ struct LayerImportResult {
     int32_t sourceWidth;
     int32_t sourceHeight;
     int32_t sourceLayers;
-    int32_t inserted;  // layers inserted (also those before a failure)
+    int32_t inserted;       // layers inserted (also those before a failure)
+    bool pathLayerRead;     // a layer with sub-layers was inserted: it is composited from them
+    bool mustRenderPaths;   // a path object came without its pixels: the paths are drawn again
 
-    LayerImportResult() : sourceWidth(0), sourceHeight(0), sourceLayers(0), inserted(0) {}
+    LayerImportResult()
+        : sourceWidth(0), sourceHeight(0), sourceLayers(0), inserted(0), pathLayerRead(false),
+          mustRenderPaths(false)
+    {
+    }
 };
 
 // Reads every layer of the open source and inserts those with pixels inside
@@ -55,11 +65,14 @@ struct LayerImportResult {
 // prefixes the layer names ("title/name", the title alone for an empty
 // name, cut to 60 bytes). File groups above 0 get group numbers that no
 // layer of the document carries, one per file group; group 0 stays 0.
+// Path layers come with their sub-layers, control points and fills (always
+// inserted, as the document loader reads them), their path brushes joining
+// the document's pool first; layer records come whole.
 // 0, or the code: 3 not a loader, a refused Get call, a size or count not
-// above 0, or a layer that holds sub-layers (path layers are not taken
-// yet); 9 a side of the source beyond 5120; 2 no memory; 14 no layer had
-// pixels inside the canvas; or the target's code. On a code the layers
-// inserted so far stay with the target (its caller takes them out again).
+// above 0, or a value out of range; 9 a side of the source beyond 5120; 2
+// no memory; 14 no layer had pixels inside the canvas; or the target's
+// code. On a code the layers inserted so far stay with the target (its
+// caller takes them out again).
 int32_t ImportLayersFromSource(ImageAccess* loader, const char* title, int32_t canvasWidth, int32_t canvasHeight,
                                LayerImportTarget& target, LayerImportResult& result);
 

@@ -100,6 +100,7 @@ public:
     }
     bool IsPathViewOn() override { return pathView; }
     bool AreSubLayersShown() override { return subLayersShown; }
+    void ShowSubLayersInPanel() override { subLayersShown = true; }
     bool IsShowCurrentPathOnly() override { return currentPathOnly; }
     void SetTabletOffset(int32_t dx, int32_t dy) override { tabletOffset = VMPoint(dx, dy); }
     void ResetTabletOffset() override { tabletOffset = VMPoint(0, 0); }

@@ -299,7 +299,7 @@ TEST_F(DocumentLayerProcess, AdjustPointsCallsTheProcess)
 
 // A text target takes the result as drawing: the new layer is the text
 // turned into drawing with the processed pixels; undo brings the editable
-// text layer back. A path layer target is left as it is.
+// text layer back.
 TEST_F(DocumentLayerProcess, TextTargetTurnsIntoDrawing)
 {
     LayerObjectText* text = new LayerObjectText(document.get(), "text", 16, 12);
@@ -324,14 +324,4 @@ TEST_F(DocumentLayerProcess, TextTargetTurnsIntoDrawing)
     ASSERT_TRUE(doc().Undo());
     EXPECT_EQ(text, doc().layers[0]);
     EXPECT_EQ("", Difference(before, Capture(doc()), true));
-
-    FakePathLayer* path = new FakePathLayer(document.get(), "paths", 16, 12);
-    path->Acquire();
-    doc().layers.InsertAt(0, path);
-    doc().currentLayer = 0;
-    const DocumentState withPath = Capture(doc());
-    ScriptedLayerProcess other;
-    EXPECT_EQ(0, Run(other));
-    EXPECT_EQ(0, other.calls);
-    EXPECT_EQ("", Difference(withPath, Capture(doc()), true));
 }

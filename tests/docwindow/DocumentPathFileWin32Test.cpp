@@ -58,6 +58,17 @@ protected:
         return path;
     }
 
+    // The document in the native file at path.
+    static void SaveNative(DocumentWindow& d, const std::string& path)
+    {
+        Tq2ImageSaver saver;
+        saver.SetId(0);
+        int32_t mode = 1, keep = 0, threshold = 0;
+        ASSERT_EQ(1, saver.Prepare(path.c_str(), &mode, &keep, &threshold, nullptr));
+        ASSERT_TRUE(d.SaveToImageSaver(&saver, mode, keep != 0, threshold, -1));
+        ASSERT_TRUE(saver.Finish(true));
+    }
+
     // A path document: a path layer (two paths with pooled brushes, one
     // filled; a raster sub-layer with pixels) over a raster layer.
     void MakePathDocument()
@@ -117,12 +128,7 @@ TEST_F(DocumentPaths, SavedAndReopenedTheDocumentHasTheSamePaths)
     MakePathDocument();
     const std::string folder = tqtest::TempFolder("DocumentPaths");
     const std::string path = folder + "\\paths.tq2";
-    Tq2ImageSaver saver;
-    saver.SetId(0);
-    int32_t mode = 1, keep = 0, threshold = 0;
-    ASSERT_EQ(1, saver.Prepare(path.c_str(), &mode, &keep, &threshold, nullptr));
-    ASSERT_TRUE(doc().SaveToImageSaver(&saver, mode, keep != 0, threshold, -1));
-    ASSERT_TRUE(saver.Finish(true));
+    SaveNative(doc(), path);
 
     DocumentWindow loaded(GetModuleHandleW(nullptr), &shell);
     Tq2ImageLoader loader;
@@ -149,11 +155,7 @@ TEST_F(DocumentPaths, SavedAndReopenedTheDocumentHasTheSamePaths)
 
     // Saved again, the file is the same.
     const std::string again = folder + "\\again.tq2";
-    Tq2ImageSaver second;
-    mode = 1;
-    ASSERT_EQ(1, second.Prepare(again.c_str(), &mode, &keep, &threshold, nullptr));
-    ASSERT_TRUE(loaded.SaveToImageSaver(&second, mode, false, 0, -1));
-    ASSERT_TRUE(second.Finish(true));
+    SaveNative(loaded, again);
     EXPECT_EQ(docsupport::ReadWholeFile(path), docsupport::ReadWholeFile(again));
 }
 
@@ -204,4 +206,81 @@ TEST_F(DocumentPaths, PathLayersAndPathObjectsThroughTheClipboardBlock)
         EmptyClipboard();
         CloseClipboard();
     }
+}
+
+// A saved path document imported into another document: the path layer
+// comes with its sub-layers, the paths with the same points and fills (not
+// only their pixels), their brush the importing document's pool's, and the
+// layer composited from its sub-layers as the original shows it; one step
+// that undo and redo replay.
+TEST_F(DocumentPaths, AnImportedPathLayerHasTheSamePaths)
+{
+    MakePathDocument();
+    ASSERT_EQ(0, doc().RenderSubLayers(0, true, false));
+    const std::string folder = tqtest::TempFolder("DocumentPathImport");
+    const std::string path = folder + "\\paths.tq2";
+    SaveNative(doc(), path);
+
+    DocumentWindow into(GetModuleHandleW(nullptr), &shell);
+    ASSERT_TRUE(into.InitNewDocument(48, 32, 0xFFFFFFFFu, false, kFirstLayerRaster));
+    Tq2ImageLoader loader;
+    loader.SetId(0);
+    ASSERT_EQ(1, loader.Open(path.c_str(), false));
+    int32_t inserted = 0;
+    ASSERT_EQ(0, into.ImportLayers(0, -1, path.c_str(), &loader, nullptr, true, &inserted));
+    EXPECT_TRUE(loader.Close());
+    EXPECT_EQ(2, inserted);
+    ASSERT_EQ(3, into.layers.GetCount());
+    EXPECT_EQ(1, into.history.steps.GetCount());
+    LayerObjectPath* read = dynamic_cast<LayerObjectPath*>(into.layers[0]);
+    ASSERT_NE(nullptr, read);
+    LayerObjectPath* original = PathLayer(0);
+    ASSERT_EQ(original->GetSubLayerCount(), read->GetSubLayerCount());
+    for (int32_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        PathObject* a = original->GetPathObject(k, true);
+        PathObject* b = read->GetPathObject(k, true);
+        ASSERT_NE(nullptr, b) << "a path object, not a drawing";
+        ASSERT_EQ(a->points.GetCount(), b->points.GetCount());
+        for (int32_t i = 0; i < a->points.GetCount(); ++i) {
+            EXPECT_TRUE(a->points[i].cp.Equals(b->points[i].cp)) << "point " << i;
+            EXPECT_EQ(into.pathBrushes.Get(0), b->points[i].cp.brush) << "the importing document's brush";
+        }
+        EXPECT_EQ(a->fillKind, b->fillKind);
+        EXPECT_EQ(a->fillColor, b->fillColor);
+    }
+    EXPECT_EQ(1, into.pathBrushes.GetCount());
+    const VMRect whole(0, 0, 48, 32);
+    std::vector<uint32_t> shown(48 * 32), imported(48 * 32);
+    original->CopyToArgb32(shown.data(), whole, nullptr, false);
+    read->CopyToArgb32(imported.data(), whole, nullptr, false);
+    EXPECT_TRUE(shown == imported) << "composited from the sub-layers";
+
+    ASSERT_TRUE(into.Undo());
+    EXPECT_EQ(1, into.layers.GetCount());
+    ASSERT_TRUE(into.Redo(false));
+    ASSERT_EQ(3, into.layers.GetCount());
+    EXPECT_EQ(read, into.layers[0]);
+
+    // As sub-layers of a path layer: the path layer comes as the drawing of
+    // its pixels (a path layer is no sub-layer), the raster layer as it is.
+    DocumentWindow subs(GetModuleHandleW(nullptr), &shell);
+    ASSERT_TRUE(subs.InitNewDocument(48, 32, 0xFFFFFFFFu, false, kFirstLayerPath));
+    LayerObjectDraw* only = new LayerObjectDraw(&subs, "既存", 48, 32);
+    only->Acquire();
+    ASSERT_GE(subs.layers[0]->InsertSubLayer(0, only), 0);
+    only->Release();
+    Tq2ImageLoader again;
+    again.SetId(0);
+    ASSERT_EQ(1, again.Open(path.c_str(), false));
+    ASSERT_EQ(0, subs.ImportLayers(0, 0, path.c_str(), &again, nullptr, true, &inserted));
+    EXPECT_TRUE(again.Close());
+    ASSERT_EQ(3, subs.layers[0]->GetSubLayerCount());
+    LayerObject* drawing = subs.layers[0]->GetSubLayer(0);
+    EXPECT_FALSE(drawing->HoldsSubLayers(true));
+    EXPECT_FALSE(drawing->IsPathObject(true));
+    std::vector<uint32_t> asSub(48 * 32);
+    drawing->CopyToArgb32(asSub.data(), whole, nullptr, false);
+    EXPECT_TRUE(shown == asSub) << "the path layer's pixels";
+    EXPECT_EQ(only, subs.layers[0]->GetSubLayer(2));
 }

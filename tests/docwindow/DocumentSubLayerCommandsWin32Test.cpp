@@ -766,3 +766,101 @@ TEST_F(DocumentSubLayerCommands, ErasingAPathTurnsItIntoDrawing)
     ASSERT_TRUE(doc().Redo(false));
     EXPECT_TRUE(path->converted);
 }
+
+// Erasing or cutting the path layer itself (no current sub-layer) turns it
+// into drawing: it keeps what it showed minus the erased pixels; undo makes
+// it a path layer again with its sub-layers' pixels, redo converts again.
+TEST_F(DocumentSubLayerCommands, ErasingOrCuttingThePathLayerTurnsItIntoDrawing)
+{
+    const struct {
+        const char* name;
+        std::function<int32_t(DocumentWindow&)> run;
+    } cases[] = {
+        {"erase", [](DocumentWindow& d) { return d.EraseSelection(0, -1, false, true); }},
+        {"cut", [](DocumentWindow& d) { return d.CutOrCopy(0, -1, true, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeMixedLayer();
+        EmptyTheClipboard();
+        PathLayer(0)->SetCurrentSubLayer(-1);
+        SelectRect(VMRect(20, 0, 30, 32));
+        const PathLayerState before = State();
+        const int32_t steps = Steps();
+        ASSERT_EQ(0, c.run(doc()));
+        EXPECT_EQ(steps + 1, Steps());
+        EXPECT_TRUE(PathLayer(0)->converted);
+        EXPECT_EQ(0u, PixelOf(PathLayer(0), 22, 6) >> 24) << "the path's pixels erased";
+        EXPECT_EQ(0xFFFF0000u, PixelOf(PathLayer(0), 40, 6)) << "outside the selection it shows as before";
+        const PathLayerState after = State();
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_FALSE(PathLayer(0)->converted);
+        EXPECT_EQ("", Diff(State(), before));
+        ASSERT_TRUE(doc().Redo(false));
+        EXPECT_TRUE(PathLayer(0)->converted);
+        EXPECT_EQ("", Diff(State(), after));
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_FALSE(PathLayer(0)->converted);
+        EXPECT_TRUE(shell.errors.empty());
+    }
+}
+
+// Pixels pasted onto the path layer itself or onto a live path object turn
+// it into drawing, merged at the transform's commit; the paste is one step
+// whose undo makes it a path again as it was.
+TEST_F(DocumentSubLayerCommands, PixelsPastedOntoAPathTurnItIntoDrawing)
+{
+    const int32_t kSubs[] = {-1, 0};
+    for (const int32_t sub : kSubs) {
+        SCOPED_TRACE(sub < 0 ? "the path layer" : "a path object");
+        MakeMixedLayer();
+        if (sub >= 0) {
+            ASSERT_EQ(0, doc().SelectSubLayer(0, sub, false, false, true, false, true));
+        } else {
+            PathLayer(0)->SetCurrentSubLayer(-1);
+        }
+        auto converted = [&] { return sub < 0 ? PathLayer(0)->converted : PathAt(0, 0) == nullptr; };
+        LayerObject* target = sub < 0 ? static_cast<LayerObject*>(PathLayer(0)) : PathAt(0, 0);
+        const PathLayerState before = State();
+        const int32_t steps = Steps();
+        const VMRect rect(20, 20, 24, 24);
+        std::vector<TQColor64> pixels(16, Argb32ToColor64(0xFF00FFFFu));
+        ASSERT_EQ(0, doc().PasteFloating(0, sub, rect, pixels.data(), pixels.size()));
+        EXPECT_TRUE(converted());
+        ASSERT_TRUE(doc().CommitTransform());
+        EXPECT_EQ(steps + 1, Steps()) << "one step";
+        EXPECT_TRUE(converted());
+        EXPECT_EQ(0xFF00FFFFu, PixelOf(target, 21, 21));
+        EXPECT_EQ(0xFF00FFFFu, PixelOf(PathLayer(0), 21, 21));
+        if (sub >= 0) EXPECT_EQ(0xFFFF0000u, PixelOf(target, 22, 6)) << "the drawing keeps the path's pixels";
+        const PathLayerState after = State();
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_FALSE(converted());
+        EXPECT_EQ("", Diff(State(), before));
+        ASSERT_TRUE(doc().Redo(false));
+        EXPECT_TRUE(converted());
+        EXPECT_EQ("", Diff(State(), after));
+        EXPECT_TRUE(shell.errors.empty());
+    }
+}
+
+// A sub-layer added while the panel hides sub-layers switches it to show
+// them, so that the new current sub-layer has a row.
+TEST_F(DocumentSubLayerCommands, AddingASubLayerShowsTheSubLayers)
+{
+    const struct {
+        const char* name;
+        std::function<int32_t(DocumentWindow&)> run;
+    } cases[] = {
+        {"draw", [](DocumentWindow& d) { return d.AddDrawSubLayer(0, -1); }},
+        {"text", [](DocumentWindow& d) { return d.AddTextSubLayer(0, -1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeMixedLayer();
+        shell.subLayersShown = false;
+        ASSERT_EQ(0, c.run(doc()));
+        EXPECT_TRUE(shell.subLayersShown);
+        EXPECT_EQ(1, PathLayer(0)->GetCurrentSubLayer());
+    }
+}

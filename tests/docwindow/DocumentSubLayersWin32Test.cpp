@@ -211,3 +211,37 @@ TEST_F(DocumentSubLayers, TheFreeGroupNumber)
     AddLayer(-1, "下");
     EXPECT_EQ(1, doc().NextFreeSubLayerGroup(1));
 }
+
+// The tools on a path layer whose current sub-layer is a drawing: the bar's
+// brush draws into that sub-layer (not into the path layer's own pixels,
+// which are rebuilt from the sub-layers), with one undo step.
+TEST_F(DocumentSubLayers, TheBrushDrawsIntoTheCurrentRasterSubLayer)
+{
+    MakePathCanvas();
+    AddPath({TQVector2(4, 6), TQVector2(44, 6)}, false);
+    LayerObjectDraw* drawing = AddDrawing(VMRect(0, 0, 4, 4), 0xFF00FF00u);
+    ASSERT_EQ(0, doc().RenderSubLayers(0, true, false));
+    ASSERT_EQ(0, doc().SelectSubLayer(0, 1, false, false, true, false, true));
+    ProcessThread worker;
+    ASSERT_TRUE(worker.Create());
+    shell.worker = &worker;
+    shell.tool = kToolBrush;
+    shell.activeColor = 0xFF0000FFu;
+    const int32_t steps = Steps();
+    TabletStatus press = At(30, 20), move = At(34, 20), release = At(38, 20);
+    doc().BeginTool(press, kDragMouse, -1, false);
+    EXPECT_NE(kToolIdle, doc().toolInProgress) << "the brush starts";
+    doc().DragTool(move);
+    doc().EndTool(release);
+    shell.worker = nullptr;
+    EXPECT_EQ(kToolIdle, doc().toolInProgress);
+    EXPECT_EQ(steps + 1, Steps());
+    EXPECT_EQ(0xFF0000FFu, PixelOf(drawing, 34, 20)) << "into the drawing";
+    EXPECT_EQ(0u, PixelOf(PathAt(0, 0), 34, 20) >> 24) << "not into the path";
+    EXPECT_EQ(0xFF0000FFu, PixelOf(PathLayer(0), 34, 20)) << "the layer shows it";
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(0u, PixelOf(drawing, 34, 20) >> 24);
+    EXPECT_EQ(0u, PixelOf(PathLayer(0), 34, 20) >> 24);
+    ASSERT_TRUE(doc().Redo(false));
+    EXPECT_EQ(0xFF0000FFu, PixelOf(drawing, 34, 20));
+}

@@ -1,7 +1,8 @@
 // The import walk over a scripted loader: sources larger and smaller than
 // the canvas (read at their own size, clipped to the canvas), skipped
 // layers, names with and without a title, group numbers, and the codes of
-// its refusals.
+// its refusals; path layers with their sub-layers, points and fills (or
+// as their pixels where the target takes no path layers).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,9 @@
 #include "docwindow/exchange/LayerImport.h"
 #include "document/ImageBlock.h"
 #include "document/LayerObjectDraw.h"
+#include "paths/LayerObjectPath.h"
+#include "paths/PathBrushObject.h"
+#include "paths/PathObject.h"
 #include "tests/docwindow/ExchangeTestSupport.h"
 
 using namespace exchangetest;
@@ -34,6 +38,7 @@ public:
             if (l->GetGroupId() == group) return true;
         return false;
     }
+    bool TakesSubLayerHolders() override { return takesHolders; }
     int32_t InsertImported(LayerObject* layer) override
     {
         if (int32_t(layers.size()) == failAt) return failCode;
@@ -55,6 +60,7 @@ public:
     std::vector<LayerObject*> layers;
     int32_t failAt = -1;
     int32_t failCode = 2;
+    bool takesHolders = true;
 };
 
 ScriptedLayer Raster(const char* name, std::vector<uint32_t> pixels = {}, int32_t group = -1)
@@ -265,7 +271,7 @@ TEST(LayerImport, RefusalsAnswerTheirCodes)
     };
     const Case cases[] = {
         {"not a loader", 3, 0}, {"no layers", 3, 0},      {"zero width", 3, 0},    {"info fails", 3, 1},
-        {"pixels fail", 3, 1},  {"path layer", 3, 1},     {"target refuses", 2, 1},
+        {"pixels fail", 3, 1},  {"sub-layer info fails", 3, 1}, {"target refuses", 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,11 +285,87 @@ TEST(LayerImport, RefusalsAnswerTheirCodes)
         if (what == "zero width") loader.width = 0;
         if (what == "info fails") loader.layers[1].failInfo = true;
         if (what == "pixels fail") loader.layers[1].failPixels = true;
-        if (what == "path layer") loader.layers[1].subLayerCount = 1;
+        if (what == "sub-layer info fails") loader.layers[1].subLayerCount = 1;
         if (what == "target refuses") target.failAt = 1;
         LayerImportResult result;
         EXPECT_EQ(c.code, ImportLayersFromSource(&loader, nullptr, 8, 6, target, result));
         EXPECT_EQ(c.inserted, target.layers.size());
         EXPECT_EQ(int32_t(c.inserted), result.inserted);
+    }
+}
+
+// A path layer of the source: its raster sub-layer with pixels and its
+// path object with its points, brushes and fill, named after the title,
+// the layer's group mapped (the sub-layers keep theirs). A target that takes
+// no path layers gets the raster layer of the layer's pixels instead.
+TEST(LayerImport, PathLayersComeWithTheirSubLayersAndPaths)
+{
+    auto source = [](ScriptedLoader& loader) {
+        loader.hasPaths = true;
+        loader.pathBrushes = {ValidBrush()};
+        ScriptedLayer path = Raster("paths", Pattern(8, 6, 0, 0, 4, 4), 3);
+        path.subLayerCount = 2;
+        ScriptedLayer rasterSub = Raster("sub", Pattern(8, 6, 2, 2, 6, 5), 5);
+        ScriptedLayer pathSub;
+        pathSub.name = "curve";
+        pathSub.pointCount = 2;
+        pathSub.points = {ValidPoint(1), ValidPoint(0)};
+        pathSub.points[1].values[0] = 0x40A00000u;  // 5.0f
+        pathSub.fill = ValidFill(1);
+        path.subLayers = {rasterSub, pathSub};
+        loader.layers.push_back(path);
+    };
+    {
+        ScriptedLoader loader;
+        source(loader);
+        FakeImportTarget target;
+        LayerImportResult result;
+        ASSERT_EQ(0, ImportLayersFromSource(&loader, "file", 8, 6, target, result));
+        EXPECT_EQ(1, result.inserted);
+        EXPECT_TRUE(result.pathLayerRead);
+        EXPECT_TRUE(result.mustRenderPaths) << "the path came without its pixels";
+        ASSERT_EQ(1u, target.layers.size());
+        LayerObjectPath* layer = dynamic_cast<LayerObjectPath*>(target.layers[0]);
+        ASSERT_NE(nullptr, layer);
+        EXPECT_EQ("file/paths", target.NameAt(0));
+        EXPECT_EQ(1, layer->GetGroupId()) << "file group 3 mapped";
+        ASSERT_EQ(2, layer->GetSubLayerCount());
+        LayerObjectDraw* sub = dynamic_cast<LayerObjectDraw*>(layer->GetSubLayer(0));
+        ASSERT_NE(nullptr, sub);
+        EXPECT_FALSE(sub->IsPathObject(true));
+        EXPECT_EQ(5, sub->GetGroupId()) << "a sub-layer keeps its group";
+        EXPECT_EQ(Pattern(8, 6, 2, 2, 6, 5), PixelsOf(sub, 8, 6));
+        PathObject* curve = layer->GetPathObject(1, true);
+        ASSERT_NE(nullptr, curve);
+        ASSERT_EQ(2, curve->points.GetCount());
+        EXPECT_EQ(10.0f, curve->points[0].cp.anchor.x);
+        EXPECT_EQ(5.0f, curve->points[1].cp.anchor.x);
+        ASSERT_NE(nullptr, curve->points[0].cp.brush) << "brush number 1";
+        EXPECT_EQ(16.0f, curve->points[0].cp.brush->size);
+        EXPECT_EQ(nullptr, curve->points[1].cp.brush);
+        EXPECT_EQ(curve->points[0].cp.brush, curve->GetFillBrush()) << "the same source brush";
+    }
+    {
+        ScriptedLoader loader;
+        source(loader);
+        FakeImportTarget target;
+        target.takesHolders = false;
+        LayerImportResult result;
+        ASSERT_EQ(0, ImportLayersFromSource(&loader, nullptr, 8, 6, target, result));
+        ASSERT_EQ(1u, target.layers.size());
+        EXPECT_EQ(0, target.layers[0]->GetSubLayerCount());
+        EXPECT_FALSE(target.layers[0]->IsPathLayer(true));
+        EXPECT_EQ(Pattern(8, 6, 0, 0, 4, 4), PixelsOf(target.At(0), 8, 6)) << "the layer's own pixels";
+        EXPECT_FALSE(loader.Logged("GetSubLayerInfo 0 0"));
+    }
+    {
+        // A point out of range refuses the source as one it cannot read.
+        ScriptedLoader loader;
+        source(loader);
+        loader.layers[0].subLayers[1].points[0].brush = 7;
+        FakeImportTarget target;
+        LayerImportResult result;
+        EXPECT_EQ(3, ImportLayersFromSource(&loader, nullptr, 8, 6, target, result));
+        EXPECT_TRUE(target.layers.empty());
     }
 }
