@@ -1517,10 +1517,11 @@ public:
     // The selected points of the current path layer over every visible
     // path, one undo step a command (a failure part way rolls the paths
     // changed before back). Built: the enable tests, clearing, copy and
-    // cut, the handle and segment types, opening and reversing, the brush,
-    // width, colour and taper commands. Incomplete: the new layer, inserting
-    // and deleting points, closing, splitting, joining, visibility, order,
-    // intersections and fills are refusing stubs.
+    // cut, the new layer, inserting and deleting points, the handle and
+    // segment types, opening, closing, splitting, joining and reversing,
+    // moving in the sub-layer order, the brush, width, colour and taper
+    // commands. Incomplete: visibility, intersections and fills are
+    // refusing stubs.
     bool HasPathSelection(bool includeGroup);
     bool CanHideUnselectedPaths();
     bool HasClosedPathInSelection();
@@ -1528,6 +1529,7 @@ public:
     int32_t ClearPathSelection();
     int32_t CopyPathSelection(bool cut);
     int32_t MakeLayerFromPathSelection();
+    bool CanInsertPathSelectionPoints();
     int32_t InsertPathSelectionPoints();
     int32_t DeletePathSelectionPoints();
     bool CanSetPathSelectionHandleType(int32_t type);
@@ -1535,9 +1537,11 @@ public:
     bool CanSetPathSelectionSegmentType(bool straight);
     int32_t SetPathSelectionSegmentType(bool straight);
     int32_t OpenSelectedPaths();
+    bool CanCloseSelectedPaths();
     int32_t CloseSelectedPaths();
     bool CanSplitPathSelection();
     int32_t SplitPathSelection();
+    bool CanJoinSelectedPaths();
     int32_t JoinSelectedPaths();
     int32_t ReverseSelectedPaths();
     bool CanShowPathSelectionSegments(bool show);

@@ -390,15 +390,7 @@ int32_t DocumentWindow::InsertPathPoint()
     return RunCurrentPathStep(*this, step, added);
 }
 
-namespace {
-
-// The merged segment from P to N that replaces the segments through the
-// deleted points: its handles, or straight.
-struct MergedSegment {
-    bool straight = false;
-    TQVector2 next;  // P's new nextHandle
-    TQVector2 prev;  // N's new prevHandle
-};
+namespace pathcommands {
 
 // One point b deleted between P and N (both segments curved or not).
 MergedSegment MergeAroundPoint(const PathObject& path, int32_t pi, int32_t bi, int32_t ni, double* share)
@@ -455,6 +447,10 @@ MergedSegment MergeAroundPoint(const PathObject& path, int32_t pi, int32_t bi, i
     }
     return out;
 }
+
+} // namespace pathcommands
+
+namespace {
 
 // The segment b-c deleted between P and N: one cubic with fixed ends fitted
 // through the four anchors, straight when all three were or the fit fails.
@@ -704,6 +700,77 @@ int32_t DocumentWindow::SetPathSegmentType(bool straight)
 // ---------------------------------------------------------------------------
 // Structure: open, close, split, reverse
 
+namespace pathcommands {
+
+PathObject* MakeClosedPath(PathObject& old, ClosingKind kind, double zoom)
+{
+    const int32_t n = old.points.GetCount(), last = n - 1;
+    if (n == 0) return nullptr;
+    const bool start = kind == ClosingKind::kJoinAtStart;
+    PathObject* fresh = NewPathLike(old);
+    if (!fresh) return nullptr;
+    bool built = true;
+    if (kind == ClosingKind::kMerge) {
+        // Merge: the two ends become one sharp point halfway between them.
+        built = n < 2 || AppendRange(*fresh, old, 0, n - 2);
+        if (built && n >= 2) {
+            PathCP& first = fresh->points[0].cp;
+            const PathCP& end = old.points[last].cp;
+            first.anchor = Toward(old.points[0].cp.anchor, end.anchor, 0.5f);
+            first.prevHandle = end.prevHandle;
+            first.handleType = kPathHandleSharp;
+        }
+    } else {
+        // Join: a closing segment from the old last point to the old first.
+        built = start ? AppendPoint(*fresh, old, last) && (n < 2 || AppendRange(*fresh, old, 0, n - 2))
+                      : AppendRange(*fresh, old, 0, last);
+        if (built) {
+            const int32_t firstAt = start ? 1 : 0, lastAt = start ? 0 : last;
+            PathCP& first = fresh->points[firstAt].cp;
+            PathCP& end = fresh->points[lastAt].cp;
+            first.prevHandle = TQVector2(2.0f * first.anchor.x - first.nextHandle.x,
+                                         2.0f * first.anchor.y - first.nextHandle.y);
+            end.nextHandle = TQVector2(2.0f * end.anchor.x - end.prevHandle.x, 2.0f * end.anchor.y - end.prevHandle.y);
+            first.handleType = kPathHandleSharp;
+            end.handleType = kPathHandleSharp;
+            // The closing segment takes the look of the segment beside it.
+            const int32_t sourceOld = start ? 0 : (n >= 2 ? n - 2 : 0);
+            const PathCP& source = old.points[sourceOld].cp;
+            end.seed = source.seed;
+            end.color = source.color;
+            end.SetBrush(source.brush);
+            end.prevShape = source.prevShape;
+            end.prevExtent = source.prevExtent;
+            end.nextShape = source.nextShape;
+            end.nextExtent = source.nextExtent;
+            fresh->Flatten(zoom, false);
+            // The neighbour's pressure profile split over the two segments.
+            const int32_t earlier = start ? 0 : (last >= 1 ? last - 1 : 0);
+            const int32_t later = start ? 1 : last;
+            const int32_t sourceNew = start ? 1 : earlier;
+            BrushPressObject* profile = fresh->points[sourceNew].cp.pressure;
+            const double l1 = fresh->points[earlier].length, l2 = fresh->points[later].length;
+            BrushPressObject* parts[2] = {nullptr, nullptr};
+            if (profile && l1 + l2 >= 1e-6) profile->Split(l1 / (l1 + l2), &parts[0], &parts[1]);
+            for (BrushPressObject* part : parts) {
+                if (part) part->Acquire();
+            }
+            fresh->points[earlier].cp.SetPressure(parts[0]);
+            fresh->points[later].cp.SetPressure(parts[1]);
+            for (BrushPressObject* part : parts) {
+                if (part) part->Release();
+            }
+        }
+    }
+    if (!built) {
+        fresh->Release();
+        return nullptr;
+    }
+    return fresh;
+}
+
+} // namespace pathcommands
+
 namespace {
 
 // The area a sub-layer shows.
@@ -773,69 +840,13 @@ int32_t DocumentWindow::ClosePath()
     const CurrentPath c = ReadCurrentPath(*this);
     if (!c.path || toolInProgress != -1 || c.closed) return -1;
     FinishPendingEdits();
-    PathObject& old = *c.path;
-    const int32_t n = c.count, last = c.Last();
+    const int32_t last = c.Last();
     const bool startSelected = (c.PointSelection() || c.SegmentSelection()) && c.point == 0;
     const bool endSelected = (c.PointSelection() && c.point == last) || (c.SegmentSelection() && c.point + 1 == last);
-    PathObject* fresh = NewPathLike(old);
+    const ClosingKind kind = startSelected ? ClosingKind::kJoinAtStart
+                                           : (endSelected ? ClosingKind::kJoinAtEnd : ClosingKind::kMerge);
+    PathObject* fresh = MakeClosedPath(*c.path, kind, zoomPercent / 100.0);
     if (!fresh) return 2;
-    bool built = true;
-    if (!startSelected && !endSelected) {
-        // Merge: the two ends become one sharp point halfway between them.
-        built = n < 2 || AppendRange(*fresh, old, 0, n - 2);
-        if (built && n >= 2) {
-            PathCP& first = fresh->points[0].cp;
-            const PathCP& end = old.points[last].cp;
-            first.anchor = Toward(old.points[0].cp.anchor, end.anchor, 0.5f);
-            first.prevHandle = end.prevHandle;
-            first.handleType = kPathHandleSharp;
-        }
-    } else {
-        // Join: a closing segment from the old last point to the old first.
-        built = startSelected ? AppendPoint(*fresh, old, last) && (n < 2 || AppendRange(*fresh, old, 0, n - 2))
-                              : AppendRange(*fresh, old, 0, last);
-        if (built) {
-            const int32_t firstAt = startSelected ? 1 : 0, lastAt = startSelected ? 0 : last;
-            PathCP& first = fresh->points[firstAt].cp;
-            PathCP& end = fresh->points[lastAt].cp;
-            first.prevHandle = TQVector2(2.0f * first.anchor.x - first.nextHandle.x,
-                                         2.0f * first.anchor.y - first.nextHandle.y);
-            end.nextHandle = TQVector2(2.0f * end.anchor.x - end.prevHandle.x, 2.0f * end.anchor.y - end.prevHandle.y);
-            first.handleType = kPathHandleSharp;
-            end.handleType = kPathHandleSharp;
-            // The closing segment takes the look of the segment beside it.
-            const int32_t sourceOld = startSelected ? 0 : (n >= 2 ? n - 2 : 0);
-            const PathCP& source = old.points[sourceOld].cp;
-            end.seed = source.seed;
-            end.color = source.color;
-            end.SetBrush(source.brush);
-            end.prevShape = source.prevShape;
-            end.prevExtent = source.prevExtent;
-            end.nextShape = source.nextShape;
-            end.nextExtent = source.nextExtent;
-            fresh->Flatten(zoomPercent / 100.0, false);
-            // The neighbour's pressure profile split over the two segments.
-            const int32_t earlier = startSelected ? 0 : (last >= 1 ? last - 1 : 0);
-            const int32_t later = startSelected ? 1 : last;
-            const int32_t sourceNew = startSelected ? 1 : earlier;
-            BrushPressObject* profile = fresh->points[sourceNew].cp.pressure;
-            const double l1 = fresh->points[earlier].length, l2 = fresh->points[later].length;
-            BrushPressObject* parts[2] = {nullptr, nullptr};
-            if (profile && l1 + l2 >= 1e-6) profile->Split(l1 / (l1 + l2), &parts[0], &parts[1]);
-            for (BrushPressObject* part : parts) {
-                if (part) part->Acquire();
-            }
-            fresh->points[earlier].cp.SetPressure(parts[0]);
-            fresh->points[later].cp.SetPressure(parts[1]);
-            for (BrushPressObject* part : parts) {
-                if (part) part->Release();
-            }
-        }
-    }
-    if (!built) {
-        fresh->Release();
-        return 2;
-    }
     return SwapInCurrentPath(*this, fresh, StructureUndoSelection(c, *this));
 }
 

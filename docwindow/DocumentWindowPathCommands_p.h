@@ -201,4 +201,32 @@ inline PathObject* MakeReversedPath(PathObject& old)
     return fresh;
 }
 
+// The merged segment from P to N that replaces the segments through the
+// deleted points: its handles, or straight.
+struct MergedSegment {
+    bool straight = false;
+    TQVector2 next;  // P's new nextHandle
+    TQVector2 prev;  // N's new prevHandle
+};
+
+// Point bi deleted between pi and ni (path order): both segments straight
+// give a straight one; two curves are fitted through eleven samples of the
+// old stroke; otherwise (or when the fit fails) the joined cubic is moved
+// through the deleted anchor, straight when that fails. *share: the first
+// segment's share of the joined length.
+MergedSegment MergeAroundPoint(const PathObject& path, int32_t pi, int32_t bi, int32_t ni, double* share);
+
+// How an open path is closed: kMerge makes its two ends one sharp point
+// halfway between them (one point fewer); kJoinAtStart and kJoinAtEnd add
+// a closing segment from the last point to the first, which takes its look
+// from the segment beside the first point (the new path then starts at the
+// old last point) or beside the last one (old order); both joined points
+// become sharp with mirrored handles, and that segment's pressure profile
+// is split over it and the closing one.
+enum class ClosingKind { kMerge, kJoinAtStart, kJoinAtEnd };
+
+// The open path closed (flattened at zoom for the profile split). One
+// reference for the caller; null when memory was refused.
+PathObject* MakeClosedPath(PathObject& old, ClosingKind kind, double zoom);
+
 } // namespace pathcommands

@@ -180,13 +180,17 @@ bool PathEnabledOnSelection(DocumentWindow* d, int32_t id)
     if (InRange(id, 33107, 33110)) return d->CanMovePathSelection(id);
     if (id == 33097) return d->HasHiddenPaths();
     if (id == 33130 || id == 33131 || id == 33032) return d->HasPathSelection(false);
+    if (id == 33028 || id == 33209) return d->HasPathSelection(false);
     if (id == 33034) return d->HasClosedPathInSelection();
     if (id == 33211) return d->HasPathSelection(true);
-    // Incomplete: the selection's insert and delete (33040, 33028), its
+    if (id == 33040) return d->CanInsertPathSelectionPoints();
+    if (id == 33036) return d->CanCloseSelectedPaths();
+    if (id == 33038) return d->CanJoinSelectedPaths();
+    // Incomplete: the selection's
     // intersections (33112, 33250), fills (33061 .. 33065, 33079 .. 33084,
-    // 33236, 33239, 33237, 33241), close and join (33036, 33038), new layer
-    // (33209), crossing paths (33207) and hiding (33095, 33142) are not
-    // built yet: they stay off rather than be enabled and do nothing.
+    // 33236, 33239, 33237, 33241), crossing paths (33207) and hiding
+    // (33095, 33142) are not built yet: they stay off rather than be
+    // enabled and do nothing.
     return false;
 }
 
