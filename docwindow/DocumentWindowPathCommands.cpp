@@ -286,17 +286,6 @@ private:
     bool ok;
 };
 
-// Room for needed points, so that an insert that follows cannot fail.
-bool ReservePoints(TQArray<PathCPData>& points, int32_t needed)
-{
-    const auto* storage = points.GetStorage();
-    if (storage && needed <= storage->capacity) return true;
-    const int32_t count = points.GetCount();
-    if (!points.SetSize(needed)) return false;
-    points.SetSize(count);
-    return true;
-}
-
 // Runs a built step over the current path: the overlays come down while the
 // points change; the selection becomes after on success and stays as it was
 // otherwise.

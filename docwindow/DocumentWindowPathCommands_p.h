@@ -109,6 +109,17 @@ inline void PutColour(PathCPCommandHist& h, uint32_t colour)
     for (int32_t k = 0; k < 4; ++k) h.value[k] = static_cast<uint8_t>(colour >> (8 * k));
 }
 
+// Room for needed points, so that an insert that follows cannot fail.
+inline bool ReservePoints(TQArray<PathCPData>& points, int32_t needed)
+{
+    const auto* storage = points.GetStorage();
+    if (storage && needed <= storage->capacity) return true;
+    const int32_t count = points.GetCount();
+    if (!points.SetSize(needed)) return false;
+    points.SetSize(count);
+    return true;
+}
+
 // A new path object with the old one's name, canvas size, layer properties
 // and fill settings, and no points; null when memory was refused.
 inline PathObject* NewPathLike(PathObject& old)

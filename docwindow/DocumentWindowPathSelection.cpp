@@ -928,7 +928,9 @@ int32_t DocumentWindow::InsertPathSelectionPoints()
             if (right) right->Release();
             ++r;
         }
-        if (!built) {
+        // Room for the new points first: the insert then cannot fail
+        // before it changes the path.
+        if (!built || !ReservePoints(path.points, n + k)) {
             delete inserted;
             delete indexes;
             code = 2;
