@@ -316,26 +316,12 @@ int32_t DocumentWindow::InsertPathPoint()
     const PathCP& b = path.points[q].cp;
 
     // The split of the segment at its middle.
-    TQVector2 aNext, middle, middlePrev, middleNext, bPrev;
-    double m = 0.5;
-    if (a.straight) {
-        middle = Toward(a.anchor, b.anchor, 0.5f);
-        aNext = middlePrev = middleNext = bPrev = TQVector2(0.0f, 0.0f);
-    } else {
-        const TQVector2Dbl p0 = Wide(a.anchor), p1 = Wide(a.nextHandle), p2 = Wide(b.prevHandle), p3 = Wide(b.anchor);
-        TQVector2Dbl parts[7];
-        SplitBezier(p0, p1, p2, p3, 0.5, parts);
-        aNext = Narrow(parts[1]);
-        middlePrev = Narrow(parts[2]);
-        middle = Narrow(parts[3]);
-        middleNext = Narrow(parts[4]);
-        bPrev = Narrow(parts[5]);
-        const double length = path.points[p].length;
-        if (length >= 1e-6) m = GetBezierLength(p0, p1, p2, p3, 0.5) / length;
-    }
+    const SegmentHalves h = SplitSegmentInHalves(a, b, path.points[p].length);
+    const TQVector2 aNext = h.startNext, middle = h.middle, middlePrev = h.middlePrev, middleNext = h.middleNext,
+                    bPrev = h.endPrev;
     BrushPressObject* first = nullptr;
     BrushPressObject* second = nullptr;
-    if (a.pressure) a.pressure->Split(m, &first, &second);
+    if (a.pressure) a.pressure->Split(h.share, &first, &second);
     if (first) first->Acquire();
     if (second) second->Acquire();
 
@@ -690,6 +676,25 @@ int32_t DocumentWindow::SetPathSegmentType(bool straight)
 // Structure: open, close, split, reverse
 
 namespace pathcommands {
+
+SegmentHalves SplitSegmentInHalves(const PathCP& a, const PathCP& b, double length)
+{
+    SegmentHalves h;
+    if (a.straight) {
+        h.middle = Toward(a.anchor, b.anchor, 0.5f);
+        return h;
+    }
+    const TQVector2Dbl p0 = Wide(a.anchor), p1 = Wide(a.nextHandle), p2 = Wide(b.prevHandle), p3 = Wide(b.anchor);
+    TQVector2Dbl parts[7];
+    SplitBezier(p0, p1, p2, p3, 0.5, parts);
+    h.startNext = Narrow(parts[1]);
+    h.middlePrev = Narrow(parts[2]);
+    h.middle = Narrow(parts[3]);
+    h.middleNext = Narrow(parts[4]);
+    h.endPrev = Narrow(parts[5]);
+    if (length >= 1e-6) h.share = GetBezierLength(p0, p1, p2, p3, 0.5) / length;
+    return h;
+}
 
 PathObject* MakeClosedPath(PathObject& old, ClosingKind kind, double zoom)
 {

@@ -212,6 +212,18 @@ inline PathObject* MakeReversedPath(PathObject& old)
     return fresh;
 }
 
+// A segment from a to b cut at its middle (t = 0.5): a's new next handle,
+// the new point's anchor and handles, b's new previous handle, and the
+// first half's share of the segment's length (for the profile's split). A
+// straight segment is cut at the midpoint of its anchors with every handle
+// (0, 0) and a share of 0.5.
+struct SegmentHalves {
+    TQVector2 startNext, middle, middlePrev, middleNext, endPrev;
+    double share = 0.5;
+};
+
+SegmentHalves SplitSegmentInHalves(const PathCP& a, const PathCP& b, double length);
+
 // The merged segment from P to N that replaces the segments through the
 // deleted points: its handles, or straight.
 struct MergedSegment {

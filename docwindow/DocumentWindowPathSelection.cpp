@@ -328,32 +328,36 @@ private:
     VMRect touched;
 };
 
+// One walk over the selected paths bottom up: change(walk, sub-layer,
+// path) changes one path and answers 0 or the failure that stops the walk.
+template <typename F>
+int32_t WalkSelectedPaths(DocumentWindow& d, F change)
+{
+    SelectionWalk walk(d);
+    int32_t code = 0;
+    ForSelectedPaths(CurrentPathLayer(d), [&](int32_t i, PathObject& path) {
+        if (code == 0) code = change(walk, i, path);
+    });
+    return walk.Finish(code);
+}
+
 // A command pair per selected path: entries(path, undo, redo) fills the two
 // lists of one path (false: memory refused); paths without entries are left
 // out. -1 when no path had any.
 template <typename F>
 int32_t RunPairs(DocumentWindow& d, F entries)
 {
-    SelectionWalk walk(d);
-    int32_t code = 0;
-    ForSelectedPaths(CurrentPathLayer(d), [&](int32_t i, PathObject& path) {
-        if (code != 0) return;
+    return WalkSelectedPaths(d, [&](SelectionWalk& walk, int32_t i, PathObject& path) -> int32_t {
         CommandList* undo = new (std::nothrow) CommandList(GetMainHeap());
         CommandList* redo = new (std::nothrow) CommandList(GetMainHeap());
-        if (!undo || !redo || !entries(path, *undo, *redo)) {
+        const bool built = undo && redo && entries(path, *undo, *redo);
+        if (!built || undo->GetCount() == 0) {
             delete undo;
             delete redo;
-            code = 2;
-            return;
+            return built ? 0 : 2;
         }
-        if (undo->GetCount() == 0) {
-            delete undo;
-            delete redo;
-            return;
-        }
-        code = walk.Points(i, {CommandsRecord(d, i, undo)}, {CommandsRecord(d, i, redo)});
+        return walk.Points(i, {CommandsRecord(d, i, undo)}, {CommandsRecord(d, i, redo)});
     });
-    return walk.Finish(code);
 }
 
 } // namespace
@@ -773,20 +777,13 @@ struct Snapshots {
 template <typename F>
 int32_t RunReplacements(DocumentWindow& d, F change)
 {
-    SelectionWalk walk(d);
-    int32_t code = 0;
-    ForSelectedPaths(CurrentPathLayer(d), [&](int32_t i, PathObject& path) {
-        if (code != 0) return;
+    return WalkSelectedPaths(d, [&](SelectionWalk& walk, int32_t i, PathObject& path) -> int32_t {
         Snapshots shots;
-        if (!shots.before || !shots.after || !change(path, shots)) {
-            code = 2;
-            return;
-        }
-        if (shots.Empty()) return;
-        code = walk.Points(i, {DataRecord(d, EditPathCPDocumentHistoryProc::kReplace, i, shots.TakeBefore(), true)},
+        if (!shots.before || !shots.after || !change(path, shots)) return 2;
+        if (shots.Empty()) return 0;
+        return walk.Points(i, {DataRecord(d, EditPathCPDocumentHistoryProc::kReplace, i, shots.TakeBefore(), true)},
                            {DataRecord(d, EditPathCPDocumentHistoryProc::kReplace, i, shots.TakeAfter(), true)});
     });
-    return walk.Finish(code);
 }
 
 TQVector2Dbl Wide(const TQVector2& v)
@@ -863,14 +860,11 @@ int32_t DocumentWindow::InsertPathSelectionPoints()
 {
     if (toolInProgress != -1 || !CanInsertPathSelectionPoints()) return -1;
     FinishPendingEdits();
-    SelectionWalk walk(*this);
-    int32_t code = 0;
-    ForSelectedPaths(CurrentPathLayer(*this), [&](int32_t i, PathObject& path) {
-        if (code != 0) return;
+    return WalkSelectedPaths(*this, [&](SelectionWalk& walk, int32_t i, PathObject& path) -> int32_t {
         const int32_t n = path.points.GetCount();
         int32_t k = 0;
         for (int32_t j = 0; j < n; ++j) k += IsSelectedSegment(path, j) ? 1 : 0;
-        if (k == 0) return;
+        if (k == 0) return 0;
         Snapshots shots;
         DataList* inserted = new (std::nothrow) DataList(GetMainHeap());
         IndexList* indexes = new (std::nothrow) IndexList(GetMainHeap());
@@ -881,43 +875,25 @@ int32_t DocumentWindow::InsertPathSelectionPoints()
             if (!IsSelectedSegment(path, j)) continue;
             const int32_t e = Next(path, j);
             const PathCP& a = path.points[j].cp;
-            const PathCP& b = path.points[e].cp;
-            TQVector2 aNext, middle, middlePrev, middleNext, bPrev;
-            double m = 0.5;
-            if (a.straight) {
-                middle = TQVector2(a.anchor.x + 0.5f * (b.anchor.x - a.anchor.x),
-                                   a.anchor.y + 0.5f * (b.anchor.y - a.anchor.y));
-            } else {
-                const TQVector2Dbl p0 = Wide(a.anchor), p1 = Wide(a.nextHandle), p2 = Wide(b.prevHandle),
-                                   p3 = Wide(b.anchor);
-                TQVector2Dbl parts[7];
-                SplitBezier(p0, p1, p2, p3, 0.5, parts);
-                aNext = Narrow(parts[1]);
-                middlePrev = Narrow(parts[2]);
-                middle = Narrow(parts[3]);
-                middleNext = Narrow(parts[4]);
-                bPrev = Narrow(parts[5]);
-                const double length = path.points[j].length;
-                if (length >= 1e-6) m = GetBezierLength(p0, p1, p2, p3, 0.5) / length;
-            }
+            const SegmentHalves h = SplitSegmentInHalves(a, path.points[e].cp, path.points[j].length);
             // The profile split at the first half's share of the length.
             BrushPressObject* left = nullptr;
             BrushPressObject* right = nullptr;
-            if (a.pressure) a.pressure->Split(m, &left, &right);
+            if (a.pressure) a.pressure->Split(h.share, &left, &right);
             if (left) left->Acquire();
             if (right) right->Acquire();
             PathCP* end = shots.At(path, e);
-            if (end) end->prevHandle = bPrev;
+            if (end) end->prevHandle = h.endPrev;
             PathCP* start = end ? shots.At(path, j) : nullptr;
             if (start) {
-                start->nextHandle = aNext;
+                start->nextHandle = h.startNext;
                 start->SetPressure(left);
             }
             PathCP point;
             point.CopyFrom(a, false);  // seed, colour, brush, tapers, straight, hidden
-            point.anchor = middle;
-            point.prevHandle = middlePrev;
-            point.nextHandle = middleNext;
+            point.anchor = h.middle;
+            point.prevHandle = h.middlePrev;
+            point.nextHandle = h.middleNext;
             point.handleType = kPathHandleSmooth;
             point.SetPressure(right);
             PathCPData data;
@@ -933,16 +909,14 @@ int32_t DocumentWindow::InsertPathSelectionPoints()
         if (!built || !ReservePoints(path.points, n + k)) {
             delete inserted;
             delete indexes;
-            code = 2;
-            return;
+            return 2;
         }
-        code = walk.Points(i,
+        return walk.Points(i,
                            {IndexRecord(*this, i, indexes, false),
                             DataRecord(*this, EditPathCPDocumentHistoryProc::kReplace, i, shots.TakeBefore(), true)},
                            {DataRecord(*this, EditPathCPDocumentHistoryProc::kReplace, i, shots.TakeAfter(), false),
                             DataRecord(*this, EditPathCPDocumentHistoryProc::kInsert, i, inserted, true)});
     });
-    return walk.Finish(code);
 }
 
 // ---------------------------------------------------------------------------
@@ -1170,27 +1144,21 @@ int32_t DocumentWindow::OpenSelectedPaths()
 {
     if (toolInProgress != -1 || !SelectedPathLayer(*this)) return -1;
     FinishPendingEdits();
-    SelectionWalk walk(*this);
-    int32_t code = 0;
-    ForSelectedPaths(CurrentPathLayer(*this), [&](int32_t i, PathObject& path) {
-        if (code != 0 || !path.IsClosed()) return;
+    return WalkSelectedPaths(*this, [&](SelectionWalk& walk, int32_t i, PathObject& path) -> int32_t {
+        if (!path.IsClosed()) return 0;
         int32_t s = 0;
         while (s < path.points.GetCount() && !path.points[s].selected) ++s;
-        code = walk.Swap(i, MakeOpenedPath(path, s));
+        return walk.Swap(i, MakeOpenedPath(path, s));
     });
-    return walk.Finish(code);
 }
 
 int32_t DocumentWindow::ReverseSelectedPaths()
 {
     if (toolInProgress != -1 || !SelectedPathLayer(*this)) return -1;
     FinishPendingEdits();
-    SelectionWalk walk(*this);
-    int32_t code = 0;
-    ForSelectedPaths(CurrentPathLayer(*this), [&](int32_t i, PathObject& path) {
-        if (code == 0) code = walk.Swap(i, MakeReversedPath(path));
+    return WalkSelectedPaths(*this, [&](SelectionWalk& walk, int32_t i, PathObject& path) {
+        return walk.Swap(i, MakeReversedPath(path));
     });
-    return walk.Finish(code);
 }
 
 bool DocumentWindow::CanCloseSelectedPaths()
@@ -1204,20 +1172,17 @@ int32_t DocumentWindow::CloseSelectedPaths()
 {
     if (toolInProgress != -1 || !SelectedPathLayer(*this)) return -1;
     FinishPendingEdits();
-    SelectionWalk walk(*this);
-    int32_t code = 0;
     const double zoom = zoomPercent / 100.0;
-    ForSelectedPaths(CurrentPathLayer(*this), [&](int32_t i, PathObject& path) {
-        if (code != 0 || path.IsClosed()) return;
+    return WalkSelectedPaths(*this, [&](SelectionWalk& walk, int32_t i, PathObject& path) -> int32_t {
+        if (path.IsClosed()) return 0;
         // Every point selected: the ends merge; otherwise a closing segment
         // from the last point, styled after point 0's segment when point 0
         // is selected.
         const ClosingKind kind = path.points.GetCount() >= 2 && path.selectedCount >= path.points.GetCount()
                                      ? ClosingKind::kMerge
                                      : (path.points[0].selected ? ClosingKind::kJoinAtStart : ClosingKind::kJoinAtEnd);
-        code = walk.Swap(i, MakeClosedPath(path, kind, zoom));
+        return walk.Swap(i, MakeClosedPath(path, kind, zoom));
     });
-    return walk.Finish(code);
 }
 
 namespace {
