@@ -47,7 +47,8 @@ TEST(PathSplitCuts, PiecesFollowTheSelectedRuns)
         {"open, one inner point", 7, false, {3}, "0-3:0 3-6:1"},
         {"open, a run from the start", 7, false, {0, 1, 2}, "0-2:1 2-6:0"},
         {"open, a run to the end", 7, false, {4, 5, 6}, "0-4:0 4-6:1"},
-        {"open, both ends only", 5, false, {0, 4}, ""},
+        // One piece: the command leaves such a path alone.
+        {"open, both ends only", 5, false, {0, 4}, "0-4:1"},
         {"closed triangle, all", 3, true, {0, 1, 2}, "0-1:1 1-2:1 2-0:1"},
         {"closed, a run", 4, true, {1, 2}, "1-2:1 2-1:0"},
         // The last point of a closed path is a cut point like any other.
