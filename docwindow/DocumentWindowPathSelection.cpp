@@ -1564,8 +1564,8 @@ int32_t DocumentWindow::MakeLayerFromPathSelection()
 }
 
 // ---------------------------------------------------------------------------
-// Incomplete: refusing stubs for visibility, intersections and fills; the
-// Path menu keeps them disabled until they are built.
+// Incomplete: refusing stubs for visibility, crossing paths, intersections
+// and fills; the Path menu keeps them disabled until they are built.
 
 bool DocumentWindow::CanShowPathSelectionSegments(bool)
 {
