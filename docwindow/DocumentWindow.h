@@ -1528,14 +1528,15 @@ public:
     int32_t GetPathGradientSettings();
     int32_t ApplyPathGradientSettings();
 
-    // ==== DocumentWindowPathSelection.cpp: commands on the path selection (Incomplete)
+    // ==== DocumentWindowPathSelection.cpp: commands on the path selection
     // The selected points of the current path layer over every visible
     // path, one undo step a command (a failure part way rolls the paths
-    // changed before back). Built: the enable tests, clearing, copy and
-    // cut, the handle and segment types, opening and reversing, the brush,
-    // width, colour and taper commands. Incomplete: the new layer, inserting
-    // and deleting points, closing, splitting, joining, visibility, order,
-    // intersections and fills are refusing stubs.
+    // changed before back): the enable tests, clearing, copy and cut, the
+    // new layer, inserting and deleting points, the handle and segment
+    // types, segment visibility, opening, closing, splitting, joining and
+    // reversing, moving in the sub-layer order, the brush, width, colour
+    // and taper commands. Hiding paths, crossing paths, intersections and
+    // fills on the selection: DocumentWindowPathSelectionFill.cpp.
     bool HasPathSelection(bool includeGroup);
     bool CanHideUnselectedPaths();
     bool HasClosedPathInSelection();
@@ -1543,6 +1544,7 @@ public:
     int32_t ClearPathSelection();
     int32_t CopyPathSelection(bool cut);
     int32_t MakeLayerFromPathSelection();
+    bool CanInsertPathSelectionPoints();
     int32_t InsertPathSelectionPoints();
     int32_t DeletePathSelectionPoints();
     bool CanSetPathSelectionHandleType(int32_t type);
@@ -1550,9 +1552,11 @@ public:
     bool CanSetPathSelectionSegmentType(bool straight);
     int32_t SetPathSelectionSegmentType(bool straight);
     int32_t OpenSelectedPaths();
+    bool CanCloseSelectedPaths();
     int32_t CloseSelectedPaths();
     bool CanSplitPathSelection();
     int32_t SplitPathSelection();
+    bool CanJoinSelectedPaths();
     int32_t JoinSelectedPaths();
     int32_t ReverseSelectedPaths();
     bool CanShowPathSelectionSegments(bool show);

@@ -286,17 +286,6 @@ private:
     bool ok;
 };
 
-// Room for needed points, so that an insert that follows cannot fail.
-bool ReservePoints(TQArray<PathCPData>& points, int32_t needed)
-{
-    const auto* storage = points.GetStorage();
-    if (storage && needed <= storage->capacity) return true;
-    const int32_t count = points.GetCount();
-    if (!points.SetSize(needed)) return false;
-    points.SetSize(count);
-    return true;
-}
-
 // Runs a built step over the current path: the overlays come down while the
 // points change; the selection becomes after on success and stays as it was
 // otherwise.
@@ -327,26 +316,12 @@ int32_t DocumentWindow::InsertPathPoint()
     const PathCP& b = path.points[q].cp;
 
     // The split of the segment at its middle.
-    TQVector2 aNext, middle, middlePrev, middleNext, bPrev;
-    double m = 0.5;
-    if (a.straight) {
-        middle = Toward(a.anchor, b.anchor, 0.5f);
-        aNext = middlePrev = middleNext = bPrev = TQVector2(0.0f, 0.0f);
-    } else {
-        const TQVector2Dbl p0 = Wide(a.anchor), p1 = Wide(a.nextHandle), p2 = Wide(b.prevHandle), p3 = Wide(b.anchor);
-        TQVector2Dbl parts[7];
-        SplitBezier(p0, p1, p2, p3, 0.5, parts);
-        aNext = Narrow(parts[1]);
-        middlePrev = Narrow(parts[2]);
-        middle = Narrow(parts[3]);
-        middleNext = Narrow(parts[4]);
-        bPrev = Narrow(parts[5]);
-        const double length = path.points[p].length;
-        if (length >= 1e-6) m = GetBezierLength(p0, p1, p2, p3, 0.5) / length;
-    }
+    const SegmentHalves h = SplitSegmentInHalves(a, b, path.points[p].length);
+    const TQVector2 aNext = h.startNext, middle = h.middle, middlePrev = h.middlePrev, middleNext = h.middleNext,
+                    bPrev = h.endPrev;
     BrushPressObject* first = nullptr;
     BrushPressObject* second = nullptr;
-    if (a.pressure) a.pressure->Split(m, &first, &second);
+    if (a.pressure) a.pressure->Split(h.share, &first, &second);
     if (first) first->Acquire();
     if (second) second->Acquire();
 
@@ -390,15 +365,7 @@ int32_t DocumentWindow::InsertPathPoint()
     return RunCurrentPathStep(*this, step, added);
 }
 
-namespace {
-
-// The merged segment from P to N that replaces the segments through the
-// deleted points: its handles, or straight.
-struct MergedSegment {
-    bool straight = false;
-    TQVector2 next;  // P's new nextHandle
-    TQVector2 prev;  // N's new prevHandle
-};
+namespace pathcommands {
 
 // One point b deleted between P and N (both segments curved or not).
 MergedSegment MergeAroundPoint(const PathObject& path, int32_t pi, int32_t bi, int32_t ni, double* share)
@@ -455,6 +422,10 @@ MergedSegment MergeAroundPoint(const PathObject& path, int32_t pi, int32_t bi, i
     }
     return out;
 }
+
+} // namespace pathcommands
+
+namespace {
 
 // The segment b-c deleted between P and N: one cubic with fixed ends fitted
 // through the four anchors, straight when all three were or the fit fails.
@@ -704,6 +675,96 @@ int32_t DocumentWindow::SetPathSegmentType(bool straight)
 // ---------------------------------------------------------------------------
 // Structure: open, close, split, reverse
 
+namespace pathcommands {
+
+SegmentHalves SplitSegmentInHalves(const PathCP& a, const PathCP& b, double length)
+{
+    SegmentHalves h;
+    if (a.straight) {
+        h.middle = Toward(a.anchor, b.anchor, 0.5f);
+        return h;
+    }
+    const TQVector2Dbl p0 = Wide(a.anchor), p1 = Wide(a.nextHandle), p2 = Wide(b.prevHandle), p3 = Wide(b.anchor);
+    TQVector2Dbl parts[7];
+    SplitBezier(p0, p1, p2, p3, 0.5, parts);
+    h.startNext = Narrow(parts[1]);
+    h.middlePrev = Narrow(parts[2]);
+    h.middle = Narrow(parts[3]);
+    h.middleNext = Narrow(parts[4]);
+    h.endPrev = Narrow(parts[5]);
+    if (length >= 1e-6) h.share = GetBezierLength(p0, p1, p2, p3, 0.5) / length;
+    return h;
+}
+
+PathObject* MakeClosedPath(PathObject& old, ClosingKind kind, double zoom)
+{
+    const int32_t n = old.points.GetCount(), last = n - 1;
+    if (n == 0) return nullptr;
+    const bool start = kind == ClosingKind::kJoinAtStart;
+    PathObject* fresh = NewPathLike(old);
+    if (!fresh) return nullptr;
+    bool built = true;
+    if (kind == ClosingKind::kMerge) {
+        // Merge: the two ends become one sharp point halfway between them.
+        built = n < 2 || AppendRange(*fresh, old, 0, n - 2);
+        if (built && n >= 2) {
+            PathCP& first = fresh->points[0].cp;
+            const PathCP& end = old.points[last].cp;
+            first.anchor = Toward(old.points[0].cp.anchor, end.anchor, 0.5f);
+            first.prevHandle = end.prevHandle;
+            first.handleType = kPathHandleSharp;
+        }
+    } else {
+        // Join: a closing segment from the old last point to the old first.
+        built = start ? AppendPoint(*fresh, old, last) && (n < 2 || AppendRange(*fresh, old, 0, n - 2))
+                      : AppendRange(*fresh, old, 0, last);
+        if (built) {
+            const int32_t firstAt = start ? 1 : 0, lastAt = start ? 0 : last;
+            PathCP& first = fresh->points[firstAt].cp;
+            PathCP& end = fresh->points[lastAt].cp;
+            first.prevHandle = TQVector2(2.0f * first.anchor.x - first.nextHandle.x,
+                                         2.0f * first.anchor.y - first.nextHandle.y);
+            end.nextHandle = TQVector2(2.0f * end.anchor.x - end.prevHandle.x, 2.0f * end.anchor.y - end.prevHandle.y);
+            first.handleType = kPathHandleSharp;
+            end.handleType = kPathHandleSharp;
+            // The closing segment takes the look of the segment beside it.
+            const int32_t sourceOld = start ? 0 : (n >= 2 ? n - 2 : 0);
+            const PathCP& source = old.points[sourceOld].cp;
+            end.seed = source.seed;
+            end.color = source.color;
+            end.SetBrush(source.brush);
+            end.prevShape = source.prevShape;
+            end.prevExtent = source.prevExtent;
+            end.nextShape = source.nextShape;
+            end.nextExtent = source.nextExtent;
+            fresh->Flatten(zoom, false);
+            // The neighbour's pressure profile split over the two segments.
+            const int32_t earlier = start ? 0 : (last >= 1 ? last - 1 : 0);
+            const int32_t later = start ? 1 : last;
+            const int32_t sourceNew = start ? 1 : earlier;
+            BrushPressObject* profile = fresh->points[sourceNew].cp.pressure;
+            const double l1 = fresh->points[earlier].length, l2 = fresh->points[later].length;
+            BrushPressObject* parts[2] = {nullptr, nullptr};
+            if (profile && l1 + l2 >= 1e-6) profile->Split(l1 / (l1 + l2), &parts[0], &parts[1]);
+            for (BrushPressObject* part : parts) {
+                if (part) part->Acquire();
+            }
+            fresh->points[earlier].cp.SetPressure(parts[0]);
+            fresh->points[later].cp.SetPressure(parts[1]);
+            for (BrushPressObject* part : parts) {
+                if (part) part->Release();
+            }
+        }
+    }
+    if (!built) {
+        fresh->Release();
+        return nullptr;
+    }
+    return fresh;
+}
+
+} // namespace pathcommands
+
 namespace {
 
 // The area a sub-layer shows.
@@ -773,69 +834,13 @@ int32_t DocumentWindow::ClosePath()
     const CurrentPath c = ReadCurrentPath(*this);
     if (!c.path || toolInProgress != -1 || c.closed) return -1;
     FinishPendingEdits();
-    PathObject& old = *c.path;
-    const int32_t n = c.count, last = c.Last();
+    const int32_t last = c.Last();
     const bool startSelected = (c.PointSelection() || c.SegmentSelection()) && c.point == 0;
     const bool endSelected = (c.PointSelection() && c.point == last) || (c.SegmentSelection() && c.point + 1 == last);
-    PathObject* fresh = NewPathLike(old);
+    const ClosingKind kind = startSelected ? ClosingKind::kJoinAtStart
+                                           : (endSelected ? ClosingKind::kJoinAtEnd : ClosingKind::kMerge);
+    PathObject* fresh = MakeClosedPath(*c.path, kind, zoomPercent / 100.0);
     if (!fresh) return 2;
-    bool built = true;
-    if (!startSelected && !endSelected) {
-        // Merge: the two ends become one sharp point halfway between them.
-        built = n < 2 || AppendRange(*fresh, old, 0, n - 2);
-        if (built && n >= 2) {
-            PathCP& first = fresh->points[0].cp;
-            const PathCP& end = old.points[last].cp;
-            first.anchor = Toward(old.points[0].cp.anchor, end.anchor, 0.5f);
-            first.prevHandle = end.prevHandle;
-            first.handleType = kPathHandleSharp;
-        }
-    } else {
-        // Join: a closing segment from the old last point to the old first.
-        built = startSelected ? AppendPoint(*fresh, old, last) && (n < 2 || AppendRange(*fresh, old, 0, n - 2))
-                              : AppendRange(*fresh, old, 0, last);
-        if (built) {
-            const int32_t firstAt = startSelected ? 1 : 0, lastAt = startSelected ? 0 : last;
-            PathCP& first = fresh->points[firstAt].cp;
-            PathCP& end = fresh->points[lastAt].cp;
-            first.prevHandle = TQVector2(2.0f * first.anchor.x - first.nextHandle.x,
-                                         2.0f * first.anchor.y - first.nextHandle.y);
-            end.nextHandle = TQVector2(2.0f * end.anchor.x - end.prevHandle.x, 2.0f * end.anchor.y - end.prevHandle.y);
-            first.handleType = kPathHandleSharp;
-            end.handleType = kPathHandleSharp;
-            // The closing segment takes the look of the segment beside it.
-            const int32_t sourceOld = startSelected ? 0 : (n >= 2 ? n - 2 : 0);
-            const PathCP& source = old.points[sourceOld].cp;
-            end.seed = source.seed;
-            end.color = source.color;
-            end.SetBrush(source.brush);
-            end.prevShape = source.prevShape;
-            end.prevExtent = source.prevExtent;
-            end.nextShape = source.nextShape;
-            end.nextExtent = source.nextExtent;
-            fresh->Flatten(zoomPercent / 100.0, false);
-            // The neighbour's pressure profile split over the two segments.
-            const int32_t earlier = startSelected ? 0 : (last >= 1 ? last - 1 : 0);
-            const int32_t later = startSelected ? 1 : last;
-            const int32_t sourceNew = startSelected ? 1 : earlier;
-            BrushPressObject* profile = fresh->points[sourceNew].cp.pressure;
-            const double l1 = fresh->points[earlier].length, l2 = fresh->points[later].length;
-            BrushPressObject* parts[2] = {nullptr, nullptr};
-            if (profile && l1 + l2 >= 1e-6) profile->Split(l1 / (l1 + l2), &parts[0], &parts[1]);
-            for (BrushPressObject* part : parts) {
-                if (part) part->Acquire();
-            }
-            fresh->points[earlier].cp.SetPressure(parts[0]);
-            fresh->points[later].cp.SetPressure(parts[1]);
-            for (BrushPressObject* part : parts) {
-                if (part) part->Release();
-            }
-        }
-    }
-    if (!built) {
-        fresh->Release();
-        return 2;
-    }
     return SwapInCurrentPath(*this, fresh, StructureUndoSelection(c, *this));
 }
 

@@ -109,6 +109,17 @@ inline void PutColour(PathCPCommandHist& h, uint32_t colour)
     for (int32_t k = 0; k < 4; ++k) h.value[k] = static_cast<uint8_t>(colour >> (8 * k));
 }
 
+// Room for needed points, so that an insert that follows cannot fail.
+inline bool ReservePoints(TQArray<PathCPData>& points, int32_t needed)
+{
+    const auto* storage = points.GetStorage();
+    if (storage && needed <= storage->capacity) return true;
+    const int32_t count = points.GetCount();
+    if (!points.SetSize(needed)) return false;
+    points.SetSize(count);
+    return true;
+}
+
 // A new path object with the old one's name, canvas size, layer properties
 // and fill settings, and no points; null when memory was refused.
 inline PathObject* NewPathLike(PathObject& old)
@@ -200,5 +211,45 @@ inline PathObject* MakeReversedPath(PathObject& old)
     }
     return fresh;
 }
+
+// A segment from a to b cut at its middle (t = 0.5): a's new next handle,
+// the new point's anchor and handles, b's new previous handle, and the
+// first half's share of the segment's length (for the profile's split). A
+// straight segment is cut at the midpoint of its anchors with every handle
+// (0, 0) and a share of 0.5.
+struct SegmentHalves {
+    TQVector2 startNext, middle, middlePrev, middleNext, endPrev;
+    double share = 0.5;
+};
+
+SegmentHalves SplitSegmentInHalves(const PathCP& a, const PathCP& b, double length);
+
+// The merged segment from P to N that replaces the segments through the
+// deleted points: its handles, or straight.
+struct MergedSegment {
+    bool straight = false;
+    TQVector2 next;  // P's new nextHandle
+    TQVector2 prev;  // N's new prevHandle
+};
+
+// Point bi deleted between pi and ni (path order): both segments straight
+// give a straight one; two curves are fitted through eleven samples of the
+// old stroke; otherwise (or when the fit fails) the joined cubic is moved
+// through the deleted anchor, straight when that fails. *share: the first
+// segment's share of the joined length.
+MergedSegment MergeAroundPoint(const PathObject& path, int32_t pi, int32_t bi, int32_t ni, double* share);
+
+// How an open path is closed: kMerge makes its two ends one sharp point
+// halfway between them (one point fewer); kJoinAtStart and kJoinAtEnd add
+// a closing segment from the last point to the first, which takes its look
+// from the segment beside the first point (the new path then starts at the
+// old last point) or beside the last one (old order); both joined points
+// become sharp with mirrored handles, and that segment's pressure profile
+// is split over it and the closing one.
+enum class ClosingKind { kMerge, kJoinAtStart, kJoinAtEnd };
+
+// The open path closed (flattened at zoom for the profile split). One
+// reference for the caller; null when memory was refused.
+PathObject* MakeClosedPath(PathObject& old, ClosingKind kind, double zoom);
 
 } // namespace pathcommands

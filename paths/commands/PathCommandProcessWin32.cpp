@@ -180,6 +180,7 @@ bool PathEnabledOnSelection(DocumentWindow* d, int32_t id)
     if (InRange(id, 33107, 33110)) return d->CanMovePathSelection(id);
     if (id == 33097) return d->HasHiddenPaths();
     if (id == 33130 || id == 33131 || id == 33032) return d->HasPathSelection(false);
+    if (id == 33028 || id == 33209) return d->HasPathSelection(false);
     if (id == 33034) return d->HasClosedPathInSelection();
     if (id == 33211) return d->HasPathSelection(true);
     if (InRange(id, 33061, 33065) || InRange(id, 33079, 33084)) return d->HasClosedPathInSelection();
@@ -188,9 +189,9 @@ bool PathEnabledOnSelection(DocumentWindow* d, int32_t id)
     if (id == 33142) return d->CanHideUnselectedPaths();
     // The intersections need a visible layer (a hidden one is no target).
     if (id == 33112 || id == 33250) return d->HasPathSelection(false) && d->layers[d->currentLayer]->visible;
-    // Incomplete: the selection's insert and delete (33040, 33028), close
-    // and join (33036, 33038) and new layer (33209) are not built yet: they
-    // stay off rather than be enabled and do nothing.
+    if (id == 33040) return d->CanInsertPathSelectionPoints();
+    if (id == 33036) return d->CanCloseSelectedPaths();
+    if (id == 33038) return d->CanJoinSelectedPaths();
     return false;
 }
 

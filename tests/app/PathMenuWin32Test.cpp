@@ -144,9 +144,12 @@ TEST_F(PathMenu, EveryIdFollowsTheRulesOfEachMode)
     PathLayer(0)->Recount();
     shell.pathView = true;
     shell.tool = kToolLasso;
+    // The selected segment and the whole path can be hidden (no segment is
+    // hidden yet, so neither can be shown).
     const std::set<int32_t> onSelection =
         Join({adds, fillAll, attributes, fills, Range(33184, 33186), Range(33191, 33193),
-              {33130, 33131, 33211, 33032, 33046, 33047, 33055, 33095, 33142, 33207, 33112, 33250}});
+              {33130, 33131, 33211, 33032, 33046, 33047, 33055, 33095, 33142, 33207, 33112, 33250},
+              {33040, 33028, 33030, 33209, 33107, 33108}, {33243, 33245}});
     EXPECT_EQ(Show(onSelection), Show(Enabled()));
     shell.tool = kToolTransform;
     EXPECT_EQ(Show(Join({adds, {33211, 33095, 33142}})), Show(Enabled()));
@@ -186,6 +189,45 @@ TEST_F(PathMenu, HidingUnderTheTransformToolsIsOneStep)
     ASSERT_TRUE(doc().Undo());
     EXPECT_TRUE(closed->visible);
     EXPECT_FALSE(open->visible);
+}
+
+TEST_F(PathMenu, TheSelectionsPointAndStructureRules)
+{
+    // Insert, delete, close, split, join, new layer and the four moves
+    // under a selection tool, by the points selected on the open square
+    // (sub-layer 0) and the closed one (1).
+    const std::set<int32_t> ids = {33040, 33028, 33036, 33030, 33038, 33209, 33107, 33108, 33109, 33110};
+    struct Case {
+        const char* what;
+        std::initializer_list<int32_t> open, closed;
+        std::set<int32_t> enabled;
+    } cases[] = {
+        {"nothing selected", {}, {}, {}},
+        // An end point: no segment, no split; the path is at the top.
+        {"open, its first point", {0}, {}, {33028, 33036, 33209, 33109, 33110}},
+        {"open, two inner points", {1, 2}, {}, {33040, 33028, 33036, 33030, 33209, 33109, 33110}},
+        {"open, both ends only", {0, 3}, {}, {33028, 33036, 33209, 33109, 33110}},
+        // The last and the first point of a closed path are neighbours.
+        {"closed, last and first", {}, {0, 3}, {33040, 33028, 33030, 33209, 33107, 33108}},
+        {"closed, no neighbours", {}, {0, 2}, {33028, 33030, 33209, 33107, 33108}},
+        {"closed, one point", {}, {2}, {33028, 33209, 33107, 33108}},
+        // Both sub-layers marked: nowhere to move; one open path only.
+        {"both", {0}, {1}, {33028, 33036, 33209}},
+    };
+    shell.tool = kToolSelectRectangle;
+    for (const Case& c : cases) {
+        PathLayer(0)->DeselectAll();
+        for (int32_t i : c.open) open->points[i].selected = true;
+        for (int32_t i : c.closed) closed->points[i].selected = true;
+        open->CountSelected();
+        closed->CountSelected();
+        PathLayer(0)->Recount();
+        std::set<int32_t> enabled;
+        for (int32_t id : ids) {
+            if (PathCommandProcess::IsEnabled(&doc(), id)) enabled.insert(id);
+        }
+        EXPECT_EQ(Show(c.enabled), Show(enabled)) << c.what;
+    }
 }
 
 TEST_F(PathMenu, DeselectingLeavesNoAddressablePath)

@@ -127,11 +127,12 @@ public:
     }
     int32_t largeAllowed = -1;
     int32_t largeSeen = 0;
+    uint32_t large = 4096;  // the size from which a block counts as large
 
 private:
     bool Large(uint32_t bytes)
     {
-        if (bytes < 4096) return false;
+        if (bytes < large) return false;
         ++largeSeen;
         if (largeAllowed < 0 || largeSeen <= largeAllowed) return false;
         ++refused;
