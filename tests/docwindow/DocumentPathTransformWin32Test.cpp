@@ -90,25 +90,31 @@ TEST_F(DocumentPathTransform, PathTargetTable)
         bool selectOnePoint;  // point 1 of the first path
         int32_t currentSub;   // the current sub-layer (-1: the layer itself)
         bool subLayersShown;
+        bool linkFirstTwo;    // the first two paths carry one sub-layer group
         bool drawing;         // a drawing sub-layer beside the paths
         int32_t kind;
         int32_t pointCount;
         bool rasterContent;
+        int32_t left, right;  // the bounds' range: left within 4 of left, right at least right
     };
     const Case cases[] = {
-        {"one selected point", true, -1, true, false, 1, 1, false},
-        {"the whole path layer", false, -1, true, false, 5, 5, false},
-        {"the current path object", false, 1, true, false, 4, 2, false},
-        {"the current path object, sub-layers not shown: the layer", false, 1, false, false, 5, 5, false},
-        {"the path layer with a drawing", false, -1, true, true, 5, 5, true},
+        {"one selected point", true, -1, true, false, false, 1, 1, false, 60, 61},
+        {"the whole path layer", false, -1, true, false, false, 5, 7, false, 20, 101},
+        {"the current path object", false, 1, true, false, false, 4, 2, false, 30, 51},
+        {"the current path object, sub-layers not shown: the layer", false, 1, false, false, false, 5, 7, false, 20,
+         101},
+        {"two linked path objects", false, 1, true, true, false, 2, 5, false, 20, 61},
+        {"the path layer with a drawing", false, -1, true, false, true, 5, 7, true, 20, 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         PathObject* first = AddPath({TQVector2(20.5f, 20.5f), TQVector2(60.5f, 20.5f), TQVector2(60.5f, 50.5f)}, false);
-        AddPath({TQVector2(30.5f, 60.5f), TQVector2(50.5f, 70.5f)}, false);
-        if (c.drawing) AddDrawing(VMRect(90, 10, 100, 20), 0xFF00FF00u);
+        PathObject* second = AddPath({TQVector2(30.5f, 60.5f), TQVector2(50.5f, 70.5f)}, false);
+        AddPath({TQVector2(90.5f, 60.5f), TQVector2(100.5f, 70.5f)}, false);
+        if (c.linkFirstTwo) first->groupId = second->groupId = 5;
+        if (c.drawing) AddDrawing(VMRect(110, 10, 120, 20), 0xFF00FF00u);
         Render();
         if (c.selectOnePoint) Select(first, {1});
         PathLayer(0)->SetCurrentSubLayer(c.currentSub);
@@ -121,16 +127,16 @@ TEST_F(DocumentPathTransform, PathTargetTable)
         EXPECT_EQ(c.pointCount, T().pointCount);
         if (c.selectOnePoint) {
             // One point: four equal corners on its pixel.
-            EXPECT_EQ(60, T().bounds.left);
+            EXPECT_EQ(c.left, T().bounds.left);
             EXPECT_EQ(20, T().bounds.top);
-            EXPECT_EQ(61, T().bounds.right);
+            EXPECT_EQ(c.right, T().bounds.right);
             EXPECT_EQ(21, T().bounds.bottom);
             EXPECT_EQ(T().corners[0].x, T().corners[2].x);
         } else {
-            const bool object = c.kind == 4;
-            EXPECT_LE(T().bounds.left, object ? 30 : 20);
-            EXPECT_GE(T().bounds.left, object ? 26 : 16);
-            EXPECT_GE(T().bounds.right, object ? 51 : (c.drawing ? 100 : 61));
+            EXPECT_LE(T().bounds.left, c.left);
+            EXPECT_GE(T().bounds.left, c.left - 4);
+            EXPECT_GE(T().bounds.right, c.right);
+            EXPECT_LE(T().bounds.right, c.right + 4);
         }
         // Points are never lifted: no pixels, no step, before or after.
         ASSERT_TRUE(doc().FloatSelection(false));
