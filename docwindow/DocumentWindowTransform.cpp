@@ -326,6 +326,8 @@ void DocumentWindow::BeginTransform()
         }
     } else {
         if (!focus->visible) return;
+        // Incomplete: the visible path layers' points and raster sub-layers
+        // are not part of this target yet (see the top).
         kind = kKindVisibleLayers;
     }
     // Incomplete: the text placement is not transformed yet; it shows no
