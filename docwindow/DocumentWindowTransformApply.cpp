@@ -397,14 +397,7 @@ bool DocumentWindow::ApplyTransformToPaths(bool commit)
             before->gradientEnd = saved.end;
             before->shapeOffset = saved.shapeOffset;
             before->shapeScale = saved.shapeScale;
-            if (step->AddUndoProc(before, 0) < 0) {
-                delete before;
-                delete after;
-                result = 2;
-                return;
-            }
-            if (step->redoProcs.Add(after) < 0) {
-                delete after;
+            if (!AddRecordPair(step, before, after)) {
                 result = 2;
                 return;
             }
@@ -440,19 +433,11 @@ bool DocumentWindow::ApplyTransformToPaths(bool commit)
             redo = new (std::nothrow) EditPathCPDocumentHistoryProc(this, EditPathCPDocumentHistoryProc::kReplace,
                                                                     layer, sub, now, true, true, true);
             if (redo) now = nullptr;
-            built = undo && redo;
+            built = AddRecordPair(step, undo, redo);
         }
         delete old;
         delete now;
-        if (built && step->AddUndoProc(undo, 0) < 0) built = false;
         if (!built) {
-            delete undo;
-            delete redo;
-            result = 2;
-            return;
-        }
-        if (step->redoProcs.Add(redo) < 0) {
-            delete redo;
             result = 2;
             return;
         }
