@@ -323,6 +323,11 @@ struct TransformState {
     TQVector2Dbl quadCorners[4];
     TQVector2Dbl sourceUV[4];
     TQVector2Dbl edgeDirections[4];
+    // Path content: copies of the affected control points as set up, and
+    // the gradient line of every affected closed, filled path object, in
+    // the order the affected paths are walked (DocumentWindowTransform_p.h).
+    TQArray<PathCPData> pathSnapshot;
+    TQArray<GradationCP> fillSnapshot;
 
     TransformState();
 };
@@ -1023,9 +1028,10 @@ public:
     bool LoadFromClipboard();
 
     // ==== DocumentWindowTransform.cpp: transform set-up and floating (Incomplete)
-    // Raster layers, sub-layers, layer and sub-layer groups and every
-    // visible layer are built; path content and the text placement refuse
-    // (no frame).
+    // Raster layers, sub-layers, layer and sub-layer groups, every visible
+    // layer, selected path points, path objects and path layers (with the
+    // raster content beside them) are built; the text placement refuses (no
+    // frame), and every visible layer leaves the path layers in place.
     void BeginTransform();
     bool FloatSelection(bool redraw);
     void SnapshotTransformPaths();
@@ -1047,7 +1053,8 @@ public:
     void NudgeTransform(bool repeat);
 
     // ==== DocumentWindowTransformApply.cpp: applying the transform (Incomplete)
-    // commit false: a preview.
+    // commit false: a preview. A text member's placement is not kept (its
+    // pixels are transformed like a drawing's).
     bool ApplyTransform(bool commit);
     bool GetExactTransformMapping(TQMatrix3Int& pixels, TQMatrix4Dbl& vectors, const VMRect& sourceRect,
                                   const VMRect& sizeRect, const VMRect& bounds, const TQVector2Dbl corners[4]);
@@ -1058,7 +1065,7 @@ public:
     TQVector2Dbl MapPointToTransform(const TQVector2Dbl& point);
     void RedrawTransform(bool recomposite, bool previewOnCurrent, const VMRect* extra);
 
-    // ==== DocumentWindowTransformCommit.cpp: commit, cancel, flip, rotate, pivot (Incomplete)
+    // ==== DocumentWindowTransformCommit.cpp: commit, cancel, flip, rotate, pivot ====
     // False when the commit failed (the pending step is kept).
     bool CommitTransform();
     void CancelTransform(bool recordPivot);

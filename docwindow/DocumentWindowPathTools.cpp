@@ -14,8 +14,6 @@
 // PathDragGeometry.h, PathLasso.h); every drag computes from what the press
 // saved and ends in one undo step, or puts everything back.
 //
-// Incomplete: a segment moved bodily onto another path's open end snaps
-// there but does not join it (an anchor dropped there with Shift does).
 // (The intersection operations are DocumentWindowPathOrderFill.cpp.)
 #include "docwindow/DocumentWindow.h"
 
@@ -275,22 +273,27 @@ bool NearestTo(const TQArray<TQVector2Dbl>& points, const TQVector2Dbl& p, TQVec
 }
 
 // A segment moved bodily by offset: the end a target moves least decides
-// (snapAt gives the target of a moved end; the start wins a tie); without
-// any target and with the grid, the end the grid moves least. The
-// corrected offset.
+// (snapAt(end, moved end, target) gives the target of a moved end; the
+// start wins a tie); without any target and with the grid, the end the
+// grid moves least. The corrected offset; snapped receives the end that
+// snapped onto a path (-1 for none).
 TQVector2Dbl SnapSegmentEnds(DocumentWindow& d, const TQVector2Dbl ends[2], const TQVector2Dbl& offset, bool pathSnap,
-                             bool grid, const std::function<bool(const TQVector2Dbl&, TQVector2Dbl&)>& snapAt)
+                             bool grid,
+                             const std::function<bool(int32_t, const TQVector2Dbl&, TQVector2Dbl&)>& snapAt,
+                             int32_t* snapped = nullptr)
 {
     double best = -1.0;
     TQVector2Dbl correction;
+    if (snapped) *snapped = -1;
     for (int32_t e = 0; e < 2 && pathSnap; ++e) {
         const TQVector2Dbl moved = ends[e].Add(offset);
         TQVector2Dbl target;
-        if (!snapAt(moved, target)) continue;
+        if (!snapAt(e, moved, target)) continue;
         const TQVector2Dbl c = target.Subtract(moved);
         if (best < 0.0 || c.Length() < best) {
             best = c.Length();
             correction = c;
+            if (snapped) *snapped = e;
         }
     }
     if (best >= 0.0) return offset.Add(correction);
@@ -350,6 +353,7 @@ int32_t DocumentWindow::DragPathPart(TabletStatus& event, bool release, bool can
     bool closing = false;
     bool joining = false;
     PathLayerIndex joinEnd;
+    int32_t joinPoint = i;  // the current path's end that joins
     std::unique_ptr<PathCP[]> moved(new (std::nothrow) PathCP[savedCount]);
     std::unique_ptr<PathCP[]> saved(new (std::nothrow) PathCP[savedCount]);
     if (!moved || !saved) {
@@ -420,17 +424,33 @@ int32_t DocumentWindow::DragPathPart(TabletStatus& event, bool release, bool can
             }
             if (!found && part == kPathPartSegment && (a0cp.straight != event.ctrl)) {
                 // c. A segment moved bodily: the end nearer to a target (or
-                // to its grid point) decides.
+                // to its grid point) decides; with Shift that end joins the
+                // other path's open end it lands on.
                 const TQVector2Dbl ends[2] = {a0, Dbl(savedPathPoints[1].cp.anchor)};
-                offset = SnapSegmentEnds(*this, ends, offset, pathSnap, gridSnap,
-                                         [&](const TQVector2Dbl& p, TQVector2Dbl& target) {
-                                             PathSelectStatus hit;
-                                             HitTestPaths(hit, layer, p, false, false, event.shift, false, subLayer,
-                                                          -1, i, true);
-                                             if (hit.layer < 0 || hit.subLayer < 0) return false;
-                                             return event.shift ? hit.GetPoint(layers, target) >= 0
-                                                                : hit.PointAt(layers, target);
-                                         });
+                const int32_t endIndex[2] = {i, i + 1 < count ? i + 1 : 0};
+                PathLayerIndex endJoins[2];
+                bool endJoinable[2] = {false, false};
+                int32_t snappedEnd = -1;
+                offset = SnapSegmentEnds(
+                    *this, ends, offset, pathSnap, gridSnap,
+                    [&](int32_t e, const TQVector2Dbl& p, TQVector2Dbl& target) {
+                        PathSelectStatus hit;
+                        HitTestPaths(hit, layer, p, false, false, event.shift, false, subLayer, -1, i, true);
+                        if (hit.layer < 0 || hit.subLayer < 0) return false;
+                        if (!event.shift) return hit.PointAt(layers, target);
+                        const int32_t anchor = hit.GetPoint(layers, target);
+                        if (anchor < 0) return false;
+                        endJoins[e] = PathLayerIndex(hit.layer, hit.subLayer, anchor);
+                        endJoinable[e] = pathCloseOption && endJoins[e].Test(layers, anchor, layer, subLayer,
+                                                                             endIndex[e]);
+                        return true;
+                    },
+                    &snappedEnd);
+                if (snappedEnd >= 0 && endJoinable[snappedEnd]) {
+                    joining = true;
+                    joinEnd = endJoins[snappedEnd];
+                    joinPoint = endIndex[snappedEnd];
+                }
             } else if (!found && part == kPathPartAnchor && gridSnap) {
                 TQVector2Dbl snapped;
                 if (SnapPointToGridDbl(snapped, at)) offset = snapped.Subtract(a0);
@@ -610,7 +630,7 @@ int32_t DocumentWindow::DragPathPart(TabletStatus& event, bool release, bool can
     if (result <= 0) result = ReplacePathCPs(layer, subLayer, finalRecord->points, render, true, nullptr, false);
     if (result == -1) result = 0;
     if (result == 0 && joining) {
-        result = JoinPaths(layer, subLayer, i, joinEnd.subLayer, joinEnd.point, step, true, true, nullptr);
+        result = JoinPaths(layer, subLayer, joinPoint, joinEnd.subLayer, joinEnd.point, step, true, true, nullptr);
     }
     // 7.
     result = PushOrRollBack(step, result);
@@ -761,7 +781,8 @@ int32_t DocumentWindow::DragPathSelection(TabletStatus& event, bool release, boo
                  if (f == pathSelection.subLayer && i == next) ends[1] = Dbl(savedPathPoints[e].cp.anchor);
              },
              [](int32_t, PathObject&, int32_t) {});
-        offset = SnapSegmentEnds(*this, ends, offset, pathSnap, gridSnapOption, snapAt);
+        offset = SnapSegmentEnds(*this, ends, offset, pathSnap, gridSnapOption,
+                                 [&](int32_t, const TQVector2Dbl& p, TQVector2Dbl& end) { return snapAt(p, end); });
     }
 
     // 4. Every selected point and carried gradient line from its saved

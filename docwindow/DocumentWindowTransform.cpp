@@ -2,14 +2,15 @@
 //
 // BeginTransform chooses the target and its corners when a transform tool
 // becomes current; FloatSelection lifts the target's pixels out of its
-// layers into the lifted block, with the undo records that put them back.
-// Until the first change the layers are untouched: the work buffer holds a
-// copy of the target and only the frame is drawn.
+// layers into the lifted block, with the undo records that put them back,
+// and copies the control points that the transform moves (they are never
+// lifted: every preview maps them again from that copy). Until the first
+// change the layers are untouched: the work buffer holds a copy of the
+// raster target and only the frame is drawn.
 //
-// Incomplete: the targets with path content (kinds 1, 2, 4, 5: path points,
-// path objects and path layers) and the text placement (kind 6) come with
-// the vector paths and the text transform; their set-up shows no frame, and
-// SnapshotTransformPaths has nothing to copy.
+// Incomplete: the text placement (kind 6) comes with the text transform
+// and shows no frame; every visible layer (kind 3) moves the raster layers
+// only, its path layers stay where they are.
 #include <math.h>
 #include <string.h>
 
@@ -24,6 +25,7 @@
 #include "document/ImageBlock.h"
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
+#include "paths/PathObject.h"
 #include "raster/pixels/TQPixelKernels.h"
 
 using namespace transformdetail;
@@ -63,6 +65,129 @@ VMRect ContentOf(LayerObject* layer)
     return r;
 }
 
+// The float box of what a path-content transform moves.
+struct PathBox {
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+    bool empty = true;
+    void Grow(double x, double y)
+    {
+        if (empty || x < x0) x0 = x;
+        if (empty || y < y0) y0 = y;
+        if (empty || x > x1) x1 = x;
+        if (empty || y > y1) y1 = y;
+        empty = false;
+    }
+    // An exclusive rectangle: right and bottom one past the last pixel.
+    void GrowExclusive(const VMRect& r)
+    {
+        if (HasNoArea(r)) return;
+        Grow(r.left, r.top);
+        Grow(r.right - 1, r.bottom - 1);
+    }
+};
+
+// Set-up of the kinds with path content (1, 2, 4, 5): the bounds over the
+// moved anchors (with the segments between moved points when only the
+// current layer is affected) and the raster content beside them, the
+// preview copy of that raster content, the pivot, the frame.
+void SetUpTransformPaths(DocumentWindow& d)
+{
+    TransformState& t = d.transform;
+    const bool single = t.layerGroup <= 0;
+    PathBox box;
+    int32_t points = 0;
+    int32_t fills = 0;
+    bool onlyAnchors = true;
+    ForEachTransformPath(d, [&](int32_t, int32_t, PathObject& path) {
+        const int32_t n = path.points.GetCount();
+        const bool closed = path.IsClosed();
+        if (MovesFill(t, path)) ++fills;
+        for (int32_t i = 0; i < n; ++i) {
+            const PathCPData& point = path.points[i];
+            if (!MovesPoint(t, point)) continue;
+            ++points;
+            box.Grow(point.cp.anchor.x, point.cp.anchor.y);
+            if (!single) continue;
+            const int32_t next = i + 1 < n ? i + 1 : (closed ? 0 : -1);
+            if (next < 0 || next == i || !MovesPoint(t, path.points[next])) continue;
+            const VMRect& r = point.polylineBounds;
+            if (r.right < r.left || r.bottom < r.top) continue;
+            box.Grow(r.left, r.top);
+            box.Grow(r.right, r.bottom);
+            onlyAnchors = false;
+        }
+        if (t.targetKind != kKindPathPoints && (!single || t.rasterContent)) {
+            box.GrowExclusive(ContentOf(&path));
+            onlyAnchors = false;
+        }
+    });
+    ForEachTransformMember(d, [&](int32_t layer, int32_t sub) {
+        const VMRect r = ContentOf(MemberObject(d, layer, sub));
+        if (!HasNoArea(r)) onlyAnchors = false;
+        box.GrowExclusive(r);
+    });
+    if (points == 0 || box.empty) {
+        t.targetKind = 0;
+        t.pathContent = 0;
+        t.rasterContent = 0;
+        t.layerGroup = 0;
+        t.subLayerGroup = 0;
+        return;
+    }
+    // A single point gives four equal corners on its pixel.
+    const bool exactBox = points == 1 && onlyAnchors;
+    const int32_t left = static_cast<int32_t>(floor(box.x0));
+    const int32_t top = static_cast<int32_t>(floor(box.y0));
+    const int32_t right = static_cast<int32_t>(exactBox ? floor(box.x1) : ceil(box.x1));
+    const int32_t bottom = static_cast<int32_t>(exactBox ? floor(box.y1) : ceil(box.y1));
+    t.pointCount = points;
+    t.closedFillCount = fills;
+    t.bounds = VMRect(left, top, right + 1, bottom + 1);
+    t.previousBounds = t.bounds;
+    t.initialBounds = t.bounds;
+    SetRectCorners(t.corners, t.bounds);
+    for (int32_t k = 0; k < 4; ++k) t.setupCorners[k] = t.corners[k];
+
+    // The raster content's preview copy, whole and at full opacity.
+    if (t.rasterContent) {
+        memset(d.workBuffer, 0, static_cast<size_t>(d.width) * d.height * sizeof(TQColor64));
+        const VMRect area = ClampToCanvas(d, t.bounds);
+        uint8_t* plane = d.selectionMask ? d.selectionMask + d.maskLength : nullptr;
+        ForEachTransformMember(d, [&](int32_t layer, int32_t sub) {
+            LayerObject* object = MemberObject(d, layer, sub);
+            if (object && !HasNoArea(area))
+                object->Composite(d.workBuffer, d.width, d.height, area, plane, 0x20000, 0, nullptr, false, nullptr,
+                                  nullptr, false);
+        });
+    }
+
+    // The pivot: the mean of the raster members' pivots and, for the kinds
+    // that move whole path objects, theirs.
+    double sx = 0.0, sy = 0.0;
+    int32_t found = 0;
+    auto contribute = [&](LayerObject* object) {
+        LayerObjectDraw* raster = dynamic_cast<LayerObjectDraw*>(object);
+        if (!raster) return;
+        t.pivotApplies = 1;
+        if (!raster->pivotSet) return;
+        sx += raster->pivotX;
+        sy += raster->pivotY;
+        ++found;
+    };
+    ForEachTransformMember(d, [&](int32_t layer, int32_t sub) { contribute(MemberObject(d, layer, sub)); });
+    if (t.targetKind != kKindPathLayer) {
+        ForEachTransformPath(d, [&](int32_t, int32_t, PathObject& path) {
+            if (t.targetKind != kKindPathPoints || path.selectedCount == path.points.GetCount()) contribute(&path);
+        });
+    }
+    if (found > 0) {
+        t.pivot = TQVector2Dbl(sx / found, sy / found);
+        t.hasPivot = 1;
+    }
+    t.handleState = 1;
+    d.DrawTransformFrame(false, true);
+}
+
 } // namespace
 
 void DocumentWindow::BeginTransform()
@@ -83,6 +208,8 @@ void DocumentWindow::BeginTransform()
     t.rasterContent = 0;
     t.pointCount = 0;
     t.closedFillCount = 0;
+    t.pathSnapshot.Clear();
+    t.fillSnapshot.Clear();
     t.layerGroup = 0;
     t.subLayerGroup = 0;
     t.initialBounds = VMRect();
@@ -96,7 +223,7 @@ void DocumentWindow::BeginTransform()
 
     // The facts the kind is chosen from.
     int32_t shownSub = -1;
-    if (current->HoldsSubLayers(false)) {
+    if (current->HoldsSubLayers(false) && shell->AreSubLayersShown()) {
         const int32_t s = current->GetCurrentSubLayer();
         if (s >= 0 && s < current->GetSubLayerCount()) shownSub = s;
     }
@@ -106,19 +233,40 @@ void DocumentWindow::BeginTransform()
     const bool pathActive = IsPathLayerActive(true);
     const bool selected = selectionCount > 0;
     bool linkedPath = false;
+    bool linkedRaster = false;
     if (linked) {
         for (int32_t i = 0; i < layers.GetCount(); ++i) {
             LayerObject* layer = layers[i];
             if (!layer || layer->GetGroupId() != group) continue;
+            if (!layer->IsPathLayer(false)) linkedRaster = true;
             for (int32_t s = 0; s < layer->GetSubLayerCount(); ++s) {
                 LayerObject* sub = layer->GetSubLayer(s);
-                if (sub && sub->IsPathObject(false)) linkedPath = true;
+                if (!sub) continue;
+                if (sub->IsPathObject(false)) {
+                    linkedPath = true;
+                } else {
+                    linkedRaster = true;
+                }
             }
         }
+    }
+    bool pointsSelected = false;
+    bool subRaster = false;
+    if (current->IsPathLayer(false)) {
+        LayerObjectPath* pathLayer = dynamic_cast<LayerObjectPath*>(current);
+        for (int32_t s = 0; pathLayer && s < pathLayer->GetSubLayerCount(); ++s) {
+            PathObject* path = pathLayer->GetPathObject(s, true);
+            if (path && path->selectedCount > 0) pointsSelected = true;
+        }
+    }
+    for (int32_t s = 0; s < current->GetSubLayerCount(); ++s) {
+        LayerObject* sub = current->GetSubLayer(s);
+        if (sub && !sub->IsPathObject(false)) subRaster = true;
     }
     const bool subPath = shown && shown->IsPathObject(false);
     bool otherLinkedSub = false;
     bool linkedSubPath = false;
+    bool linkedSubRaster = false;
     const int32_t subGroup = shown ? shown->GetGroupId() : 0;
     if (shown && subGroup > 0) {
         int32_t carriers = 0;
@@ -131,7 +279,11 @@ void DocumentWindow::BeginTransform()
                 LayerObject* sub = current->GetSubLayer(s);
                 if (!sub || sub->GetGroupId() != subGroup) continue;
                 if (s != shownSub) otherLinkedSub = true;
-                if (sub->IsPathObject(false)) linkedSubPath = true;
+                if (sub->IsPathObject(false)) {
+                    linkedSubPath = true;
+                } else {
+                    linkedSubRaster = true;
+                }
             }
         }
     }
@@ -143,18 +295,29 @@ void DocumentWindow::BeginTransform()
     int32_t kind = 0;
     if (requested == kKindPathObject && subPath) {
         kind = kKindPathObject;
+        t.pathContent = 1;
     } else if (!pathActive && selected) {
         kind = shown ? kKindSubLayer : kKindLayer;
         if (linked && !shown) t.layerGroup = group;
         if (otherLinkedSub) t.subLayerGroup = subGroup;
+    } else if (pointsSelected) {
+        kind = kKindPathPoints;
+        t.pathContent = 1;
+        if (linked) t.layerGroup = group;
     } else if (otherLinkedSub) {
         kind = linkedSubPath ? kKindLinkedSubLayers : kKindSubLayer;
+        t.pathContent = linkedSubPath ? 1 : 0;
+        t.rasterContent = linkedSubPath && linkedSubRaster ? 1 : 0;
         t.subLayerGroup = subGroup;
     } else if (!options.visibleLayers) {
         if (subPath) {
             kind = kKindPathObject;
+            t.pathContent = 1;
         } else if (pathActive || linkedPath) {
             kind = kKindPathLayer;
+            t.pathContent = 1;
+            t.rasterContent = linkedRaster || subRaster ? 1 : 0;
+            if (linked) t.layerGroup = group;
         } else if (focus->IsEditableText(false) && !linked) {
             kind = kKindTextPlacement;
         } else {
@@ -163,16 +326,22 @@ void DocumentWindow::BeginTransform()
         }
     } else {
         if (!focus->visible) return;
+        // Incomplete: the visible path layers' points and raster sub-layers
+        // are not part of this target yet (see the top).
         kind = kKindVisibleLayers;
     }
-    // Incomplete: path points, path objects, path layers and the text
-    // placement are not transformed yet; they show no frame.
-    if (kind != kKindSubLayer && kind != kKindLayer && kind != kKindVisibleLayers) {
+    // Incomplete: the text placement is not transformed yet; it shows no
+    // frame.
+    if (kind == 0 || kind == kKindTextPlacement) {
         t.layerGroup = 0;
         t.subLayerGroup = 0;
         return;
     }
     t.targetKind = kind;
+    if (t.pathContent) {
+        SetUpTransformPaths(*this);
+        return;
+    }
 
     // Bounds: the selection, the group's content, or the focus's content,
     // on the canvas; nothing at all stands for the whole canvas.
@@ -264,14 +433,16 @@ bool DocumentWindow::FloatSelection(bool redraw)
     // transform up.
     if (t.handleState == 0) BeginTransform();
     if (t.handleState == 0) return false;
-    // Incomplete: path content is never set up yet (see the top).
+    if (t.pathContent && t.pathSnapshot.GetCount() == 0) SnapshotTransformPaths();
     if (t.pathContent && !t.rasterContent) return true;
     if (t.liftedBlock) return true;
     if (HasNoArea(t.bounds) || !workBuffer) return false;
 
     const VMRect rect = ClampToCanvas(*this, t.bounds);
     if (HasNoArea(rect)) return false;
-    const bool selected = selectionCount > 0 && t.targetKind != kKindVisibleLayers;
+    // With path content the raster content is lifted whole and the
+    // selection stays.
+    const bool selected = selectionCount > 0 && t.targetKind != kKindVisibleLayers && !t.pathContent;
 
     ImageBlock* block = new (std::nothrow) ImageBlock(rect);
     if (!block || !block->HasPixels()) {
@@ -285,9 +456,9 @@ bool DocumentWindow::FloatSelection(bool redraw)
     // and the erase that repeats the lift (redo).
     TQHistoryData* step = new (std::nothrow) TQHistoryData();
     bool built = step != nullptr;
-    const bool pathFlag = MemberObject(*this, currentLayer, -1) &&
-                          MemberObject(*this, currentLayer, -1)->IsPathLayer(false) &&
-                          t.targetKind != kKindSubLayer;
+    const bool pathFlag = t.pathContent || (MemberObject(*this, currentLayer, -1) &&
+                                            MemberObject(*this, currentLayer, -1)->IsPathLayer(false) &&
+                                            t.targetKind != kKindSubLayer);
     ForEachTransformMember(*this, [&](int32_t layer, int32_t sub) {
         if (!built) return;
         SetImageDocumentHistoryProc* undo = CreateSetImageProc(rect, layer, sub, pathFlag);
@@ -326,7 +497,7 @@ bool DocumentWindow::FloatSelection(bool redraw)
     // The selection goes with the lift. Every visible layer is lifted whole
     // whatever is selected: its redo drops the selection before the erases,
     // which then take the whole layers too.
-    if (built && selectionCount > 0) {
+    if (built && selectionCount > 0 && !t.pathContent) {
         CommandDocumentHistoryProc* deselect = new (std::nothrow) CommandDocumentHistoryProc(this, kCmdDeselect, 0, 0);
         if (!deselect || (selected ? step->redoProcs.Add(deselect) : step->redoProcs.InsertAt(0, deselect)) < 0) {
             delete deselect;
@@ -365,7 +536,7 @@ bool DocumentWindow::FloatSelection(bool redraw)
     t.floatedRect = rect;
     delete t.pendingStep;
     t.pendingStep = step;
-    ClearSelectionMask(true);
+    if (!t.pathContent) ClearSelectionMask(true);
     if (!background) shell->RefreshLayerPanel(this, true);
     if (redraw) RedrawTransform(true, true, nullptr);
     return true;
@@ -373,8 +544,30 @@ bool DocumentWindow::FloatSelection(bool redraw)
 
 void DocumentWindow::SnapshotTransformPaths()
 {
-    // Incomplete: the path snapshot is filled once path content can be
-    // transformed (see the top); no target has path content yet.
+    TransformState& t = transform;
+    t.pathSnapshot.Clear();
+    t.fillSnapshot.Clear();
+    if (!t.pathContent) return;
+    bool complete = true;
+    ForEachTransformPath(*this, [&](int32_t, int32_t, PathObject& path) {
+        if (MovesFill(t, path)) {
+            GradationCP line;
+            line.start = path.gradientStart;
+            line.end = path.gradientEnd;
+            line.shapeOffset = path.shapeOffset;
+            line.shapeScale = path.shapeScale;
+            if (t.fillSnapshot.Add(line) < 0) complete = false;
+        }
+        for (int32_t i = 0; i < path.points.GetCount(); ++i) {
+            if (MovesPoint(t, path.points[i]) && t.pathSnapshot.Add(path.points[i]) < 0) complete = false;
+        }
+    });
+    // A copy that could not be completed would put points back wrongly:
+    // without it nothing moves.
+    if (!complete) {
+        t.pathSnapshot.Clear();
+        t.fillSnapshot.Clear();
+    }
 }
 
 void DocumentWindow::UpdateTransformBounds()

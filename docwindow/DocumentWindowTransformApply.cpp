@@ -8,22 +8,31 @@
 // the pixels come out unchanged. Any other shape is resampled onto the
 // quadrilateral of the corners.
 //
-// Incomplete: path points (ApplyTransformToPaths) and text placements come
-// with the vector paths and the text transform; targets with path content
-// and text members are never set up yet. The quadrilateral is resampled in
-// canvas units straight from the corners, as the warp kernel takes them; the
-// classes of crossed and concave quadrilaterals are left to the kernel.
+// Control points are never lifted: every preview maps the copies taken at
+// the lift (paths/PathTransform.h) into the live points and shows their
+// outlines; the commit writes them with their undo records and renders
+// the paths.
+//
+// Incomplete: an editable text member keeps its placement only through the
+// text transform, which is not built (see CommitTransformToLayer). The
+// quadrilateral is resampled in canvas units straight from the corners, as
+// the warp kernel takes them; the classes of crossed and concave
+// quadrilaterals are left to the kernel.
 #include <math.h>
 #include <string.h>
 
 #include <new>
 
+#include "core/TQMainHeap.h"
+#include "docwindow/DocumentHistoryPath.h"
 #include "docwindow/DocumentHistoryProc.h"
 #include "docwindow/DocumentWindow.h"
 #include "docwindow/DocumentWindowTransform_p.h"
 #include "docwindow/ShellServices.h"
 #include "document/ImageBlock.h"
 #include "document/LayerObjectDraw.h"
+#include "paths/PathBrushObject.h"
+#include "paths/PathTransform.h"
 #include "raster/geometry/TQMatrix.h"
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
@@ -208,7 +217,7 @@ bool DocumentWindow::CommitTransformToLayer(VMRect& area, int32_t layer, int32_t
     // scratch buffer at their place in the lifted block.
     transformdetail::ClearWorkRect(*this, lift->rect);
     if (lift->pixels && !HasNoArea(lift->rect)) {
-        const bool masked = selectionCount > 0;
+        const bool masked = selectionCount > 0 && !transform.pathContent;
         const int32_t rw = lift->rect.right - lift->rect.left;
         const int32_t rh = lift->rect.bottom - lift->rect.top;
         ImageBlock saved(lift->rect);
@@ -247,8 +256,17 @@ bool DocumentWindow::CommitTransformToLayer(VMRect& area, int32_t layer, int32_t
 bool DocumentWindow::ApplyTransform(bool commit)
 {
     TransformState& t = transform;
-    // Incomplete: path content is not transformed yet (see the top).
-    if (t.pathContent) return false;
+    if (t.pathContent) {
+        DrawTransformFrame(true, true);
+        HidePathOverlays(false);
+        if (!ApplyTransformToPaths(commit)) return false;
+        if (!t.rasterContent) {
+            ShowPathOverlay(false, -1);
+            DrawTransformFrame(false, true);
+            t.previousBounds = t.bounds;
+            return true;
+        }
+    }
     if (!t.liftedBlock || !t.liftedBlock->HasPixels() || !workBuffer) return false;
 
     VMRect area = t.bounds;
@@ -289,11 +307,12 @@ bool DocumentWindow::ApplyTransform(bool commit)
         if (lifted) SetSelectionMask(lifted->mask, lifted->rect, false);
         bool ok = true;
         VMRect changed(0, 0, 0, 0);
-        const int32_t group = t.layerGroup > 0 ? t.layerGroup : (t.subLayerGroup > 0 ? t.subLayerGroup : -1);
+        const int32_t group =
+            t.pathContent ? -1 : (t.layerGroup > 0 ? t.layerGroup : (t.subLayerGroup > 0 ? t.subLayerGroup : -1));
         ForEachTransformMember(*this, [&](int32_t layer, int32_t sub) {
             if (!ok) return;
             LayerObject* current = MemberObject(*this, layer, -1);
-            const bool pathFlag = current && current->IsPathLayer(false);
+            const bool pathFlag = t.pathContent || (current && current->IsPathLayer(false));
             ok = CommitTransformToLayer(changed, layer, sub, group, pixels, vectors, bw, bh, sourceRect, exact,
                                         pathFlag);
             if (ok && t.pivotChanged && t.pivotApplies)
@@ -305,36 +324,163 @@ bool DocumentWindow::ApplyTransform(bool commit)
         RedrawTransform(true, false, &changed);
         if (!background) shell->RefreshPreview(this, nullptr, true, false);
     }
+    if (t.pathContent) {
+        ShowPathOverlay(false, -1);
+        DrawTransformFrame(false, true);
+    }
     t.previousBounds = t.bounds;
     return true;
 }
 
-bool DocumentWindow::ApplyTransformToPaths(bool)
+bool DocumentWindow::ApplyTransformToPaths(bool commit)
 {
-    // Incomplete: path points come with the vector paths.
-    return false;
+    TransformState& t = transform;
+    if (!t.pathContent || t.pathSnapshot.GetCount() == 0) return true;
+    PathPointMapping mapping;
+    TQMatrix3Int pixels;
+    mapping.exact =
+        GetExactTransformMapping(pixels, mapping.matrix, t.initialBounds, t.initialBounds, t.bounds, t.corners);
+    mapping.source = t.initialBounds;
+    for (int32_t k = 0; k < 4; ++k) mapping.corners[k] = t.corners[k];
+    UpdateTransformGeometry();
+    const double zoom = zoomPercent / 100.0;
+
+    // Every moved point and gradient line from its copy. The walk is the
+    // snapshot's; a count that no longer matches stops it.
+    int32_t k = 0, g = 0;
+    ForEachTransformPath(*this, [&](int32_t, int32_t, PathObject& path) {
+        if (MovesFill(t, path) && g < t.fillSnapshot.GetCount()) {
+            path.gradientStart = mapping.Map(t.fillSnapshot[g].start);
+            path.gradientEnd = mapping.Map(t.fillSnapshot[g].end);
+            ++g;
+        }
+        bool changed = false;
+        for (int32_t i = 0; i < path.points.GetCount() && k < t.pathSnapshot.GetCount(); ++i) {
+            if (!MovesPoint(t, path.points[i])) continue;
+            MapPathCPGeometry(t.pathSnapshot[k++].cp, mapping, path.points[i].cp);
+            path.points[i].dirty = true;
+            changed = true;
+        }
+        if (changed) path.Flatten(zoom, false);
+    });
+    if (!commit) return true;
+
+    // One record pair per path for its points, and one for its fill when
+    // its gradient line moved; the undo records go to the front, so that a
+    // failed commit undoes exactly what it added.
+    TQHistoryData* step = t.pendingStep;
+    if (!step) return false;
+    TransformOptions options;
+    shell->GetTransformOptions(options);
+    const double factor = options.scaleBrushes ? TransformBrushFactor(t.setupCorners, t.corners) : 1.0;
+    const bool resize = fabs(factor - 1.0) >= 1e-6;
+    int32_t result = 0;
+    VMRect area;
+    TQArray<int32_t> touched;
+    k = 0;
+    g = 0;
+    ForEachTransformPath(*this, [&](int32_t layer, int32_t sub, PathObject& path) {
+        if (result != 0) return;
+        if (MovesFill(t, path) && g < t.fillSnapshot.GetCount()) {
+            const GradationCP& saved = t.fillSnapshot[g++];
+            if (resize && path.fillKind == kPathFillGradient && path.gradientType == 4)
+                ScaleShapeGradientTerms(path.shapeOffset, path.shapeScale, factor);
+            PathFillHistoryProc* before = nullptr;
+            PathFillHistoryProc* after = nullptr;
+            if (!PathFillHistoryProc::MakePair(this, layer, sub, path, before, after)) {
+                result = 2;
+                return;
+            }
+            before->render = false;
+            after->render = false;
+            before->gradientStart = saved.start;
+            before->gradientEnd = saved.end;
+            before->shapeOffset = saved.shapeOffset;
+            before->shapeScale = saved.shapeScale;
+            if (!AddRecordPair(step, before, after)) {
+                result = 2;
+                return;
+            }
+        }
+        TQHeapArray<PathCPDataHist>* old = new (std::nothrow) TQHeapArray<PathCPDataHist>(GetMainHeap());
+        TQHeapArray<PathCPDataHist>* now = new (std::nothrow) TQHeapArray<PathCPDataHist>(GetMainHeap());
+        bool built = old && now;
+        for (int32_t i = 0; built && i < path.points.GetCount() && k < t.pathSnapshot.GetCount(); ++i) {
+            if (!MovesPoint(t, path.points[i])) continue;
+            PathCPDataHist h;
+            h.index = i;
+            h.cp.CopyFrom(t.pathSnapshot[k].cp, false);
+            h.selected = t.pathSnapshot[k].selected;
+            ++k;
+            built = old->Add(h) >= 0;
+            h.cp.CopyFrom(path.points[i].cp, false);
+            h.selected = path.points[i].selected;
+            if (resize && h.cp.brush) {
+                PathBrushObject* resized = ResizePathBrush(0, factor, h.cp.brush);
+                if (resized) {
+                    h.cp.SetBrush(resized);
+                    resized->Release();
+                }
+            }
+            built = built && now->Add(h) >= 0;
+        }
+        EditPathCPDocumentHistoryProc* undo = nullptr;
+        EditPathCPDocumentHistoryProc* redo = nullptr;
+        if (built) {
+            undo = new (std::nothrow) EditPathCPDocumentHistoryProc(this, EditPathCPDocumentHistoryProc::kReplace,
+                                                                    layer, sub, old, true, true, true);
+            if (undo) old = nullptr;
+            redo = new (std::nothrow) EditPathCPDocumentHistoryProc(this, EditPathCPDocumentHistoryProc::kReplace,
+                                                                    layer, sub, now, true, true, true);
+            if (redo) now = nullptr;
+            built = AddRecordPair(step, undo, redo);
+        }
+        delete old;
+        delete now;
+        if (!built) {
+            result = 2;
+            return;
+        }
+        VMRect bounds;
+        path.GetContentBounds(bounds, true, false);
+        area.Union(bounds);
+        result = ReplacePathCPs(layer, sub, redo->points, true, true, nullptr, true);
+        if (result == -1) result = 0;
+        path.GetContentBounds(bounds, true, false);
+        area.Union(bounds);
+        if (touched.GetCount() == 0 || touched[touched.GetCount() - 1] != layer) touched.Add(layer);
+    });
+    if (result != 0) {
+        shell->ShowErrorMessage(result);
+        return false;
+    }
+    if (!area.IsEmpty()) {
+        for (int32_t i = 0; i < touched.GetCount(); ++i) RefreshLayer(touched[i], &area, true, true);
+        // The last point records of the step redraw the whole area.
+        for (TQHistoryList<TQHistoryProc*>* list : {&step->undoProcs, &step->redoProcs}) {
+            for (int32_t i = list->GetCount(); i-- > 0;) {
+                auto* points = dynamic_cast<EditPathCPDocumentHistoryProc*>((*list)[i]);
+                if (!points) continue;
+                points->noRedraw = false;
+                points->redraw = area;
+                break;
+            }
+        }
+    }
+    if (t.pivotChanged && t.pivotApplies && t.targetKind != kKindPathLayer) {
+        const float pivot[2] = {static_cast<float>(t.pivot.x), static_cast<float>(t.pivot.y)};
+        ForEachTransformPath(*this, [&](int32_t layer, int32_t sub, PathObject& path) {
+            if (t.targetKind != kKindPathPoints || path.selectedCount == path.points.GetCount())
+                SetLayerPivot(layer, sub, t.hasPivot != 0, pivot, false, step, false);
+        });
+    }
+    return true;
 }
 
 TQVector2Dbl DocumentWindow::MapPointToTransform(const TQVector2Dbl& p)
 {
     const TransformState& t = transform;
-    const VMRect& source = t.pathContent ? t.initialBounds : t.floatedRect;
-    if (source.IsEmpty() || HasNoArea(source)) return p;
-    const double w = static_cast<double>(source.right) - source.left - 1;
-    const double h = static_cast<double>(source.bottom) - source.top - 1;
-    const double f = w < 1e-6 ? 0.0 : (p.x - source.left) / w;
-    const double g = h < 1e-6 ? 0.0 : (p.y - source.top) / h;
-    const TQVector2Dbl* c = t.corners;
-    const TQVector2Dbl A(c[0].x + (c[1].x - c[0].x) * f, c[0].y + (c[1].y - c[0].y) * f);
-    const TQVector2Dbl B(c[3].x + (c[2].x - c[3].x) * f, c[3].y + (c[2].y - c[3].y) * f);
-    const TQVector2Dbl C(c[0].x + (c[3].x - c[0].x) * g, c[0].y + (c[3].y - c[0].y) * g);
-    const TQVector2Dbl D(c[1].x + (c[2].x - c[1].x) * g, c[1].y + (c[2].y - c[1].y) * g);
-    // A + s (B - A) = C + r (D - C).
-    const double ex = B.x - A.x, ey = B.y - A.y, fx = D.x - C.x, fy = D.y - C.y;
-    const double det = ex * fy - ey * fx;
-    if (det > -1e-6 && det < 1e-6) return p;
-    const double s = ((C.x - A.x) * fy - (C.y - A.y) * fx) / det;
-    return TQVector2Dbl(A.x + ex * s, A.y + ey * s);
+    return MapPointToQuad(t.pathContent ? t.initialBounds : t.floatedRect, t.corners, p);
 }
 
 void DocumentWindow::RedrawTransform(bool recomposite, bool previewOnCurrent, const VMRect* extra)

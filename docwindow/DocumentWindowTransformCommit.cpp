@@ -5,10 +5,8 @@
 // and after the merge, the pivots) together, so one undo puts every pixel
 // back. A commit that fails keeps the region floating with its step: the
 // lifted pixels, whose only other copy is in that step, are never lost, and
-// the caller stops.
-//
-// Incomplete: path points are restored once they can be transformed
-// (RestoreTransformPaths); no target has path content yet.
+// the caller stops. Control points moved by a preview go back to the copies
+// taken at the lift when the transform is cancelled.
 #include <math.h>
 #include <string.h>
 
@@ -22,6 +20,7 @@
 #include "docwindow/ShellServices.h"
 #include "document/ImageBlock.h"
 #include "document/LayerObjectDraw.h"
+#include "paths/PathObject.h"
 
 using namespace transformdetail;
 
@@ -75,7 +74,8 @@ bool DocumentWindow::CommitTransform()
     }
     bool committed = false;
     VMRect shown = t.previousBounds;
-    if (!t.pathContent && t.liftedBlock) {
+    const bool commits = t.pathContent ? t.pathSnapshot.GetCount() > 0 || t.rasterContent : t.liftedBlock != nullptr;
+    if (commits) {
         if (!t.pendingStep) {
             t.pendingStep = new (std::nothrow) TQHistoryData();
             if (!t.pendingStep) {
@@ -120,6 +120,10 @@ bool DocumentWindow::CommitTransform()
         delete t.pendingStep;
         t.pendingStep = nullptr;
     }
+    t.pathSnapshot.Clear();
+    t.fillSnapshot.Clear();
+    t.pointCount = 0;
+    t.closedFillCount = 0;
     t.handleState = 0;
     t.forceCommit = 0;
     HidePathOverlays(false);
@@ -150,6 +154,10 @@ void DocumentWindow::CancelTransform(bool recordPivot)
         t.pendingStep = nullptr;
     }
     RestoreTransformPaths(true);
+    t.pathSnapshot.Clear();
+    t.fillSnapshot.Clear();
+    t.pointCount = 0;
+    t.closedFillCount = 0;
     delete t.liftedBlock;
     t.liftedBlock = nullptr;
     if (workBuffer) memset(workBuffer, 0, static_cast<size_t>(width) * height * sizeof(TQColor64));
@@ -173,9 +181,26 @@ void DocumentWindow::CancelTransform(bool recordPivot)
     RestoreReturnTool(*this);
 }
 
-void DocumentWindow::RestoreTransformPaths(bool)
+void DocumentWindow::RestoreTransformPaths(bool rerender)
 {
-    // Incomplete: nothing to restore until path points can be transformed.
+    TransformState& t = transform;
+    if (!t.pathContent || t.pathSnapshot.GetCount() == 0) return;
+    const double zoom = zoomPercent / 100.0;
+    int32_t k = 0, g = 0;
+    ForEachTransformPath(*this, [&](int32_t, int32_t, PathObject& path) {
+        if (MovesFill(t, path) && g < t.fillSnapshot.GetCount()) {
+            path.gradientStart = t.fillSnapshot[g].start;
+            path.gradientEnd = t.fillSnapshot[g].end;
+            ++g;
+        }
+        bool restored = false;
+        for (int32_t i = 0; i < path.points.GetCount() && k < t.pathSnapshot.GetCount(); ++i) {
+            if (!MovesPoint(t, path.points[i])) continue;
+            path.points[i] = t.pathSnapshot[k++];
+            restored = true;
+        }
+        if (restored && rerender) path.Flatten(zoom, false);
+    });
 }
 
 void DocumentWindow::FlipTransform(bool vertical)

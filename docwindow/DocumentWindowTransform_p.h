@@ -1,15 +1,20 @@
 // Shared helpers of the free transform's files (DocumentWindowTransform*.cpp).
 //
-// The members of a transform without path content are the raster layers
-// and sub-layers that are lifted together and committed together: the
-// layers of a layer group, the sub-layers of the current layer carrying a
-// sub-layer group, every visible layer for kind 3, or the one focus.
+// The members of a transform are the raster layers and sub-layers that are
+// lifted together and committed together: the layers of a layer group, the
+// sub-layers of the current layer carrying a sub-layer group, every visible
+// layer for kind 3, or the one focus; with path content only the raster
+// content beside the paths (none at all without it). The affected paths
+// are walked apart from them, always in the same order, so that the
+// snapshot taken at the lift lines up with every later walk.
 #pragma once
 
 #include <stdint.h>
 
 #include "docwindow/DocumentWindow.h"
 #include "document/LayerObject.h"
+#include "paths/LayerObjectPath.h"
+#include "paths/PathObject.h"
 
 namespace transformdetail {
 
@@ -52,6 +57,21 @@ void ForEachTransformMember(DocumentWindow& d, Visit visit)
 {
     const TransformState& t = d.transform;
     const int32_t count = d.layers.GetCount();
+    if (t.pathContent && !t.rasterContent) return;
+    if (t.targetKind == kKindPathLayer) {
+        // The raster layers of the group and the raster sub-layers of the
+        // path layers, or of the current layer alone.
+        for (int32_t i = count - 1; i >= 0; --i) {
+            LayerObject* layer = d.layers[i];
+            if (!layer || (t.layerGroup > 0 ? layer->GetGroupId() != t.layerGroup : i != d.currentLayer)) continue;
+            if (!layer->IsPathLayer(false) && layer->IsRaster(false) && !layer->HoldsSubLayers(false)) visit(i, -1);
+            for (int32_t s = layer->GetSubLayerCount() - 1; s >= 0; --s) {
+                LayerObject* sub = layer->GetSubLayer(s);
+                if (sub && !sub->IsPathObject(false) && sub->IsRaster(false)) visit(i, s);
+            }
+        }
+        return;
+    }
     if (t.targetKind == kKindVisibleLayers) {
         for (int32_t i = count - 1; i >= 0; --i) {
             LayerObject* layer = d.layers[i];
@@ -81,10 +101,54 @@ void ForEachTransformMember(DocumentWindow& d, Visit visit)
     if (focus && focus->IsRaster(false)) visit(d.currentLayer, sub);
 }
 
-// A transform of one layer or sub-layer (no group, not every visible layer).
+// A transform of one layer or sub-layer (no group, not every visible layer,
+// no paths).
 inline bool IsSingleTarget(const TransformState& t)
 {
-    return t.targetKind != kKindVisibleLayers && t.layerGroup <= 0 && t.subLayerGroup <= 0;
+    return t.targetKind != kKindVisibleLayers && t.layerGroup <= 0 && t.subLayerGroup <= 0 && !t.pathContent;
+}
+
+// Kind 1 moves the selected points only, every other kind every point.
+inline bool MovesPoint(const TransformState& t, const PathCPData& point)
+{
+    return t.targetKind != kKindPathPoints || point.selected;
+}
+
+// The path object's gradient line moves with it: closed and filled, and
+// for kind 1 every point selected.
+inline bool MovesFill(const TransformState& t, const PathObject& path)
+{
+    if (!path.IsFilled()) return false;
+    return t.targetKind != kKindPathPoints || path.selectedCount == path.points.GetCount();
+}
+
+// Calls visit(layer, subLayer, path) for every path object with points the
+// transform moves, from the first layer and sub-layer index on: the path
+// layers of the layer group, or the current layer; their live path
+// objects that are visible (any for kind 5), the current one for kind 4,
+// the members of the sub-layer group when there is one, and for kind 1
+// those with selected points.
+template <typename Visit>
+void ForEachTransformPath(DocumentWindow& d, Visit visit)
+{
+    const TransformState& t = d.transform;
+    if (!t.pathContent || t.targetKind == kKindVisibleLayers) return;
+    for (int32_t i = 0; i < d.layers.GetCount(); ++i) {
+        LayerObject* layer = d.layers[i];
+        if (!layer || !layer->IsPathLayer(false)) continue;
+        if (t.layerGroup > 0 ? layer->GetGroupId() != t.layerGroup : i != d.currentLayer) continue;
+        LayerObjectPath* pathLayer = dynamic_cast<LayerObjectPath*>(layer);
+        if (!pathLayer) continue;
+        const int32_t current = pathLayer->GetCurrentSubLayer();
+        for (int32_t s = 0; s < pathLayer->GetSubLayerCount(); ++s) {
+            if (t.targetKind == kKindPathObject && (i != d.currentLayer || s != current)) continue;
+            PathObject* path = pathLayer->GetPathObject(s, t.targetKind == kKindPathLayer);
+            if (!path || path->points.GetCount() == 0) continue;
+            if (t.subLayerGroup > 0 && path->GetGroupId() != t.subLayerGroup) continue;
+            if (t.targetKind == kKindPathPoints && path->selectedCount < 1) continue;
+            visit(i, s, *path);
+        }
+    }
 }
 
 // Inclusive pixel corners of the exclusive rectangle, clockwise from the

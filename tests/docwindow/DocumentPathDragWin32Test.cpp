@@ -2,7 +2,8 @@
 // and release: an anchor moved as one undo step (a cancel leaves the
 // points exactly as they were), an open path's end dropped on its other
 // end closes it and dropped with Shift on another path's end joins the two
-// (each one step), the rectangle tool's corner keeps the sides parallel,
+// (each one step), as does a segment moved bodily with Shift onto such an
+// end, the rectangle tool's corner keeps the sides parallel,
 // and a release whose records cannot be made puts the points back.
 #include <gtest/gtest.h>
 
@@ -133,6 +134,43 @@ TEST_F(DocumentPathDrag, DroppingAnEndOnAnotherPathsEndWithShiftJoinsThem)
     ASSERT_EQ(2, SubLayers());
     EXPECT_EQ(50.5f, PathAt(0, 0)->points[1].cp.anchor.x) << "the dragged end back in place";
     EXPECT_EQ(20.5f, PathAt(0, 0)->points[1].cp.anchor.y);
+}
+
+TEST_F(DocumentPathDrag, ASegmentMovedWithShiftOntoAnotherPathsEndJoinsThemInOneStep)
+{
+    AddPath({TQVector2(20.5f, 20.5f), TQVector2(50.5f, 20.5f)}, false);
+    AddPath({TQVector2(80.5f, 60.5f), TQVector2(110.5f, 60.5f)}, false);
+    shell.toolBarOptions.pathSnap = true;
+    shell.toolBarOptions.pathClose = true;
+    EditPath(0, kToolLinePath);
+    const int32_t steps = Steps();
+    // The straight segment grabbed in its middle and moved bodily so that
+    // its end (50, 20) lands on the second path's start (80, 60); its other
+    // end lands on nothing.
+    EXPECT_EQ(36, Drag(kToolLinePath, VMPoint(35, 20), VMPoint(65, 60), true));
+    ASSERT_EQ(1, SubLayers());
+    PathObject* joined = PathAt(0, 0);
+    ASSERT_EQ(3, joined->points.GetCount());
+    EXPECT_EQ(50.5f, joined->points[0].cp.anchor.x);
+    EXPECT_EQ(60.5f, joined->points[0].cp.anchor.y);
+    EXPECT_EQ(80.5f, joined->points[1].cp.anchor.x);
+    EXPECT_EQ(110.5f, joined->points[2].cp.anchor.x);
+    EXPECT_EQ(steps + 1, Steps());
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_EQ(2, SubLayers());
+    EXPECT_EQ(20.5f, PathAt(0, 0)->points[0].cp.anchor.x) << "the segment back in place";
+    EXPECT_EQ(20.5f, PathAt(0, 0)->points[1].cp.anchor.y);
+    EXPECT_EQ(80.5f, PathAt(0, 1)->points[0].cp.anchor.x);
+
+    // Without the join option the segment only snaps there.
+    ASSERT_TRUE(doc().Redo(false));
+    ASSERT_TRUE(doc().Undo());
+    shell.toolBarOptions.pathClose = false;
+    EditPath(0, kToolLinePath);
+    EXPECT_EQ(36, Drag(kToolLinePath, VMPoint(35, 20), VMPoint(65, 60), true));
+    ASSERT_EQ(2, SubLayers());
+    EXPECT_EQ(80.5f, PathAt(0, 0)->points[1].cp.anchor.x);
+    EXPECT_EQ(60.5f, PathAt(0, 0)->points[1].cp.anchor.y);
 }
 
 TEST_F(DocumentPathDrag, TheRectangleToolsCornerMovesItsSidesParallel)
