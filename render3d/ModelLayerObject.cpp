@@ -531,6 +531,15 @@ TQString ModelLayerObject::GetStatusText(const TabletStatus& event)
     return FormatVector3(world.x, world.y, world.z);
 }
 
+void ModelLayerObject::DrawOverlay(int32_t toolState, const RECT* clip)
+{
+    // The grid to drag on: a camera layer draws its own; without one the
+    // local camera's shows while the layer's tool runs.
+    if (toolState < 0 || !localCamera || !document || !document->HasFrameBuffer()) return;
+    if (document->GetFirstCameraSet()) return;
+    localCamera->DrawGrid(clip, gridLines);
+}
+
 int32_t ModelLayerObject::OnRightButtonDown(TabletStatus&)
 {
     return 1;

@@ -7,7 +7,8 @@
 // Its canvas tool, while the model tool window is in its creation mode
 // (tool state 1), drags a rectangle on a grid plane of the document's
 // camera: the current set of the first camera layer that has one, else the
-// layer's own "ローカルカメラ" (free mode, orbit camera). The band shows as
+// layer's own "ローカルカメラ" (free mode, orbit camera, its grid drawn over
+// the view while the layer's tool runs). The band shows as
 // a toggled preview; on release the rectangle's corners are projected to
 // the canvas and the scene is rendered into the rectangle that bounds them
 // (the whole bitmap when that has no area), with a renderer and buffers of
@@ -26,6 +27,7 @@
 
 #include <stdint.h>
 
+#include "core/containers/TQArray.h"
 #include "core/text/TQString.h"
 #include "raster/geometry/TQVector.h"
 #include "render3d/CameraSet.h"
@@ -110,6 +112,9 @@ public:
     void OnPointerCancel(TabletStatus& event) override;
     // The world point of the grid point under the pointer, or empty.
     TQString GetStatusText(const TabletStatus& event) override;
+    // While the layer's tool runs in a document without a camera layer,
+    // the grid of the local camera (the one the rectangle is dragged on).
+    void DrawOverlay(int32_t toolState, const RECT* clip) override;
     // 1: the layer takes the right-button drag (no eyedropper over it).
     int32_t OnRightButtonDown(TabletStatus& event) override;
     bool ApplyEdit(int32_t type, int32_t row, const uint8_t* value, void* block, bool replay) override;
@@ -170,6 +175,7 @@ private:
 
     TQBitmap* bitmap;
     CameraSet* localCamera;
+    TQArray<TQVector3Dbl> gridLines[kGridLineArrayCount];
     TQRenderScene scene;
     bool sceneLoaded;
 };

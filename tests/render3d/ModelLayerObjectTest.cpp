@@ -172,6 +172,12 @@ TEST(ModelLayer, NothingUntilAReleaseInCreationModeThenTheRendererOutputInTheRec
 
         CameraSet* set = layer.GetCameraSet();
         ASSERT_EQ(layer.GetLocalCameraSet(), set) << "no camera layer: the local camera";
+        // Its grid shows only while the layer's tool runs.
+        layer.DrawOverlay(-1, nullptr);
+        EXPECT_TRUE(f.doc.projectedLines.empty());
+        layer.DrawOverlay(1, nullptr);
+        EXPECT_FALSE(f.doc.projectedLines.empty()) << "the local camera's grid to drag on";
+        f.doc.projectedLines.clear();
         const TQVector3Dbl origin = set->gridOrigins[0];
         const TQVector3Dbl far = origin;
         const TQVector3Dbl near(origin.x + 2.0, origin.y, origin.z + 2.0);
