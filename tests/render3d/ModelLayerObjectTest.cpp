@@ -179,9 +179,9 @@ TEST(ModelLayer, NothingUntilAReleaseInCreationModeThenTheRendererOutputInTheRec
         EXPECT_FALSE(f.doc.projectedLines.empty()) << "the local camera's grid to drag on";
         f.doc.projectedLines.clear();
         const TQVector3Dbl origin = set->gridOrigins[0];
-        const TQVector3Dbl far = origin;
-        const TQVector3Dbl near(origin.x + 2.0, origin.y, origin.z + 2.0);
-        TabletStatus press = At(Project(*set, f.doc, far));
+        const TQVector3Dbl back = origin;
+        const TQVector3Dbl front(origin.x + 2.0, origin.y, origin.z + 2.0);
+        TabletStatus press = At(Project(*set, f.doc, back));
 
         // Selection mode, or no tool window: the press is ignored.
         EXPECT_FALSE(layer.OnPointerDown(press, 1, 0, false));
@@ -201,7 +201,7 @@ TEST(ModelLayer, NothingUntilAReleaseInCreationModeThenTheRendererOutputInTheRec
         EXPECT_GT(f.doc.CountPixels(0x00808080u), 0) << "the band is drawn toggled";
         EXPECT_EQ(0, CompositeVisible(layer, 400, 300)) << "nothing before the release";
 
-        TabletStatus release = At(Project(*set, f.doc, near));
+        TabletStatus release = At(Project(*set, f.doc, front));
         EXPECT_EQ(-1, layer.OnPointerUp(release));
         EXPECT_EQ(f.doc.CountPixels(0u), 400 * 300) << "the band is erased";
         ASSERT_FALSE(f.kind.refreshes.empty());
@@ -209,9 +209,9 @@ TEST(ModelLayer, NothingUntilAReleaseInCreationModeThenTheRendererOutputInTheRec
 
         // The rectangle's corners on the canvas bound the render.
         const TQVector2Dbl p[4] = {Project(*set, f.doc, layer.startPoint),
-                                   Project(*set, f.doc, TQVector3Dbl(near.x, origin.y, origin.z)),
-                                   Project(*set, f.doc, near),
-                                   Project(*set, f.doc, TQVector3Dbl(origin.x, origin.y, near.z))};
+                                   Project(*set, f.doc, TQVector3Dbl(front.x, origin.y, origin.z)),
+                                   Project(*set, f.doc, front),
+                                   Project(*set, f.doc, TQVector3Dbl(origin.x, origin.y, front.z))};
         double l = p[0].x, t = p[0].y, r = p[0].x, b = p[0].y;
         for (const TQVector2Dbl& q : p) {
             l = fmin(l, q.x);
