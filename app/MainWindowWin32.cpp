@@ -38,6 +38,7 @@
 #include "palettes/TextureListDialog.h"
 #include "app/processes/ExLayerProcess.h"
 #include "palettes/CameraToolWindow.h"
+#include "palettes/ModelToolWindow.h"
 #include "resources/resource.h"
 #include "win32/TQWin32Font.h"
 #include "win32/TQWin32MessageBox.h"
@@ -455,10 +456,12 @@ bool MainWindow::KeepToolWindowsAbove()
             if (tool && tool->handle == window) return IsWindowVisible(window) != FALSE;
         }
         // The extended layers' tool windows are the frame's tool windows
-        // too (the camera layer's).
+        // too (the camera and model layers').
         for (int32_t i = 0; i < exLayerProcesses.GetCount(); ++i) {
             InternalExLayerProcess* process = dynamic_cast<InternalExLayerProcess*>(exLayerProcesses[i]);
-            if (process && process->cameraWindow && process->cameraWindow->handle == window)
+            if (!process) continue;
+            if ((process->cameraWindow && process->cameraWindow->handle == window) ||
+                (process->modelWindow && process->modelWindow->handle == window))
                 return IsWindowVisible(window) != FALSE;
         }
         return false;

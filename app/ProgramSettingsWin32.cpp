@@ -23,6 +23,23 @@ bool ReadDword(const char* root, const char* name, DWORD* value)
     return true;
 }
 
+// The REG_SZ value of at most 259 bytes, or empty when it is missing, of
+// another type or longer.
+TQString ReadStringValue(const char* root, const char* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, root, 0, KEY_READ, &key) != ERROR_SUCCESS) return TQString();
+    char text[260];
+    DWORD type = 0, size = sizeof(text);
+    const LONG result = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_SZ || size == 0) return TQString();
+    // The stored bytes need not end with a zero.
+    const size_t length = strnlen(text, size);
+    if (length >= sizeof(text)) return TQString();
+    return TQString(text, static_cast<int32_t>(length), 0);
+}
+
 } // namespace
 
 bool IsAgreementAccepted(const char* root)
@@ -49,15 +66,21 @@ bool IsTabletEnabled(const char* root)
 
 TQString ReadWebSiteSetting(const char* root)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, root, 0, KEY_READ, &key) != ERROR_SUCCESS) return TQString();
-    char text[260];
-    DWORD type = 0, size = sizeof(text);
-    const LONG result = RegQueryValueExA(key, "WebSite", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS || type != REG_SZ || size == 0) return TQString();
-    // The stored bytes need not end with a zero.
-    const size_t length = strnlen(text, size);
-    if (length >= sizeof(text)) return TQString();
-    return TQString(text, static_cast<int32_t>(length), 0);
+    return ReadStringValue(root, "WebSite");
+}
+
+TQString ReadModelFileSetting(const char* root)
+{
+    return ReadStringValue(root, "ModelFile");
+}
+
+bool WriteModelFileSetting(const char* root, const char* path)
+{
+    if (!path) return false;
+    const size_t length = strlen(path);
+    if (length >= 260) return false;
+    TQWin32RegistryKey key;
+    if (!key.Create(HKEY_CURRENT_USER, root, KEY_WRITE)) return false;
+    return RegSetValueExA(key.key, "ModelFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                          static_cast<DWORD>(length + 1)) == ERROR_SUCCESS;
 }

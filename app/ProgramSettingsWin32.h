@@ -10,6 +10,11 @@
 //   "WebSite"          REG_SZ        the site of the program's web page,
 //                                    taken only when it is a plain https
 //                                    address (WebPage.h)
+//   "ModelFile"        REG_SZ        the model file (.tqm) that a new model
+//                                    layer loads: the user's last choice
+//                                    when adding a model layer; read back
+//                                    layers load it too (a document never
+//                                    names the file)
 //
 // A value is taken only when its type and size fit; anything else counts
 // as missing.
@@ -29,3 +34,9 @@ bool IsTabletEnabled(const char* root);
 // The stored text of "WebSite" (empty when missing, not a string or longer
 // than 259 bytes).
 TQString ReadWebSiteSetting(const char* root);
+
+// The stored "ModelFile" (empty when missing, not a string or longer than
+// 259 bytes), and the user's choice stored; false when it cannot be written
+// or is 260 bytes or longer.
+TQString ReadModelFileSetting(const char* root);
+bool WriteModelFileSetting(const char* root, const char* path);

@@ -38,6 +38,9 @@ public:
     int32_t GetDragMoveCount() override;
     TabletStatus GetDragStart() override;
     bool IsCurrentExLayer(const LayerObject* layer) override;
+    // The camera answer of the layers (QueryExLayers, camera tag, first
+    // that answers).
+    CameraSet* GetFirstCameraSet() override;
     int32_t PushExLayerHistory(LayerObject* layer, int32_t undoKind, int32_t undoRow, const void* undoValue,
                                void* undoBlock, int32_t redoKind, int32_t redoRow, const void* redoValue,
                                void* redoBlock) override;

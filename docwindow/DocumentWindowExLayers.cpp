@@ -454,6 +454,11 @@ bool DocumentWindow::ExLayerSite::IsCurrentExLayer(const LayerObject* layer)
     return layer && document_.GetToolLayer() == layer;
 }
 
+CameraSet* DocumentWindow::ExLayerSite::GetFirstCameraSet()
+{
+    return reinterpret_cast<CameraSet*>(document_.QueryExLayers(kLayerTagCamera, 1, 0));
+}
+
 int32_t DocumentWindow::ExLayerSite::PushExLayerHistory(LayerObject* layer, int32_t undoKind, int32_t undoRow,
                                                          const void* undoValue, void* undoBlock, int32_t redoKind,
                                                          int32_t redoRow, const void* redoValue, void* redoBlock)

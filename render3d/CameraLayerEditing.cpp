@@ -60,12 +60,6 @@ void PutInt(uint8_t* value, int32_t offset, int32_t v)
     render3d::PutUInt32(value + offset, static_cast<uint32_t>(v));
 }
 
-int32_t GetInt(const uint8_t* value, int32_t offset)
-{
-    return static_cast<int32_t>(uint32_t(value[offset]) | uint32_t(value[offset + 1]) << 8 |
-                                uint32_t(value[offset + 2]) << 16 | uint32_t(value[offset + 3]) << 24);
-}
-
 void PutVector(uint8_t* value, int32_t offset, const TQVector3Dbl& v)
 {
     render3d::PutDouble(value + offset, v.x);

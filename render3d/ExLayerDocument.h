@@ -30,6 +30,7 @@
 #include "render3d/CameraSetDocument.h"
 #include "win32/TabletStatus.h"
 
+class CameraSet;
 class LayerObject;
 
 // The size of an edit's value record.
@@ -64,6 +65,9 @@ public:
     // True when the layer is the one that counts as current: the current
     // layer, or its current sub-layer when it holds sub-layers.
     virtual bool IsCurrentExLayer(const LayerObject* layer) = 0;
+    // The current camera set of the first camera layer in the layer list
+    // that has one (the model layer picks and places with it), or null.
+    virtual CameraSet* GetFirstCameraSet() { return nullptr; }
 
     // ---- undo steps -----------------------------------------------------------
     // -1 when the layer is not in the document (the blocks are freed then

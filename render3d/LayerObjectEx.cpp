@@ -37,6 +37,11 @@ CameraLayerHost* ExLayerKind::GetCameraHost()
     return nullptr;
 }
 
+ModelLayerHost* ExLayerKind::GetModelHost()
+{
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // LayerObjectEx
 

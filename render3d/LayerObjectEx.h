@@ -2,7 +2,8 @@
 // the user edits with the layer's own tool and tool window. LayerObjectEx
 // is their base; SceneLayerObject (a named placeholder that draws and
 // stores nothing) is the simplest kind, CameraLayerObject
-// (CameraLayerObject.h) the camera kind.
+// (CameraLayerObject.h) the camera kind, ModelLayerObject
+// (ModelLayerObject.h) the model kind.
 //
 // Every extended layer is made by, and stays bound to, the command object
 // of its kind (ExLayerKind below; the shell's InternalExLayerProcess
@@ -48,6 +49,7 @@
 class ExLayerDocument;
 class CameraLayerHost;
 class LayerObjectEx;
+class ModelLayerHost;
 
 // A point transform of an image or layer process: operation 0 maps the
 // canvas point (*x, *y) in place; false stops the walk.
@@ -80,6 +82,9 @@ public:
     virtual void RefreshActiveDocument(int32_t mode, int32_t flag) = 0;
     // The camera kind's tool window and dialogs (null for the other kinds).
     virtual CameraLayerHost* GetCameraHost();
+    // The model kind's tool window and model file (null for the other
+    // kinds; render3d/ModelLayerObject.h).
+    virtual ModelLayerHost* GetModelHost();
 };
 
 // The kind whose tool window shows: one for the program, the kind of the

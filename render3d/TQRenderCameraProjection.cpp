@@ -47,6 +47,10 @@ void TQRenderCameraProjection::Compute(int32_t width, int32_t height, const TQVe
 {
     if (fingerprint == camera.fingerprint) return;
     Reset();
+    // Slots this camera does not fill read as zero, so that the stored
+    // record depends on the camera alone, not on the ones before it.
+    for (TQVector2Dbl& point : vanishingPoints) point = TQVector2Dbl();
+    for (auto& ends : guideSegments) ends[0] = ends[1] = TQVector2Dbl();
     const TQVector2Dbl& offset = camera.viewOffset;
     principalPoint = TQVector2Dbl(centre.x + offset.x * scale.x, centre.y + offset.y * scale.y);
 

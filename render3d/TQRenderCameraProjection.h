@@ -58,7 +58,8 @@ struct TQRenderCameraProjection {
     // Projects the camera's axes onto a canvas of width x height whose view
     // maps normalized device coordinates ndc to ((ndc + view offset) x
     // scale + centre). Nothing happens when the record's fingerprint is the
-    // camera's. Two axes meeting in one canvas point leave count 0.
+    // camera's. Two axes meeting in one canvas point leave count 0. The
+    // vanishing points and guide segments it does not set are zero.
     void Compute(int32_t width, int32_t height, const TQVector2Dbl& centre, const TQVector2Dbl& scale,
                  const TQRenderCamera& camera);
 

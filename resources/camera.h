@@ -55,3 +55,12 @@
 #define IDM_CAMERA_RESET_GRID_YZ 33277
 #define IDM_CAMERA_RESET_GRID_XY 33278
 #define IDM_CAMERA_GRID_COORD 33280
+
+// The model tool window (dialog 232): the camera window's controls above,
+// its mode, snap and step controls.
+#define IDD_MODEL_TOOL 232
+#define IDC_MODEL_MODE_SELECT 1367
+#define IDC_MODEL_MODE_CREATE 1368
+#define IDC_MODEL_STEP_EDIT 1390
+#define IDC_MODEL_STEP_SPIN 1391
+#define IDC_MODEL_SNAP 1392

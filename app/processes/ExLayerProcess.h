@@ -8,12 +8,15 @@
 //
 // A layer keeps a pointer to the process that made it (as its ExLayerKind,
 // render3d/LayerObjectEx.h); through it the document window shows, binds
-// and unbinds the tool window, and the camera layer reaches its tool window
-// and the shell's dialogs (CameraLayerHost).
+// and unbinds the tool window, the camera layer reaches its tool window
+// and the shell's dialogs (CameraLayerHost), and the model layer its tool
+// window and the model file (ModelLayerHost).
 //
-// Incomplete: the model layer (33260) and its tool window come with the
-// model layer; until then its command adds nothing (-1, the menu item is
-// disabled), its layers cannot be made and it has no tool window.
+// The model command asks for the model file first (the open dialog starts
+// at the per-user "ModelFile" setting, app/ProgramSettingsWin32.h, and the
+// choice is stored there); a file that cannot be read is reported with a
+// message and adds no layer. Model layers read back from documents and the
+// clipboard load the file of the setting.
 //
 // User-interface thread only.
 #pragma once
@@ -23,8 +26,10 @@
 #include "app/CommandProcess.h"
 #include "render3d/CameraLayerObject.h"
 #include "render3d/LayerObjectEx.h"
+#include "render3d/ModelLayerObject.h"
 
 class CameraToolWindow;
+class ModelToolWindow;
 class LayerOwner;
 class TQWin32Window;
 
@@ -60,14 +65,17 @@ protected:
     explicit ExLayerProcess(int32_t id) : CommandProcess(id) {}
 };
 
-class InternalExLayerProcess : public ExLayerProcess, public ExLayerKind, public CameraLayerHost {
+class InternalExLayerProcess : public ExLayerProcess,
+                               public ExLayerKind,
+                               public CameraLayerHost,
+                               public ModelLayerHost {
 public:
     // 33259 camera layer, 33260 model layer, 33256 scene layer.
     explicit InternalExLayerProcess(int32_t id);
     // The tool window must already be closed (CloseToolWindow).
     ~InternalExLayerProcess() override;
 
-    // The kinds whose layers can be made (the model layer's cannot yet).
+    // The kinds whose layers can be made (all three built-in ones).
     static bool MakesLayers(int32_t id);
 
     // ---- CommandProcess -----------------------------------------------------
@@ -79,6 +87,8 @@ public:
     // -1 without a document or during a pointer drag; 2 when the layer
     // cannot be made; the insertion's code when it fails; else 0 with one
     // undo step (undo removes the layer, redo puts the same object back).
+    // The model kind: -1 also when the file choice is cancelled or the file
+    // cannot be read (reported).
     int32_t Execute(DocumentWindow* document) override;
 
     // ---- ExLayerProcess -------------------------------------------------------
@@ -90,13 +100,15 @@ public:
 
     // ---- ExLayerKind ----------------------------------------------------------
     // Camera: the current set's mode (0 perspective, 1 free), -1 without a
-    // set; the other kinds -1.
+    // set; model: the tool window's mode (0 "選択", 1 "作成"), -1 without
+    // the window; the scene kind -1.
     int32_t GetToolState(ExLayerDocument* document, LayerObjectEx* layer) override;
     void AttachLayer(ExLayerDocument* document, LayerObjectEx* layer) override;
     void DetachLayer(ExLayerDocument* document) override;
     void ShowToolWindow(bool show) override;
     void RefreshActiveDocument(int32_t mode, int32_t flag) override;
     CameraLayerHost* GetCameraHost() override;
+    ModelLayerHost* GetModelHost() override;
 
     // ---- CameraLayerHost (the camera kind's tool window and dialogs) --------
     bool HasToolWindow() override;
@@ -108,11 +120,24 @@ public:
                  int32_t maximum) override;
     int32_t AskYesNo(const char* text, const char* caption) override;
 
+    // ---- ModelLayerHost (the model kind's tool window and file) ------------
+    bool HasModelToolWindow() override;
+    void GetModelSnap(bool& snap, double& step) override;
+    // The per-user setting.
+    TQString GetModelFilePath() override;
+    // The raster library's GDI+ bridge.
+    TQRenderSceneImageDecoder GetModelImageDecoder() override;
+
     // The camera kind's tool window (owned unless this is a clone), or null.
     CameraToolWindow* cameraWindow;
+    // The model kind's tool window (owned unless this is a clone), or null.
+    ModelToolWindow* modelWindow;
 
 private:
     InternalExLayerProcess(const InternalExLayerProcess& other);
+    // The model file asked for in the open dialog and stored as the
+    // setting; false when the user cancels.
+    bool ChooseModelFile();
     bool ownsWindow_;
 };
 

@@ -1,10 +1,13 @@
 // The extended-layer commands (see ExLayerProcess.h).
 #include "app/processes/ExLayerProcess.h"
 
+#include <string.h>
+
 #include <new>
 
 #include "app/MainWindow.h"
 #include "app/ProgramSettingsWin32.h"
+#include "app/ShellDialogsWin32.h"
 #include "app/processes/NameEditDialogWin32.h"
 #include "core/TQLog.h"
 #include "docwindow/DocumentHistoryCommand.h"
@@ -12,12 +15,15 @@
 #include "docwindow/DocumentWindow.h"
 #include "document/LayerObject.h"
 #include "palettes/CameraToolWindow.h"
+#include "palettes/ModelToolWindow.h"
+#include "raster/bitmap/TQWin32GdiplusBridge.h"
 #include "win32/TQWin32MessageBox.h"
 
 namespace {
 
 // The default-name entries of the kinds (DocumentWindow::MakeDefaultLayerName).
 const int32_t kCameraNameEntry = 9;
+const int32_t kModelNameEntry = 10;
 const int32_t kSceneNameEntry = 11;
 
 const CommandNameEntry kNames[] = {
@@ -26,15 +32,28 @@ const CommandNameEntry kNames[] = {
     {kCommandAddSceneLayer, "シーンレイヤーを追加"},
 };
 
+// The model file dialog's filter.
+const char kModelFileFilter[] = "モデルファイル(*.tqm)\0*.tqm\0全てのファイル(*.*)\0*.*\0";
+
+// The registry root of the main window (the program's without one).
+TQString SettingsRoot()
+{
+    MainWindow* main = GetMainWindow();
+    TQString root = main && !main->registryKey.IsEmpty() ? main->registryKey : TQString(kProgramRegistryRoot);
+    root.NullTerminate();
+    return root;
+}
+
 } // namespace
 
 InternalExLayerProcess::InternalExLayerProcess(int32_t id)
-    : ExLayerProcess(id), cameraWindow(nullptr), ownsWindow_(true)
+    : ExLayerProcess(id), cameraWindow(nullptr), modelWindow(nullptr), ownsWindow_(true)
 {
 }
 
 InternalExLayerProcess::InternalExLayerProcess(const InternalExLayerProcess& other)
-    : ExLayerProcess(other.commandId), cameraWindow(other.cameraWindow), ownsWindow_(false)
+    : ExLayerProcess(other.commandId), cameraWindow(other.cameraWindow), modelWindow(other.modelWindow),
+      ownsWindow_(false)
 {
     batchPrepared = other.batchPrepared;
 }
@@ -43,12 +62,12 @@ InternalExLayerProcess::~InternalExLayerProcess()
 {
     // The registered processes close their window at shutdown; one left
     // over goes with them all the same.
-    if (ownsWindow_ && cameraWindow) CloseToolWindow();
+    if (ownsWindow_ && (cameraWindow || modelWindow)) CloseToolWindow();
 }
 
 bool InternalExLayerProcess::MakesLayers(int32_t id)
 {
-    return id == kCommandAddCameraLayer || id == kCommandAddSceneLayer;
+    return id == kCommandAddCameraLayer || id == kCommandAddModelLayer || id == kCommandAddSceneLayer;
 }
 
 CommandProcess* InternalExLayerProcess::Clone()
@@ -92,12 +111,15 @@ LayerObject* InternalExLayerProcess::CreateLayerObject(LayerOwner* owner)
         if (window) name = window->MakeDefaultLayerName(kCameraNameEntry);
         if (!name.NullTerminate()) return nullptr;
         return new (std::nothrow) CameraLayerObject(owner, site, name.data ? name.data : "", this);
+    case kCommandAddModelLayer:
+        if (window) name = window->MakeDefaultLayerName(kModelNameEntry);
+        if (!name.NullTerminate()) return nullptr;
+        return new (std::nothrow) ModelLayerObject(owner, site, name.data ? name.data : "", 0, 0, this);
     case kCommandAddSceneLayer:
         if (window) name = window->MakeDefaultLayerName(kSceneNameEntry);
         if (!name.NullTerminate()) return nullptr;
         return new (std::nothrow) SceneLayerObject(owner, site, name.data ? name.data : "", this);
     default:
-        // The model layer is not there yet (see the header).
         return nullptr;
     }
 }
@@ -105,13 +127,22 @@ LayerObject* InternalExLayerProcess::CreateLayerObject(LayerOwner* owner)
 int32_t InternalExLayerProcess::Execute(DocumentWindow* document)
 {
     if (!document || document->toolInProgress != -1) return kCommandDone;
-    if (!MakesLayers(commandId)) {
-        WriteLog("[InternalExLayerProcess::Execute]このレイヤーはまだ追加できません。\n");
-        return kCommandDone;
-    }
+    if (!MakesLayers(commandId)) return kCommandDone;
     if (!document->FinishPendingEdits()) return kCommandDone;
+    if (commandId == kCommandAddModelLayer && !ChooseModelFile()) return kCommandDone;
     LayerObject* layer = CreateLayerObject(document);
     if (!layer) return 2;
+    ModelLayerObject* model = commandId == kCommandAddModelLayer ? dynamic_cast<ModelLayerObject*>(layer) : nullptr;
+    if (model && !model->IsSceneLoaded()) {
+        // Reported, never added as a layer that shows nothing.
+        TQString path = GetModelFilePath();
+        TQString text = TQString::ConcatText(TQString("モデルファイルを読み込めません。\n"),
+                                             path.NullTerminate() && path.data ? path.data : "");
+        ShowMessageBox(GetMainWindow(), true, text.NullTerminate() && text.data ? text.data : "", "エラー", -999, 0,
+                       nullptr, nullptr, 1);
+        delete layer;
+        return kCommandDone;
+    }
     const int32_t at = document->currentLayer < 0 ? 0 : document->currentLayer;
     // The step first: the redo record holds the layer from now on, and the
     // insertion is not made when the step cannot be.
@@ -138,23 +169,46 @@ int32_t InternalExLayerProcess::Execute(DocumentWindow* document)
 // ---------------------------------------------------------------------------
 // The tool window
 
+bool InternalExLayerProcess::ChooseModelFile()
+{
+    TQString root = SettingsRoot();
+    const char* rootText = root.data ? root.data : kProgramRegistryRoot;
+    char path[260] = {};
+    TQString stored = ReadModelFileSetting(rootText);
+    if (stored.NullTerminate() && stored.data && stored.length > 0 && stored.length < int32_t(sizeof(path)))
+        memcpy(path, stored.data, size_t(stored.length));
+    int32_t index = 1;
+    MainWindow* main = GetMainWindow();
+    if (!GetShellDialogCalls().openFile(path, "モデルファイルを開く", &index, kModelFileFilter, "tqm", nullptr,
+                                        main ? main->handle : nullptr))
+        return false;
+    if (!WriteModelFileSetting(rootText, path))
+        WriteLog("[InternalExLayerProcess::ChooseModelFile]モデルファイルの設定を保存できません。\n");
+    return true;
+}
+
 bool InternalExLayerProcess::OpenToolWindow(HWND)
 {
-    if (commandId != kCommandAddCameraLayer) return true;
-    if (cameraWindow) return true;
+    if (commandId != kCommandAddCameraLayer && commandId != kCommandAddModelLayer) return true;
+    if (cameraWindow || modelWindow) return true;
     MainWindow* main = GetMainWindow();
-    TQString root = main && !main->registryKey.IsEmpty() ? main->registryKey : TQString(kProgramRegistryRoot);
-    cameraWindow = CreateCameraToolWindow(GetModuleHandleW(nullptr), main, root.NullTerminate() ? root.data : nullptr);
+    TQString root = SettingsRoot();
     ownsWindow_ = true;
+    if (commandId == kCommandAddModelLayer) {
+        modelWindow = CreateModelToolWindow(GetModuleHandleW(nullptr), main, root.data, this);
+        return modelWindow != nullptr;
+    }
+    cameraWindow = CreateCameraToolWindow(GetModuleHandleW(nullptr), main, root.data);
     return cameraWindow != nullptr;
 }
 
 void InternalExLayerProcess::CloseToolWindow()
 {
-    if (!cameraWindow) return;
-    CameraToolWindow* window = cameraWindow;
+    TQWin32DialogWindow* window = cameraWindow;
+    if (!window) window = modelWindow;
     cameraWindow = nullptr;
-    if (!ownsWindow_) return;
+    modelWindow = nullptr;
+    if (!window || !ownsWindow_) return;
     window->Close(true);
     delete window;
 }
@@ -166,20 +220,22 @@ TQWin32Window* InternalExLayerProcess::GetToolWindowHandle()
 
 void InternalExLayerProcess::ShowToolWindow(bool show)
 {
-    if (!cameraWindow) return;
-    if (!show || !cameraWindow->handle) {
-        cameraWindow->Show(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+    TQWin32DialogWindow* window = cameraWindow;
+    if (!window) window = modelWindow;
+    if (!window) return;
+    if (!show || !window->handle) {
+        window->Show(show ? SW_SHOWNOACTIVATE : SW_HIDE);
         return;
     }
     // Shown on top, not activated: the window was made hidden before the
     // frame came up and lies under it, where showing alone would leave it
     // until the frame's timer raises its tool windows again.
-    SetWindowPos(cameraWindow->handle, HWND_TOP, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(window->handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 int32_t InternalExLayerProcess::GetToolState(ExLayerDocument*, LayerObjectEx* layer)
 {
+    if (commandId == kCommandAddModelLayer) return modelWindow ? modelWindow->GetMode() : -1;
     if (commandId != kCommandAddCameraLayer) return -1;
     CameraLayerObject* camera = layer ? dynamic_cast<CameraLayerObject*>(layer) : nullptr;
     CameraSet* set = camera ? camera->GetCameraSet() : nullptr;
@@ -190,11 +246,14 @@ void InternalExLayerProcess::AttachLayer(ExLayerDocument* document, LayerObjectE
 {
     CameraLayerObject* camera = layer ? dynamic_cast<CameraLayerObject*>(layer) : nullptr;
     if (cameraWindow && camera) cameraWindow->Attach(document, camera);
+    ModelLayerObject* model = layer ? dynamic_cast<ModelLayerObject*>(layer) : nullptr;
+    if (modelWindow && model) modelWindow->Attach(document, model);
 }
 
 void InternalExLayerProcess::DetachLayer(ExLayerDocument*)
 {
     if (cameraWindow) cameraWindow->Detach();
+    if (modelWindow) modelWindow->Detach();
 }
 
 void InternalExLayerProcess::RefreshActiveDocument(int32_t mode, int32_t flag)
@@ -205,6 +264,35 @@ void InternalExLayerProcess::RefreshActiveDocument(int32_t mode, int32_t flag)
 CameraLayerHost* InternalExLayerProcess::GetCameraHost()
 {
     return commandId == kCommandAddCameraLayer ? this : nullptr;
+}
+
+ModelLayerHost* InternalExLayerProcess::GetModelHost()
+{
+    return commandId == kCommandAddModelLayer ? this : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// ModelLayerHost
+
+bool InternalExLayerProcess::HasModelToolWindow()
+{
+    return modelWindow != nullptr;
+}
+
+void InternalExLayerProcess::GetModelSnap(bool& snap, double& step)
+{
+    if (modelWindow) modelWindow->GetSnap(snap, step);
+}
+
+TQString InternalExLayerProcess::GetModelFilePath()
+{
+    TQString root = SettingsRoot();
+    return ReadModelFileSetting(root.data ? root.data : kProgramRegistryRoot);
+}
+
+TQRenderSceneImageDecoder InternalExLayerProcess::GetModelImageDecoder()
+{
+    return DecodeImageGdiplus;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 // texts, and the teardown.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -22,7 +24,11 @@
 #include "palettes/LayerDialog.h"
 #include "palettes/ModeToolBar.h"
 #include "palettes/PreviewWindow.h"
+#include "app/ProgramSettingsWin32.h"
 #include "app/processes/ExLayerProcess.h"
+#include "palettes/ModelToolWindow.h"
+#include "render3d/ModelLayerObject.h"
+#include "tests/render3d/ModelFixture.h"
 #include "resources/camera.h"
 #include "resources/resource.h"
 #include "tests/app/MainWindowTestSupportWin32.h"
@@ -943,8 +949,7 @@ TEST_F(MainWindowTest, QueryDestroyReleasesEverythingOnce)
 
 // The Layer menu's extended-layer items add a camera and a scene layer
 // above the current one with one undo step each; undo takes the layer
-// away, redo brings back the same layer object. The model layer's item adds
-// nothing yet.
+// away, redo brings back the same layer object.
 TEST_F(MainWindowTest, ExtendedLayerItemsAddLayersWithUndoAndRedo)
 {
     ASSERT_TRUE(created);
@@ -976,12 +981,99 @@ TEST_F(MainWindowTest, ExtendedLayerItemsAddLayersWithUndoAndRedo)
         camera = dynamic_cast<CameraLayerObject*>(document->layers[i]);
     ASSERT_NE(nullptr, camera);
     EXPECT_EQ(1, camera->GetCameraCount());
-    const int32_t count = document->layers.GetCount();
-    SendMessageW(main->handle, WM_COMMAND, 33260, 0);
-    EXPECT_EQ(count, document->layers.GetCount());
     EXPECT_TRUE(boxes.texts.empty());
     // The frame closes the document at the end: unmodified, so that no save
     // question comes up.
+    document->modified = false;
+}
+
+// The model item asks for the model file, starting at the stored choice and
+// storing the new one: cancelled, nothing happens; a file that cannot be
+// read is reported and adds no layer; a readable one adds a model layer
+// with one undo step and shows the model tool window, whose mode switch
+// restarts the document's layer tool in the new state.
+TEST_F(MainWindowTest, TheModelItemAddsALayerOfTheChosenFileAndReportsOneItCannotRead)
+{
+    ASSERT_TRUE(created);
+    DocumentWindow* document = New();
+    ASSERT_NE(nullptr, document);
+    const std::string folder = tqtest::TempFolder("main_window_model");
+    const std::string good = folder + "\\triangle.tqm";
+    const std::string missing = folder + "\\missing.tqm";
+    {
+        modeltest::Model m;
+        modeltest::Mesh mesh;
+        const float corners[3][2] = {{-0.4f, -0.3f}, {0.4f, -0.3f}, {0.0f, 0.4f}};
+        for (const auto& c : corners) {
+            modeltest::Vertex v;
+            v.position[0] = c[0];
+            v.position[1] = c[1];
+            modeltest::AddVertex(mesh, v);
+        }
+        mesh.indices = {0, 1, 2};
+        m.meshes = {mesh};
+        m.materials = {modeltest::Material{"Red", 0xFFFF0000u}};
+        m.objects = {modeltest::Object{"Body", 1, {modeltest::Part{0, 3, 0, 3, 0, 0}}}};
+        const modeltest::Bytes bytes = modeltest::WriteModel(m);
+        FILE* out = fopen(good.c_str(), "wb");
+        ASSERT_NE(nullptr, out);
+        fwrite(bytes.data(), 1, bytes.size(), out);
+        fclose(out);
+    }
+    const int32_t count = document->layers.GetCount();
+    const auto add = [&](bool accept, const std::string& path) {
+        tqapptest::FileAnswer answer;
+        answer.accept = accept;
+        answer.path = path;
+        dialogs.fileAnswers.push_back(answer);
+        SendMessageW(main->handle, WM_COMMAND, kCommandAddModelLayer, 0);
+        PumpMessages();
+    };
+
+    add(false, "");
+    EXPECT_EQ(count, document->layers.GetCount());
+    EXPECT_TRUE(boxes.texts.empty());
+    ASSERT_EQ(1u, dialogs.fileCalls.size());
+    EXPECT_EQ("モデルファイルを開く", dialogs.fileCalls[0].title);
+
+    add(true, missing);
+    EXPECT_EQ(count, document->layers.GetCount()) << "no layer that shows nothing";
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ("モデルファイルを読み込めません。\n" + missing, boxes.texts[0]);
+
+    add(true, good);
+    ASSERT_EQ(3u, dialogs.fileCalls.size());
+    EXPECT_EQ(missing, dialogs.fileCalls[2].startPath) << "the dialog starts at the stored choice";
+    TQString root = main->registryKey.IsEmpty() ? TQString(kProgramRegistryRoot) : main->registryKey;
+    TQString stored = ReadModelFileSetting(root.NullTerminate() ? root.data : kProgramRegistryRoot);
+    EXPECT_EQ(good, std::string(stored.NullTerminate() && stored.data ? stored.data : ""));
+    ASSERT_EQ(count + 1, document->layers.GetCount());
+    ModelLayerObject* layer = dynamic_cast<ModelLayerObject*>(document->layers[document->currentLayer]);
+    ASSERT_NE(nullptr, layer);
+    EXPECT_TRUE(layer->IsSceneLoaded());
+    EXPECT_EQ(1u, boxes.texts.size());
+
+    InternalExLayerProcess* process = dynamic_cast<InternalExLayerProcess*>(main->FindExLayerProcess(kLayerTagModel));
+    ASSERT_NE(nullptr, process);
+    ASSERT_NE(nullptr, process->modelWindow);
+    HWND window = process->modelWindow->handle;
+    ASSERT_NE(nullptr, window);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(0, document->layerToolState) << "選択";
+    EXPECT_EQ(layer, process->modelWindow->layer);
+    HWND create = nullptr;
+    for (HWND child = GetWindow(window, GW_CHILD); child && !create; child = GetWindow(child, GW_HWNDNEXT))
+        create = GetDlgItem(child, IDC_MODEL_MODE_CREATE);
+    ASSERT_NE(nullptr, create);
+    SendMessageW(create, BM_CLICK, 0, 0);
+    PumpMessages();
+    EXPECT_EQ(1, document->layerToolState) << "作成: the tool started again in the new state";
+
+    ASSERT_TRUE(document->Undo());
+    EXPECT_EQ(count, document->layers.GetCount());
+    ASSERT_TRUE(document->Redo(false));
+    ASSERT_EQ(count + 1, document->layers.GetCount());
+    EXPECT_EQ(layer, document->layers[document->currentLayer]);
     document->modified = false;
 }
 

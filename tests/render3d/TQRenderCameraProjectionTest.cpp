@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
+#include "core/io/TQMemoryFile.h"
 #include "render3d/TQRenderCameraProjection.h"
 #include "tests/render3d/Render3DTestSupport.h"
 
@@ -189,6 +191,34 @@ TEST(TQRenderCameraProjection, SameFingerprintSkipsTheComputation)
     TQRenderCameraProjection flat;
     flat.Compute(0, 0, kCentre, kScale, TQRenderCamera());
     EXPECT_EQ(1, flat.count);
+}
+
+// The record depends on the camera alone: a projection computed after a
+// three-point camera holds exactly what a fresh one of the same camera
+// holds (the unused slots zero), and so do their stored bytes.
+TEST(TQRenderCameraProjection, UnusedSlotsDoNotKeepAnEarlierCamerasValues)
+{
+    const TQRenderCamera cameras[] = {MakeCamera(0.0, 0.0, 0.0, 2.0), MakeCamera(kPi / 2, 0.0, 0.0, 2.0),
+                                      MakeCamera(0.0, kPi / 4, 0.0, 2.0)};
+    for (const TQRenderCamera& camera : cameras) {
+        TQRenderCameraProjection reused = ProjectionOf(MakeCamera(kPi / 6, kPi / 4, 0.0, 2.0));
+        ASSERT_EQ(3, reused.count);
+        reused.Compute(400, 300, kCentre, kScale, camera);
+        const TQRenderCameraProjection fresh = ProjectionOf(camera);
+        ASSERT_EQ(fresh.count, reused.count);
+        ASSERT_LT(reused.count, 3);
+        for (int32_t i = reused.count; i < kMaxVanishingPoints; ++i) {
+            EXPECT_EQ(0.0, reused.vanishingPoints[i].x) << i;
+            EXPECT_EQ(0.0, reused.vanishingPoints[i].y) << i;
+        }
+        TQMemoryFile a, b;
+        ASSERT_TRUE(a.Create(1024, false));
+        ASSERT_TRUE(b.Create(1024, false));
+        ASSERT_TRUE(reused.Write(&a));
+        ASSERT_TRUE(fresh.Write(&b));
+        ASSERT_EQ(a.GetSize(), b.GetSize());
+        EXPECT_EQ(0, memcmp(a.GetBuffer(), b.GetBuffer(), size_t(a.GetSize()))) << "the stored bytes";
+    }
 }
 
 TEST(TQRenderCameraProjection, RecordRoundTripIsBitExact)
