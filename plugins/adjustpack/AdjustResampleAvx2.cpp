@@ -152,7 +152,40 @@ void BlendRows4(const TQColor64* a, double w0, const TQColor64* b, double w1, co
 void AccumulateRows4(const TQColor64* const* rows, const double* w, int32_t rowCount, bool first, int32_t count,
                      Sum4* acc)
 {
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+    // Four columns at a time: four sums, each down the rows in their order
+    // as below, side by side (one row pointer and weight for the four).
+    for (; i + 4 <= count; i += 4) {
+        int32_t r = 0;
+        __m256d t0, t1, t2, t3;
+        if (first) {
+            const TQColor64* row = rows[0] + i;
+            const __m256d f = _mm256_set1_pd(w[0]);
+            t0 = _mm256_mul_pd(f, Premultiply(row[0]));
+            t1 = _mm256_mul_pd(f, Premultiply(row[1]));
+            t2 = _mm256_mul_pd(f, Premultiply(row[2]));
+            t3 = _mm256_mul_pd(f, Premultiply(row[3]));
+            r = 1;
+        } else {
+            t0 = Load(acc + i);
+            t1 = Load(acc + i + 1);
+            t2 = Load(acc + i + 2);
+            t3 = Load(acc + i + 3);
+        }
+        for (; r < rowCount; ++r) {
+            const TQColor64* row = rows[r] + i;
+            const __m256d f = _mm256_set1_pd(w[r]);
+            t0 = _mm256_add_pd(t0, _mm256_mul_pd(f, Premultiply(row[0])));
+            t1 = _mm256_add_pd(t1, _mm256_mul_pd(f, Premultiply(row[1])));
+            t2 = _mm256_add_pd(t2, _mm256_mul_pd(f, Premultiply(row[2])));
+            t3 = _mm256_add_pd(t3, _mm256_mul_pd(f, Premultiply(row[3])));
+        }
+        Store(acc + i, t0);
+        Store(acc + i + 1, t1);
+        Store(acc + i + 2, t2);
+        Store(acc + i + 3, t3);
+    }
+    for (; i < count; ++i) {
         int32_t r = 0;
         __m256d t;
         if (first) {
