@@ -76,7 +76,7 @@ void BM_FitFreePath(benchmark::State& st)
         benchmark::DoNotOptimize(FitFreePath(stroke.data(), n, fit));
     }
     st.counters["points"] = points;
-    st.counters["per_sample_ns"] = benchmark::Counter(
+    st.counters["time_per_sample"] = benchmark::Counter(
         static_cast<double>(st.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FitFreePath)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
@@ -98,7 +98,7 @@ void BM_WholeTrailCubic(benchmark::State& st)
     for (auto _ : st) {
         benchmark::DoNotOptimize(FitBezier(smoothed.data(), n + 1, nullptr, 1.0, out));
     }
-    st.counters["per_sample_ns"] = benchmark::Counter(
+    st.counters["time_per_sample"] = benchmark::Counter(
         static_cast<double>(st.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WholeTrailCubic)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "render3d/TQRender3DSpan_p.h"
 #include "render3d/TQRenderModelMesh.h"
 
 namespace {
@@ -252,16 +253,37 @@ TQVector2 CornerUv(const TQRenderModelMeshData& data, TQRenderModelMeshObject& m
     return mesh.GetVertexUv(layer, index);
 }
 
-// The truncated depth of z, within the depth range.
-int32_t DepthOf(double z)
+using render3d::DepthOf;
+
+std::atomic<bool> vectorSpansEnabled(true);
+
+render3d::ConstantSpanFill ConstantSpanLoop()
 {
-    const double d = z * 2147483647.0;
-    if (!(d > 0.0)) return 0;
-    if (d >= 2147483647.0) return kRender3DDepthClear;
-    return int32_t(d);
+    const render3d::ConstantSpanFill vector = vectorSpansEnabled.load() ? render3d::GetVectorConstantSpanFill() : nullptr;
+    return vector ? vector : &render3d::FillConstantSpanPortable;
 }
 
 } // namespace
+
+namespace render3d {
+
+void FillConstantSpanPortable(uint32_t* colourRow, int32_t* depthRow, int32_t first, int32_t last, double zRow,
+                              double zStep, uint32_t pixel)
+{
+    for (int32_t column = first; column <= last; ++column) {
+        const int32_t depth = DepthOf(zRow + column * zStep);
+        if (depth > depthRow[column]) continue;
+        colourRow[column] = pixel;
+        depthRow[column] = depth;
+    }
+}
+
+void SetVectorSpans(bool enabled)
+{
+    vectorSpansEnabled.store(enabled);
+}
+
+} // namespace render3d
 
 // ---------------------------------------------------------------------------
 // The prepared triangle
@@ -782,6 +804,7 @@ bool TQRender3D::FillTriangle(const Triangle& t, Family family, int32_t layers,
     }
     const bool constantPixel = family == kFamilyFlat && flat.a >= 1.0 && finalCode == kDefaultBlendCode;
     const uint32_t constant = constantPixel ? PackColour(flat) : 0u;
+    const render3d::ConstantSpanFill spanFill = ConstantSpanLoop();
 
     for (int32_t row = t.top; row <= t.bottom; ++row) {
         if (IsCancelled()) return false;
@@ -826,12 +849,7 @@ bool TQRender3D::FillTriangle(const Triangle& t, Family family, int32_t layers,
         const double zStep = t.m0 * t.dz0 + t.m1 * t.dz2;
         const double zRow = t.z1 + (0.5 - t.x[1]) * zStep + dyRow * (t.m2 * t.dz0 + t.m3 * t.dz2);
         if (constantPixel) {
-            for (int32_t column = first; column <= last; ++column) {
-                const int32_t depth = DepthOf(zRow + column * zStep);
-                if (depth > depthRow[column]) continue;
-                colourRow[column] = constant;
-                depthRow[column] = depth;
-            }
+            spanFill(colourRow, depthRow, first, last, zRow, zStep, constant);
             continue;
         }
         for (int32_t column = first; column <= last; ++column) {

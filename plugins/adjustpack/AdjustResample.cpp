@@ -238,6 +238,26 @@ void RunBands(int32_t rows, int32_t bands, const Work& work)
     });
 }
 
+// Runs work(slot, first row index, end row index) over bands of rows on
+// up to slots threads, each thread with its own slot of working memory:
+// every thread takes the next band not taken yet until none is left, so a
+// thread held up by the machine's other work takes fewer bands rather than
+// delaying the whole image (four bands to a thread when the image has the
+// rows for it).
+template <typename Work>
+void RunBandsOnSlots(int32_t rows, int32_t slots, const Work& work)
+{
+    const int32_t bands = slots < 2 ? slots : (4 * slots < rows ? 4 * slots : rows);
+    std::atomic<int32_t> nextBand(0);
+    RunInParts(slots, slots, [&](int32_t begin, int32_t end) {
+        for (int32_t slot = begin; slot < end; ++slot) {
+            for (int32_t k = nextBand.fetch_add(1); k < bands; k = nextBand.fetch_add(1)) {
+                work(slot, BandStart(rows, bands, k), BandStart(rows, bands, k + 1));
+            }
+        }
+    });
+}
+
 // A source coordinate handled by a boundary mode against [low, high).
 struct BoundaryIndex {
     int32_t index;  // a readable coordinate inside [low, high)
@@ -475,7 +495,7 @@ bool ResampleAverage(TQColor64* destination, int32_t destinationWidth, int32_t d
     }
     const AverageTable table = {columns, taps, factors, usable, minimumArea, columnCount};
 
-    // Each band's row of vertical sums.
+    // Each thread's row of vertical sums.
     const int32_t bands = BandCount(g);
     Sum4* sums[kMaxThreads];
     for (int32_t k = 0; k < bands; ++k) {
@@ -484,8 +504,8 @@ bool ResampleAverage(TQColor64* destination, int32_t destinationWidth, int32_t d
     }
     const RowLoops& loops = Loops();
     const bool stream = Streams(g);
-    RunBands(g.row1 - g.row0, bands, [&](int32_t band, int32_t begin, int32_t end) {
-        Sum4* v = sums[band];
+    RunBandsOnSlots(g.row1 - g.row0, bands, [&](int32_t slot, int32_t begin, int32_t end) {
+        Sum4* v = sums[slot];
         // The rows and weights the vertical sums hold (a few, for reuse
         // by the next row when it covers the same).
         const int32_t kKept = 8;
@@ -626,7 +646,7 @@ bool ResampleBilinear(TQColor64* destination, int32_t destinationWidth, int32_t 
         columns[j].position1 = positionOf[columns[j].position1 - g.clipLeft];
     }
 
-    // Each band's two premultiplied source rows and its row of vertical
+    // Each thread's two premultiplied source rows and its row of vertical
     // sums. Enlarged rows read the same source rows again: those are kept
     // premultiplied; otherwise each row is premultiplied on the way.
     const bool reuseRows = g.dH > g.sH;
@@ -643,8 +663,8 @@ bool ResampleBilinear(TQColor64* destination, int32_t destinationWidth, int32_t 
     const RowLoops& loops = Loops();
     const bool clipMode = boundary == kBoundaryClip;
     const bool fading = fade && !clipMode;
-    RunBands(g.row1 - g.row0, bands, [&](int32_t band, int32_t begin, int32_t end) {
-        Sum4* kept[2] = {premultiplied[band][0], premultiplied[band][1]};
+    RunBandsOnSlots(g.row1 - g.row0, bands, [&](int32_t slot, int32_t begin, int32_t end) {
+        Sum4* kept[2] = {premultiplied[slot][0], premultiplied[slot][1]};
         int32_t keptRow[2] = {-1, -1};
         // The premultiplied source row l, made into the slot that does not
         // hold row keep.
@@ -658,7 +678,7 @@ bool ResampleBilinear(TQColor64* destination, int32_t destinationWidth, int32_t 
                               kept[s]);
             return kept[s];
         };
-        Sum4* v = sums[band];
+        Sum4* v = sums[slot];
         // The two samples of destination row r.
         struct RowSamples {
             bool skipped;  // nothing to write

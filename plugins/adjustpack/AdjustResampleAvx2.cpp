@@ -152,7 +152,40 @@ void BlendRows4(const TQColor64* a, double w0, const TQColor64* b, double w1, co
 void AccumulateRows4(const TQColor64* const* rows, const double* w, int32_t rowCount, bool first, int32_t count,
                      Sum4* acc)
 {
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+    // Four columns at a time: four sums, each down the rows in their order
+    // as below, side by side (one row pointer and weight for the four).
+    for (; i + 4 <= count; i += 4) {
+        int32_t r = 0;
+        __m256d t0, t1, t2, t3;
+        if (first) {
+            const TQColor64* row = rows[0] + i;
+            const __m256d f = _mm256_set1_pd(w[0]);
+            t0 = _mm256_mul_pd(f, Premultiply(row[0]));
+            t1 = _mm256_mul_pd(f, Premultiply(row[1]));
+            t2 = _mm256_mul_pd(f, Premultiply(row[2]));
+            t3 = _mm256_mul_pd(f, Premultiply(row[3]));
+            r = 1;
+        } else {
+            t0 = Load(acc + i);
+            t1 = Load(acc + i + 1);
+            t2 = Load(acc + i + 2);
+            t3 = Load(acc + i + 3);
+        }
+        for (; r < rowCount; ++r) {
+            const TQColor64* row = rows[r] + i;
+            const __m256d f = _mm256_set1_pd(w[r]);
+            t0 = _mm256_add_pd(t0, _mm256_mul_pd(f, Premultiply(row[0])));
+            t1 = _mm256_add_pd(t1, _mm256_mul_pd(f, Premultiply(row[1])));
+            t2 = _mm256_add_pd(t2, _mm256_mul_pd(f, Premultiply(row[2])));
+            t3 = _mm256_add_pd(t3, _mm256_mul_pd(f, Premultiply(row[3])));
+        }
+        Store(acc + i, t0);
+        Store(acc + i + 1, t1);
+        Store(acc + i + 2, t2);
+        Store(acc + i + 3, t3);
+    }
+    for (; i < count; ++i) {
         int32_t r = 0;
         __m256d t;
         if (first) {
@@ -166,13 +199,22 @@ void AccumulateRows4(const TQColor64* const* rows, const double* w, int32_t rowC
     }
 }
 
+// The four alphas of the last group divided and their inverses: a row of
+// an opaque image, or of a scale whose column weights repeat every four
+// columns or less, meets the same alphas again and again, and 1 / alpha is
+// the same bits each time.
+struct InverseCache {
+    __m256d alpha;    // 0 before the first group: alphas above 0 never match
+    __m256d inverse;
+};
+
 // Four sums of consecutive columns as their pixels, when all four alphas
 // are above 0 (else false, nothing made): colours times the inverse alpha,
 // alphas times their factors, each lifted by the bias and truncated, as the
 // one-pixel form does lane by lane. low holds the first two pixels, high
 // the last two.
 TQ_RESAMPLE_INLINE bool PackFour(__m256d t0, __m256d t1, __m256d t2, __m256d t3, __m256d factors, __m128i& low,
-                                 __m128i& high)
+                                 __m128i& high, InverseCache& cache)
 {
     const __m256d a = _mm256_unpacklo_pd(t0, t1);  // r0 r1 b0 b1
     const __m256d b = _mm256_unpackhi_pd(t0, t1);  // g0 g1 a0 a1
@@ -180,7 +222,11 @@ TQ_RESAMPLE_INLINE bool PackFour(__m256d t0, __m256d t1, __m256d t2, __m256d t3,
     const __m256d d = _mm256_unpackhi_pd(t2, t3);  // g2 g3 a2 a3
     const __m256d alpha = _mm256_permute2f128_pd(b, d, 0x31);
     if (_mm256_movemask_pd(_mm256_cmp_pd(alpha, _mm256_setzero_pd(), _CMP_GT_OQ)) != 15) return false;
-    const __m256d inverse = _mm256_div_pd(_mm256_set1_pd(1.0), alpha);
+    if (_mm256_movemask_pd(_mm256_cmp_pd(alpha, cache.alpha, _CMP_EQ_OQ)) != 15) {
+        cache.alpha = alpha;
+        cache.inverse = _mm256_div_pd(_mm256_set1_pd(1.0), alpha);
+    }
+    const __m256d inverse = cache.inverse;
     const __m256d bias = _mm256_set1_pd(kResultBias);
     const __m128i r = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_permute2f128_pd(a, c, 0x20), inverse), bias));
     const __m128i g = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_permute2f128_pd(b, d, 0x20), inverse), bias));
@@ -269,11 +315,12 @@ void StoreBilinearRow(const BilinearRow& row, const BilinearTable& table, const 
             packed = PackSum(t, inverse, table.interiorFactors[j]);
             return true;
         };
+        InverseCache cache = {_mm256_setzero_pd(), _mm256_setzero_pd()};
         const auto group = [&](int32_t j, __m128i& low, __m128i& high) {
             if (!AllSet(table.interiorWritable + j)) return false;
             const BilinearColumn* c = columns + j;
             return PackFour(BilinearSum(c[0], v), BilinearSum(c[1], v), BilinearSum(c[2], v), BilinearSum(c[3], v),
-                            _mm256_loadu_pd(table.interiorFactors + j), low, high);
+                            _mm256_loadu_pd(table.interiorFactors + j), low, high, cache);
         };
         WriteGroups<Stream>(count, out, group, one);
         return;
@@ -346,11 +393,13 @@ void StoreAverageRow(double areaY, double factorY, const AverageTable& table, co
         return;
     }
     const __m256d fy = _mm256_set1_pd(factorY);
+    InverseCache cache = {_mm256_setzero_pd(), _mm256_setzero_pd()};
     const auto group = [&](int32_t j, __m128i& low, __m128i& high) {
         if (!AllSet(table.usable + j)) return false;
         const AverageColumn* c = columns + j;
         return PackFour(AverageSum(c[0], taps, v), AverageSum(c[1], taps, v), AverageSum(c[2], taps, v),
-                        AverageSum(c[3], taps, v), _mm256_mul_pd(_mm256_loadu_pd(table.factors + j), fy), low, high);
+                        AverageSum(c[3], taps, v), _mm256_mul_pd(_mm256_loadu_pd(table.factors + j), fy), low, high,
+                        cache);
     };
     WriteGroups<Stream>(table.count, out, group, one);
 }

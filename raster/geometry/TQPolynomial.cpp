@@ -7,6 +7,10 @@
 
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "raster/geometry/TQMatrix.h"
 
 namespace {
@@ -328,6 +332,165 @@ bool SolveNormal2(double n00, double n01, double n11, TQVector2Dbl b0, TQVector2
     return true;
 }
 
+// The fit's two passes over the points. Both do, per point, exactly the
+// IEEE double operations of the plain form (GetBernsteinWeights and
+// GetBezierNewtonStep, in the same order, never fused), and add into each
+// sum point after point in index order, so the fit gives the same bits
+// with or without the two-lane form; the two-lane form only computes two
+// points' terms side by side.
+struct FitSums {
+    double n00 = 0.0, n01 = 0.0, n11 = 0.0;
+    TQVector2Dbl b0, b1;
+};
+
+inline void AddFitTerms(const TQVector2Dbl& point, double ti, const TQVector2Dbl& p0, const TQVector2Dbl& p3,
+                        FitSums& sums)
+{
+    double w[4];
+    GetBernsteinWeights(ti, w);
+    const double rx = point.x - w[0] * p0.x - w[3] * p3.x;
+    const double ry = point.y - w[0] * p0.y - w[3] * p3.y;
+    sums.n00 += w[1] * w[1];
+    sums.n01 += w[1] * w[2];
+    sums.n11 += w[2] * w[2];
+    sums.b0.x += w[1] * rx;
+    sums.b0.y += w[1] * ry;
+    sums.b1.x += w[2] * rx;
+    sums.b1.y += w[2] * ry;
+}
+
+// One Newton step of t toward the curve point nearest point; the distance
+// before the step is answered.
+inline double StepFitParameter(const TQVector2Dbl& point, double& ti, const TQVector2Dbl& p0, const TQVector2Dbl& p1,
+                               const TQVector2Dbl& p2, const TQVector2Dbl& p3)
+{
+    double distance = 0.0;
+    const double step = GetBezierNewtonStep(p0, p1, p2, p3, point, ti, &distance);
+    ti -= step;
+    return distance;
+}
+
+#if defined(__SSE2__)
+
+// Lane k of the result: lane k of a op lane k of b, as the scalar code.
+inline __m128d Mul(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
+inline __m128d Add(__m128d a, __m128d b) { return _mm_add_pd(a, b); }
+inline __m128d Sub(__m128d a, __m128d b) { return _mm_sub_pd(a, b); }
+inline __m128d Splat(double v) { return _mm_set1_pd(v); }
+
+// sum + lane 0, then + lane 1.
+inline double AddLanes(double sum, __m128d v)
+{
+    double lanes[2];
+    _mm_storeu_pd(lanes, v);
+    sum += lanes[0];
+    sum += lanes[1];
+    return sum;
+}
+
+// x and y of two consecutive points as two lane pairs.
+inline void LoadPoints(const TQVector2Dbl* p, __m128d& x, __m128d& y)
+{
+    const __m128d a = _mm_set_pd(p[0].y, p[0].x);
+    const __m128d b = _mm_set_pd(p[1].y, p[1].x);
+    x = _mm_unpacklo_pd(a, b);
+    y = _mm_unpackhi_pd(a, b);
+}
+
+// GetBernsteinWeights on two parameters.
+inline void Weights2(__m128d t, __m128d w[4])
+{
+    const __m128d s = Sub(Splat(1.0), t);
+    w[0] = Mul(Mul(s, s), s);
+    w[1] = Mul(Mul(Mul(Splat(3.0), s), s), t);
+    w[2] = Mul(Mul(Mul(Splat(3.0), s), t), t);
+    w[3] = Mul(Mul(t, t), t);
+}
+
+// Combine on two parameters' weights for one coordinate.
+inline __m128d Combine2(double c0, double c1, double c2, double c3, const __m128d w[4])
+{
+    return Add(Add(Add(Mul(Splat(c0), w[0]), Mul(Splat(c1), w[1])), Mul(Splat(c2), w[2])), Mul(Splat(c3), w[3]));
+}
+
+#endif
+
+void GatherFitSums(const TQVector2Dbl* points, const double* t, int32_t inner, const TQVector2Dbl& p0,
+                   const TQVector2Dbl& p3, FitSums& sums)
+{
+    int32_t i = 1;
+#if defined(__SSE2__)
+    for (; i + 1 <= inner; i += 2) {
+        __m128d w[4];
+        Weights2(_mm_loadu_pd(t + i), w);
+        __m128d px, py;
+        LoadPoints(points + i, px, py);
+        const __m128d rx = Sub(Sub(px, Mul(w[0], Splat(p0.x))), Mul(w[3], Splat(p3.x)));
+        const __m128d ry = Sub(Sub(py, Mul(w[0], Splat(p0.y))), Mul(w[3], Splat(p3.y)));
+        sums.n00 = AddLanes(sums.n00, Mul(w[1], w[1]));
+        sums.n01 = AddLanes(sums.n01, Mul(w[1], w[2]));
+        sums.n11 = AddLanes(sums.n11, Mul(w[2], w[2]));
+        sums.b0.x = AddLanes(sums.b0.x, Mul(w[1], rx));
+        sums.b0.y = AddLanes(sums.b0.y, Mul(w[1], ry));
+        sums.b1.x = AddLanes(sums.b1.x, Mul(w[2], rx));
+        sums.b1.y = AddLanes(sums.b1.y, Mul(w[2], ry));
+    }
+#endif
+    for (; i <= inner; ++i) AddFitTerms(points[i], t[i], p0, p3, sums);
+}
+
+// Steps every parameter once; the summed distances before the steps.
+double StepFitParameters(const TQVector2Dbl* points, double* t, int32_t count, const TQVector2Dbl& p0,
+                         const TQVector2Dbl& p1, const TQVector2Dbl& p2, const TQVector2Dbl& p3)
+{
+    double error = 0.0;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128d epsilon = Splat(kEpsilon);
+    const __m128d signBit = Splat(-0.0);
+    for (; i + 1 < count; i += 2) {
+        const __m128d ti = _mm_loadu_pd(t + i);
+        __m128d w[4];
+        Weights2(ti, w);
+        // B(t) - point.
+        __m128d px, py;
+        LoadPoints(points + i, px, py);
+        const __m128d dx = Sub(Combine2(p0.x, p1.x, p2.x, p3.x, w), px);
+        const __m128d dy = Sub(Combine2(p0.y, p1.y, p2.y, p3.y, w), py);
+        // B'(t).
+        const __m128d t2 = Mul(ti, ti);
+        __m128d f[4];
+        f[0] = Sub(Add(Splat(-3.0), Mul(Splat(6.0), ti)), Mul(Splat(3.0), t2));
+        f[1] = Add(Sub(Splat(3.0), Mul(Splat(12.0), ti)), Mul(Splat(9.0), t2));
+        f[2] = Sub(Mul(Splat(6.0), ti), Mul(Splat(9.0), t2));
+        f[3] = Mul(Splat(3.0), t2);
+        const __m128d fx = Combine2(p0.x, p1.x, p2.x, p3.x, f);
+        const __m128d fy = Combine2(p0.y, p1.y, p2.y, p3.y, f);
+        // B''(t).
+        __m128d g[4];
+        g[0] = Sub(Splat(6.0), Mul(Splat(6.0), ti));
+        g[1] = Sub(Mul(Splat(18.0), ti), Splat(12.0));
+        g[2] = Sub(Splat(6.0), Mul(Splat(18.0), ti));
+        g[3] = Mul(Splat(6.0), ti);
+        const __m128d sx = Combine2(p0.x, p1.x, p2.x, p3.x, g);
+        const __m128d sy = Combine2(p0.y, p1.y, p2.y, p3.y, g);
+
+        const __m128d length = _mm_sqrt_pd(Add(Mul(dx, dx), Mul(dy, dy)));
+        const __m128d distance = _mm_andnot_pd(_mm_cmplt_pd(length, epsilon), length);
+        const __m128d denominator = Add(Add(Mul(fx, fx), Mul(fy, fy)), Add(Mul(dx, sx), Mul(dy, sy)));
+        // A denominator below 1e-6 in magnitude steps by 0 (it is replaced
+        // by 1 before dividing so that no lane divides by 0).
+        const __m128d flat = _mm_cmplt_pd(_mm_andnot_pd(signBit, denominator), epsilon);
+        const __m128d safe = _mm_or_pd(_mm_andnot_pd(flat, denominator), _mm_and_pd(flat, Splat(1.0)));
+        const __m128d step = _mm_andnot_pd(flat, _mm_div_pd(Add(Mul(dx, fx), Mul(dy, fy)), safe));
+        _mm_storeu_pd(t + i, Sub(ti, step));
+        error = AddLanes(error, distance);
+    }
+#endif
+    for (; i < count; ++i) error += StepFitParameter(points[i], t[i], p0, p1, p2, p3);
+    return error;
+}
+
 bool SolveLeastSquares(const TQMatrixDbl& a, const TQMatrixDbl& r, TQMatrixDbl& solution)
 {
     TQMatrixDbl transpose;
@@ -385,31 +548,12 @@ int32_t FitBezier(const TQVector2Dbl* points, int32_t count, const double* param
         // The least-squares system of the two inner points, its 2 x 2
         // normal equations gathered in one pass over the points (a long
         // freehand stroke fits thousands of points many times over).
-        double n00 = 0.0, n01 = 0.0, n11 = 0.0;
-        TQVector2Dbl b0, b1;
-        for (int32_t i = 1; i <= inner; ++i) {
-            double w[4];
-            GetBernsteinWeights(t[i], w);
-            const double rx = points[i].x - w[0] * p0.x - w[3] * p3.x;
-            const double ry = points[i].y - w[0] * p0.y - w[3] * p3.y;
-            n00 += w[1] * w[1];
-            n01 += w[1] * w[2];
-            n11 += w[2] * w[2];
-            b0.x += w[1] * rx;
-            b0.y += w[1] * ry;
-            b1.x += w[2] * rx;
-            b1.y += w[2] * ry;
-        }
+        FitSums sums;
+        GatherFitSums(points, t.GetData(), inner, p0, p3, sums);
         TQVector2Dbl p1, p2;
-        if (!SolveNormal2(n00, n01, n11, b0, b1, p1, p2)) break;
+        if (!SolveNormal2(sums.n00, sums.n01, sums.n11, sums.b0, sums.b1, p1, p2)) break;
 
-        double error = 0.0;
-        for (int32_t i = 0; i < count; ++i) {
-            double distance = 0.0;
-            const double step = GetBezierNewtonStep(p0, p1, p2, p3, points[i], t[i], &distance);
-            error += distance;
-            t[i] -= step;
-        }
+        const double error = StepFitParameters(points, t.GetData(), count, p0, p1, p2, p3);
         if (iteration > 0 && !(error < bestError)) break;
         out[1] = p1;
         out[2] = p2;

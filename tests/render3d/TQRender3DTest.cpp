@@ -11,6 +11,7 @@
 
 #include "raster/bitmap/TQBitmap.h"
 #include "render3d/TQRender3D.h"
+#include "render3d/TQRender3DSpan_p.h"
 #include "tests/render3d/RenderTestMesh.h"
 
 using namespace rendertest;
@@ -197,6 +198,60 @@ TEST(Render3DRaster, DepthTestPackingAndTransparentPixels)
         ASSERT_TRUE(one.renderer.DrawPolygonShaded(3, v, 0, nullptr));
         EXPECT_EQ(0xFF000000u | (p.byte << 16), one.colour[0]) << p.channel;
     }
+}
+
+// The flat family's constant-pixel row loop: the four-lane loop against
+// the portable one over rows whose stored depths pass, fail and tie, with
+// depths below 0, at and beyond the far end, NaN, and spans of every
+// length from 1 to 13 starting at each alignment.
+TEST(Render3DRaster, ConstantSpanLoopsWriteTheSamePixels)
+{
+    const render3d::ConstantSpanFill vector = render3d::GetVectorConstantSpanFill();
+    if (!vector) GTEST_SKIP() << "no AVX2";
+    const int32_t width = 24;
+    struct Depths {
+        const char* what;
+        double zRow, zStep;
+    } const cases[] = {
+        {"rising through the stored depths", 0.1, 0.03},
+        {"falling", 0.9, -0.031},
+        {"below 0 into the range", -0.2, 0.05},
+        {"beyond the far end", 0.95, 0.01},
+        {"exactly the far end", 1.0, 0.0},
+        {"exactly 0", 0.0, 0.0},
+        {"NaN", NAN, 0.01},
+        {"tiny steps", 0.5, 1e-12},
+    };
+    for (const Depths& d : cases) {
+        for (int32_t first = 0; first < 4; ++first) {
+            for (int32_t length = 1; length <= 13; ++length) {
+                std::vector<uint32_t> colourA(width), colourB(width);
+                std::vector<int32_t> depthA(width), depthB(width);
+                for (int32_t i = 0; i < width; ++i) {
+                    colourA[size_t(i)] = colourB[size_t(i)] = 0xFF000000u | uint32_t(i);
+                    // Stored depths around the row's own: some ahead, some
+                    // behind, some equal.
+                    int32_t stored = render3d::DepthOf(d.zRow + i * d.zStep);
+                    if (i % 3 == 1) stored = stored > 0 ? stored - 1 : stored;
+                    if (i % 3 == 2 && stored < kRender3DDepthClear) stored += 1;
+                    if (i % 5 == 4) stored = kRender3DDepthClear;
+                    depthA[size_t(i)] = depthB[size_t(i)] = stored;
+                }
+                const int32_t last = first + length - 1;
+                render3d::FillConstantSpanPortable(colourA.data(), depthA.data(), first, last, d.zRow, d.zStep,
+                                                   0xFF123456u);
+                vector(colourB.data(), depthB.data(), first, last, d.zRow, d.zStep, 0xFF123456u);
+                EXPECT_EQ(colourA, colourB) << d.what << " from " << first << ", " << length << " columns";
+                EXPECT_EQ(depthA, depthB) << d.what << " from " << first << ", " << length << " columns";
+            }
+        }
+    }
+    // The conversion's ends.
+    EXPECT_EQ(0, render3d::DepthOf(NAN));
+    EXPECT_EQ(0, render3d::DepthOf(-0.5));
+    EXPECT_EQ(kRender3DDepthClear, render3d::DepthOf(1.0));
+    EXPECT_EQ(kRender3DDepthClear, render3d::DepthOf(7.0));
+    EXPECT_EQ(1073741823, render3d::DepthOf(0.5));
 }
 
 TEST(Render3DRaster, TexturedFamiliesSampleAndAddress)

@@ -262,19 +262,25 @@ TEST(AdjustResample, UniformAreasKeepTheirColour)
     }
 }
 
-// The four-lane loops and the bands give exactly the portable loops' bits.
+// The four-lane loops and the bands give exactly the portable loops' bits,
+// on pixels of every alpha and on an opaque image (whose groups of four
+// meet the same alphas again and again: the inverse kept from the last
+// group must be used only for the same alphas).
 TEST(AdjustResample, LoopWidthsAndBandsGiveTheSameBits)
 {
     std::mt19937 rng(7);
     const int32_t sw = 331, sh = 297;
-    Image src(sw * sh);
-    for (TQColor64& p : src) {
+    Image mixed(sw * sh);
+    for (TQColor64& p : mixed) {
         const uint32_t v = rng();
         p = TQColor64{static_cast<uint16_t>(v & 0xFF00), static_cast<uint16_t>((v >> 8) & 0xFFFF),
                       static_cast<uint16_t>(rng() % 65281), static_cast<uint16_t>((v >> 24) < 40 ? 0 : 65280 - (v >> 24))};
     }
-    const int32_t targets[][2] = {{640, 701}, {97, 113}};
+    Image opaque = mixed;
+    for (TQColor64& p : opaque) p.a = 65280;
+    const int32_t targets[][3] = {{640, 701, 0}, {97, 113, 0}, {662, 594, 1}, {83, 74, 1}};
     for (const auto& t : targets) {
+        const Image& src = t[2] ? opaque : mixed;
         for (resampleref::Kind kind : {resampleref::kNearest, resampleref::kAverage, resampleref::kBilinear}) {
             for (int32_t boundary : {kBoundaryClip, kBoundaryClamp, kBoundaryRepeat}) {
                 resampleref::Args a = Whole(sw, sh, t[0], t[1]);

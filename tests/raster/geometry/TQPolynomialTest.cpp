@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <vector>
 
@@ -275,6 +276,105 @@ TEST(FitBezier, CoincidentPointsStayFinite)
     TQVector2Dbl out3[4] = {};
     EXPECT_NE(FitBezier(doubled, 7, nullptr, 1.0, out3), 0);
     for (const TQVector2Dbl& p : out3) EXPECT_TRUE(IsFinite(p));
+}
+
+// The fit as a plain loop, one point after the other, through the public
+// per-point functions: the fitter's two-lane passes must give these bits.
+int32_t PlainFitBezier(const TQVector2Dbl* points, int32_t count, const double* parameters, double tolerance,
+                       TQVector2Dbl out[4])
+{
+    std::vector<double> t(count);
+    double total = 0.0;
+    for (int32_t i = 1; i < count; ++i) {
+        total += points[i].DistanceTo(points[i - 1]);
+        t[i] = total;
+    }
+    for (int32_t i = 1; i < count - 1; ++i) t[i] = parameters ? parameters[i] : t[i] / total;
+    t[0] = parameters ? parameters[0] : 0.0;
+    t[count - 1] = parameters ? parameters[count - 1] : 1.0;
+    const TQVector2Dbl p0 = points[0], p3 = points[count - 1];
+    out[0] = p0;
+    out[3] = p3;
+    const int32_t inner = count - 2;
+    bool written = false;
+    double bestError = 0.0;
+    for (int32_t iteration = 0; iteration < 100; ++iteration) {
+        double n00 = 0.0, n01 = 0.0, n11 = 0.0, b0x = 0.0, b0y = 0.0, b1x = 0.0, b1y = 0.0;
+        for (int32_t i = 1; i <= inner; ++i) {
+            double w[4];
+            GetBernsteinWeights(t[i], w);
+            const double rx = points[i].x - w[0] * p0.x - w[3] * p3.x;
+            const double ry = points[i].y - w[0] * p0.y - w[3] * p3.y;
+            n00 += w[1] * w[1];
+            n01 += w[1] * w[2];
+            n11 += w[2] * w[2];
+            b0x += w[1] * rx;
+            b0y += w[1] * ry;
+            b1x += w[2] * rx;
+            b1y += w[2] * ry;
+        }
+        // The strokes below keep the first pivot well away from 0.
+        if (fabs(n00) < 1e-6) return -9;
+        const double f = n01 / n00;
+        const double m11 = n11 - f * n01;
+        if (fabs(m11) < 1e-6) break;
+        const TQVector2Dbl p2 = TQVector2Dbl(b1x - b0x * f, b1y - b0y * f).Divide(m11);
+        const TQVector2Dbl p1 = TQVector2Dbl(b0x - p2.x * n01, b0y - p2.y * n01).Divide(n00);
+        double error = 0.0;
+        for (int32_t i = 0; i < count; ++i) {
+            double distance = 0.0;
+            t[i] -= GetBezierNewtonStep(p0, p1, p2, p3, points[i], t[i], &distance);
+            error += distance;
+        }
+        if (iteration > 0 && !(error < bestError)) break;
+        out[1] = p1;
+        out[2] = p2;
+        written = true;
+        bestError = error;
+        if (bestError < inner * tolerance / 2.0) break;
+    }
+    if (!written) return 0;
+    return bestError < inner * tolerance ? 1 : -1;
+}
+
+// Seeded wobbly strokes of even and odd lengths (the two-lane passes end
+// with a single point on odd counts), with chord-length and with given
+// parameters, fitted to a loose and a tight tolerance: same result, same
+// bits as the plain loop.
+TEST(FitBezier, SameBitsAsThePlainPointLoop)
+{
+    uint32_t seed = 12345u;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) & 0xffff) / 65536.0;
+    };
+    int32_t checked = 0;
+    for (int32_t count : {4, 5, 6, 7, 33, 100, 257, 1001}) {
+        for (int32_t shape = 0; shape < 3; ++shape) {
+            std::vector<TQVector2Dbl> points(count);
+            std::vector<double> parameters(count);
+            for (int32_t i = 0; i < count; ++i) {
+                const double u = static_cast<double>(i) / (count - 1);
+                points[i] = TQVector2Dbl(300.0 * u + 40.0 * cos(u * (3 + shape * 4)) + next() - 0.5,
+                                         80.0 * sin(u * (2 + shape * 5)) + next() - 0.5);
+                parameters[i] = u;
+            }
+            const double* const givens[2] = {nullptr, parameters.data()};
+            for (const double* given : givens) {
+                for (double tolerance : {2.0, 0.05}) {
+                    TQVector2Dbl fast[4], plain[4];
+                    const int32_t result = FitBezier(points.data(), count, given, tolerance, fast);
+                    ASSERT_EQ(result, PlainFitBezier(points.data(), count, given, tolerance, plain)) << count;
+                    if (result == 0) continue;
+                    for (int32_t k = 0; k < 4; ++k) {
+                        EXPECT_EQ(memcmp(&fast[k], &plain[k], sizeof(TQVector2Dbl)), 0) << count << " " << k;
+                    }
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST(RefitBezierHandles, KeepsDirectionsAndFindsLengths)
