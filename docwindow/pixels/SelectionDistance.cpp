@@ -724,19 +724,25 @@ public:
             for (int32_t x = lo; x <= hi; ++x) each(x);
         });
     }
-    // The same pixels as spans [lo, hi], in order.
+    // The same pixels as spans [lo, hi], in order, each as long as it can
+    // be (the windows of adjacent counting columns join into one span, so
+    // that the span's pixels can be summed four at a time).
     template <typename EachSpan>
     void ForEachSoftSpan(EachSpan eachSpan) const
     {
         const int32_t rw = r_.Width();
-        int32_t next = 0;  // the first column not given yet
+        int32_t lo = -1, hi = -2;  // the span being joined
         for (int32_t i = 0; i < rw; ++i) {
             if (columns_[i] == 0) continue;
-            const int32_t lo = i - a_ > next ? i - a_ : next;
-            const int32_t hi = i + a_ < rw - 1 ? i + a_ : rw - 1;
-            eachSpan(r_.left + lo, r_.left + hi);
-            next = hi + 1;
+            const int32_t from = i - a_ > 0 ? i - a_ : 0;
+            const int32_t to = i + a_ < rw - 1 ? i + a_ : rw - 1;
+            if (from > hi + 1) {
+                if (hi >= lo) eachSpan(r_.left + lo, r_.left + hi);
+                lo = from;
+            }
+            hi = to;
         }
+        if (hi >= lo) eachSpan(r_.left + lo, r_.left + hi);
     }
 
 private:
