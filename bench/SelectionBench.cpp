@@ -14,7 +14,10 @@
 // pixels (128 MB). The ratios printed at the end are each operation's time
 // over each memcpy's; the target is at most 10 times the layer's memcpy,
 // and shrink and expand costs that grow less than linearly with the radius
-// (their 32 / 1 time ratio is printed too).
+// (their 32 / 1 time ratio is printed too). ExpandSoftCellByCell sums
+// the windows of selected pixels cell by cell instead of from prefix rows
+// (what the soft expand did before), after checking that both give the
+// same bytes over the whole plane.
 //
 // Before timing, each result is checked: the wand and the colour selection
 // select exactly the ellipse; shrink and expand agree on sampled pixels with
@@ -22,6 +25,7 @@
 // on sampled pixels with its kernel summed in full.
 #include "docwindow/pixels/AreaSelect.h"
 #include "docwindow/pixels/SelectionDistance.h"
+#include "docwindow/pixels/SelectionDistance_p.h"
 #include "docwindow/pixels/SelectionMask.h"
 #include "document/LayerObjectDraw.h"
 #include "document/LayerOwner.h"
@@ -383,6 +387,33 @@ void BM_ResizeSoft(benchmark::State& state, int32_t radius, bool expand)
     Report(state);
 }
 
+// The soft expand with the windows of selected pixels summed cell by cell
+// (as the others), the way it was summed before the prefix rows: the same
+// bytes, timed beside the default.
+void BM_ExpandSoftCellByCell(benchmark::State& state, int32_t radius)
+{
+    Setup& d = Data();
+    std::string error;
+    if (!PrepareWandSelection(error) || !d.Resize(radius, true, true)) {
+        state.SkipWithError("shrink or expand refused");
+        return;
+    }
+    const std::vector<uint8_t> expected = d.target;
+    SetExpandInsideSums(false);
+    d.Resize(radius, true, true);
+    if (d.target != expected) {
+        SetExpandInsideSums(true);
+        state.SkipWithError("the cell-by-cell sums give other bytes");
+        return;
+    }
+    for (auto _ : state) {
+        d.Resize(radius, true, true);
+        benchmark::ClobberMemory();
+    }
+    SetExpandInsideSums(true);
+    Report(state);
+}
+
 void BM_Feather(benchmark::State& state, int32_t feather)
 {
     std::string error;
@@ -449,7 +480,7 @@ public:
 const char* const kTimed[] = {"Wand",          "WandWithLayerCopy", "ByColor",       "Shrink/1",     "Shrink/8",
                               "Shrink/32",     "Expand/1",          "Expand/8",      "Expand/32",    "Feather/8",
                               "Feather/32",    "ShrinkSoft/1",      "ShrinkSoft/8",  "ShrinkSoft/32", "ExpandSoft/1",
-                              "ExpandSoft/8",  "ExpandSoft/32"};
+                              "ExpandSoft/8",  "ExpandSoft/32", "ExpandSoftCellByCell/8", "ExpandSoftCellByCell/32"};
 
 } // namespace
 
@@ -473,6 +504,7 @@ int main(int argc, char** argv)
     for (int32_t feather : {8, 32}) add("Feather/" + std::to_string(feather), BM_Feather, feather);
     for (int32_t radius : {1, 8, 32}) add("ShrinkSoft/" + std::to_string(radius), BM_ResizeSoft, radius, false);
     for (int32_t radius : {1, 8, 32}) add("ExpandSoft/" + std::to_string(radius), BM_ResizeSoft, radius, true);
+    for (int32_t radius : {8, 32}) add("ExpandSoftCellByCell/" + std::to_string(radius), BM_ExpandSoftCellByCell, radius);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

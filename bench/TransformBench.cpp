@@ -25,6 +25,7 @@
 #include <string.h>
 
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -207,9 +208,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // With repetitions the medians count (not the last repetition),
+        // else the one run.
         for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0 || run.run_type == Run::RT_Aggregate) continue;
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred || run.iterations == 0) continue;
+            std::string name = run.benchmark_name();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name != "median") continue;
+                name = name.substr(0, name.size() - std::string("_median").size());
+                medians.insert(name);
+            } else if (medians.count(name)) {
+                continue;
+            }
+            seconds[name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -219,6 +230,7 @@ public:
         return it == seconds.end() ? -1.0 : it->second;
     }
     std::map<std::string, double> seconds;
+    std::set<std::string> medians;
 };
 
 } // namespace

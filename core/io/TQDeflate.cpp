@@ -423,7 +423,10 @@ bool TQDeflate::StartPieces()
     const int32_t threads = PieceThreads();
     Pieces* ps = new (std::nothrow) Pieces;
     if (ps == nullptr) return false;
-    const size_t slots = static_cast<size_t>(threads) + 2;
+    // Three pieces a thread in flight: a thread that the system holds back
+    // on a busy machine delays the emitting of its piece, and the others go
+    // on with the next pieces meanwhile instead of waiting for its slot.
+    const size_t slots = 3 * static_cast<size_t>(threads) + 2;
     const uint32_t pieceBytes = PieceBytes();
     // zlib's bound for the stored fallback, and room for the sync flush.
     const size_t outBytes = size_t(pieceBytes) + (pieceBytes >> 12) + (pieceBytes >> 14) + (pieceBytes >> 25) + 64;

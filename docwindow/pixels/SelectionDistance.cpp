@@ -724,19 +724,25 @@ public:
             for (int32_t x = lo; x <= hi; ++x) each(x);
         });
     }
-    // The same pixels as spans [lo, hi], in order.
+    // The same pixels as spans [lo, hi], in order, each as long as it can
+    // be (the windows of adjacent counting columns join into one span, so
+    // that the span's pixels can be summed four at a time).
     template <typename EachSpan>
     void ForEachSoftSpan(EachSpan eachSpan) const
     {
         const int32_t rw = r_.Width();
-        int32_t next = 0;  // the first column not given yet
+        int32_t lo = -1, hi = -2;  // the span being joined
         for (int32_t i = 0; i < rw; ++i) {
             if (columns_[i] == 0) continue;
-            const int32_t lo = i - a_ > next ? i - a_ : next;
-            const int32_t hi = i + a_ < rw - 1 ? i + a_ : rw - 1;
-            eachSpan(r_.left + lo, r_.left + hi);
-            next = hi + 1;
+            const int32_t from = i - a_ > 0 ? i - a_ : 0;
+            const int32_t to = i + a_ < rw - 1 ? i + a_ : rw - 1;
+            if (from > hi + 1) {
+                if (hi >= lo) eachSpan(r_.left + lo, r_.left + hi);
+                lo = from;
+            }
+            hi = to;
         }
+        if (hi >= lo) eachSpan(r_.left + lo, r_.left + hi);
     }
 
 private:
@@ -760,6 +766,18 @@ private:
 template <typename RowWork>
 void ForEachRowInBands(const SelectionDistanceJob& job, const Region& r, RowWork rowWork)
 {
+    struct None {
+        None(const int32_t&, int32_t) {}
+    };
+    const int32_t nothing = 0;
+    ForEachRowInBands<None>(job, r, nothing, [&](None&, const SoftWindow& soft, int32_t y) { rowWork(soft, y); });
+}
+
+// The same with a state of each band's own, made as State(context, first
+// row) and given to rowWork(state, soft, y) for the band's rows in order.
+template <typename State, typename Context, typename RowWork>
+void ForEachRowInBands(const SelectionDistanceJob& job, const Region& r, const Context& context, RowWork rowWork)
+{
     const int32_t rows = r.bottom - r.top + 1;
     const size_t rw = static_cast<size_t>(r.Width());
     const int32_t threads = GetPartThreadCount();
@@ -768,9 +786,10 @@ void ForEachRowInBands(const SelectionDistanceJob& job, const Region& r, RowWork
     int32_t* columns = bands > 1 ? new (std::nothrow) int32_t[static_cast<size_t>(bands) * rw] : nullptr;
     if (!columns) {
         SoftWindow soft(job, r, WorkOf(job), r.top);
+        State state(context, r.top);
         for (int32_t y = r.top; y <= r.bottom; ++y) {
             soft.Row(y);
-            rowWork(soft, y);
+            rowWork(state, soft, y);
         }
         return;
     }
@@ -779,17 +798,242 @@ void ForEachRowInBands(const SelectionDistanceJob& job, const Region& r, RowWork
             const int32_t first = r.top + static_cast<int32_t>(static_cast<int64_t>(rows) * k / bands);
             const int32_t last = r.top + static_cast<int32_t>(static_cast<int64_t>(rows) * (k + 1) / bands);
             SoftWindow soft(job, r, columns + static_cast<size_t>(k) * rw, first);
+            State state(context, first);
             for (int32_t y = first; y < last; ++y) {
                 soft.Row(y);
-                rowWork(soft, y);
+                rowWork(state, soft, y);
             }
         }
     });
     delete[] columns;
 }
 
-// Whether the soft expand sums four pixels at once where it can.
+// The soft expand's window sums for a pixel p inside the selection (map
+// value d >= a + 1). Every selected cell q of its window qualifies: the
+// map's distances change by at most the step (|dist(q) - dist(p)| <=
+// |q - p| < a + 1), so v(q) < d + a + 1. Its weight is the ring weight
+// times ((v(q) - a) / d)^2, or 1 from v(q) >= d + a on; in the disc (d2 <=
+// a^2, ring weight 1) v(q) <= d + a, where the square is 1 too. So over
+// the disc the sums times d^2 are those of G(q) x s(q) and of G(q), G =
+// (v - a)^2 on selected cells and 0 elsewhere: fixed planes, summed a row
+// of the disc at a time from prefix sums along the rows. The thin ring
+// beyond a (where v(q) may pass d + a) is summed cell by cell with the
+// weights times d^2. Per pixel 2a + 1 rows and the ring, not the disc. The quotient matches the cell-by-cell sums to the
+// rounding of the sums (about 1e-13 of a level), far inside the 1e-9 that
+// the byte is read with.
+struct InsideContext {
+    const SelectionDistanceJob& job;
+    Region r;
+    const double* map;
+};
+
+class InsideSums {
+public:
+    // Prefix rows for the band from row first on, kept for the 2a + 1 rows
+    // around the current row; Ok() false when there is no memory for them.
+    InsideSums(const InsideContext& c, int32_t first)
+        : job_(c.job), r_(c.r), map_(c.map), a_(c.job.radius), slots_(2 * c.job.radius + 1), stride_(c.r.Width() + 1)
+    {
+        const Region& r = c.r;
+        const size_t doubles = 4 * static_cast<size_t>(slots_) * stride_;
+        halfWidths_ = new (std::nothrow) int32_t[static_cast<size_t>(slots_)];
+        prefix_ = halfWidths_ ? new (std::nothrow) double[doubles] : nullptr;
+        if (!prefix_) return;
+        for (int32_t dy = -a_; dy <= a_; ++dy) {
+            const int64_t rest = static_cast<int64_t>(a_) * a_ - static_cast<int64_t>(dy) * dy;
+            int64_t h = static_cast<int64_t>(sqrt(static_cast<double>(rest)));
+            while (h * h > rest) --h;
+            while ((h + 1) * (h + 1) <= rest) ++h;
+            halfWidths_[dy + a_] = static_cast<int32_t>(h);
+        }
+        // The ring: a^2 < d2 < (a + 1)^2.
+        const int32_t limit = (a_ + 1) * (a_ + 1);
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            ringCount_ = 0;
+            for (int32_t dy = -a_; dy <= a_; ++dy)
+                for (int32_t dx = -a_; dx <= a_; ++dx) {
+                    const int32_t d2 = dx * dx + dy * dy;
+                    if (d2 <= a_ * a_ || d2 >= limit) continue;
+                    if (pass == 1) ring_[ringCount_] = RingCell{dx, dy, (static_cast<double>(limit) - d2) / (2.0 * a_ + 1.0)};
+                    ++ringCount_;
+                }
+            if (pass == 0) {
+                ring_ = new (std::nothrow) RingCell[static_cast<size_t>(ringCount_) + 1];
+                if (!ring_) return;
+            }
+        }
+        next_ = first - a_ > r.top ? first - a_ : r.top;
+        ok_ = true;
+    }
+    ~InsideSums()
+    {
+        delete[] ring_;
+        delete[] prefix_;
+        delete[] halfWidths_;
+    }
+    InsideSums(const InsideSums&) = delete;
+    InsideSums& operator=(const InsideSums&) = delete;
+    bool Ok() const { return ok_; }
+    // Makes the prefix rows up to y + a (call for the rows in order).
+    void Row(int32_t y)
+    {
+        const int32_t upTo = y + a_ < r_.bottom ? y + a_ : r_.bottom;
+        for (; next_ <= upTo; ++next_) {
+            double* gh = Prefix(next_, 0);
+            double* gl = Prefix(next_, 1);
+            double* nh = Prefix(next_, 2);
+            double* nl = Prefix(next_, 3);
+            const double* m = map_ + static_cast<size_t>(next_) * job_.width + r_.left;
+            const uint8_t* s = job_.selection + static_cast<size_t>(next_) * job_.width + r_.left;
+            const double low = a_ + 1.0, va = a_;
+            double sg = 0.0, eg = 0.0, sn = 0.0, en = 0.0;
+            gh[0] = gl[0] = nh[0] = nl[0] = 0.0;
+            for (int32_t i = 0; i < stride_ - 1; ++i) {
+                const double v = m[i];
+                if (v >= low) {
+                    const double t = v - va;
+                    const double weight = t * t;
+                    AddTwo(sg, eg, weight);
+                    AddTwo(sn, en, s[i] * weight);
+                }
+                gh[i + 1] = sg;
+                gl[i + 1] = eg;
+                nh[i + 1] = sn;
+                nl[i + 1] = en;
+            }
+        }
+    }
+    // The bytes of the four pixels x .. x + 3 of the current row, whose
+    // windows lie whole inside the region, into out[0..3]: each lane with
+    // the operations of Value in the same order, so with the same bits.
+    void Value4(int32_t x, int32_t y, uint8_t* out) const
+    {
+        double total[4] = {0.0, 0.0, 0.0, 0.0}, weights[4] = {0.0, 0.0, 0.0, 0.0};
+        const int32_t qx = x - r_.left;
+        for (int32_t dy = -a_; dy <= a_; ++dy) {
+            const int32_t h = halfWidths_[dy + a_];
+            const int32_t qy = y + dy;
+            for (int32_t j = 0; j < 4; ++j) {
+                weights[j] += Span(qy, 0, qx + j - h, qx + j + h + 1);
+                total[j] += Span(qy, 2, qx + j - h, qx + j + h + 1);
+            }
+        }
+        const double low = a_ + 1.0, va = a_;
+        const double* d = map_ + static_cast<size_t>(y) * job_.width + x;
+        double full[4], square[4];
+        for (int32_t j = 0; j < 4; ++j) {
+            full[j] = d[j] + va;
+            square[j] = d[j] * d[j];
+        }
+        for (int32_t k = 0; k < ringCount_; ++k) {
+            const RingCell& c = ring_[k];
+            const size_t at = static_cast<size_t>(y + c.dy) * job_.width + (x + c.dx);
+            const double* v = map_ + at;
+            const uint8_t* sel = job_.selection + at;
+            for (int32_t j = 0; j < 4; ++j) {
+                const double t = v[j] - va;
+                // A cell below a + 1 (not selected) adds zero.
+                const double g = v[j] >= full[j] ? square[j] : t * t;
+                const double weight = v[j] >= low ? c.weight * g : 0.0;
+                weights[j] += weight;
+                total[j] += sel[j] * weight;
+            }
+        }
+        for (int32_t j = 0; j < 4; ++j) out[j] = Byte(total[j], weights[j], d[j]);
+    }
+    // Whether the windows of x .. x + count - 1 of row y lie whole inside
+    // the region.
+    bool Inside(int32_t x, int32_t count, int32_t y) const
+    {
+        return x - a_ >= r_.left && x + count - 1 + a_ <= r_.right && y - a_ >= r_.top && y + a_ <= r_.bottom;
+    }
+    // The byte of pixel (x, y) of the current row.
+    uint8_t Value(int32_t x, int32_t y) const
+    {
+        double total = 0.0, weights = 0.0;
+        const int32_t qx = x - r_.left;
+        const int32_t last = r_.Width() - 1;
+        for (int32_t dy = -a_; dy <= a_; ++dy) {
+            const int32_t qy = y + dy;
+            if (qy < r_.top || qy > r_.bottom) continue;
+            const int32_t h = halfWidths_[dy + a_];
+            const int32_t lo = qx - h > 0 ? qx - h : 0;
+            const int32_t hi = qx + h < last ? qx + h : last;
+            weights += Span(qy, 0, lo, hi + 1);
+            total += Span(qy, 2, lo, hi + 1);
+        }
+        const double low = a_ + 1.0, va = a_;
+        const double d = map_[static_cast<size_t>(y) * job_.width + x];
+        const double full = d + va, square = d * d;
+        for (int32_t k = 0; k < ringCount_; ++k) {
+            const RingCell& c = ring_[k];
+            const int32_t cx = x + c.dx, cy = y + c.dy;
+            if (cx < r_.left || cx > r_.right || cy < r_.top || cy > r_.bottom) continue;
+            const size_t at = static_cast<size_t>(cy) * job_.width + cx;
+            const double v = map_[at];
+            if (v < low) continue;
+            const double t = v - va;
+            const double weight = c.weight * (v >= full ? square : t * t);
+            weights += weight;
+            total += job_.selection[at] * weight;
+        }
+        return Byte(total, weights, d);
+    }
+
+private:
+    // The byte from the sums, as ExpandValue from the one-pixel sums
+    // (whose weights are these over d^2).
+    static uint8_t Byte(double total, double weights, double d)
+    {
+        if (!(weights > 1e-6 * d * d)) return 0;
+        const double value = total / weights + 1e-9;
+        return static_cast<uint8_t>(value >= 255.0 ? 255 : static_cast<int32_t>(value));
+    }
+    struct RingCell {
+        int32_t dx, dy;
+        double weight;
+    };
+    // A row's prefix sums are kept as two doubles (the rounded sum and its
+    // rounding error), so that a window's span, the difference of two
+    // large prefixes, keeps the precision of the span itself.
+    static void AddTwo(double& sum, double& error, double value)
+    {
+        const double next = sum + value;
+        const double back = next - sum;
+        error += (sum - (next - back)) + (value - back);
+        sum = next;
+    }
+    // The sum over the cells [from, to) of prefix row qy: plane 0 the
+    // weights, 2 the weighted selection.
+    double Span(int32_t qy, int32_t plane, int32_t from, int32_t to) const
+    {
+        const double* high = Prefix(qy, plane);
+        const double* low = Prefix(qy, plane + 1);
+        return (high[to] - high[from]) + (low[to] - low[from]);
+    }
+    double* Prefix(int32_t qy, int32_t plane) const
+    {
+        return prefix_ + (static_cast<size_t>(qy % slots_) * 4 + plane) * stride_;
+    }
+
+    const SelectionDistanceJob& job_;
+    Region r_;
+    const double* map_;
+    int32_t a_;
+    int32_t slots_;
+    int32_t stride_;
+    int32_t next_ = 0;
+    int32_t* halfWidths_ = nullptr;
+    double* prefix_ = nullptr;
+    RingCell* ring_ = nullptr;
+    int32_t ringCount_ = 0;
+    bool ok_ = false;
+};
+
+// Whether the soft expand sums four pixels at once where it can, and
+// sums the windows of selected pixels from prefix rows.
 std::atomic<bool> g_expandLanes(true);
+std::atomic<bool> g_insideSums(true);
 
 // A soft expand's new value from its window's sums.
 inline uint8_t ExpandValue(double total, double weights)
@@ -808,6 +1052,11 @@ bool SetExpandLanes(bool four)
     if (four && !GetAvx2ExpandSums()) return false;
     g_expandLanes.store(four, std::memory_order_relaxed);
     return true;
+}
+
+void SetExpandInsideSums(bool prefix)
+{
+    g_insideSums.store(prefix, std::memory_order_relaxed);
 }
 
 size_t DistanceScratchBytes(int32_t width, int32_t height)
@@ -930,18 +1179,34 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
     }
     const ExpandWindow window{map,    job.selection, disc.indices,  disc.rings, disc.count,
                               disc.runs, disc.runCount, a, firstSelected, lastSelected};
-    ForEachRowInBands(job, r, [&](const SoftWindow& soft, int32_t y) {
+    const InsideContext insideContext{job, r, map};
+    const bool insideSums = g_insideSums.load(std::memory_order_relaxed);
+    ForEachRowInBands<InsideSums>(job, r, insideContext, [&](InsideSums& inside, const SoftWindow& soft, int32_t y) {
         const double* m = map + static_cast<size_t>(y) * w;
         uint8_t* out = job.area + static_cast<size_t>(y) * w;
         // A selected pixel qualifies itself, an outside one with a map value
         // its nearest edge pixel: with no partly selected byte near, 255.
         for (int32_t x = r.left; x <= r.right; ++x) out[x] = m[x] < 1e-6 ? 0 : 255;
         if (!listed) return;
+        const bool byPrefix = insideSums && inside.Ok();
+        if (byPrefix) inside.Row(y);
         // The four-pixel sums need the four windows whole inside the region.
         const bool rowInside = y - a >= r.top && y + a <= r.bottom;
+        const double selected = a + 1.0;
         soft.ForEachSoftSpan([&](int32_t lo, int32_t hi) {
             int32_t x = lo;
             while (x <= hi) {
+                if (byPrefix && m[x] >= selected) {
+                    if (x + 3 <= hi && m[x + 1] >= selected && m[x + 2] >= selected && m[x + 3] >= selected &&
+                        inside.Inside(x, 4, y)) {
+                        inside.Value4(x, y, out + x);
+                        x += 4;
+                    } else {
+                        out[x] = inside.Value(x, y);
+                        ++x;
+                    }
+                    continue;
+                }
                 if (sums4 && x + 3 <= hi && x - a >= 0 && x + 3 + a < w && m[x] >= 1e-6 && m[x + 1] >= 1e-6 &&
                     m[x + 2] >= 1e-6 && m[x + 3] >= 1e-6) {
                     double total[4], weights[4];

@@ -58,3 +58,7 @@ ExpandClippedSums4Proc GetAvx2ExpandClippedSums();
 // (the default) or sums every pixel alone; false when asked for four lanes
 // that the processor does not have.
 bool SetExpandLanes(bool four);
+
+// Test seam: whether the soft expand sums the windows of selected pixels
+// from prefix rows (the default) or cell by cell as the others.
+void SetExpandInsideSums(bool prefix);

@@ -248,7 +248,7 @@ TEST(SelectionDistance, KernelsFollowTheMethodOnHardAndSoftSelections)
 {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         for (int32_t kind = 0; kind < 3; ++kind) {
-            for (int32_t radius : {1, 2, 3, 5}) {
+            for (int32_t radius : {1, 2, 3, 5, 9}) {
                 for (bool expand : {false, true}) {
                     SCOPED_TRACE(::testing::Message() << "seed " << seed << " kind " << kind << " radius " << radius
                                                       << (expand ? " expand" : " shrink"));
@@ -334,38 +334,48 @@ TEST(SelectionDistance, BandsOfRowsGiveTheBytesOfTheMethod)
     }
 }
 
+// Soft shapes for the soft expand's ways of summing at radii whose windows
+// the small canvases above cannot hold whole: soft discs and rings, noise,
+// and shapes against the plane's border.
+struct SoftShape {
+    const char* name;
+    int32_t cx, cy, outer, inner;  // a disc of radius outer, soft beyond inner
+    bool noise;                    // soft values at random inside too
+};
+const SoftShape kSoftShapes[] = {
+    {"soft disc", 90, 80, 40, 20, false},
+    {"thin soft ring", 90, 80, 30, 28, false},
+    {"soft noise", 85, 75, 35, 0, true},
+    {"against the corner", 12, 10, 45, 25, false},
+};
+const int32_t kSoftRadii[] = {1, 4, 8, 13, 32};
+
+Canvas MakeSoftShape(const SoftShape& sh, int32_t radius)
+{
+    Canvas c(180, 160);
+    uint32_t random = 7u + static_cast<uint32_t>(radius);
+    for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x) {
+            const double d = sqrt(double((x - sh.cx) * (x - sh.cx) + (y - sh.cy) * (y - sh.cy)));
+            if (d > sh.outer) continue;
+            random = random * 1664525u + 1013904223u;
+            uint8_t v = 255;
+            if (sh.noise) v = static_cast<uint8_t>(1 + (random >> 8) % 255);
+            else if (d > sh.inner) v = static_cast<uint8_t>(1 + 254 * (sh.outer - d) / (sh.outer - sh.inner));
+            c.selection[static_cast<size_t>(y) * c.width + x] = v;
+        }
+    return c;
+}
+
 // The soft expand's four-pixel sums against its one-pixel sums, byte for
-// byte, at radii whose windows the small canvases above cannot hold whole:
-// soft discs and rings, noise, and shapes against the plane's border.
+// byte.
 TEST(SelectionDistance, FourPixelSumsGiveTheBytesOfOnePixelSums)
 {
     if (!SetExpandLanes(true)) GTEST_SKIP() << "no AVX2";
-    struct Shape {
-        const char* name;
-        int32_t cx, cy, outer, inner;  // a disc of radius outer, soft beyond inner
-        bool noise;                    // soft values at random inside too
-    };
-    const Shape shapes[] = {
-        {"soft disc", 90, 80, 40, 20, false},
-        {"thin soft ring", 90, 80, 30, 28, false},
-        {"soft noise", 85, 75, 35, 0, true},
-        {"against the corner", 12, 10, 45, 25, false},
-    };
-    for (const Shape& sh : shapes) {
-        for (int32_t radius : {1, 4, 8, 13, 32}) {
+    for (const SoftShape& sh : kSoftShapes) {
+        for (int32_t radius : kSoftRadii) {
             SCOPED_TRACE(::testing::Message() << sh.name << " radius " << radius);
-            Canvas c(180, 160);
-            uint32_t random = 7u + static_cast<uint32_t>(radius);
-            for (int32_t y = 0; y < c.height; ++y)
-                for (int32_t x = 0; x < c.width; ++x) {
-                    const double d = sqrt(double((x - sh.cx) * (x - sh.cx) + (y - sh.cy) * (y - sh.cy)));
-                    if (d > sh.outer) continue;
-                    random = random * 1664525u + 1013904223u;
-                    uint8_t v = 255;
-                    if (sh.noise) v = static_cast<uint8_t>(1 + (random >> 8) % 255);
-                    else if (d > sh.inner) v = static_cast<uint8_t>(1 + 254 * (sh.outer - d) / (sh.outer - sh.inner));
-                    c.selection[static_cast<size_t>(y) * c.width + x] = v;
-                }
+            Canvas c = MakeSoftShape(sh, radius);
             SelectionDistanceJob job = c.Job(radius);
             VMRect region, oneRegion;
             ASSERT_TRUE(SetExpandLanes(false));
@@ -384,6 +394,37 @@ TEST(SelectionDistance, FourPixelSumsGiveTheBytesOfOnePixelSums)
             EXPECT_GT(soft, 0) << "no soft byte summed";
         }
     }
+}
+
+// The windows of selected pixels summed from prefix rows against the same
+// windows summed cell by cell, byte for byte, with the four-pixel sums and
+// without (each way also takes the pixels next to the region's edges one
+// at a time). The cells beyond the radius, where the weight stops growing,
+// are what the prefix rows must leave to the ring.
+TEST(SelectionDistance, PrefixRowSumsGiveTheBytesOfCellByCellSums)
+{
+    const bool lanes = SetExpandLanes(true);
+    for (bool four : {false, true}) {
+        if (four && !lanes) continue;
+        ASSERT_TRUE(SetExpandLanes(four));
+        for (const SoftShape& sh : kSoftShapes) {
+            for (int32_t radius : kSoftRadii) {
+                SCOPED_TRACE(::testing::Message() << sh.name << " radius " << radius << (four ? " four" : " one"));
+                Canvas c = MakeSoftShape(sh, radius);
+                SelectionDistanceJob job = c.Job(radius);
+                VMRect region, cellRegion;
+                SetExpandInsideSums(false);
+                ASSERT_TRUE(ExpandSelectionArea(job, cellRegion));
+                const std::vector<uint8_t> cells = c.area;
+                SetExpandInsideSums(true);
+                ASSERT_TRUE(ExpandSelectionArea(job, region));
+                int32_t diffs = 0;
+                for (size_t i = 0; i < cells.size(); ++i) diffs += c.area[i] != cells[i];
+                EXPECT_EQ(0, diffs);
+            }
+        }
+    }
+    SetExpandLanes(lanes);
 }
 
 // Counts the selected columns of a row of the area.
