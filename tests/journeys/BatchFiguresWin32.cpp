@@ -6,8 +6,13 @@
 //   make FOLDER          writes FOLDER\small\s000.tq2 .. s199.tq2 (256 x
 //                        256, two painted layers) and FOLDER\big\b00.tq2 ..
 //                        b19.tq2 (4096 x 4096, one painted layer)
-//   docs FOLDER N SIDE   writes FOLDER\d000.tq2 .. (N documents of SIDE x
-//                        SIDE, one painted layer; the batch journey's)
+//   docs FOLDER N SIDE [PIXELS]
+//                        writes FOLDER\d000.tq2 .. (N documents of SIDE x
+//                        SIDE, one painted layer; the batch journey's), and
+//                        into the folder PIXELS each layer's straight-alpha
+//                        pixels as RGBA bytes, d000.rgba .. (what the
+//                        journey composites outside the program to compare
+//                        the outputs with)
 //   run FOLDER [RUNS]    per set and run, alternating: the baseline (each
 //                        file read with the native loader into a document
 //                        and written with the native writer next to it,
@@ -86,6 +91,23 @@ std::string Name(const std::string& folder, const char* prefix, int32_t i, int32
     char number[16];
     snprintf(number, sizeof(number), "%0*d", static_cast<int>(digits), static_cast<int>(i));
     return folder + "\\" + prefix + number;
+}
+
+// The layer's pixels (ARGB32 words) as R, G, B, A bytes.
+bool WriteRgba(const std::string& path, const paintedlayers::Image& pixels)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(pixels.size() * 4);
+    for (uint32_t p : pixels) {
+        bytes.push_back(static_cast<uint8_t>(p >> 16));
+        bytes.push_back(static_cast<uint8_t>(p >> 8));
+        bytes.push_back(static_cast<uint8_t>(p));
+        bytes.push_back(static_cast<uint8_t>(p >> 24));
+    }
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && ok;
 }
 
 bool WriteDocument(const std::string& path, int32_t side, int32_t layers, int32_t seed)
@@ -277,13 +299,17 @@ int main(int argc, char** argv)
     if (argc >= 3 && strcmp(argv[1], "make") == 0) return Make(argv[2]);
     if (argc >= 5 && strcmp(argv[1], "docs") == 0) {
         CreateDirectoryA(argv[2], nullptr);
+        if (argc >= 6) CreateDirectoryA(argv[5], nullptr);
         const int32_t side = atoi(argv[4]);
         for (int32_t i = 0; i < atoi(argv[3]); ++i) {
             if (side < 1 || !WriteDocument(Name(argv[2], "d", i, 3) + ".tq2", side, 1, i)) return 1;
+            if (argc >= 6 && !WriteRgba(Name(argv[5], "d", i, 3) + ".rgba", paintedlayers::PaintLayer(i * 4, side))) {
+                return 1;
+            }
         }
         return 0;
     }
     if (argc >= 3 && strcmp(argv[1], "run") == 0) return Run(argv[2], argc >= 4 ? atoi(argv[3]) : 3);
-    fprintf(stderr, "usage: batch_figures make FOLDER | docs FOLDER N SIDE | run FOLDER [RUNS]\n");
+    fprintf(stderr, "usage: batch_figures make FOLDER | docs FOLDER N SIDE [PIXELS] | run FOLDER [RUNS]\n");
     return 2;
 }
