@@ -289,6 +289,11 @@ bool MainWindow::IsCommandEnabled(DocumentWindow* d, int32_t category, int32_t i
         if (!d) return false;
         if (id == kCommandAddSceneLayer || id == kCommandAddCameraLayer || id == kCommandAddModelLayer)
             return InternalExLayerProcess::MakesLayers(id);
+        // The merge of the layers of the current one's group: only in a group.
+        if (id == 33002) {
+            LayerObject* target = facts.subLayer >= 0 ? facts.layer->GetSubLayer(facts.subLayer) : facts.layer;
+            return target && target->GetGroupId() > 0;
+        }
         if (facts.subLayer >= 0) {
             const int32_t n = facts.subLayerCount;
             if (id == 32775) return true;
@@ -366,7 +371,7 @@ int32_t MainWindow::OnInitMenuPopup(HWND, WPARAM wParam, LPARAM lParam)
         EnablePluginMenuItems(popup, document, category);
         break;
     case kCategoryLayer:
-        for (int32_t id : {32775, 32846, 32847, 32848, 32849, 32855, 32864}) {
+        for (int32_t id : {32775, 32846, 32847, 32848, 32849, 32855, 32864, 33002}) {
             EnableItem(popup, id, IsCommandEnabled(document, category, id));
         }
         break;

@@ -956,3 +956,21 @@ TEST_F(MenuCommandsTest, NameDialogRefusesNamesOutsideItsLimits)
 }
 
 } // namespace
+
+TEST_F(MenuCommandsTest, TheGroupMergeIsOnOnlyForALayerInAGroup)
+{
+    ASSERT_TRUE(created);
+    DocumentWindow* d = New(16, 16);
+    ASSERT_NE(nullptr, d);
+    auto* layer = dynamic_cast<LayerObjectDraw*>(d->layers[d->currentLayer]);
+    ASSERT_NE(nullptr, layer);
+    // Out of any group the merge has nothing to merge: off, and chosen it
+    // changes nothing.
+    ASSERT_EQ(0, layer->GetGroupId());
+    EXPECT_FALSE(Enabled(d, kCategoryLayer, 33002));
+    const int32_t count = d->layers.GetCount();
+    Command(33002);
+    EXPECT_EQ(count, d->layers.GetCount());
+    layer->groupId = 1;
+    EXPECT_TRUE(Enabled(d, kCategoryLayer, 33002));
+}
