@@ -105,7 +105,22 @@ def rewrite(text):
     return "".join(out)
 
 
+def remove_stale(source_root, target_root, folder):
+    """Removes files and folders of the copy whose source is gone, so that a
+    renamed or deleted source file is not compiled into the fuzz build from
+    an old copy."""
+    top = os.path.join(target_root, folder)
+    for base, dirs, files in os.walk(top, topdown=False):
+        rel = os.path.relpath(base, target_root)
+        for name in files:
+            if not os.path.exists(os.path.join(source_root, rel, name)):
+                os.remove(os.path.join(base, name))
+        if not os.path.isdir(os.path.join(source_root, rel)) and not os.listdir(base):
+            os.rmdir(base)
+
+
 def copy_tree(source_root, target_root, folder):
+    remove_stale(source_root, target_root, folder)
     for base, _dirs, files in os.walk(os.path.join(source_root, folder)):
         rel = os.path.relpath(base, source_root)
         os.makedirs(os.path.join(target_root, rel), exist_ok=True)
