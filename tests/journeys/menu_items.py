@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The items of one of the program's menus, read from its resource script,
-for the menu walk (journey-11-menu-walk.sh):
+for the menu walk (the journey-*-menu-walk-*.sh scripts):
 
   menu_items.py RC MENU      one line an item, in menu order:
                              "KEY PATH ID CAPTION"

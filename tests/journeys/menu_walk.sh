@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The menu walk, sourced by journeys 11 to 14 (each walks a part of
+# The menu walk, sourced by journeys 12 to 15 (each walks a part of
 # the menu bar, so that each stays well inside its time): every item of the
 # document's menu bar chosen once, from the keyboard (Alt and the menu's
 # mnemonic, Down to the item, Right into a nested pop-up, Return), on a

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Journey 12: the menu walk (tests/journeys/menu_walk.sh) through the Layer
+# Journey 13: the menu walk (tests/journeys/menu_walk.sh) through the Layer
 # menu: every item chosen once on a document with a layer of each kind,
 # each doing what the walk's table says and taken back.
 source "$TQ_ROOT/tests/journeys/menu_walk.sh"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Journey 13: the menu walk (tests/journeys/menu_walk.sh) through the
+# Journey 14: the menu walk (tests/journeys/menu_walk.sh) through the
 # Select, Filter, View, Window and Help menus: every item chosen once
 # on a document with a layer of each kind, each doing what the walk's table
 # says and taken back.
