@@ -225,6 +225,49 @@ j_until() {
   return 1
 }
 
+# A probe wait (its command and arguments, the bound left out) retried in
+# short bounds until it holds or J_WAIT has passed, printing what the probe
+# printed: a probe that could not start or read the program in a loaded
+# moment (Wine slow to start it, a window busy past the send bound) is
+# asked again instead of failing the journey.
+j_wait() { # probe command, arguments...
+  local end=$((SECONDS + J_WAIT)) out
+  while :; do
+    if out=$(j_probe "$@" 5000); then
+      [ -z "$out" ] || echo "$out"
+      return 0
+    fi
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+
+# Presses a dialog's button until the dialog goes: once the program is
+# idle, and again only when the dialog still stands while the program
+# waits for input (the press was lost, not slow), within J_WAIT.
+j_press_until_gone() { # dialog hwnd, button text, class, title
+  local end=$((SECONDS + J_WAIT)) button
+  while [ $SECONDS -lt $end ]; do
+    j_probe idle 10000 >/dev/null 2>&1 || continue
+    j_probe wait-gone "$3" "$4" 200 >/dev/null && return 0
+    button=$(j_probe child "$1" Button "$2") || { j_probe wait-gone "$3" "$4" 2000 >/dev/null; return; }
+    j_click_found "$button"
+    j_move 1279 1023
+    # The press's work (a filter's run under load) may take long: the
+    # dialog goes when it ends.
+    local idle=0
+    while [ $SECONDS -lt $end ]; do
+      j_probe wait-gone "$3" "$4" 3000 >/dev/null && return 0
+      # Still there and the program idle twice in a row: the press did
+      # not arrive.
+      if j_probe idle 500 >/dev/null 2>&1; then idle=$((idle + 1)); else idle=0; fi
+      [ $idle -lt 2 ] || break
+    done
+    j_log "the press of $2 did not arrive: pressed again"
+  done
+  j_probe wait-gone "$3" "$4" 200 >/dev/null
+}
+
 # True when the frame is shown and takes input (no modal window over it).
 j_frame_takes_input() { j_probe wait-window "tequo2 class" - 10000 >/dev/null; }
 
