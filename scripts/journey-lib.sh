@@ -482,7 +482,11 @@ j_quit_program() {
 # written); its close box (no save question: it is saved); File > Open of the
 # file. Afterwards doc is the reopened document and ox, oy its image pixel
 # (0, 0) on screen.
-j_save_close_reopen() { # native file, image size ("WxH")
+# With an offset (the image's place in the document's client area, which a
+# document of the same size and zoom keeps), the reopened image is found
+# there instead of by its outline (marks drawn over the canvas edge, such
+# as a camera layer's guides, widen the outline).
+j_save_close_reopen() { # native file, image size ("WxH"), [offset x, offset y]
   local saved=$1 name
   name=$(basename "$1")
   j_step "File > Save As into the native format"
@@ -502,7 +506,14 @@ j_save_close_reopen() { # native file, image size ("WxH")
   document=$(j_probe documents | head -1)
   doc=${document%% *}
   j_check "it is titled by its file, unmodified" j_probe wait-title "$doc" "$name" $((J_WAIT * 1000))
-  local origin
+  local origin cx cy
+  if [ $# -ge 4 ]; then
+    j_check "the opened document shows its canvas" j_until j_canvas_image "$doc" >/dev/null
+    read -r cx cy _ _ <<<"$(j_probe canvas "$doc")"
+    ox=$((cx + $3))
+    oy=$((cy + $4))
+    return 0
+  fi
   origin=$(j_image_origin "$doc" "$2") || j_fail "the opened document shows no $2 image"
   read -r ox oy <<<"$origin"
 }
