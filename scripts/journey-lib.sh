@@ -136,6 +136,13 @@ journey_begin() {
     cp -al "$plugins" "$program_dir/plugin" 2>/dev/null || cp -a "$plugins" "$program_dir/plugin" ||
       j_fail "the plug-in folder could not be copied"
   fi
+  # Its help pages (Help > ヘルプを表示 opens help\index.html there).
+  local help
+  help="$(dirname "$TQ_JOURNEY_EXE")/help"
+  if [ -d "$help" ]; then
+    cp -al "$help" "$program_dir/help" 2>/dev/null || cp -a "$help" "$program_dir/help" ||
+      j_fail "the help folder could not be copied"
+  fi
   TQ_JOURNEY_EXE="$program_dir/$(basename "$TQ_JOURNEY_EXE")"
 
   local dfile="$J_OUT/display"
