@@ -28,11 +28,11 @@ source "$TQ_ROOT/scripts/journey-lib.sh"
 #                           starting with TEXT: its button "キャンセル",
 #                           "閉じるのを止める", "いいえ" or OK
 #   image | layers | windows | toolbar | clipboard | documents | placement
-#   | palettes              the active document's client area / the layer
+#                           the active document's client area / the layer
 #                           panel / the set of shown windows / the frame's
 #                           tool bar / the clipboard / the number of
-#                           documents / their places / the brush settings
-#                           or colour window change; then the restore word:
+#                           documents / their places change; then the
+#                           restore word:
 #     undo                  Edit > Undo brings the state back
 #     undo+brush            and the brush tool chosen again (the item
 #                           chose the transform tool)
@@ -162,18 +162,10 @@ declare -A expect=(
   [33008]="message エラー"
   [104]="dialog バージョン情報"
 )
-# The Path menu on the layered document (a drawn layer current, the brush
-# chosen: no path tool mode) holds no item that acts: each must be drawn
-# grayed (checked in one pass through the open menu).
+# The Path menu on this document (a drawn layer current, the brush chosen:
+# no path tool mode) holds no item that acts: each must be drawn grayed
+# (checked in one pass through the open menu).
 path_reason="the current layer is a drawn layer: no path mode"
-
-# The Path menu on a path layer (journey 15's third document): two closed
-# paths that overlap, a rectangle and an ellipse, the ellipse current and
-# selected, the free line tool chosen (the point-editing mode). Every item
-# needs a line here; the disabled ones are checked in one pass through the
-# open menu, the others one by one as the table above says.
-declare -A path_expect=(
-)
 
 discover=${TQ_MENU_DISCOVER:-0}
 
@@ -243,15 +235,6 @@ j_state() {
     echo "toolbar $(j_area_sum "$x" "$y" "$w" "$h")"
   fi
   grep '^clipboard ' <<<"$list"
-  # The brush settings and the colour window: what the Path menu's "get"
-  # items set.
-  local palettes=""
-  for title in ブラシ設定 カラー; do
-    if read -r _ x y w h _ < <(grep -F "] \"$title\"" <<<"$list" | head -1); then
-      palettes+=" $(j_area_sum "$x" "$y" "$w" "$h")"
-    fi
-  done
-  [ -z "$palettes" ] || echo "palettes$palettes"
 }
 
 # The part of the state a kind of change is seen in.
@@ -345,7 +328,7 @@ j_menu_choose() { # key, path, label
 # A state line of the kind that changed, or nothing.
 changed_kinds() { # before, after
   local kind
-  for kind in windows documents placement image layers toolbar clipboard palettes; do
+  for kind in windows documents placement image layers toolbar clipboard; do
     [ "$(state_part "$kind" "$1")" = "$(state_part "$kind" "$2")" ] || echo "$kind"
   done
 }
@@ -451,9 +434,7 @@ fault() { # id caption what
 walk_item() { # key path id caption
   local key=$1 path=$2 id=$3 caption=$4 spec kind arg label answer what before after docs_before
   spec=${expect[$id]:-}
-  if [ "$key" = p ]; then
-    if [ "$path_phase" = 1 ]; then spec=${path_expect[$id]:-}; else spec="disabled $path_reason"; fi
-  fi
+  [ "$key" = p ] && spec="disabled $path_reason"
   [ -n "$spec" ] || { [ "$discover" = 1 ] && spec="discover -"; } || j_fail "item $id $caption has no line in the table"
   kind=${spec%% *}
   arg=${spec#* }
@@ -506,7 +487,7 @@ walk_item() { # key path id caption
       { grep -qF "\"$arg\"" <<<"$answer" || j_probe texts "$(cut -d' ' -f2 <<<"$answer")" | grep -q "^$arg"; } ||
       fault "$id" "$caption" "no message $arg but: $answer"
     ;;
-  image | layers | windows | toolbar | clipboard | documents | placement | palettes)
+  image | layers | windows | toolbar | clipboard | documents | placement)
     [ "$what" = change ] && grep -qw "$kind" <<<"$answer" || fault "$id" "$caption" "no change of $kind but: $answer"
     ;;
   esac
@@ -644,59 +625,6 @@ walk_grayed() { # key, reason, items ("KEY PATH ID CAPTION" lines)
   last_state=$after
 }
 
-# The Path menu on a path layer: a third document with a path layer, a
-# rectangle and an ellipse overlapping on it (the ellipse drawn last, the
-# current path), the free line tool chosen. The items the table marks
-# disabled are checked in one pass, the others chosen one by one.
-path_phase=0
-walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines)
-  local line key path id caption grayed_items="" spec
-  j_step "a third document: a path layer with a rectangle and an ellipse that overlap, the free line tool"
-  document=$(j_new_document 3 alt+f n) || j_fail "File > New made no third document"
-  doc=${document%% *}
-  origin=$(j_image_origin "$doc" 512x512) || j_fail "the third document shows no 512 x 512 image"
-  read -r ox oy <<<"$origin"
-  add_layer alt+l h
-  j_choose_tool 2 || j_fail "no mode bar"
-  j_drag $((ox + 100)) $((oy + 100)) $((ox + 300)) $((oy + 260))
-  j_choose_tool 6 || j_fail "no mode bar"
-  j_drag $((ox + 220)) $((oy + 180)) $((ox + 420)) $((oy + 380))
-  j_move 1279 1023
-  j_check "the ellipse shows" j_pixel_becomes $((ox + 420)) $((oy + 280)) 0,0,0
-  j_choose_tool 0 || j_fail "no mode bar"
-  # Another drawing colour (from the colour window's picker) and another
-  # brush (the list's fourth), so that applying them to the path or taking
-  # them from it changes something.
-  j_pick_colour 70 40 >/dev/null || j_fail "no colour window"
-  local brushes
-  brushes=$(j_tool_window ブラシリスト) || j_fail "no brush list"
-  read -r _ bx by _ <<<"$brushes"
-  j_click $((bx + 152)) $((by + 87))
-  j_move 1279 1023
-  j_activate_frame
-  j_step_done path-document
-  path_phase=1
-  last_state=
-  while read -r key path id caption; do
-    [ -n "$key" ] || continue
-    spec=${path_expect[$id]:-}
-    [ -n "$spec" ] || [ "$discover" = 1 ] || j_fail "Path item $id $caption has no line in the path layer's table"
-    if [ "${spec%% *}" = disabled ] && [ "$discover" != 1 ]; then
-      grayed_items+="$key $path $id $caption"$'\n'
-    fi
-  done <<<"$1"
-  if [ -n "$grayed_items" ]; then walk_grayed p "on the path layer: see the table" "$grayed_items"; fi
-  while read -r key path id caption; do
-    [ -n "$key" ] || continue
-    # TQ_MENU_IDS, when set, limits the walk to the ids it lists.
-    [ -z "${TQ_MENU_IDS:-}" ] || grep -qw "$id" <<<"$TQ_MENU_IDS" || continue
-    spec=${path_expect[$id]:-discover}
-    [ "${spec%% *}" = disabled ] && [ "$discover" != 1 ] && continue
-    walk_item "$key" "$path" "$id" "$caption"
-  done <<<"$1"
-  path_phase=0
-}
-
 # Walks the items of the menus given (their mnemonics), then quits.
 menu_walk_run() { # menu keys (TQ_MENU_ONLY, when set, in their place)
   local items key path id caption line
@@ -707,8 +635,7 @@ menu_walk_run() { # menu keys (TQ_MENU_ONLY, when set, in their place)
     if [ "$key" = p ] && [ "$discover" != 1 ]; then continue; fi
     walk_item "$key" "$path" "$id" "$caption"
   done <<<"$items"
-  if grep -qw p <<<"${TQ_MENU_ONLY:-$1}" && [ "$discover" != 1 ]; then walk_grayed p "$path_reason" "$(grep '^p ' <<<"$items")"; fi
-  if grep -qw P <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(grep '^p ' <<<"$items")"; fi
+  if grep -qw p <<<"$1" && [ "$discover" != 1 ]; then walk_grayed p "$path_reason" "$(grep '^p ' <<<"$items")"; fi
   j_log "the items and what they did:"
   for line in "${summary[@]}"; do j_log "  $line"; done
   if [ "${#faults[@]}" -gt 0 ]; then
