@@ -232,6 +232,19 @@ j_until() {
   return 1
 }
 
+# The pointer leaves the image of $doc by the document's margin (tools draw
+# their outlines where the pointer is), then leaves the document; the
+# program idle after.
+j_leave_canvas() {
+  local cx cy
+  read -r cx cy _ _ <<<"$(j_probe canvas "$doc")"
+  j_move $((cx + 2)) $((cy + 2))
+  sleep 0.3
+  j_move 1279 1023
+  j_probe idle 10000 >/dev/null 2>&1 || true
+  sleep 0.5
+}
+
 # A probe wait (its command and arguments, the bound left out) retried in
 # short bounds until it holds or J_WAIT has passed, printing what the probe
 # printed: a probe that could not start or read the program in a loaded

@@ -30,17 +30,6 @@ unpainted() { # image x y
   [ "$r" -ge 160 ] && [ "$g" -ge 160 ] && [ "$b" -ge 160 ]
 }
 marked() { ! unpainted "$@"; }
-# The pointer off the canvas, the program idle (the tools draw their
-# outlines where the pointer is).
-leave_image() {
-  local cx cy
-  read -r cx cy _ _ <<<"$(j_probe canvas "$doc")"
-  j_move $((cx + 2)) $((cy + 2))
-  sleep 0.3
-  j_move 1279 1023
-  j_probe idle 10000 >/dev/null 2>&1 || true
-  sleep 0.5
-}
 # The canvas once two reads 0.5 s apart agree: its sum.
 settled_sum() {
   local a b i
@@ -87,7 +76,7 @@ j_step_done path-layer
 # (220, 180)-(420, 380) overlap in the corner around (285, 245).
 j_step "the rectangle tool: a rectangle from (100, 100) to (300, 260)"
 j_choose_tool 2 || j_fail "no mode bar"
-leave_image
+j_leave_canvas
 blank=$(settled_sum)
 j_drag $(at 100 100) $(at 300 260)
 j_check "the document is marked modified" j_wait wait-modified "$doc" 1
@@ -117,7 +106,7 @@ for i in $(seq 1 12); do
 done
 sleep 0.2
 xdotool mouseup 1
-leave_image
+j_leave_canvas
 j_check "the ellipse now reaches (320, 440)" j_until inked 320 438
 j_check "its right end stays" inked 420 280
 j_step_done point-dragged
@@ -134,7 +123,7 @@ for i in $(seq 0 32); do
 done
 sleep 0.2
 xdotool mouseup 1
-leave_image
+j_leave_canvas
 j_check "the free path is drawn" j_until inked 40 460
 j_step_done free-path
 
@@ -142,7 +131,7 @@ j_step "the fill tool: a click inside the overlap at (285, 245)"
 j_choose_tool 12 || j_fail "no mode bar"
 j_check "the overlap is unpainted before" unpainted 285 245
 j_click $(at 285 245)
-leave_image
+j_leave_canvas
 j_check "the overlap is filled with the drawing colour" j_until inked 285 245
 j_check "the rectangle's own part stays unpainted" unpainted 150 150
 j_check "the ellipse's own part stays unpainted" unpainted 370 330
@@ -154,10 +143,10 @@ j_step_done filled
 select_all_points() { # label
   j_choose_tool 15 || j_fail "no mode bar"
   local before
-  leave_image
+  j_leave_canvas
   before=$(settled_sum)
   j_drag $(at 4 4) $(at 508 508)
-  leave_image
+  j_leave_canvas
   j_check "the selected points show" changes_from "$before"
   settled_sum >/dev/null
   j_area_save "$ox" "$oy" 512 512 "$J_OUT/$1.png"
@@ -169,7 +158,7 @@ j_check "the selected anchor of the dragged point shows as a box" marked 320 440
 
 saved=$J_FILES/paths.tq2
 j_save_close_reopen "$saved" 512x512
-leave_image
+j_leave_canvas
 j_check "the reopened overlap is still filled" j_until inked 285 245
 j_check "the reopened ellipse reaches its dragged point" inked 320 438
 
