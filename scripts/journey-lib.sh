@@ -136,6 +136,13 @@ journey_begin() {
     cp -al "$plugins" "$program_dir/plugin" 2>/dev/null || cp -a "$plugins" "$program_dir/plugin" ||
       j_fail "the plug-in folder could not be copied"
   fi
+  # Its help pages (Help > ヘルプを表示 opens help\index.html there).
+  local help
+  help="$(dirname "$TQ_JOURNEY_EXE")/help"
+  if [ -d "$help" ]; then
+    cp -al "$help" "$program_dir/help" 2>/dev/null || cp -a "$help" "$program_dir/help" ||
+      j_fail "the help folder could not be copied"
+  fi
   TQ_JOURNEY_EXE="$program_dir/$(basename "$TQ_JOURNEY_EXE")"
 
   local dfile="$J_OUT/display"
@@ -223,6 +230,62 @@ j_until() {
     sleep 0.2
   done
   return 1
+}
+
+# The pointer leaves the image of $doc by the document's margin (tools draw
+# their outlines where the pointer is), then leaves the document; the
+# program idle after.
+j_leave_canvas() {
+  local cx cy
+  read -r cx cy _ _ <<<"$(j_probe canvas "$doc")"
+  j_move $((cx + 2)) $((cy + 2))
+  sleep 0.3
+  j_move 1279 1023
+  j_probe idle 10000 >/dev/null 2>&1 || true
+  sleep 0.5
+}
+
+# A probe wait (its command and arguments, the bound left out) retried in
+# short bounds until it holds or J_WAIT has passed, printing what the probe
+# printed: a probe that could not start or read the program in a loaded
+# moment (Wine slow to start it, a window busy past the send bound) is
+# asked again instead of failing the journey.
+j_wait() { # probe command, arguments...
+  local end=$((SECONDS + J_WAIT)) out
+  while :; do
+    if out=$(j_probe "$@" 5000); then
+      [ -z "$out" ] || echo "$out"
+      return 0
+    fi
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+
+# Presses a dialog's button until the dialog goes: once the program is
+# idle, and again only when the dialog still stands while the program
+# waits for input (the press was lost, not slow), within J_WAIT.
+j_press_until_gone() { # dialog hwnd, button text, class, title
+  local end=$((SECONDS + J_WAIT)) button
+  while [ $SECONDS -lt $end ]; do
+    j_probe idle 10000 >/dev/null 2>&1 || continue
+    j_probe wait-gone "$3" "$4" 200 >/dev/null && return 0
+    button=$(j_probe child "$1" Button "$2") || { j_probe wait-gone "$3" "$4" 2000 >/dev/null; return; }
+    j_click_found "$button"
+    j_move 1279 1023
+    # The press's work (a filter's run under load) may take long: the
+    # dialog goes when it ends.
+    local idle=0
+    while [ $SECONDS -lt $end ]; do
+      j_probe wait-gone "$3" "$4" 3000 >/dev/null && return 0
+      # Still there and the program idle twice in a row: the press did
+      # not arrive.
+      if j_probe idle 500 >/dev/null 2>&1; then idle=$((idle + 1)); else idle=0; fi
+      [ $idle -lt 2 ] || break
+    done
+    j_log "the press of $2 did not arrive: pressed again"
+  done
+  j_probe wait-gone "$3" "$4" 200 >/dev/null
 }
 
 # True when the frame is shown and takes input (no modal window over it).
@@ -439,7 +502,11 @@ j_quit_program() {
 # written); its close box (no save question: it is saved); File > Open of the
 # file. Afterwards doc is the reopened document and ox, oy its image pixel
 # (0, 0) on screen.
-j_save_close_reopen() { # native file, image size ("WxH")
+# With an offset (the image's place in the document's client area, which a
+# document of the same size and zoom keeps), the reopened image is found
+# there instead of by its outline (marks drawn over the canvas edge, such
+# as a camera layer's guides, widen the outline).
+j_save_close_reopen() { # native file, image size ("WxH"), [offset x, offset y]
   local saved=$1 name
   name=$(basename "$1")
   j_step "File > Save As into the native format"
@@ -459,7 +526,14 @@ j_save_close_reopen() { # native file, image size ("WxH")
   document=$(j_probe documents | head -1)
   doc=${document%% *}
   j_check "it is titled by its file, unmodified" j_probe wait-title "$doc" "$name" $((J_WAIT * 1000))
-  local origin
+  local origin cx cy
+  if [ $# -ge 4 ]; then
+    j_check "the opened document shows its canvas" j_until j_canvas_image "$doc" >/dev/null
+    read -r cx cy _ _ <<<"$(j_probe canvas "$doc")"
+    ox=$((cx + $3))
+    oy=$((cy + $4))
+    return 0
+  fi
   origin=$(j_image_origin "$doc" "$2") || j_fail "the opened document shows no $2 image"
   read -r ox oy <<<"$origin"
 }

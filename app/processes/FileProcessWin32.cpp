@@ -17,6 +17,7 @@
 #include "palettes/ColorDialog.h"
 #include "palettes/ModeToolBar.h"
 #include "raster/bitmap/TQBitmap.h"
+#include "win32/TQWin32MessageBox.h"
 
 #include <shellapi.h>
 
@@ -188,18 +189,31 @@ void HelpProcess::GetName(TQString& name)
     name = LookupCommandName(kHelpNames, commandId);
 }
 
+// The Help menu's pages open outside the program; when the shell cannot
+// open one, the user is told which and why (the shell shows nothing).
 int32_t HelpProcess::Execute(DocumentWindow* /*document*/)
 {
     if (commandId == 104) return kCommandNotHandled;
+    MainWindow* main = GetMainWindow();
     if (commandId == 33008) {
-        OpenWebPage(nullptr);
+        TQString address;
+        if (!OpenWebPage(nullptr, &address)) {
+            TQString text = TQString::ConcatText(TQString("Webサイトを開けませんでした。\n"), address.GetData());
+            if (text.NullTerminate()) ShowMessageBox(main, true, text.GetData(), "エラー", -999, 0, nullptr, nullptr, 1);
+        }
         return kCommandDone;
     }
     if (commandId == 33007) {
-        MainWindow* main = GetMainWindow();
         if (!main) return kCommandDone;
         TQString page = TQString::ConcatText(main->programFolder, "help\\index.html");
-        if (page.NullTerminate()) ShellExecuteA(nullptr, nullptr, page.GetData(), nullptr, nullptr, SW_SHOWNORMAL);
+        if (!page.NullTerminate()) return kCommandDone;
+        const DWORD attributes = GetFileAttributesA(page.GetData());
+        const bool present = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+        if (!present || !OpenWithShell(page.GetData())) {
+            TQString text = TQString::ConcatText(
+                TQString(present ? "ヘルプを開けませんでした。\n" : "ヘルプファイルが見つかりません。\n"), page.GetData());
+            if (text.NullTerminate()) ShowMessageBox(main, true, text.GetData(), "エラー", -999, 0, nullptr, nullptr, 1);
+        }
     }
     return kCommandDone;
 }

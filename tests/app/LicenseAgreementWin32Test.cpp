@@ -17,9 +17,10 @@ using tqwin32test::TimerScript;
 using tqwin32test::Watchdog;
 
 std::string opened;
-void RecordOpened(const char* address)
+bool RecordOpened(const char* address)
 {
     opened = address;
+    return true;
 }
 
 // The agreement dialog's frame and its page, while it is open.

@@ -60,6 +60,14 @@
 //                                    rectangle (kind 1) "1 left top right
 //                                    bottom" (canvas pixels, right and
 //                                    bottom exclusive)
+//   clipboard-sequence               the clipboard's sequence number (it
+//                                    grows with every change)
+//   state                            in one read: the lines of windows,
+//                                    then "canvas x y w h" of the active
+//                                    document (as canvas), "toolbar x y w
+//                                    h" (the frame's tool bar, screen
+//                                    coordinates) and "clipboard N" (the
+//                                    sequence number)
 //   plugin-name DLL KEY              the name the plug-in library gives the
 //                                    operation key (PluginGetName), as the
 //                                    program's menus show it: exit 1 when
@@ -770,6 +778,23 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"close-box" && argc == 3) return CloseBox(ParseHandle(argv[2]));
     if (command == L"idle" && argc == 3) return Idle(ms(2));
     if (command == L"clipboard-block" && argc == 2) return ClipboardBlock();
+    if (command == L"state" && argc == 2) {
+        ListWindows();
+        const std::vector<HWND> documents = Documents();
+        if (!documents.empty()) {
+            fputs("canvas ", stdout);
+            Canvas(documents[0]);
+        }
+        HWND frame = Frame();
+        HWND bar = frame ? FindWindowExW(frame, nullptr, L"ToolbarWindow32", nullptr) : nullptr;
+        if (bar) Print("toolbar " + Rect(bar));
+        Print("clipboard " + std::to_string(static_cast<uint32_t>(GetClipboardSequenceNumber())));
+        return 0;
+    }
+    if (command == L"clipboard-sequence" && argc == 2) {
+        Print(std::to_string(static_cast<uint32_t>(GetClipboardSequenceNumber())));
+        return 0;
+    }
     if (command == L"processes" && argc == 2) return ListProcesses();
     if (command == L"has-process" && argc == 3) return HasProcess(argv[2]);
     if (command == L"has-module" && argc == 4) return HasModule(argv[2], argv[3]);

@@ -5,8 +5,10 @@
 # guides are drawn over the canvas in their colours. The vertical guide
 # of the third vanishing point is dragged by its bottom end: it shows at its
 # new place and not at the old one; Edit > Undo puts it back, Edit > Redo
-# moves it again. Another camera from the tool window's "追加" button shows
-# in its list. The document is closed without saving and the program quits.
+# moves it again. The document is saved in the native format, closed and
+# opened again: the camera layer comes back with its guide where it was
+# dragged. Another camera from the tool window's "追加" button shows in its
+# list. The document is closed without saving and the program quits.
 source "$TQ_ROOT/scripts/journey-lib.sh"
 journey_begin
 
@@ -43,6 +45,19 @@ above() {
 }
 j_check "the camera tool window stands above the frame" test "$(above)" = camera
 read -r th tx ty tw tt <<<"$tool"
+# Its first place lies over the document: dragged by its caption below the
+# document, where a reopened document (placed further down) stays clear
+# of it.
+j_move $((tx + 60)) $((ty + 8))
+sleep 0.2
+xdotool mousedown 1
+for i in $(seq 1 10); do
+  j_move $((tx + 60 + (40 - tx) * i / 10)) $((ty + 8 + (790 - ty) * i / 10))
+  sleep 0.05
+done
+xdotool mouseup 1
+moved() { read -r _ _ y _ <<<"$(j_tool_window カメラレイヤー)"; [ "${y:-0}" -ge 700 ]; }
+j_check "the tool window moved below the document" j_until moved
 list=$(j_probe child "$th" ListBox - 2>/dev/null | head -1)
 j_log "its list: $list"
 j_move 1279 1023
@@ -77,7 +92,19 @@ j_move 1279 1023
 j_check "redo moves it again" j_pixel_becomes $((ox + 173)) $((oy + 300)) "$green"
 j_step_done redone
 
+# The camera layer is stored in the native document as its own record: it
+# comes back as a camera layer, its guides where they were dragged.
+saved=$J_FILES/camera.tq2
+read -r cx cy _ _ <<<"$(j_probe canvas "$doc")"
+j_save_close_reopen "$saved" 512x512 $((ox - cx)) $((oy - cy))
+j_move 1279 1023
+j_check "the reopened guide shows at its dragged place" j_pixel_becomes $((ox + 173)) $((oy + 300)) "$green"
+j_check "and not at its first place" test "$(j_pixel $((ox + 128)) $((oy + 300)))" != "$green"
+j_step_done reopened
+
 j_step "追加 in the camera tool window"
+tool=$(j_tool_window カメラレイヤー) || j_fail "the camera tool window is not shown"
+read -r th _ <<<"$tool"
 button=$(j_probe child "$th" Button 追加) || j_fail "the tool window has no 追加 button"
 j_click_found "$button"
 sleep 0.5

@@ -13,17 +13,6 @@ ink=0,0,0
 # The image's screen pixel of an image point.
 at() { echo $((ox + $1)) $((oy + $2)); }
 shown() { j_pixel $((ox + $1)) $((oy + $2)); }
-# The pointer leaves the image by the document's margin (tools draw their
-# outlines where the pointer is), then leaves the document.
-leave_image() {
-  local cx cy
-  read -r cx cy _ _ <<<"$(j_probe canvas "$doc")"
-  j_move $((cx + 2)) $((cy + 2))
-  sleep 0.3
-  j_move 1279 1023
-  j_probe idle 10000 >/dev/null 2>&1 || true
-  sleep 0.5
-}
 
 j_step "start the program and make a document"
 j_start_program
@@ -32,7 +21,7 @@ document=$(j_new_document 1 alt+f n) || j_fail "File > New made no document"
 doc=${document%% *}
 origin=$(j_image_origin "$doc" 512x512) || j_fail "the document shows no 512 x 512 image"
 read -r ox oy <<<"$origin"
-leave_image
+j_leave_canvas
 blank=$(j_area_sum "$ox" "$oy" 512 512)
 j_step_done document
 
@@ -43,7 +32,7 @@ j_move 1279 1023
 j_check "the stroke shows" j_pixel_becomes $(at 150 100) "$ink"
 unpainted=$(shown 250 300)
 j_check "(250, 300) is unpainted" test "$unpainted" != "$ink"
-leave_image
+j_leave_canvas
 painted=$(j_area_sum "$ox" "$oy" 512 512)
 j_step_done stroke
 
@@ -118,7 +107,7 @@ seen_painted=0
 reached_blank=0
 for i in 1 2 3 4 5 6 7 8; do
   j_key ctrl+z
-  leave_image
+  j_leave_canvas
   now=$(j_area_sum "$ox" "$oy" 512 512)
   [ "$now" = "$painted" ] && seen_painted=1
   if [ "$now" = "$blank" ]; then

@@ -61,7 +61,7 @@ journey_image() { # file, size, bound on opening, label
   j_drag $((ox + w / 8)) $((oy + h / 3)) $((ox + w * 7 / 8)) $((oy + h * 2 / 3))
   j_move 1279 1023
   j_check "the stroke shows (black, the drawing colour)" j_pixel_becomes $((ox + w / 2)) $((oy + h / 2)) 0,0,0
-  j_check "the document is marked modified" j_probe wait-modified "$doc" 1 $((J_WAIT * 1000))
+  j_check "the document is marked modified" j_wait wait-modified "$doc" 1
   j_image_rgb "$size" "$J_OUT/$label-composite.rgb"
   convert -size "$size" -depth 8 "rgb:$J_OUT/$label-composite.rgb" "$J_OUT/$label-composite.png"
   j_check "the stroke changed the image" test "$(cmp -s "$J_OUT/$label-read.rgb" "$J_OUT/$label-composite.rgb"; echo $?)" = 1

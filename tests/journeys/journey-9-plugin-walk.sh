@@ -164,8 +164,7 @@ walk() { # menu key, menu name, items
     else
       outcome="opened and cancelled"
     fi
-    j_dialog_button "$dialog" '中止'
-    j_check "the dialog $caption went" j_probe wait-gone 'tequo2 plugin' "$caption" $((J_WAIT * 1000))
+    j_check "the dialog $caption went" j_press_until_gone "${dialog%% *}" '中止' 'tequo2 plugin' "$caption"
     j_image_rgb "$size" "$J_OUT/after-$key.rgb"
     j_check "cancelling $name left the image alone" cmp -s "$J_OUT/before-$key.rgb" "$J_OUT/after-$key.rgb"
     j_check "the program still runs and takes input" alive
@@ -184,8 +183,7 @@ walk() { # menu key, menu name, items
         sleep 0.5
         j_key Down Return
       fi
-      j_dialog_button "$dialog" '実行'
-      j_check "the dialog $caption went" j_probe wait-gone 'tequo2 plugin' "$caption" $((J_WAIT * 1000))
+      j_check "the dialog $caption went" j_press_until_gone "${dialog%% *}" '実行' 'tequo2 plugin' "$caption"
       j_image_rgb "$size" "$J_OUT/run-$key.rgb"
       j_check "running $name changed the $change" test "$(cmp -s "$J_OUT/before-$key.rgb" "$J_OUT/run-$key.rgb"; echo $?)" = 1
       j_check "the program still runs and takes input" alive
@@ -216,8 +214,7 @@ if [ -n "$last_filter" ]; then
   j_key alt+t u
   dialog=$(j_probe wait-window 'tequo2 plugin' "$last_filter" $((J_WAIT * 1000))) || j_fail "no dialog $last_filter"
   j_shot reuse-dialog
-  j_dialog_button "$dialog" '中止'
-  j_check "the dialog went" j_probe wait-gone 'tequo2 plugin' "$last_filter" $((J_WAIT * 1000))
+  j_check "the dialog went" j_press_until_gone "${dialog%% *}" '中止' 'tequo2 plugin' "$last_filter"
   j_check "the program still runs and takes input" alive
   j_step_done reuse-cancelled
 fi
