@@ -30,20 +30,11 @@ const int32_t kClickMoves = 5;
 // Window pixels of horizontal travel per world unit along the line of
 // sight (Alt on a grid handle).
 const double kAltPixelsPerUnit = 400.0;
-// Window points are kept within this range before they become integers.
-const double kWindowLimit = 1.0e8;
 
 const TQVector3Dbl kWorldAxes[3] = {TQVector3Dbl(1.0, 0.0, 0.0), TQVector3Dbl(0.0, 1.0, 0.0),
                                     TQVector3Dbl(0.0, 0.0, 1.0)};
 // Axes and normal of each grid plane: XZ, YZ, XY.
 const int32_t kPlaneAxes[3][3] = {{0, 2, 1}, {1, 2, 0}, {0, 1, 2}};
-
-int32_t Clip32(double v)
-{
-    if (!(v > -kWindowLimit)) return static_cast<int32_t>(-kWindowLimit);
-    if (!(v < kWindowLimit)) return static_cast<int32_t>(kWindowLimit);
-    return static_cast<int32_t>(v);
-}
 
 double Component(const TQVector3Dbl& v, int32_t axis)
 {
@@ -125,28 +116,6 @@ int32_t PlaneOfHandle(int32_t target)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------
-// Coordinates
-
-TQVector2Dbl CameraLayerObject::CanvasOf(const TabletStatus& event) const
-{
-    const int32_t zoom = document ? document->GetZoomPercent() : 100;
-    const VMPoint origin = document ? document->GetCanvasOrigin() : VMPoint(0, 0);
-    if (zoom == 100 || zoom < 1) {
-        return TQVector2Dbl(static_cast<double>(event.windowPosition.x - origin.x),
-                            static_cast<double>(event.windowPosition.y - origin.y));
-    }
-    return TQVector2Dbl((event.windowPosition.x - origin.x) * 100.0 / zoom,
-                        (event.windowPosition.y - origin.y) * 100.0 / zoom);
-}
-
-VMPoint CameraLayerObject::WindowOf(const TQVector2Dbl& canvas) const
-{
-    const int32_t zoom = document ? document->GetZoomPercent() : 100;
-    const VMPoint origin = document ? document->GetCanvasOrigin() : VMPoint(0, 0);
-    return VMPoint(Clip32(canvas.x * zoom / 100.0) + origin.x, Clip32(canvas.y * zoom / 100.0) + origin.y);
-}
 
 // ---------------------------------------------------------------------------
 // Press, moves, release, cancel

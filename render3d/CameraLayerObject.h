@@ -278,10 +278,6 @@ private:
     // step could not be made.
     bool RecordAndApply(int32_t oldKind, const uint8_t* oldValue, void* oldBlock, int32_t newKind,
                         const uint8_t* newValue, void* newBlock, bool replay);
-    // The canvas point of an event's window position at the document's
-    // zoom and origin, and a canvas point in the window.
-    TQVector2Dbl CanvasOf(const TabletStatus& event) const;
-    VMPoint WindowOf(const TQVector2Dbl& canvas) const;
     // A grid drag's world offset for the pointer (the modifier rules); the
     // plane of the dragged handle.
     TQVector3Dbl GridDragOffset(const CameraSet& set, const TabletStatus& event, int32_t plane) const;

@@ -5,6 +5,7 @@
 
 #include "core/io/TQFile.h"
 #include "core/io/TQInflate.h"
+#include "render3d/ExLayerDocument.h"
 
 // ---------------------------------------------------------------------------
 // ExLayerKind
@@ -134,6 +135,42 @@ bool LayerObjectEx::TransformPointsForLayer(ExLayerPointCallback, void*)
 bool LayerObjectEx::AfterTransform()
 {
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Canvas and window points at the document's zoom and origin
+
+namespace {
+
+// Window points are kept within this range before they become integers.
+const double kWindowLimit = 1.0e8;
+
+int32_t Clip32(double v)
+{
+    if (!(v > -kWindowLimit)) return static_cast<int32_t>(-kWindowLimit);
+    if (!(v < kWindowLimit)) return static_cast<int32_t>(kWindowLimit);
+    return static_cast<int32_t>(v);
+}
+
+} // namespace
+
+TQVector2Dbl LayerObjectEx::CanvasOf(const TabletStatus& event) const
+{
+    const int32_t zoom = document ? document->GetZoomPercent() : 100;
+    const VMPoint origin = document ? document->GetCanvasOrigin() : VMPoint(0, 0);
+    if (zoom == 100 || zoom < 1) {
+        return TQVector2Dbl(static_cast<double>(event.windowPosition.x - origin.x),
+                            static_cast<double>(event.windowPosition.y - origin.y));
+    }
+    return TQVector2Dbl((event.windowPosition.x - origin.x) * 100.0 / zoom,
+                        (event.windowPosition.y - origin.y) * 100.0 / zoom);
+}
+
+VMPoint LayerObjectEx::WindowOf(const TQVector2Dbl& canvas) const
+{
+    const int32_t zoom = document ? document->GetZoomPercent() : 100;
+    const VMPoint origin = document ? document->GetCanvasOrigin() : VMPoint(0, 0);
+    return VMPoint(Clip32(canvas.x * zoom / 100.0) + origin.x, Clip32(canvas.y * zoom / 100.0) + origin.y);
 }
 
 // ---------------------------------------------------------------------------

@@ -44,6 +44,7 @@
 #include "core/TQPlatform.h"
 #include "core/text/TQString.h"
 #include "document/LayerObject.h"
+#include "raster/geometry/TQVector.h"
 #include "win32/TabletStatus.h"
 
 class ExLayerDocument;
@@ -144,6 +145,11 @@ public:
     // After an image process: the layer rebuilds what follows from its
     // points (the base: nothing, false).
     virtual bool AfterTransform();
+    // The canvas point of an event's window position at the document's
+    // zoom and origin, and a canvas point in the window (kept within the
+    // window's integer range).
+    TQVector2Dbl CanvasOf(const TabletStatus& event) const;
+    VMPoint WindowOf(const TQVector2Dbl& canvas) const;
 
     ExLayerKind* process;       // not owned; null: unbound
     ExLayerDocument* document;  // not owned

@@ -26,8 +26,6 @@ const char kModelLocalCameraName[] = "ローカルカメラ";
 
 namespace {
 
-// Window points are kept within this range before they become integers.
-const double kWindowLimit = 1.0e8;
 // Canvas coordinates of a projected corner are kept within this range.
 const double kCanvasLimit = 1.0e7;
 
@@ -35,13 +33,6 @@ const TQVector3Dbl kWorldAxes[3] = {TQVector3Dbl(1.0, 0.0, 0.0), TQVector3Dbl(0.
                                     TQVector3Dbl(0.0, 0.0, 1.0)};
 // The two axes of each grid plane: XZ, YZ, XY.
 const int32_t kPlaneAxes[3][2] = {{0, 2}, {1, 2}, {0, 1}};
-
-int32_t Clip32(double v)
-{
-    if (!(v > -kWindowLimit)) return static_cast<int32_t>(-kWindowLimit);
-    if (!(v < kWindowLimit)) return static_cast<int32_t>(kWindowLimit);
-    return static_cast<int32_t>(v);
-}
 
 // Half away from zero.
 double RoundHalfAway(double x)
@@ -357,25 +348,6 @@ CameraSet* ModelLayerObject::GetCameraSet()
 
 // ---------------------------------------------------------------------------
 // The rectangle drag
-
-TQVector2Dbl ModelLayerObject::CanvasOf(const TabletStatus& event) const
-{
-    const int32_t zoom = document ? document->GetZoomPercent() : 100;
-    const VMPoint origin = document ? document->GetCanvasOrigin() : VMPoint(0, 0);
-    if (zoom == 100 || zoom < 1) {
-        return TQVector2Dbl(static_cast<double>(event.windowPosition.x - origin.x),
-                            static_cast<double>(event.windowPosition.y - origin.y));
-    }
-    return TQVector2Dbl((event.windowPosition.x - origin.x) * 100.0 / zoom,
-                        (event.windowPosition.y - origin.y) * 100.0 / zoom);
-}
-
-VMPoint ModelLayerObject::WindowOf(const TQVector2Dbl& canvas) const
-{
-    const int32_t zoom = document ? document->GetZoomPercent() : 100;
-    const VMPoint origin = document ? document->GetCanvasOrigin() : VMPoint(0, 0);
-    return VMPoint(Clip32(canvas.x * zoom / 100.0) + origin.x, Clip32(canvas.y * zoom / 100.0) + origin.y);
-}
 
 bool ModelLayerObject::OnPointerDown(TabletStatus& event, int32_t, int32_t toolState, bool)
 {

@@ -165,8 +165,6 @@ public:
 
 private:
     ModelLayerHost* Host() const;
-    TQVector2Dbl CanvasOf(const TabletStatus& event) const;
-    VMPoint WindowOf(const TQVector2Dbl& canvas) const;
     // The rectangle's corners from the start and current points.
     void GetCorners(TQVector3Dbl corners[4]) const;
     void DragRectangle(TabletStatus& event, bool release, bool cancel);
