@@ -120,6 +120,17 @@ RestoreSelectDocumentHistoryProc* LiftedSelectionOf(TQHistoryData* step)
     return nullptr;
 }
 
+// The accumulated area united with r (one without area takes r).
+void GrowArea(VMRect& area, const VMRect& r)
+{
+    if (HasNoArea(r)) return;
+    if (HasNoArea(area)) area = r;
+    if (area.left > r.left) area.left = r.left;
+    if (area.top > r.top) area.top = r.top;
+    if (area.right < r.right) area.right = r.right;
+    if (area.bottom < r.bottom) area.bottom = r.bottom;
+}
+
 // Commits an editable text member: its region takes the corners and the
 // sampling options, the text's own image (imageWidth x imageHeight, the
 // source rectangle's pixels) is drawn through it into the cleared work
@@ -177,13 +188,7 @@ bool CommitTextMember(DocumentWindow& d, int32_t layer, int32_t subLayer, LayerO
     }
     text.textData.region = placed;
     text.textData.renderedArea = r;
-    if (!HasNoArea(r)) {
-        if (HasNoArea(area)) area = r;
-        if (area.left > r.left) area.left = r.left;
-        if (area.top > r.top) area.top = r.top;
-        if (area.right < r.right) area.right = r.right;
-        if (area.bottom < r.bottom) area.bottom = r.bottom;
-    }
+    GrowArea(area, r);
     return true;
 }
 
@@ -341,11 +346,7 @@ bool DocumentWindow::CommitTransformToLayer(VMRect& area, int32_t layer, int32_t
     DrawTransformed(*this, scratch, sourceWidth, sourceHeight, sourceRect, exact, pixels, true);
     const VMRect r = ClampToCanvas(*this, transform.bounds);
     if (HasNoArea(r)) return true;
-    area = HasNoArea(area) ? r : area;
-    if (area.left > r.left) area.left = r.left;
-    if (area.top > r.top) area.top = r.top;
-    if (area.right < r.right) area.right = r.right;
-    if (area.bottom < r.bottom) area.bottom = r.bottom;
+    GrowArea(area, r);
     return MergeWorkIntoMember(*this, layer, subLayer, r, pathFlag);
 }
 

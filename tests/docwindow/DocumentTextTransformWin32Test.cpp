@@ -286,7 +286,7 @@ TEST_F(VisibleLayersTransform, EveryVisibleLayerMovesPathsSubLayersAndTextInOneS
 
     auto snapshot = [&]() {
         std::vector<std::vector<uint32_t>> s;
-        for (int32_t i = 0; i < 3; ++i) s.push_back(Pixels(i));
+        for (int32_t i = 0; i < 4; ++i) s.push_back(Pixels(i));
         s.push_back(LayerPixels(sub, 200, 150));
         return s;
     };
@@ -301,8 +301,12 @@ TEST_F(VisibleLayersTransform, EveryVisibleLayerMovesPathsSubLayersAndTextInOneS
     EXPECT_EQ(1, T().rasterContent);
     EXPECT_EQ(2, T().pointCount);
     Move(8, 4);
+    // The lifted sub-layer is gone from its layer's own pixels too, though
+    // that layer is not the current one.
+    EXPECT_EQ(0u, Pixels(3)[size_t(62) * 200 + 72] >> 24);
     ASSERT_TRUE(doc().CommitTransform());
     ASSERT_EQ(steps + 1, Steps());
+    EXPECT_EQ(0xFF00FF00u, Pixels(3)[size_t(66) * 200 + 80]) << "and back in them where it went";
 
     EXPECT_EQ(28.5f, path->points[0].cp.anchor.x);
     EXPECT_EQ(34.5f, path->points[1].cp.anchor.y);
