@@ -12,6 +12,10 @@
 
 namespace {
 
+// How long a worker that has run out of slices looks out for a new job
+// before it sleeps.
+const std::chrono::microseconds kWatchTime(200);
+
 // One RunInParts call, on its caller's stack. Its slices are taken with an
 // atomic counter, so threads hand slices out without the pool's lock; the
 // lock is taken only to join the job (while it is in the queue) and to
@@ -32,6 +36,7 @@ struct Pool {
     std::condition_variable workReady;  // a job was queued (or the idle time changed)
     std::condition_variable jobDone;    // some job's last worker left it
     std::deque<Job*> queue;             // jobs that may have slices nobody has taken, oldest first
+    std::atomic<int32_t> queued{0};     // the queue's length, read without the lock
     int32_t live = 0;                   // workers alive
     int32_t idle = 0;                   // of them, waiting for work or not yet started
     std::chrono::milliseconds idleTime{2000};
@@ -70,6 +75,7 @@ void Unqueue(Pool& p, Job& j)
 {
     const auto at = std::find(p.queue.begin(), p.queue.end(), &j);
     if (at != p.queue.end()) p.queue.erase(at);
+    p.queued.store(static_cast<int32_t>(p.queue.size()), std::memory_order_relaxed);
 }
 
 void WorkerMain()
@@ -90,7 +96,16 @@ void WorkerMain()
             continue;
         }
         ++p.idle;
-        const bool timedOut = p.workReady.wait_for(hold, p.idleTime) == std::cv_status::timeout;
+        // Jobs often come in runs (band after band, call after call): the
+        // worker looks out for the next one a little before it sleeps, and
+        // is then at hand without being woken.
+        hold.unlock();
+        const auto until = std::chrono::steady_clock::now() + kWatchTime;
+        while (p.queued.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+        }
+        hold.lock();
+        const bool timedOut = p.queue.empty() && p.workReady.wait_for(hold, p.idleTime) == std::cv_status::timeout;
         --p.idle;
         if (timedOut && p.queue.empty()) break;
     }
@@ -127,6 +142,7 @@ void RunInParts(int32_t count, int32_t parts, const std::function<void(int32_t b
     {
         std::lock_guard<std::mutex> hold(p.lock);
         p.queue.push_back(&j);
+        p.queued.store(static_cast<int32_t>(p.queue.size()), std::memory_order_relaxed);
         // Idle workers take the slices first; new ones are started only for
         // what they cannot cover.
         const int32_t wanted = std::min(parts - 1, p.maxWorkers);
