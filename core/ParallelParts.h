@@ -10,9 +10,10 @@
 // The workers are a pool of this module (the program, or each plug-in
 // library that links tqcore), as many threads as the machine has hardware
 // threads beside the caller's (GetPartThreadCount() - 1), started when a
-// job first needs them and reused by the jobs after it. A worker that has had nothing
-// to do for the idle time (two seconds) ends itself, so a pool that is not
-// used holds no threads. On Windows each worker holds a reference on the
+// job first needs them and reused by the jobs after it. A worker out of
+// slices looks out for a next job for a moment (200 microseconds) before
+// it sleeps; one that has had nothing to do for the idle time (two
+// seconds) ends itself, so a pool that is not used holds no threads. On Windows each worker holds a reference on the
 // module whose code it runs and drops it as it exits
 // (FreeLibraryAndExitThread), so a plug-in library freed by the host stays
 // mapped until its last idle worker has ended, and then unloads with no
