@@ -816,6 +816,12 @@ private:
     // output lies in the output buffer. 0 or 2.
     int32_t ApplyLayerProcessSubLayers(LayerProcessOperations* process, LayerObject* target, LayerObject* result,
                                        const VMRect& output);
+    // An editable text result (the layer itself, or sub-layer subLayer of
+    // the current layer): its frame's corners follow the process and the
+    // text is laid out and drawn again in it (0, or 2 when it could not be
+    // drawn); a corner that cannot follow turns it into drawing holding the
+    // output (0).
+    int32_t FollowTextFrame(LayerProcessOperations* process, LayerObjectText* text, int32_t subLayer);
     // context: the process (LayerProcessOperations*); its AdjustLocate.
     static bool LocateByLayerProcess(void* context, double* x, double* y);
     // The composite rebuilt from every visible layer (each paged in first):
@@ -857,6 +863,12 @@ public:
     // hidden before and shown after. 0, or -1 for a bad layer or index.
     int32_t SelectSubLayer(int32_t layer, int32_t subLayer, bool toggleOverlays = false, bool skipIdleTest = false,
                            bool refreshPanel = true, bool keepForMinus1 = false, bool takePathObject = false);
+    // After a change that may have made another path object current
+    // (before: the one that was; not dereferenced): when it did, the path
+    // tool's marks, which SelectSubLayer takes down with the old one, come
+    // on the new one (the sub-layer commands, their undo and redo, the
+    // layer panel's rows).
+    void ShowMarksOfChangedPath(const PathObject* before);
     // The smallest group number from 1 up that no sub-layer of the layer
     // carries (1 for a layer without sub-layers).
     int32_t NextFreeSubLayerGroup(int32_t layer);
