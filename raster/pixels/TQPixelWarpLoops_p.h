@@ -360,6 +360,29 @@ TQ_WARP_INLINE void StoreInt4(int32_t* p, Int4 v)
     memcpy(p, &v, sizeof v);
 }
 
+// Products of whole numbers in [0, 32767], exact in int32: one multiply-add
+// of 16-bit halves where the vectors have it (the high halves are 0).
+TQ_WARP_INLINE Int4 MulSmall(Int4 a, Int4 b)
+{
+#if TQ_WARP_LANES == 4 || TQ_PIXELS_SSE2
+    return (Int4)_mm_madd_epi16((__m128i)a, (__m128i)b);
+#else
+    return a * b;
+#endif
+}
+
+// The four int32 lanes as doubles (exact).
+TQ_WARP_INLINE Quad ToQuad(Int4 v)
+{
+#if TQ_WARP_LANES == 4
+    return Quad{_mm256_cvtepi32_pd((__m128i)v)};
+#elif TQ_PIXELS_SSE2
+    return Quad{_mm_cvtepi32_pd((__m128i)v), _mm_cvtepi32_pd(_mm_shuffle_epi32((__m128i)v, 0x0E))};
+#else
+    return QuadOf(v[0], v[1], v[2], v[3]);
+#endif
+}
+
 // The weights of entries e .. e + 3 into a weight array of the sample list,
 // and the weight of entry e as a vector.
 TQ_WARP_INLINE void StoreWeights(double* w, int32_t e, Quad v)
@@ -483,13 +506,38 @@ struct SampleList {
 // the list's memory, which the compiler cannot otherwise tell apart).
 struct Placement {
     Quad left, top, stride, lastX, lastY;
+    // The same in int32 lanes, and whether the region's rows and stride
+    // are small enough (at most 32767) for MulSmall.
+    Int4 leftInt, topInt, strideInt;
+    bool small;
 
     Placement(const ReadRegion& r, bool bilinear)
         : left(Splat(r.left)), top(Splat(r.top)), stride(Splat(r.stride)),
-          lastX(Splat(r.right - (bilinear ? 2.0 : 1.0))), lastY(Splat(r.bottom - (bilinear ? 2.0 : 1.0)))
+          lastX(Splat(r.right - (bilinear ? 2.0 : 1.0))), lastY(Splat(r.bottom - (bilinear ? 2.0 : 1.0))),
+          leftInt(Int4{r.left, r.left, r.left, r.left}), topInt(Int4{r.top, r.top, r.top, r.top}),
+          strideInt(Int4{r.stride, r.stride, r.stride, r.stride}),
+          small(r.stride >= 0 && r.stride <= 32767 && static_cast<int64_t>(r.bottom) - r.top <= 32767)
     {
     }
 };
+
+// PlaceSamples for interior bilinear samples in whole numbers: P, the
+// truncated read positions (not negative in the interior), give the first
+// tap P >> 8 and the fraction P & 255; the index and the weights are the
+// same whole numbers as the doubles give, with fewer conversions (the
+// two-lane loops' gain; the four-lane loops keep the doubles). Only where
+// the placement is small.
+TQ_WARP_INLINE void PlaceInteriorBilinear(const Placement& at, SampleList& list, int32_t e, Int4 px, Int4 py)
+{
+    const Int4 tx = px >> 8, ty = py >> 8;
+    StoreInt4(list.where + e, MulSmall(ty - at.topInt, at.strideInt) + (tx - at.leftInt));
+    const Int4 fx1 = px & 255, fy1 = py & 255;
+    const Int4 fx0 = 256 - fx1, fy0 = 256 - fy1;
+    StoreWeights(list.w[0], e, ToQuad(MulSmall(fx0, fy0)));
+    StoreWeights(list.w[1], e, ToQuad(MulSmall(fx1, fy0)));
+    StoreWeights(list.w[2], e, ToQuad(MulSmall(fx0, fy1)));
+    StoreWeights(list.w[3], e, ToQuad(MulSmall(fx1, fy1)));
+}
 
 // Entries e .. e + 3 of the list from their floored read positions P
 // (kNoPosition outside the patch). kInterior: every sample lies in the
@@ -552,7 +600,11 @@ void ListSamples(const WarpSetup& s, const ReadRegion& r, SampleList& list, int3
                 const Quad sx = LoadQuad(list.sx + j);
                 Quad px = bx + cx * sx, py = by + cy * sx;
                 if (kInterior) {
-                    PlaceSamples<true, kBilinear>(at, list, base + j, Trunc(px), Trunc(py));
+                    if (kBilinear && TQ_WARP_LANES == 2 && at.small) {
+                        PlaceInteriorBilinear(at, list, base + j, ToInt4(px), ToInt4(py));
+                    } else {
+                        PlaceSamples<true, kBilinear>(at, list, base + j, Trunc(px), Trunc(py));
+                    }
                     continue;
                 }
                 if (!bounded) {
