@@ -795,6 +795,27 @@ TQ_WARP_INLINE void AddInteriorSamples(const WarpSetup& s, const ReadRegion& r, 
 // the coverage is not.
 TQ_WARP_INLINE void FinishPixel(const WarpSetup& s, TQColor64& out, Quad sum, int64_t coverage)
 {
+#if TQ_WARP_LANES == 2 && TQ_PIXELS_SSE2
+    // The same quotients in registers: (r, g) / (a, a), (b, a) / (a, whole),
+    // truncated to int32 (0x80000000 outside the range, as ToChannel gives)
+    // and the low 16 bits kept (sign-extended, so the saturating pack keeps
+    // them).
+    const __m128d sums = _mm_unpackhi_pd(sum.hi, sum.hi);
+    const double sumOfAlpha = _mm_cvtsd_f64(sums);
+    if (!(sumOfAlpha > 0) || (s.outsideMode != 0 && !(coverage > 0))) return;
+    const __m128d qrg = _mm_div_pd(sum.lo, sums);
+    __m128d qba = _mm_div_pd(sum.hi, _mm_unpacklo_pd(sums, _mm_set_sd(s.whole)));
+    if (s.fade) {
+        const double covered = static_cast<double>(coverage) / s.whole;
+        if (covered < 0.85) {
+            const double faded = _mm_cvtsd_f64(_mm_unpackhi_pd(qba, qba)) * covered / 0.85;
+            qba = _mm_unpacklo_pd(qba, _mm_set_sd(faded));
+        }
+    }
+    __m128i words = _mm_unpacklo_epi64(_mm_cvttpd_epi32(qrg), _mm_cvttpd_epi32(qba));
+    words = _mm_srai_epi32(_mm_slli_epi32(words, 16), 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&out), _mm_packs_epi32(words, words));
+#else
     const double alphaSum = Lane(sum, 3);
     if (!(alphaSum > 0) || (s.outsideMode != 0 && !(coverage > 0))) return;
     const Quad q = sum / QuadOf(alphaSum, alphaSum, alphaSum, s.whole);
@@ -809,6 +830,7 @@ TQ_WARP_INLINE void FinishPixel(const WarpSetup& s, TQColor64& out, Quad sum, in
     out.g = ToChannel(quotients[1]);
     out.b = ToChannel(quotients[2]);
     out.a = ToChannel(alpha);
+#endif
 }
 
 #if TQ_WARP_LANES == 2 && TQ_PIXELS_SSE2
