@@ -198,6 +198,65 @@ void FilterSourceFixed(Sum4* filtered, int32_t targetWidth, const TQColor64* lin
     }
 }
 
+#if TQ_PIXELS_SSE2
+// The x filter two taps at a time, one in each lane: the channels of both
+// pixels side by side ((r0, r1), (g0, g1), ...), each alpha times its tap's
+// weight first and the colours times that. Every product c a w is exact
+// (below 2^49), and so is every partial sum of a column (below 65535^2
+// times the column's weight sum, at most 511 x 256, which is below 2^53),
+// so splitting a column's taps between the lanes and adding the lanes at
+// the end gives the one-tap-at-a-time sums to the bit.
+TQ_PIXELS_INLINE void AddTapPair(const TQColor64* p0, const TQColor64* p1, __m128d w, __m128d& r, __m128d& g,
+                                 __m128d& b, __m128d& a)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c0 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)), zero);
+    const __m128i c1 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)), zero);
+    const __m128i rg = _mm_unpacklo_epi32(c0, c1);  // r0 r1 g0 g1
+    const __m128i ba = _mm_unpackhi_epi32(c0, c1);  // b0 b1 a0 a1
+    const __m128d aw = _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(ba, 8)), w);
+    r = _mm_add_pd(r, _mm_mul_pd(_mm_cvtepi32_pd(rg), aw));
+    g = _mm_add_pd(g, _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(rg, 8)), aw));
+    b = _mm_add_pd(b, _mm_mul_pd(_mm_cvtepi32_pd(ba), aw));
+    a = _mm_add_pd(a, aw);
+}
+
+// One column's taps in pairs (an odd last tap paired with itself at weight
+// 0, which adds exactly nothing), the lanes added into the column's sums.
+template <int32_t M>
+TQ_PIXELS_INLINE void FilterColumnInPairs(Sum4& out, const TQColor64* line, const int32_t* i, const double* w,
+                                          int32_t count)
+{
+    const int32_t n = M > 0 ? M : count;
+    __m128d r = _mm_setzero_pd(), g = r, b = r, a = r;
+    int32_t k = 0;
+    for (; k + 2 <= n; k += 2) AddTapPair(line + i[k], line + i[k + 1], _mm_loadu_pd(w + k), r, g, b, a);
+    if (k < n) AddTapPair(line + i[k], line + i[k], _mm_set_sd(w[k]), r, g, b, a);
+    _mm_storeu_pd(&out.r, _mm_add_pd(_mm_unpacklo_pd(r, g), _mm_unpackhi_pd(r, g)));
+    _mm_storeu_pd(&out.b, _mm_add_pd(_mm_unpacklo_pd(b, a), _mm_unpackhi_pd(b, a)));
+}
+
+template <int32_t M>
+void FilterSourceInPairs(Sum4* filtered, int32_t targetWidth, const TQColor64* line, const TQColor64* next,
+                         const int32_t* index, const double* weights, int32_t m)
+{
+    const int32_t count = M > 0 ? M : m;
+    int32_t tx = 0;
+    // Two target columns per step: their chains of additions are independent.
+    for (; tx + 2 <= targetWidth; tx += 2) {
+        const int32_t* i = index + static_cast<size_t>(tx) * count;
+        const double* w = weights + static_cast<size_t>(tx) * count;
+        if (next) __builtin_prefetch(next + i[0]);
+        FilterColumnInPairs<M>(filtered[tx], line, i, w, count);
+        FilterColumnInPairs<M>(filtered[tx + 1], line, i + count, w + count, count);
+    }
+    for (; tx < targetWidth; ++tx) {
+        FilterColumnInPairs<M>(filtered[tx], line, index + static_cast<size_t>(tx) * count,
+                               weights + static_cast<size_t>(tx) * count, count);
+    }
+}
+#endif
+
 template <int32_t M>
 void FilterPremultipliedFixed(Sum4* filtered, int32_t targetWidth, const Sum4* premultiplied, const int32_t* index,
                               const double* weights, int32_t m)
@@ -222,6 +281,17 @@ void FilterPremultipliedFixed(Sum4* filtered, int32_t targetWidth, const Sum4* p
 void FilterSource2(Sum4* filtered, int32_t targetWidth, const TQColor64* line, const TQColor64* next,
                    const int32_t* index, const double* weights, int32_t m)
 {
+#if TQ_PIXELS_SSE2
+    switch (m) {
+    case 1: FilterSourceFixed<1>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 2: FilterSourceInPairs<2>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 3: FilterSourceInPairs<3>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 4: FilterSourceInPairs<4>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 5: FilterSourceInPairs<5>(filtered, targetWidth, line, next, index, weights, m); return;
+    case 6: FilterSourceInPairs<6>(filtered, targetWidth, line, next, index, weights, m); return;
+    default: FilterSourceInPairs<0>(filtered, targetWidth, line, next, index, weights, m); return;
+    }
+#else
     switch (m) {
     case 1: FilterSourceFixed<1>(filtered, targetWidth, line, next, index, weights, m); return;
     case 2: FilterSourceFixed<2>(filtered, targetWidth, line, next, index, weights, m); return;
@@ -231,6 +301,7 @@ void FilterSource2(Sum4* filtered, int32_t targetWidth, const TQColor64* line, c
     case 6: FilterSourceFixed<6>(filtered, targetWidth, line, next, index, weights, m); return;
     default: FilterSourceFixed<0>(filtered, targetWidth, line, next, index, weights, m); return;
     }
+#endif
 }
 
 void FilterPremultiplied2(Sum4* filtered, int32_t targetWidth, const Sum4* premultiplied, const int32_t* index,
@@ -269,16 +340,43 @@ void Accumulate2(Sum4* acc, const Sum4* filtered, double weight, int32_t targetW
 void Finish2(TQColor64* out, const Sum4* acc, const AxisTaps* columns, double rowCoverage, double whole,
              int32_t outsideMode, bool fade, int32_t targetWidth)
 {
+    // The coverage matters only to the clamping and wrapping modes (fading
+    // is one of theirs).
+    const bool covers = outsideMode != 0;
     for (int32_t tx = 0; tx < targetWidth; ++tx) {
         const Sum4& s = acc[tx];
+        // s.a / whole > 0 exactly when s.a > 0 (whole is positive).
+        if (!(s.a > 0)) continue;
+        double coverage = 0.0;
+        if (covers) {
+            coverage = columns[tx].coverage * rowCoverage / whole;
+            if (!(coverage > 0)) continue;
+        }
+#if TQ_PIXELS_SSE2
+        // (r, g) / (a, a) and (b, a) / (a, whole) in two divisions: the
+        // quotients of the scalar form, lane by lane.
+        const __m128d rg = _mm_loadu_pd(&s.r), ba = _mm_loadu_pd(&s.b);
+        const __m128d aa = _mm_unpackhi_pd(ba, ba);
+        const __m128d qrg = _mm_div_pd(rg, aa);
+        __m128d qba = _mm_div_pd(ba, _mm_unpackhi_pd(ba, _mm_set1_pd(whole)));
+        if (fade && coverage < 0.85) {
+            const double alpha = _mm_cvtsd_f64(_mm_unpackhi_pd(qba, qba));
+            qba = _mm_unpacklo_pd(qba, _mm_set_sd(alpha * coverage / 0.85));
+        }
+        // Truncated to int32 (0x80000000 outside the range, as ToChannel
+        // gives), the low 16 bits sign-extended so that the saturating pack
+        // keeps them.
+        __m128i words = _mm_unpacklo_epi64(_mm_cvttpd_epi32(qrg), _mm_cvttpd_epi32(qba));
+        words = _mm_srai_epi32(_mm_slli_epi32(words, 16), 16);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + tx), _mm_packs_epi32(words, words));
+#else
         const double alpha = s.a / whole;
-        const double coverage = columns[tx].coverage * rowCoverage / whole;
-        if (!(alpha > 0) || (outsideMode != 0 && !(coverage > 0))) continue;
         TQColor64& p = out[tx];
         p.r = ToChannel(s.r / s.a);
         p.g = ToChannel(s.g / s.a);
         p.b = ToChannel(s.b / s.a);
         p.a = fade && coverage < 0.85 ? ToChannel(alpha * coverage / 0.85) : ToChannel(alpha);
+#endif
     }
 }
 

@@ -15,6 +15,11 @@
 //      clamped, wrapped or left out per tap), or no sample at all;
 //   2. per pixel, its samples' exact sums in sample order, then the pixel.
 // Pixels that take one nearest sample without supersampling are copied.
+// The two-lane loops draw the interior of an affine warp with 3 x 3
+// bilinear samples from a tile's cache by merging each pixel's tap weights
+// onto the 3 x 3 source pixels they fall on (DrawMergedRun): the same exact
+// sums from a quarter of the products, which the four-lane loops, with
+// twice the width per product, do not need.
 //
 // Everything here has internal linkage, so the two widths never share a
 // compiled function.
@@ -360,6 +365,29 @@ TQ_WARP_INLINE void StoreInt4(int32_t* p, Int4 v)
     memcpy(p, &v, sizeof v);
 }
 
+// Products of whole numbers in [0, 32767], exact in int32: one multiply-add
+// of 16-bit halves where the vectors have it (the high halves are 0).
+TQ_WARP_INLINE Int4 MulSmall(Int4 a, Int4 b)
+{
+#if TQ_WARP_LANES == 4 || TQ_PIXELS_SSE2
+    return (Int4)_mm_madd_epi16((__m128i)a, (__m128i)b);
+#else
+    return a * b;
+#endif
+}
+
+// The four int32 lanes as doubles (exact).
+TQ_WARP_INLINE Quad ToQuad(Int4 v)
+{
+#if TQ_WARP_LANES == 4
+    return Quad{_mm256_cvtepi32_pd((__m128i)v)};
+#elif TQ_PIXELS_SSE2
+    return Quad{_mm_cvtepi32_pd((__m128i)v), _mm_cvtepi32_pd(_mm_shuffle_epi32((__m128i)v, 0x0E))};
+#else
+    return QuadOf(v[0], v[1], v[2], v[3]);
+#endif
+}
+
 // The weights of entries e .. e + 3 into a weight array of the sample list,
 // and the weight of entry e as a vector.
 TQ_WARP_INLINE void StoreWeights(double* w, int32_t e, Quad v)
@@ -460,6 +488,9 @@ struct ReadRegion {
     int32_t left, top, right, bottom, stride;
     const double* cache;       // null: the source
     const TQColor64* origin;   // the source pixel (left, top)
+    // The cache holds one more column (stride = width + 1) and one more row
+    // of zeros beyond the rectangle (the two-lane loops' merged reads).
+    bool slack;
 };
 
 // The sample list of a chunk of pixels of one row: entry
@@ -483,13 +514,38 @@ struct SampleList {
 // the list's memory, which the compiler cannot otherwise tell apart).
 struct Placement {
     Quad left, top, stride, lastX, lastY;
+    // The same in int32 lanes, and whether the region's rows and stride
+    // are small enough (at most 32767) for MulSmall.
+    Int4 leftInt, topInt, strideInt;
+    bool small;
 
     Placement(const ReadRegion& r, bool bilinear)
         : left(Splat(r.left)), top(Splat(r.top)), stride(Splat(r.stride)),
-          lastX(Splat(r.right - (bilinear ? 2.0 : 1.0))), lastY(Splat(r.bottom - (bilinear ? 2.0 : 1.0)))
+          lastX(Splat(r.right - (bilinear ? 2.0 : 1.0))), lastY(Splat(r.bottom - (bilinear ? 2.0 : 1.0))),
+          leftInt(Int4{r.left, r.left, r.left, r.left}), topInt(Int4{r.top, r.top, r.top, r.top}),
+          strideInt(Int4{r.stride, r.stride, r.stride, r.stride}),
+          small(r.stride >= 0 && r.stride <= 32767 && static_cast<int64_t>(r.bottom) - r.top <= 32767)
     {
     }
 };
+
+// PlaceSamples for interior bilinear samples in whole numbers: P, the
+// truncated read positions (not negative in the interior), give the first
+// tap P >> 8 and the fraction P & 255; the index and the weights are the
+// same whole numbers as the doubles give, with fewer conversions (the
+// two-lane loops' gain; the four-lane loops keep the doubles). Only where
+// the placement is small.
+TQ_WARP_INLINE void PlaceInteriorBilinear(const Placement& at, SampleList& list, int32_t e, Int4 px, Int4 py)
+{
+    const Int4 tx = px >> 8, ty = py >> 8;
+    StoreInt4(list.where + e, MulSmall(ty - at.topInt, at.strideInt) + (tx - at.leftInt));
+    const Int4 fx1 = px & 255, fy1 = py & 255;
+    const Int4 fx0 = 256 - fx1, fy0 = 256 - fy1;
+    StoreWeights(list.w[0], e, ToQuad(MulSmall(fx0, fy0)));
+    StoreWeights(list.w[1], e, ToQuad(MulSmall(fx1, fy0)));
+    StoreWeights(list.w[2], e, ToQuad(MulSmall(fx0, fy1)));
+    StoreWeights(list.w[3], e, ToQuad(MulSmall(fx1, fy1)));
+}
 
 // Entries e .. e + 3 of the list from their floored read positions P
 // (kNoPosition outside the patch). kInterior: every sample lies in the
@@ -552,7 +608,11 @@ void ListSamples(const WarpSetup& s, const ReadRegion& r, SampleList& list, int3
                 const Quad sx = LoadQuad(list.sx + j);
                 Quad px = bx + cx * sx, py = by + cy * sx;
                 if (kInterior) {
-                    PlaceSamples<true, kBilinear>(at, list, base + j, Trunc(px), Trunc(py));
+                    if (kBilinear && TQ_WARP_LANES == 2 && at.small) {
+                        PlaceInteriorBilinear(at, list, base + j, ToInt4(px), ToInt4(py));
+                    } else {
+                        PlaceSamples<true, kBilinear>(at, list, base + j, Trunc(px), Trunc(py));
+                    }
                     continue;
                 }
                 if (!bounded) {
@@ -735,6 +795,27 @@ TQ_WARP_INLINE void AddInteriorSamples(const WarpSetup& s, const ReadRegion& r, 
 // the coverage is not.
 TQ_WARP_INLINE void FinishPixel(const WarpSetup& s, TQColor64& out, Quad sum, int64_t coverage)
 {
+#if TQ_WARP_LANES == 2 && TQ_PIXELS_SSE2
+    // The same quotients in registers: (r, g) / (a, a), (b, a) / (a, whole),
+    // truncated to int32 (0x80000000 outside the range, as ToChannel gives)
+    // and the low 16 bits kept (sign-extended, so the saturating pack keeps
+    // them).
+    const __m128d sums = _mm_unpackhi_pd(sum.hi, sum.hi);
+    const double sumOfAlpha = _mm_cvtsd_f64(sums);
+    if (!(sumOfAlpha > 0) || (s.outsideMode != 0 && !(coverage > 0))) return;
+    const __m128d qrg = _mm_div_pd(sum.lo, sums);
+    __m128d qba = _mm_div_pd(sum.hi, _mm_unpacklo_pd(sums, _mm_set_sd(s.whole)));
+    if (s.fade) {
+        const double covered = static_cast<double>(coverage) / s.whole;
+        if (covered < 0.85) {
+            const double faded = _mm_cvtsd_f64(_mm_unpackhi_pd(qba, qba)) * covered / 0.85;
+            qba = _mm_unpacklo_pd(qba, _mm_set_sd(faded));
+        }
+    }
+    __m128i words = _mm_unpacklo_epi64(_mm_cvttpd_epi32(qrg), _mm_cvttpd_epi32(qba));
+    words = _mm_srai_epi32(_mm_slli_epi32(words, 16), 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&out), _mm_packs_epi32(words, words));
+#else
     const double alphaSum = Lane(sum, 3);
     if (!(alphaSum > 0) || (s.outsideMode != 0 && !(coverage > 0))) return;
     const Quad q = sum / QuadOf(alphaSum, alphaSum, alphaSum, s.whole);
@@ -749,7 +830,123 @@ TQ_WARP_INLINE void FinishPixel(const WarpSetup& s, TQColor64& out, Quad sum, in
     out.g = ToChannel(quotients[1]);
     out.b = ToChannel(quotients[2]);
     out.a = ToChannel(alpha);
+#endif
 }
+
+#if TQ_WARP_LANES == 2 && TQ_PIXELS_SSE2
+// The two-lane form of the interior pixels of an affine warp with 3 x 3
+// bilinear samples from a cache with slack, four pixels at a time (one in
+// each int32 lane): where a pixel's nine samples have their first taps
+// within two columns and two rows, their 36 tap weights are merged into
+// the 3 x 3 source pixels they fall on (whole numbers, summed exactly in
+// int32), and the pixel's sums take 9 products in place of 36. The sums
+// are exact either way (every product and partial sum is a whole number
+// below 2^53), so the pixels are those of the per-sample sums; groups
+// whose samples spread further take the per-sample sums.
+//
+// The positions are those of ListSamples, computed the same way; they are
+// monotone in the sample's column and row (each rounding step is), so the
+// least and greatest first taps of a pixel lie at the corners of its
+// samples picked by the signs of the affine coefficients.
+void DrawMergedRun(const WarpSetup& s, const ReadRegion& r, SampleList& list, int32_t y, int32_t first, int32_t last)
+{
+    const Placement at(r, true);
+    TQColor64* row = s.target + static_cast<size_t>(y) * s.targetWidth;
+    double bx[3], by[3];
+    for (int32_t l = 0; l < 3; ++l) {
+        const double sy = y + s.offsets[l];
+        bx[l] = s.x.c0 + s.x.cy * sy;
+        by[l] = s.y.c0 + s.y.cy * sy;
+    }
+    const Quad cx = Splat(s.x.cx), cy = Splat(s.y.cx);
+    // Samples are numbered l * 3 + k.
+    const int32_t leastX = (s.x.cy >= 0 ? 0 : 6) + (s.x.cx >= 0 ? 0 : 2), mostX = 8 - leastX;
+    const int32_t leastY = (s.y.cy >= 0 ? 0 : 6) + (s.y.cx >= 0 ? 0 : 2), mostY = 8 - leastY;
+    const Int4 full = {256, 256, 256, 256}, fullPair = full | (full << 16), low = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    const int64_t coverage = 9 * static_cast<int64_t>(s.unit);
+    const ptrdiff_t down = static_cast<ptrdiff_t>(r.stride) * 4;
+    for (int32_t x0 = first; x0 < last; x0 += 4) {
+        const int32_t count = last - x0 < 4 ? last - x0 : 4;
+        // Lanes past the run repeat its last pixel (computed, not drawn).
+        const double xl = last - 1;
+        const Quad xs = QuadOf(x0, x0 + 1 < last ? x0 + 1.0 : xl, x0 + 2 < last ? x0 + 2.0 : xl,
+                               x0 + 3 < last ? x0 + 3.0 : xl);
+        Int4 tx[9], ty[9], fx[9], fy[9];
+        for (int32_t l = 0; l < 3; ++l) {
+            const Quad bxl = Splat(bx[l]), byl = Splat(by[l]);
+            for (int32_t k = 0; k < 3; ++k) {
+                const Quad sx = xs + Splat(s.offsets[k]);
+                const Int4 px = ToInt4(bxl + cx * sx), py = ToInt4(byl + cy * sx);
+                tx[l * 3 + k] = px >> 8;
+                ty[l * 3 + k] = py >> 8;
+                fx[l * 3 + k] = px & 255;
+                fy[l * 3 + k] = py & 255;
+            }
+        }
+        const Int4 x0s = tx[leastX], y0s = ty[leastY];
+        const Int4 spread = (tx[mostX] - x0s) | (ty[mostY] - y0s);
+        if (_mm_movemask_epi8(_mm_cmpgt_epi32((__m128i)spread, _mm_set1_epi32(1))) != 0) {
+            ListSamples<true, true>(s, r, list, y, x0, count, 0, 3);
+            for (int32_t p = 0; p < count; ++p) {
+                Quad sum = Splat(0.0);
+                int64_t covered = 0;
+                AddInteriorSamples<true, true, 3>(s, r, list, p, 3, sum, covered);
+                FinishPixel(s, row[x0 + p], sum, covered);
+            }
+            continue;
+        }
+        // The weights of the 3 x 3 source pixels from (x0s, y0s). A sample
+        // one column on (m = -1) puts its two column weights one cell on:
+        // the column parts are X = (fx0, fx1, 0) or (0, fx0, fx1), the row
+        // parts Y likewise, and cell (a, b) takes X[a] Y[b]. Two samples
+        // share each int32 lane, one in each 16-bit half (every part is at
+        // most 256), so one multiply-add of halves sums both products.
+        Int4 X[5][3], Y[5][3];
+        for (int32_t q = 0; q < 5; ++q) {
+            const int32_t j = 2 * q;
+            Int4 mx = (x0s - tx[j]) & low, my = (y0s - ty[j]) & low, fx1 = fx[j], fy1 = fy[j], whole = full;
+            if (j + 1 < 9) {
+                mx |= (x0s - tx[j + 1]) << 16;
+                my |= (y0s - ty[j + 1]) << 16;
+                fx1 |= fx[j + 1] << 16;
+                fy1 |= fy[j + 1] << 16;
+                whole = fullPair;
+            }
+            const Int4 fx0 = whole - fx1, fy0 = whole - fy1;
+            X[q][0] = fx0 & ~mx;
+            X[q][1] = (fx1 & ~mx) | (fx0 & mx);
+            X[q][2] = fx1 & mx;
+            Y[q][0] = fy0 & ~my;
+            Y[q][1] = (fy1 & ~my) | (fy0 & my);
+            Y[q][2] = fy1 & my;
+        }
+        double weights[9][4];
+        for (int32_t b = 0; b < 3; ++b) {
+            Int4 w0 = MulSmall(X[0][0], Y[0][b]), w1 = MulSmall(X[0][1], Y[0][b]), w2 = MulSmall(X[0][2], Y[0][b]);
+            for (int32_t q = 1; q < 5; ++q) {
+                w0 += MulSmall(X[q][0], Y[q][b]);
+                w1 += MulSmall(X[q][1], Y[q][b]);
+                w2 += MulSmall(X[q][2], Y[q][b]);
+            }
+            StoreQuad(weights[b * 3], ToQuad(w0));
+            StoreQuad(weights[b * 3 + 1], ToQuad(w1));
+            StoreQuad(weights[b * 3 + 2], ToQuad(w2));
+        }
+        int32_t base[4];
+        StoreInt4(base, MulSmall(y0s - at.topInt, at.strideInt) + (x0s - at.leftInt));
+        for (int32_t p = 0; p < count; ++p) {
+            const double* q = r.cache + static_cast<ptrdiff_t>(base[p]) * 4;
+            Quad rows[3];
+            for (int32_t b = 0; b < 3; ++b, q += down) {
+                rows[b] = (LoadAlignedQuad(q) * Splat(weights[b * 3][p]) +
+                           LoadAlignedQuad(q + 4) * Splat(weights[b * 3 + 1][p])) +
+                          LoadAlignedQuad(q + 8) * Splat(weights[b * 3 + 2][p]);
+            }
+            FinishPixel(s, row[x0 + p], (rows[0] + rows[1]) + rows[2], coverage);
+        }
+    }
+}
+#endif
 
 // The pixels [first, last) of target row y, listed kInterior (see
 // PlaceSamples).
@@ -759,6 +956,12 @@ void DrawRun(const WarpSetup& s, const ReadRegion& r, SampleList& list, int32_t 
     const int32_t steps = kSteps ? kSteps : s.steps;
     const int32_t perChunk = s.chunkPixels, rowsPerList = s.listRows;
     TQColor64* row = s.target + static_cast<size_t>(y) * s.targetWidth;
+#if TQ_WARP_LANES == 2 && TQ_PIXELS_SSE2
+    if (kCached && kBilinear && kInterior && kSteps == 3 && r.slack && s.affine && Placement(r, true).small) {
+        DrawMergedRun(s, r, list, y, first, last);
+        return;
+    }
+#endif
     if (kInterior && rowsPerList == steps) {
         // One list holds every sample of a chunk: each pixel is finished
         // from sums that never leave the registers.
@@ -909,6 +1112,7 @@ ReadRegion TileRegion(const WarpSetup& s, const WarpTile& tile, WarpCache& cache
     r.bottom = s.clipBottom;
     r.stride = s.sourceWidth;
     r.cache = nullptr;
+    r.slack = false;
     r.origin = s.source + static_cast<size_t>(s.clipTop) * s.sourceWidth + static_cast<size_t>(s.clipLeft);
     // Indices into the source must fit int32: a larger clip reads through
     // the slow path.
@@ -948,17 +1152,24 @@ ReadRegion TileRegion(const WarpSetup& s, const WarpTile& tile, WarpCache& cache
     const double top = fmax(floor(minY) - 1.0, s.clipTop), bottom = fmin(floor(maxY) + 3.0, s.clipBottom);
     if (!(left < right) || !(top < bottom)) return r;
     const int64_t width = static_cast<int64_t>(right - left), height = static_cast<int64_t>(bottom - top);
-    if (width * height > cache.capacity || width * height * 3 > reads * 2) return r;
+    const int64_t slack = TQ_WARP_LANES == 2 ? 1 : 0;
+    if ((width + slack) * (height + slack) > cache.capacity || width * height * 3 > reads * 2) return r;
     r.left = static_cast<int32_t>(left);
     r.top = static_cast<int32_t>(top);
     r.right = static_cast<int32_t>(right);
     r.bottom = static_cast<int32_t>(bottom);
-    r.stride = static_cast<int32_t>(width);
+    r.stride = static_cast<int32_t>(width + slack);
+    r.slack = slack != 0;
     double* out = cache.pixels;
     for (int32_t y = r.top; y < r.bottom; ++y) {
         const TQColor64* in = s.source + static_cast<size_t>(y) * s.sourceWidth;
         for (int32_t x = r.left; x < r.right; ++x, out += 4) StoreQuad(out, Premultiplied(in + x));
+        if (slack) {
+            StoreQuad(out, Splat(0.0));
+            out += 4;
+        }
     }
+    for (int64_t x = 0; slack && x < width + slack; ++x, out += 4) StoreQuad(out, Splat(0.0));
     r.cache = cache.pixels;
     r.origin = nullptr;
     return r;

@@ -12,6 +12,7 @@
 
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
+#include "raster/pixels/TQPixelWarp_p.h"
 #include "tests/raster/pixels/PixelTestSupport.h"
 
 namespace {
@@ -179,15 +180,21 @@ TEST(PixelGolden, TurnedWarpsOverManyTiles)
     // changed only where a sample lands exactly on a source pixel's edge.
     static const uint64_t expected[6] = {0x4b53bc28a41410a9ull, 0xb05d98e72223e3ffull, 0xb4e4d90bf658072aull,
                                          0xb0cfed89ec12392eull, 0xafcb7c02ab44d6f1ull, 0x4f6c8f3fdf5dd86cull};
-    for (int variant = 0; variant < 6; variant++) {
-        std::vector<TQColor64> target(tw * th, TQColor64{1, 2, 3, 4});
-        const int32_t mode = variant % 3;
-        const bool bilinear = variant < 3 || variant == 5;
-        WarpPixelsToQuad(target.data(), tw, th, source.data(), sw, sh, corners, tex, 0, (uint8_t)(variant < 4 ? 1 : 0),
-                         bilinear, &clip, mode, mode != 0, nullptr);
-        EXPECT_EQ(Hash().Add(target).Value(), expected[variant]) << "variant " << variant << ": 0x" << std::hex
-                                                                 << Hash().Add(target).Value();
+    // Every vector width this processor runs (the two-lane loops read
+    // differently: see TQPixelWarpLoops_p.h).
+    for (int32_t lanes : {2, 4}) {
+        if (!SetWarpLanes(lanes)) continue;
+        for (int variant = 0; variant < 6; variant++) {
+            std::vector<TQColor64> target(tw * th, TQColor64{1, 2, 3, 4});
+            const int32_t mode = variant % 3;
+            const bool bilinear = variant < 3 || variant == 5;
+            WarpPixelsToQuad(target.data(), tw, th, source.data(), sw, sh, corners, tex, 0,
+                             (uint8_t)(variant < 4 ? 1 : 0), bilinear, &clip, mode, mode != 0, nullptr);
+            EXPECT_EQ(Hash().Add(target).Value(), expected[variant])
+                << lanes << " lanes, variant " << variant << ": 0x" << std::hex << Hash().Add(target).Value();
+        }
     }
+    SetWarpLanes(0);
 }
 
 TEST(PixelGolden, PatternLinesAndUnderBlends)

@@ -349,4 +349,58 @@ TEST(WarpPixelsToQuad, EveryVectorWidthGivesTheSameBits)
     EXPECT_GT(drawn, 40000);
 }
 
+// The two-lane loops merge the tap weights of a pixel's 3 x 3 bilinear
+// samples onto the source pixels they fall on when the samples' first taps
+// lie within two columns and two rows, and sum sample by sample where they
+// spread further (reductions): turned, scaled and sheared warps large
+// enough for the tiles' caches, with every outside mode, give the bits of
+// the four-lane loops' per-sample sums.
+TEST(WarpPixelsToQuad, TheTwoLaneMergedReadsGiveTheBitsOfThePerSampleSums)
+{
+    if (!SetWarpLanes(4)) {
+        SetWarpLanes(0);
+        GTEST_SKIP() << "this processor runs only the two-lane loops";
+    }
+    struct Case {
+        double angle, scale, shear;
+    };
+    // Enlarged (merged), upright, reduced (per sample), near 1 (both in
+    // one warp), sheared.
+    const Case cases[] = {{0.5235987755982988, 1.37, 0.0}, {0.0, 1.0, 0.0}, {2.1, 0.45, 0.0},
+                          {1.2, 0.8, 0.0},                 {4.0, 1.9, 0.3}};
+    tqtest::PixelRandom random(17);
+    const int32_t sw = 120, sh = 90, tw = 260, th = 240;
+    std::vector<TQColor64> source(static_cast<size_t>(sw) * sh);
+    for (TQColor64& p : source)
+        p = TQColor64{uint16_t(random.Next()), uint16_t(random.Next()), uint16_t(random.Next()),
+                      uint16_t(random.Below(3) ? random.Next() : 65535)};
+    const VMRect clip(1, 2, sw - 1, sh - 1);
+    for (const Case& c : cases) {
+        // Centred on the target.
+        Quad q = Place(sw, sh, c.angle, c.scale, c.shear, 0.0, 0.0);
+        const double mx = (q.corners[0] + q.corners[4]) * 0.5, my = (q.corners[1] + q.corners[5]) * 0.5;
+        for (int k = 0; k < 4; k++) {
+            q.corners[2 * k] += tw * 0.5 - mx;
+            q.corners[2 * k + 1] += th * 0.5 - my;
+        }
+        for (int32_t mode = 0; mode <= 2; mode++) {
+            std::vector<TQColor64> widths[2];
+            for (int32_t w = 0; w < 2; w++) {
+                SetWarpLanes(w == 0 ? 2 : 4);
+                widths[w].assign(static_cast<size_t>(tw) * th, TQColor64{1, 2, 3, 4});
+                WarpPixelsToQuad(widths[w].data(), tw, th, source.data(), sw, sh, q.corners, kUnitSquare, 0, 1, true,
+                                 &clip, mode, mode != 0, nullptr);
+            }
+            int64_t drawn = 0;
+            for (size_t k = 0; k < widths[0].size(); k++) {
+                ASSERT_EQ(widths[0][k], widths[1][k])
+                    << "angle " << c.angle << " scale " << c.scale << " mode " << mode << " pixel " << k;
+                drawn += !(widths[0][k] == TQColor64{1, 2, 3, 4});
+            }
+            EXPECT_GT(drawn, 2000) << "angle " << c.angle;
+        }
+    }
+    SetWarpLanes(0);
+}
+
 } // namespace
