@@ -255,7 +255,9 @@ TEST_F(MainWindowToolLayoutTest, TheExtendedLayersToolWindowsFirstStandBesideThe
                     EXPECT_FALSE(Meet(r, tools[k])) << "covers the " << testing::PrintToString(kToolNames[k]);
                 }
                 // The large work area has room for it below the document.
-                if (run == 0 && work.bottom >= 1024) EXPECT_FALSE(Meet(r, document)) << "over the document";
+                if (run == 0 && work.bottom >= 1024) {
+                    EXPECT_FALSE(Meet(r, document)) << "over the document";
+                }
                 if (run == 0) {
                     first.push_back(r);
                 } else if (size_t(shown) < first.size()) {
