@@ -1027,11 +1027,12 @@ public:
                           size_t pixelCount);
     bool LoadFromClipboard();
 
-    // ==== DocumentWindowTransform.cpp: transform set-up and floating (Incomplete)
-    // Raster layers, sub-layers, layer and sub-layer groups, every visible
-    // layer, selected path points, path objects and path layers (with the
-    // raster content beside them) are built; the text placement refuses (no
-    // frame), and every visible layer leaves the path layers in place.
+    // ==== DocumentWindowTransform.cpp: transform set-up and floating ========
+    // Targets: raster layers, sub-layers, layer and sub-layer groups, every
+    // visible layer (with the visible path layers' points and raster
+    // sub-layers), selected path points, path objects, path layers (with
+    // the raster content beside them) and a text layer's placement (an
+    // empty text sets nothing up).
     void BeginTransform();
     bool FloatSelection(bool redraw);
     void SnapshotTransformPaths();
@@ -1052,9 +1053,9 @@ public:
     void DragTransform(const TabletStatus& event, bool render);
     void NudgeTransform(bool repeat);
 
-    // ==== DocumentWindowTransformApply.cpp: applying the transform (Incomplete)
-    // commit false: a preview. A text member's placement is not kept (its
-    // pixels are transformed like a drawing's).
+    // ==== DocumentWindowTransformApply.cpp: applying the transform ==========
+    // commit false: a preview. An editable text member stays text: its
+    // placement takes the transformed corners and it is drawn through them.
     bool ApplyTransform(bool commit);
     bool GetExactTransformMapping(TQMatrix3Int& pixels, TQMatrix4Dbl& vectors, const VMRect& sourceRect,
                                   const VMRect& sizeRect, const VMRect& bounds, const TQVector2Dbl corners[4]);
