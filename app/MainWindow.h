@@ -471,6 +471,11 @@ public:
     void CreateListPalette(int32_t index);
     // The window rectangle and visibility a tool window opens with.
     RECT GetToolWindowRect(int32_t index);
+    // An extended layer's tool window about to show without a place of its
+    // own (nothing stored, or a stored place on no monitor) moves beside
+    // the frame's shown tool windows and clear of the active document where
+    // it can (PlaceBesideToolWindows); it keeps and stores that place.
+    void PlaceExLayerToolWindow(TQWin32StandardWindow* window);
     // A tool window its own close box hid counts as switched off by its
     // View command (its placement's visible flag and the wanted flag go
     // off), so that the View menu's check, the command's next toggle and

@@ -243,6 +243,35 @@ void MainWindow::FitDefaultToolPlacements()
     }
 }
 
+void MainWindow::PlaceExLayerToolWindow(TQWin32StandardWindow* window)
+{
+    RECT frame;
+    if (!window || !window->handle || !GetWindowRect(window->handle, &frame)) return;
+    if (window->placementRestored && MonitorFromRect(&frame, MONITOR_DEFAULTTONULL)) return;
+    ToolLayoutRect tools[kToolWindowCount];
+    int32_t count = 0;
+    for (int32_t i = 0; i < kToolWindowCount; ++i) {
+        TQWin32Window* tool = toolWindows[i];
+        RECT r;
+        if (!tool || !tool->handle || !IsWindowVisible(tool->handle) || !GetWindowRect(tool->handle, &r)) continue;
+        tools[count++] = ToolLayoutRect{r.left, r.top, r.right, r.bottom};
+    }
+    ToolLayoutRect document = {0, 0, 0, 0};
+    DocumentWindow* active = GetActiveDocumentWindow();
+    RECT r;
+    if (active && active->handle && IsWindowVisible(active->handle) && GetWindowRect(active->handle, &r))
+        document = ToolLayoutRect{r.left, r.top, r.right, r.bottom};
+    const RECT work = QueryWorkArea();
+    const ToolLayoutRect place =
+        PlaceBesideToolWindows(tools, count, &document, 1, frame.right - frame.left, frame.bottom - frame.top,
+                               ToolLayoutRect{work.left, work.top, work.right, work.bottom}, 4);
+    SetWindowPos(window->handle, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The place moved to is the one written back when it closes, and the
+    // window keeps it from now on.
+    window->UpdateGeometry();
+    window->placementRestored = true;
+}
+
 bool MainWindow::PreCreate(TQWin32WindowCreateInfo* info)
 {
     if (!TQWin32MDIWindow::PreCreate(info)) return false;

@@ -172,6 +172,110 @@ void FitToolLayout(const ToolLayoutEntry* entries, int32_t count, const ToolLayo
     }
 }
 
+// ---- a tool window that opens later ------------------------------------------
+
+namespace {
+
+bool InsideWork(const ToolLayoutRect& r, const ToolLayoutRect& work)
+{
+    return r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
+}
+
+bool HasArea(const ToolLayoutRect& r)
+{
+    return r.right > r.left && r.bottom > r.top;
+}
+
+// Moves r down, gap pixels below every rectangle it meets, until it meets
+// none; count + 1 passes settle it (each moves it below one more).
+void PushDown(ToolLayoutRect& r, const ToolLayoutRect* rects, int32_t count, int32_t gap)
+{
+    const int32_t height = r.bottom - r.top;
+    for (int32_t pass = 0; rects && pass <= count; ++pass) {
+        int32_t lowest = r.top;
+        bool meets = false;
+        for (int32_t k = 0; k < count; ++k) {
+            if (!HasArea(rects[k]) || !ToolLayoutRectsMeet(r, rects[k])) continue;
+            meets = true;
+            if (rects[k].bottom + gap > lowest) lowest = rects[k].bottom + gap;
+        }
+        if (!meets) break;
+        r.top = lowest;
+        r.bottom = lowest + height;
+    }
+}
+
+bool MeetsNone(const ToolLayoutRect& r, const ToolLayoutRect* rects, int32_t count)
+{
+    for (int32_t k = 0; rects && k < count; ++k) {
+        if (HasArea(rects[k]) && ToolLayoutRectsMeet(r, rects[k])) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ToolLayoutRect PlaceBesideToolWindows(const ToolLayoutRect* tools, int32_t count, const ToolLayoutRect* avoid,
+                                      int32_t avoidCount, int32_t width, int32_t height, const ToolLayoutRect& work,
+                                      int32_t gap)
+{
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    if (gap < 0) gap = 0;
+    if (!tools) count = 0;
+    if (!avoid) avoidCount = 0;
+    bool any = false;
+    ToolLayoutRect all = {0, 0, 0, 0};
+    for (int32_t i = 0; i < count; ++i) {
+        const ToolLayoutRect& t = tools[i];
+        if (!HasArea(t)) continue;
+        if (!any) {
+            all = t;
+            any = true;
+            continue;
+        }
+        all.left = t.left < all.left ? t.left : all.left;
+        all.top = t.top < all.top ? t.top : all.top;
+        all.right = t.right > all.right ? t.right : all.right;
+        all.bottom = t.bottom > all.bottom ? t.bottom : all.bottom;
+    }
+    if (!any) {
+        const int32_t left = work.right - width > work.left ? work.right - width : work.left;
+        return ToolLayoutRect{left, work.top, left + width, work.top + height};
+    }
+
+    bool found = false;
+    ToolLayoutRect best = {0, 0, 0, 0};
+    for (int32_t i = 0; i < count; ++i) {
+        const ToolLayoutRect& t = tools[i];
+        if (!HasArea(t)) continue;
+        ToolLayoutRect r = {t.left, t.bottom + gap, t.left + width, t.bottom + gap + height};
+        PushDown(r, tools, count, gap);
+        if (!InsideWork(r, work) || !MeetsNone(r, tools, count) || !MeetsNone(r, avoid, avoidCount)) continue;
+        if (!found || r.top < best.top || (r.top == best.top && r.left > best.left)) best = r;
+        found = true;
+    }
+    if (found) return best;
+
+    ToolLayoutRect r = {all.left - gap - width, all.top, all.left - gap, all.top + height};
+    if (r.left < work.left) {
+        r.left = work.left;
+        r.right = work.left + width;
+    }
+    ToolLayoutRect below = r;
+    PushDown(below, avoid, avoidCount, gap);
+    if (InsideWork(below, work) && MeetsNone(below, tools, count)) return below;
+    if (r.bottom > work.bottom) {
+        r.top = work.bottom - height > work.top ? work.bottom - height : work.top;
+        r.bottom = r.top + height;
+    }
+    if (r.top < work.top) {
+        r.top = work.top;
+        r.bottom = work.top + height;
+    }
+    return r;
+}
+
 // ---- documents beside the tool windows ---------------------------------------
 
 ToolLayoutRect FreeDocumentArea(const ToolLayoutRect& client, const ToolLayoutRect* tools, int32_t count,

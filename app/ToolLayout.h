@@ -46,6 +46,23 @@ void FitToolLayout(const ToolLayoutEntry* entries, int32_t count, const ToolLayo
 // True when the two rectangles share a pixel.
 bool ToolLayoutRectsMeet(const ToolLayoutRect& a, const ToolLayoutRect& b);
 
+// ---- a tool window that opens later ------------------------------------------
+//
+// Where a tool window of width x height first stands when it has no place
+// of its own: beside the tool windows already shown, never over them, and
+// where it can over none of the avoid rectangles (the document being worked
+// on). The first place that lies whole in the work area, in this order:
+// - below a tool window, at its left edge and gap pixels down (pushed
+//   further down past any window it would meet); of these the highest, and
+//   of equally high ones the rightmost;
+// - left of all the tool windows, gap pixels away, level with the highest
+//   of them or, when that meets an avoid rectangle, pushed down below it;
+// otherwise left of the tool windows level with the highest, moved inside
+// the work area. Without tool windows: the work area's top right corner.
+ToolLayoutRect PlaceBesideToolWindows(const ToolLayoutRect* tools, int32_t count, const ToolLayoutRect* avoid,
+                                      int32_t avoidCount, int32_t width, int32_t height, const ToolLayoutRect& work,
+                                      int32_t gap);
+
 // ---- documents beside the tool windows ---------------------------------------
 //
 // Cascading and tiling place the documents in the part of the frame's

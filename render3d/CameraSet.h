@@ -128,6 +128,13 @@ public:
     // vanishing point, 17 + i a horizontal one, 13 + i a guide line, 12 the
     // principal point; -1.
     int32_t HitTestAxisHandles(double radius, const TQVector2Dbl& point) const;
+    // Free mode, or perspective mode with a solved camera: only then are
+    // a grid drawn and points picked on it (the default guides, all pairs
+    // parallel, solve no camera).
+    bool HasUsableCamera() const
+    {
+        return mode == kCameraSetFree || (mode == kCameraSetPerspective && projection.count > 0);
+    }
     // Fills the caller's twelve arrays with the grid lines' end points and
     // draws them through the document.
     void DrawGrid(const RECT* clip, TQArray<TQVector3Dbl>* lineArrays) const;

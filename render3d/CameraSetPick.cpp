@@ -85,7 +85,7 @@ struct CanvasView {
 bool MakeCanvasView(const CameraSet& set, CanvasView& view)
 {
     if (!set.document) return false;
-    if (!(set.mode == kCameraSetFree || (set.mode == kCameraSetPerspective && set.projection.count > 0))) return false;
+    if (!set.HasUsableCamera()) return false;
     set.document->GetViewMapping(view.centre, view.scale);
     if (fabs(view.scale.x) < kEpsilon || fabs(view.scale.y) < kEpsilon) return false;
     TQMatrix4Dbl viewMatrix, projectionMatrix;

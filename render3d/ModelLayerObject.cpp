@@ -341,7 +341,8 @@ bool ModelLayerObject::ProjectRectangle(const CameraSet& set, const TQVector3Dbl
 CameraSet* ModelLayerObject::GetCameraSet()
 {
     if (document) {
-        if (CameraSet* set = document->GetFirstCameraSet()) return set;
+        CameraSet* set = document->GetFirstCameraSet();
+        if (set && set->HasUsableCamera()) return set;
     }
     return localCamera;
 }
@@ -505,10 +506,10 @@ TQString ModelLayerObject::GetStatusText(const TabletStatus& event)
 
 void ModelLayerObject::DrawOverlay(int32_t toolState, const RECT* clip)
 {
-    // The grid to drag on: a camera layer draws its own; without one the
-    // local camera's shows while the layer's tool runs.
+    // The grid to drag on: a camera layer with a usable camera draws its
+    // own; otherwise the local camera's shows while the layer's tool runs.
     if (toolState < 0 || !localCamera || !document || !document->HasFrameBuffer()) return;
-    if (document->GetFirstCameraSet()) return;
+    if (GetCameraSet() != localCamera) return;
     localCamera->DrawGrid(clip, gridLines);
 }
 

@@ -112,16 +112,19 @@ public:
     void OnPointerCancel(TabletStatus& event) override;
     // The world point of the grid point under the pointer, or empty.
     TQString GetStatusText(const TabletStatus& event) override;
-    // While the layer's tool runs in a document without a camera layer,
-    // the grid of the local camera (the one the rectangle is dragged on).
+    // While the layer's tool runs on the local camera (no camera layer, or
+    // one whose camera is not solved), that camera's grid: the one the
+    // rectangle is dragged on.
     void DrawOverlay(int32_t toolState, const RECT* clip) override;
     // 1: the layer takes the right-button drag (no eyedropper over it).
     int32_t OnRightButtonDown(TabletStatus& event) override;
     bool ApplyEdit(int32_t type, int32_t row, const uint8_t* value, void* block, bool replay) override;
 
     // ---- the model kind's own operations --------------------------------------
-    // The current set of the document's first camera layer that has one,
-    // else the local camera set (null after ReleaseResources).
+    // The current set of the document's first camera layer that has one
+    // and whose camera can pick (free, or perspective with a solved
+    // camera), else the local camera set (null after ReleaseResources): a
+    // camera layer still at its default guides shows no grid to drag on.
     virtual CameraSet* GetCameraSet();
     // The document of this layer into target; true.
     virtual bool CopyTo(ModelLayerObject* target, bool copyContent, bool a, bool b, int32_t width, int32_t height);

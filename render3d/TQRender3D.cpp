@@ -905,7 +905,10 @@ bool TQRender3D::FillTriangle(const Triangle& t, Family family, int32_t layers,
                 } else {
                     c = TQColorDbl{colour.r * inv, colour.g * inv, colour.b * inv, colour.a * inv};
                 }
-                bool anyTexture = false;
+                // The textured families combine the layers that had a
+                // texture; the sampled one also those of untextured
+                // materials.
+                bool anyLayer = false;
                 for (int32_t i = 0; i < layers; ++i) {
                     TQRenderModelMaterialObject* material = materials[i];
                     const uint32_t code = i == 0 || !material ? kDefaultBlendCode : uint32_t(material->GetBlendCode());
@@ -920,6 +923,22 @@ bool TQRender3D::FillTriangle(const Triangle& t, Family family, int32_t layers,
                         continue;
                     }
                     TQRenderModelTextureObject* texture = material ? material->GetTexture() : nullptr;
+                    if (!texture && family == kFamilySampled && material) {
+                        // An untextured material shows its own colour: lit
+                        // (the lighting carries the colour), or as it is.
+                        TQColorDbl lit;
+                        if (material->IsLit()) {
+                            EvaluateLightingFull(column, row, &lit, &position, &normal, material);
+                        } else {
+                            const double* own = material->GetColour();
+                            lit = TQColorDbl{Clamp(own[0], 0.0, 1.0), Clamp(own[1], 0.0, 1.0),
+                                             Clamp(own[2], 0.0, 1.0), Clamp(own[3], 0.0, 1.0)};
+                        }
+                        sample = TQColorDbl{sample.r * lit.r, sample.g * lit.g, sample.b * lit.b, sample.a * lit.a};
+                        ApplyBlendCode(l, sample, code);
+                        anyLayer = true;
+                        continue;
+                    }
                     if (!texture) continue;
                     const uint16_t au = material->GetAddressU(), av = material->GetAddressV();
                     if (family == kFamilySampled) {
@@ -987,9 +1006,9 @@ bool TQRender3D::FillTriangle(const Triangle& t, Family family, int32_t layers,
                         sample = TQColorDbl{sample.r * lit.r, sample.g * lit.g, sample.b * lit.b, sample.a * lit.a};
                     }
                     ApplyBlendCode(l, sample, code);
-                    anyTexture = true;
+                    anyLayer = true;
                 }
-                if (family != kFamilyShaded) contributed = anyTexture;
+                if (family != kFamilyShaded) contributed = anyLayer;
             }
             if (contributed) {
                 c.r *= l.r / 65280.0;

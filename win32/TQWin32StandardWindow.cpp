@@ -6,7 +6,7 @@
 #include "win32/TQWin32VersionInfo.h"
 
 TQWin32StandardWindow::TQWin32StandardWindow(HINSTANCE instance)
-    : TQWin32Window(instance), savePlacement(false), valueName("ClientRect")
+    : TQWin32Window(instance), savePlacement(false), valueName("ClientRect"), placementRestored(false)
 {
 }
 
@@ -15,6 +15,7 @@ TQWin32StandardWindow::~TQWin32StandardWindow() {}
 bool TQWin32StandardWindow::PreCreate(TQWin32WindowCreateInfo* info)
 {
     if (!TQWin32Window::PreCreate(info)) return false;
+    placementRestored = false;
     if (!savePlacement || registryKey.IsEmpty()) return true;
     registryKey.NullTerminate();
     valueName.NullTerminate();
@@ -29,6 +30,7 @@ bool TQWin32StandardWindow::PreCreate(TQWin32WindowCreateInfo* info)
                              &size) == ERROR_SUCCESS &&
             type == REG_BINARY && size == sizeof(stored)) {
             info->rect = stored;
+            placementRestored = true;
         }
     }
     return true;

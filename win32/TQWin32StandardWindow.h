@@ -41,4 +41,8 @@ public:
 
     bool savePlacement;
     TQString valueName;
+    // The window has a place of its own: the stored rectangle was taken at
+    // creation, or its owner placed it since (false: it stands where its
+    // create info put it, and its owner may place it).
+    bool placementRestored;
 };

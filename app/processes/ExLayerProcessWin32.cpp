@@ -227,6 +227,9 @@ void InternalExLayerProcess::ShowToolWindow(bool show)
         window->Show(show ? SW_SHOWNOACTIVATE : SW_HIDE);
         return;
     }
+    // A window without a place of its own takes one beside the frame's
+    // tool windows, clear of the document it is shown for.
+    if (MainWindow* main = GetMainWindow()) main->PlaceExLayerToolWindow(window);
     // Shown on top, not activated: the window was made hidden before the
     // frame came up and lies under it, where showing alone would leave it
     // until the frame's timer raises its tool windows again.

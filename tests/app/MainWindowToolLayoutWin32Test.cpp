@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "app/processes/ExLayerProcess.h"
+#include "palettes/CameraToolWindow.h"
+#include "palettes/ModelToolWindow.h"
 #include "tests/app/MainWindowTestSupportWin32.h"
 #include "tests/app/ShellDialogScriptWin32.h"
 #include "tests/support/TestSupport.h"
@@ -202,6 +205,70 @@ TEST_F(MainWindowToolLayoutTest, AFirstStartsPlacesComeBackAfterARestart)
             EXPECT_EQ(Describe(first[i]), Describe(again[i])) << testing::PrintToString(kToolNames[i]);
         }
         Stop();
+    }
+}
+
+// The camera and model layers' tool windows have no place in Window.dat:
+// shown for the first time with nothing stored under their registry keys,
+// they stand beside the frame's tool windows, inside the work area and over
+// none of them nor, where there is room, over the document, and they come
+// back there after a restart.
+TEST_F(MainWindowToolLayoutTest, TheExtendedLayersToolWindowsFirstStandBesideTheOthers)
+{
+    for (RECT work : {RECT{0, 0, 1280, 1024}, RECT{0, 0, 1024, 768}}) {
+        SCOPED_TRACE(work.right);
+        testWorkArea = work;
+        tqwin32test::TestRegistryRoot root(("ex_tool_layout_" + std::to_string(work.right)).c_str());
+        const std::string folder = tqtest::TempFolder("ex_tool_layout_" + std::to_string(work.right));
+        std::vector<RECT> first;
+        for (int32_t run = 0; run < 2; ++run) {
+            main = new LayoutMainWindow(GetModuleHandleW(nullptr));
+            main->settingsFolder = TQString((folder + "\\").c_str());
+            main->registryKey = root.path().c_str();
+            created = tqapptest::StartTestMainWindow(main, L"tequo2 tool layout test frame");
+            ASSERT_TRUE(created);
+            const std::vector<RECT> tools = ToolRects();
+            // The document the layer is in: a new one at its first place.
+            ASSERT_EQ(0, main->NewDocument());
+            PumpMessages();
+            RECT document = {0, 0, 0, 0};
+            ASSERT_TRUE(main->GetActiveDocumentWindow());
+            GetWindowRect(main->GetActiveDocumentWindow()->handle, &document);
+            int32_t shown = 0;
+            for (int32_t i = 0; i < main->exLayerProcesses.GetCount(); ++i) {
+                InternalExLayerProcess* p = dynamic_cast<InternalExLayerProcess*>(main->exLayerProcesses[i]);
+                TQWin32DialogWindow* window = nullptr;
+                if (p && p->cameraWindow) window = p->cameraWindow;
+                if (p && p->modelWindow) window = p->modelWindow;
+                if (!window) continue;
+                p->ShowToolWindow(true);
+                PumpMessages();
+                RECT r;
+                ASSERT_TRUE(GetWindowRect(window->handle, &r));
+                p->ShowToolWindow(false);
+                SCOPED_TRACE(testing::Message() << "window " << shown << " " << Describe(r));
+                EXPECT_GE(r.left, work.left);
+                EXPECT_GE(r.top, work.top);
+                EXPECT_LE(r.right, work.right);
+                EXPECT_LE(r.bottom, work.bottom);
+                for (int32_t k = 0; k < kToolWindowCount; ++k) {
+                    EXPECT_FALSE(Meet(r, tools[k])) << "covers the " << testing::PrintToString(kToolNames[k]);
+                }
+                // The large work area has room for it below the document.
+                if (run == 0 && work.bottom >= 1024) {
+                    EXPECT_FALSE(Meet(r, document)) << "over the document";
+                }
+                if (run == 0) {
+                    first.push_back(r);
+                } else if (size_t(shown) < first.size()) {
+                    EXPECT_EQ(Describe(first[size_t(shown)]), Describe(r)) << "the stored place after a restart";
+                }
+                ++shown;
+            }
+            EXPECT_EQ(2, shown) << "the camera and the model layers' windows";
+            tqapptest::CloseTestDocuments(main);
+            Stop();
+        }
     }
 }
 

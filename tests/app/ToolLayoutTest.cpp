@@ -232,3 +232,55 @@ TEST(DocumentArrangement, CascadeAndTileStayInsideTheArea)
     EXPECT_EQ(300, three[1].bottom);
     EXPECT_EQ(300, three[2].top);
 }
+
+// A tool window that opens later (the extended layers') without a place of
+// its own: beside the tool windows, never over them nor, where it can, over
+// the document being worked on, inside the work area.
+TEST(ToolLayout, ALaterToolWindowStandsBesideTheOthers)
+{
+    const int32_t w = 200, h = 300, gap = 4;
+    struct Case {
+        const char* what;
+        std::vector<ToolLayoutRect> tools;
+        std::vector<ToolLayoutRect> documents;
+        ToolLayoutRect place;
+    } const cases[] = {
+        {"no tool windows: the top right corner", {}, {}, {800, 0, 1000, 300}},
+        {"room below a column", {{700, 0, 1000, 300}}, {}, {700, 304, 900, 604}},
+        {"below the shorter of two columns", {{500, 0, 700, 450}, {750, 0, 1000, 200}}, {}, {750, 204, 950, 504}},
+        {"equally high: the rightmost", {{300, 0, 500, 100}, {600, 0, 800, 100}}, {}, {600, 104, 800, 404}},
+        {"pushed past a window in its way",
+         {{700, 0, 900, 100}, {650, 150, 1000, 250}},
+         {},
+         {700, 254, 900, 554}},
+        {"a column too long for the window below it: to its left, level with the top",
+         {{600, 40, 800, 700}, {800, 100, 1000, 650}},
+         {},
+         {396, 40, 596, 340}},
+        {"to the left and below the document there",
+         {{600, 40, 800, 700}, {800, 100, 1000, 650}},
+         {{10, 20, 500, 450}},
+         {396, 454, 596, 754}},
+        {"no room below the document: level with the top",
+         {{600, 40, 800, 700}, {800, 100, 1000, 650}},
+         {{10, 20, 500, 700}},
+         {396, 40, 596, 340}},
+        {"not below a column over the document", {{700, 0, 1000, 300}}, {{650, 350, 900, 500}}, {496, 0, 696, 300}},
+        {"no room on either side: kept inside the work area",
+         {{0, 600, 1000, 800}, {100, 0, 1000, 590}},
+         {},
+         {0, 0, 200, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolLayoutRect r = PlaceBesideToolWindows(
+            c.tools.empty() ? nullptr : c.tools.data(), static_cast<int32_t>(c.tools.size()),
+            c.documents.empty() ? nullptr : c.documents.data(), static_cast<int32_t>(c.documents.size()), w, h, kWork,
+            gap);
+        EXPECT_RECT(c.place.left, c.place.top, c.place.right, c.place.bottom, r);
+        EXPECT_TRUE(r.left >= kWork.left && r.top >= kWork.top && r.right <= kWork.right && r.bottom <= kWork.bottom);
+    }
+    // Empty rectangles (hidden windows) take no part.
+    const ToolLayoutRect hidden[2] = {{0, 0, 0, 0}, {700, 0, 1000, 300}};
+    EXPECT_RECT(700, 304, 900, 604, PlaceBesideToolWindows(hidden, 2, nullptr, 0, w, h, kWork, gap));
+}

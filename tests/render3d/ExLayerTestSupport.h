@@ -84,6 +84,7 @@ public:
     int32_t GetDragMoveCount() override { return moveCount; }
     TabletStatus GetDragStart() override { return dragStart; }
     bool IsCurrentExLayer(const LayerObject* layer) override { return layer && layer == current; }
+    CameraSet* GetFirstCameraSet() override { return firstCameraSet; }
     int32_t PushExLayerHistory(LayerObject* layer, int32_t undoKind, int32_t undoRow, const void* undoValue,
                                void* undoBlock, int32_t redoKind, int32_t redoRow, const void* redoValue,
                                void* redoBlock) override
@@ -173,6 +174,8 @@ public:
     int32_t moveCount = 0;
     TabletStatus dragStart;
     LayerObject* current = nullptr;
+    // What GetFirstCameraSet answers: the first camera layer's current set.
+    CameraSet* firstCameraSet = nullptr;
     // Newest first; position: the number of steps undone.
     std::vector<EditStep> steps;
     int32_t position = 0;

@@ -263,6 +263,39 @@ TEST(ModelLayer, ASnappedStartLiesOnTheStepGridOfThePlane)
     }
 }
 
+// A camera layer at its default guides (perspective, every pair parallel)
+// has no solved camera, draws no grid and picks nothing: the drag falls
+// back to the local camera and its grid. One in free mode is used.
+TEST(ModelLayer, ACameraLayerWithoutASolvedCameraLeavesTheDragToTheLocalCamera)
+{
+    Fixture f(WriteModelFile("plain.tqm", TriangleModel(false)));
+    CameraSet layerCamera(&f.doc, "camera");
+    ASSERT_EQ(kCameraSetPerspective, layerCamera.mode);
+    ASSERT_EQ(0, layerCamera.projection.count) << "the default guides solve no camera";
+    struct Case {
+        const char* what;
+        int32_t mode;
+        bool local;
+    } const cases[] = {{"perspective, default guides", kCameraSetPerspective, true},
+                       {"free camera", kCameraSetFree, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        layerCamera.mode = c.mode;
+        f.doc.firstCameraSet = &layerCamera;
+        CameraSet* set = f.layer->GetCameraSet();
+        EXPECT_EQ(c.local ? f.layer->GetLocalCameraSet() : &layerCamera, set);
+        f.doc.projectedLines.clear();
+        f.layer->DrawOverlay(1, nullptr);
+        EXPECT_EQ(c.local, !f.doc.projectedLines.empty()) << "the local grid shows only when it is the one used";
+        TabletStatus press = At(Project(*set, f.doc, set->gridOrigins[0]));
+        ASSERT_TRUE(f.layer->OnPointerDown(press, 1, 1, false)) << "a press on the grid shown starts the drag";
+        EXPECT_EQ(set, f.layer->dragCamera);
+        f.layer->OnPointerCancel(press);
+        EXPECT_FALSE(f.layer->GetStatusText(press).IsEmpty());
+    }
+    f.doc.firstCameraSet = nullptr;
+}
+
 TEST(ModelLayer, ContentBounds)
 {
     FakeExDocument doc(640, 480);

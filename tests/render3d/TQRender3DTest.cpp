@@ -301,6 +301,100 @@ TEST(Render3DRaster, TexturedFamiliesSampleAndAddress)
     material->Release();
 }
 
+namespace {
+
+// Channels of two packed pixels within one step of each other.
+::testing::AssertionResult NearPixel(uint32_t want, uint32_t got)
+{
+    for (int32_t shift = 0; shift < 32; shift += 8) {
+        const int32_t a = int32_t((want >> shift) & 0xFF), b = int32_t((got >> shift) & 0xFF);
+        if (a - b > 1 || b - a > 1) {
+            return ::testing::AssertionFailure() << std::hex << "want 0x" << want << ", got 0x" << got;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// The sampled family (the model layer's) shows a material's colour and the
+// lighting also without a texture. Lights: one directional light along the
+// surface normal (0, 0, 1) of colour (0.8, 0.6, 0.4) and an ambient light
+// of 0.2 grey. Material: colour (0.5, 1, 0.25), diffuse 0.5, ambient 0.5,
+// emissive 0.2, no specular. Lit: r = 0.5 x 0.8 x 0.5 + 0.1 + 0.2 x 0.5 =
+// 0.4, g = 0.3 + 0.1 + 0.2 = 0.6, b = 0.05 + 0.1 + 0.05 = 0.2, that is the
+// bytes 0x66, 0x99, 0x33; facing away only ambient and emissive are left:
+// 0.2, 0.3, 0.15. A 1 x 1 texture of 0x80, 0x40, 0xFF is multiplied by the
+// same lit colour.
+TEST(Render3DRaster, SampledFamilyLightsTexturedAndUntexturedMaterials)
+{
+    TQRenderLightSet lights;
+    lights.Clear();
+    TQRenderDirLight sun;
+    sun.direction = TQVector3Dbl(0, 0, 1);
+    sun.color = TQRenderLightColor(0.8, 0.6, 0.4);
+    lights.directionalLights.Add(sun);
+    TQRenderAmbLight ambient;
+    ambient.color = TQRenderLightColor(0.2, 0.2, 0.2);
+    lights.ambientLights.Add(ambient);
+
+    TQBitmap* bitmap = new TQBitmap;
+    ASSERT_TRUE(bitmap->Create(1, 1));
+    bitmap->pixels[0] = 0xFF8040FFu;
+    TQRenderModelBitmapTextureObject* texture = new TQRenderModelBitmapTextureObject(bitmap);
+    texture->Acquire();
+
+    const TQColorDbl white = {65280.0, 65280.0, 65280.0, 1.0};
+    const TQColorDbl redGreen = {65280.0, 32640.0, 0.0, 1.0};
+    struct Case {
+        const char* what;
+        bool textured, lit;
+        double normalZ;
+        TQColorDbl vertexColour;
+        uint32_t pixel;
+    } const cases[] = {
+        {"untextured, lit", false, true, 1.0, white, 0xFF669933u},
+        {"untextured, lit, times the vertex colour", false, true, 1.0, redGreen, 0xFF664C00u},
+        {"untextured, facing away: ambient and emissive", false, true, -1.0, white, 0xFF334C26u},
+        {"untextured, unlit: the material's colour", false, false, 1.0, white, 0xFF7FFF40u},
+        {"textured, lit: the texel times the lit colour", true, true, 1.0, white, 0xFF332633u},
+        {"textured, unlit: the texel", true, false, 1.0, white, 0xFF8040FFu},
+    };
+    for (const Case& c : cases) {
+        TQRenderModelTextureMaterialObject* material = new TQRenderModelTextureMaterialObject("m");
+        material->Acquire();
+        const double colour[4] = {0.5, 1.0, 0.25, 1.0};
+        for (int32_t k = 0; k < 4; ++k) material->colour[k] = colour[k];
+        material->diffuse = 0.5;
+        material->ambient = 0.5;
+        material->emissive = 0.2;
+        material->specular = 0.0;
+        material->lit = c.lit;
+        if (c.textured) material->SetTexture(texture);
+        TQRenderModelMaterialObject* materials[1] = {material};
+        Target t;
+        t.renderer.SetLights(&lights);
+        TQRenderPolygonVertex v[3] = {Vertex(0, 0, 0.5, c.vertexColour, 0.5, 0.5),
+                                      Vertex(8, 0, 0.5, c.vertexColour, 0.5, 0.5),
+                                      Vertex(0, 8, 0.5, c.vertexColour, 0.5, 0.5)};
+        for (TQRenderPolygonVertex& p : v) p.normal = TQVector3Dbl(0, 0, c.normalZ);
+        ASSERT_TRUE(t.renderer.DrawPolygonSampled(3, v, 1, materials)) << c.what;
+        EXPECT_TRUE(NearPixel(c.pixel, t.colour[size_t(2 * kSide + 2)])) << c.what;
+        EXPECT_EQ(t.colour[size_t(2 * kSide + 2)], t.colour[0]) << c.what << ": the same over the triangle";
+        EXPECT_EQ(0u, t.colour[size_t(7 * kSide + 7)]) << c.what;
+        material->Release();
+    }
+    // A layer without a material still shows the vertex colours alone.
+    TQRenderModelMaterialObject* none[1] = {nullptr};
+    Target t;
+    t.renderer.SetLights(&lights);
+    const TQRenderPolygonVertex v[3] = {Vertex(0, 0, 0.5, redGreen), Vertex(8, 0, 0.5, redGreen),
+                                        Vertex(0, 8, 0.5, redGreen)};
+    ASSERT_TRUE(t.renderer.DrawPolygonSampled(3, v, 1, none));
+    EXPECT_EQ(0xFFFF7F00u, t.colour[0]);
+    texture->Release();
+}
+
 TEST(Render3DLighting, Values)
 {
     TQRender3D renderer;
