@@ -172,7 +172,94 @@ path_reason="the current layer is a drawn layer: no path mode"
 # selected, the free line tool chosen (the point-editing mode). Every item
 # needs a line here; the disabled ones are checked in one pass through the
 # open menu, the others one by one as the table above says.
+none_picked="no point or segment of the current path is picked (the ellipse was drawn, nothing clicked)"
+pressure_same="the current path's pressure already has this form"
 declare -A path_expect=(
+  [33040]="disabled $none_picked"
+  [33112]="image undo"
+  # Picks the path the intersections go to: a selection, no undo step.
+  [33250]="image keep"
+  [33028]="image undo"
+  [33127]="image undo"
+  [33132]="palettes keep"
+  [33137]="image undo"
+  [33138]="image undo"
+  [33139]="image undo"
+  [33140]="image undo"
+  [33128]="image undo"
+  [33129]="image undo"
+  [33130]="palettes keep"
+  [33131]="palettes keep"
+  # Pressure: at the previous point, at the next, and of the direction
+  # points.
+  [33197]="disabled $pressure_same"
+  [33198]="image undo"
+  [33199]="image undo"
+  [33200]="image undo"
+  [33201]="disabled $pressure_same"
+  [33202]="disabled $pressure_same"
+  [33203]="disabled $pressure_same"
+  [33183]="disabled $pressure_same"
+  [33184]="image undo"
+  [33185]="image undo"
+  [33186]="image undo"
+  [33187]="disabled $pressure_same"
+  [33188]="disabled $pressure_same"
+  [33189]="disabled $pressure_same"
+  [33190]="disabled $pressure_same"
+  [33191]="image undo"
+  [33192]="image undo"
+  [33193]="image undo"
+  [33194]="disabled $pressure_same"
+  [33195]="disabled $pressure_same"
+  [33196]="disabled $pressure_same"
+  [33046]="disabled $none_picked"
+  [33047]="disabled $none_picked"
+  [33048]="disabled $none_picked"
+  [33055]="disabled $none_picked"
+  [33056]="disabled $none_picked"
+  [33087]="disabled $none_picked"
+  [33243]="disabled $none_picked"
+  [33088]="disabled the whole path already shows"
+  [33245]="image undo"
+  # Fill kinds and regions, on the ellipse the setup filled with the
+  # background colour.
+  [33061]="image undo"
+  [33062]="image undo"
+  # The background colour is the path's by then (背景色に設定 before it).
+  [33063]="image undo"
+  [33064]="image undo"
+  [33065]="image undo"
+  [33079]="image undo"
+  [33080]="image undo"
+  [33081]="unchecked the brush's middle is the path's own line: on this path it fills what パスの内側 fills"
+  [33082]="image undo"
+  [33083]="image undo"
+  [33084]="image undo"
+  [33236]="image undo"
+  [33239]="image undo"
+  [33237]="unchecked taking the fill's colours into the colour window is being built (today enabled and does nothing)"
+  [33241]="unchecked taking the fill's colours into the colour window is being built (today enabled and does nothing)"
+  [33205]="image undo"
+  [33034]="image undo"
+  [33036]="disabled the current path is closed"
+  [33030]="disabled $none_picked"
+  [33038]="disabled joining works on the path selection (the selection tools' mode)"
+  [33032]="image undo"
+  [33107]="disabled the current sub-layer cannot move in the point-editing mode here"
+  [33108]="disabled the current sub-layer cannot move in the point-editing mode here"
+  [33109]="disabled the current sub-layer cannot move in the point-editing mode here"
+  [33110]="disabled the current sub-layer cannot move in the point-editing mode here"
+  [33209]="layers undo"
+  [33207]="image undo"
+  [33095]="disabled hiding works on the path selection"
+  [33142]="disabled hiding works on the path selection"
+  [33097]="disabled no path is hidden"
+  [33211]="disabled no path selection is made"
+  # Undo takes the new sub-layer away but leaves another row of the layer
+  # panel selected: the walk keeps the sub-layer.
+  [33224]="layers keep"
+  [33230]="layers undo"
 )
 
 discover=${TQ_MENU_DISCOVER:-0}
@@ -674,6 +761,15 @@ walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines)
   j_click $((bx + 152)) $((by + 87))
   j_move 1279 1023
   j_activate_frame
+  # The ellipse filled with the background colour (Path > 塗りつぶし >
+  # 背景色), so that the fill's kinds and regions change what shows.
+  local before fill
+  before=$(j_settled_state)
+  fill=$(python3 "$TQ_ROOT/tests/journeys/menu_items.py" "$TQ_ROOT/resources/tequo2.rc" IDR_MENU_DOCUMENT | awk '$3 == 33063')
+  [ -n "$fill" ] || j_fail "no item 33063 in the Path menu"
+  j_menu_choose p "$(cut -d' ' -f2 <<<"$fill")" fill-setup
+  fill_shows() { [ "$(state_part image "$(j_state)")" != "$(state_part image "$before")" ]; }
+  j_check "the ellipse's fill shows" j_until fill_shows
   j_step_done path-document
   path_phase=1
   last_state=
@@ -708,7 +804,12 @@ menu_walk_run() { # menu keys (TQ_MENU_ONLY, when set, in their place)
     walk_item "$key" "$path" "$id" "$caption"
   done <<<"$items"
   if grep -qw p <<<"${TQ_MENU_ONLY:-$1}" && [ "$discover" != 1 ]; then walk_grayed p "$path_reason" "$(grep '^p ' <<<"$items")"; fi
-  if grep -qw P <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(grep '^p ' <<<"$items")"; fi
+  # The path layer's pass in two parts (each journey well inside its time):
+  # P1 the items of the Path menu's first six places, P2 the rest.
+  local path_items
+  path_items=$(grep '^p ' <<<"$items")
+  if grep -qw P1 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] <= 5) print }' <<<"$path_items")"; fi
+  if grep -qw P2 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] > 5) print }' <<<"$path_items")"; fi
   j_log "the items and what they did:"
   for line in "${summary[@]}"; do j_log "  $line"; done
   if [ "${#faults[@]}" -gt 0 ]; then
