@@ -28,11 +28,11 @@ source "$TQ_ROOT/scripts/journey-lib.sh"
 #                           starting with TEXT: its button "キャンセル",
 #                           "閉じるのを止める", "いいえ" or OK
 #   image | layers | windows | toolbar | clipboard | documents | placement
-#                           the active document's client area / the layer
+#   | palettes              the active document's client area / the layer
 #                           panel / the set of shown windows / the frame's
 #                           tool bar / the clipboard / the number of
-#                           documents / their places change; then the
-#                           restore word:
+#                           documents / their places / the brush settings
+#                           or colour window change; then the restore word:
 #     undo                  Edit > Undo brings the state back
 #     undo+brush            and the brush tool chosen again (the item
 #                           chose the transform tool)
@@ -162,10 +162,105 @@ declare -A expect=(
   [33008]="message エラー"
   [104]="dialog バージョン情報"
 )
-# The Path menu on this document (a drawn layer current, the brush chosen:
-# no path tool mode) holds no item that acts: each must be drawn grayed
-# (checked in one pass through the open menu).
+# The Path menu on the layered document (a drawn layer current, the brush
+# chosen: no path tool mode) holds no item that acts: each must be drawn
+# grayed (checked in one pass through the open menu).
 path_reason="the current layer is a drawn layer: no path mode"
+
+# The Path menu on a path layer (journey 15's third document): two closed
+# paths that overlap, a rectangle and an ellipse, the ellipse current and
+# selected, the free line tool chosen (the point-editing mode). Every item
+# needs a line here; the disabled ones are checked in one pass through the
+# open menu, the others one by one as the table above says.
+none_picked="no point or segment of the current path is picked (the ellipse was drawn, nothing clicked)"
+pressure_same="the current path's pressure already has this form"
+declare -A path_expect=(
+  [33040]="disabled $none_picked"
+  [33112]="image undo"
+  # Picks the path the intersections go to: a selection, no undo step.
+  [33250]="image keep"
+  [33028]="image undo"
+  [33127]="image undo"
+  [33132]="palettes keep"
+  [33137]="image undo"
+  [33138]="image undo"
+  [33139]="image undo"
+  [33140]="image undo"
+  [33128]="image undo"
+  [33129]="image undo"
+  [33130]="palettes keep"
+  [33131]="palettes keep"
+  # Pressure: at the previous point, at the next, and of the direction
+  # points.
+  [33197]="disabled $pressure_same"
+  [33198]="image undo"
+  [33199]="image undo"
+  [33200]="image undo"
+  [33201]="disabled $pressure_same"
+  [33202]="disabled $pressure_same"
+  [33203]="disabled $pressure_same"
+  [33183]="disabled $pressure_same"
+  [33184]="image undo"
+  [33185]="image undo"
+  [33186]="image undo"
+  [33187]="disabled $pressure_same"
+  [33188]="disabled $pressure_same"
+  [33189]="disabled $pressure_same"
+  [33190]="disabled $pressure_same"
+  [33191]="image undo"
+  [33192]="image undo"
+  [33193]="image undo"
+  [33194]="disabled $pressure_same"
+  [33195]="disabled $pressure_same"
+  [33196]="disabled $pressure_same"
+  [33046]="disabled $none_picked"
+  [33047]="disabled $none_picked"
+  [33048]="disabled $none_picked"
+  [33055]="disabled $none_picked"
+  [33056]="disabled $none_picked"
+  [33087]="disabled $none_picked"
+  [33243]="disabled $none_picked"
+  [33088]="disabled the whole path already shows"
+  [33245]="image undo"
+  # Fill kinds and regions, on the ellipse the setup filled with the
+  # background colour.
+  [33061]="image undo"
+  [33062]="image undo"
+  # The background colour is the path's by then (背景色に設定 before it).
+  [33063]="image undo"
+  [33064]="image undo"
+  [33065]="image undo"
+  [33079]="image undo"
+  [33080]="image undo"
+  [33081]="unchecked the brush's middle is the path's own line: on this path it fills what パスの内側 fills"
+  [33082]="image undo"
+  [33083]="image undo"
+  [33084]="image undo"
+  [33236]="image undo"
+  [33239]="image undo"
+  [33237]="unchecked taking the fill's colours into the colour window is being built (today enabled and does nothing)"
+  [33241]="unchecked taking the fill's colours into the colour window is being built (today enabled and does nothing)"
+  [33205]="image undo"
+  [33034]="image undo"
+  [33036]="disabled the current path is closed"
+  [33030]="disabled $none_picked"
+  [33038]="disabled joining works on the path selection (the selection tools' mode)"
+  [33032]="image undo"
+  [33107]="disabled the current sub-layer cannot move in the point-editing mode here"
+  [33108]="disabled the current sub-layer cannot move in the point-editing mode here"
+  [33109]="disabled the current sub-layer cannot move in the point-editing mode here"
+  [33110]="disabled the current sub-layer cannot move in the point-editing mode here"
+  [33209]="layers undo"
+  [33207]="image undo"
+  [33095]="disabled hiding works on the path selection"
+  [33142]="disabled hiding works on the path selection"
+  [33097]="disabled no path is hidden"
+  [33211]="disabled no path selection is made"
+  # Undo takes the new sub-layer away but leaves another row of the layer
+  # panel selected: the walk keeps the sub-layer.
+  [33224]="layers keep"
+  [33230]="layers undo"
+)
 
 discover=${TQ_MENU_DISCOVER:-0}
 
@@ -235,6 +330,15 @@ j_state() {
     echo "toolbar $(j_area_sum "$x" "$y" "$w" "$h")"
   fi
   grep '^clipboard ' <<<"$list"
+  # The brush settings and the colour window: what the Path menu's "get"
+  # items set.
+  local palettes=""
+  for title in ブラシ設定 カラー; do
+    if read -r _ x y w h _ < <(grep -F "] \"$title\"" <<<"$list" | head -1); then
+      palettes+=" $(j_area_sum "$x" "$y" "$w" "$h")"
+    fi
+  done
+  [ -z "$palettes" ] || echo "palettes$palettes"
 }
 
 # The part of the state a kind of change is seen in.
@@ -328,7 +432,7 @@ j_menu_choose() { # key, path, label
 # A state line of the kind that changed, or nothing.
 changed_kinds() { # before, after
   local kind
-  for kind in windows documents placement image layers toolbar clipboard; do
+  for kind in windows documents placement image layers toolbar clipboard palettes; do
     [ "$(state_part "$kind" "$1")" = "$(state_part "$kind" "$2")" ] || echo "$kind"
   done
 }
@@ -434,7 +538,9 @@ fault() { # id caption what
 walk_item() { # key path id caption
   local key=$1 path=$2 id=$3 caption=$4 spec kind arg label answer what before after docs_before
   spec=${expect[$id]:-}
-  [ "$key" = p ] && spec="disabled $path_reason"
+  if [ "$key" = p ]; then
+    if [ "$path_phase" = 1 ]; then spec=${path_expect[$id]:-}; else spec="disabled $path_reason"; fi
+  fi
   [ -n "$spec" ] || { [ "$discover" = 1 ] && spec="discover -"; } || j_fail "item $id $caption has no line in the table"
   kind=${spec%% *}
   arg=${spec#* }
@@ -487,7 +593,7 @@ walk_item() { # key path id caption
       { grep -qF "\"$arg\"" <<<"$answer" || j_probe texts "$(cut -d' ' -f2 <<<"$answer")" | grep -q "^$arg"; } ||
       fault "$id" "$caption" "no message $arg but: $answer"
     ;;
-  image | layers | windows | toolbar | clipboard | documents | placement)
+  image | layers | windows | toolbar | clipboard | documents | placement | palettes)
     [ "$what" = change ] && grep -qw "$kind" <<<"$answer" || fault "$id" "$caption" "no change of $kind but: $answer"
     ;;
   esac
@@ -625,6 +731,68 @@ walk_grayed() { # key, reason, items ("KEY PATH ID CAPTION" lines)
   last_state=$after
 }
 
+# The Path menu on a path layer: a third document with a path layer, a
+# rectangle and an ellipse overlapping on it (the ellipse drawn last, the
+# current path), the free line tool chosen. The items the table marks
+# disabled are checked in one pass, the others chosen one by one.
+path_phase=0
+walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines)
+  local line key path id caption grayed_items="" spec
+  j_step "a third document: a path layer with a rectangle and an ellipse that overlap, the free line tool"
+  document=$(j_new_document 3 alt+f n) || j_fail "File > New made no third document"
+  doc=${document%% *}
+  origin=$(j_image_origin "$doc" 512x512) || j_fail "the third document shows no 512 x 512 image"
+  read -r ox oy <<<"$origin"
+  add_layer alt+l h
+  j_choose_tool 2 || j_fail "no mode bar"
+  j_drag $((ox + 100)) $((oy + 100)) $((ox + 300)) $((oy + 260))
+  j_choose_tool 6 || j_fail "no mode bar"
+  j_drag $((ox + 220)) $((oy + 180)) $((ox + 420)) $((oy + 380))
+  j_move 1279 1023
+  j_check "the ellipse shows" j_pixel_becomes $((ox + 420)) $((oy + 280)) 0,0,0
+  j_choose_tool 0 || j_fail "no mode bar"
+  # Another drawing colour (from the colour window's picker) and another
+  # brush (the list's fourth), so that applying them to the path or taking
+  # them from it changes something.
+  j_pick_colour 70 40 >/dev/null || j_fail "no colour window"
+  local brushes
+  brushes=$(j_tool_window ブラシリスト) || j_fail "no brush list"
+  read -r _ bx by _ <<<"$brushes"
+  j_click $((bx + 152)) $((by + 87))
+  j_move 1279 1023
+  j_activate_frame
+  # The ellipse filled with the background colour (Path > 塗りつぶし >
+  # 背景色), so that the fill's kinds and regions change what shows.
+  local before fill
+  before=$(j_settled_state)
+  fill=$(python3 "$TQ_ROOT/tests/journeys/menu_items.py" "$TQ_ROOT/resources/tequo2.rc" IDR_MENU_DOCUMENT | awk '$3 == 33063')
+  [ -n "$fill" ] || j_fail "no item 33063 in the Path menu"
+  j_menu_choose p "$(cut -d' ' -f2 <<<"$fill")" fill-setup
+  fill_shows() { [ "$(state_part image "$(j_state)")" != "$(state_part image "$before")" ]; }
+  j_check "the ellipse's fill shows" j_until fill_shows
+  j_step_done path-document
+  path_phase=1
+  last_state=
+  while read -r key path id caption; do
+    [ -n "$key" ] || continue
+    spec=${path_expect[$id]:-}
+    [ -n "$spec" ] || [ "$discover" = 1 ] || j_fail "Path item $id $caption has no line in the path layer's table"
+    if [ "${spec%% *}" = disabled ] && [ "$discover" != 1 ]; then
+      grayed_items+="$key $path $id $caption"$'\n'
+    fi
+  done <<<"$1"
+  if [ -n "$grayed_items" ]; then walk_grayed p "on the path layer: see the table" "$grayed_items"; fi
+  while read -r key path id caption; do
+    [ -n "$key" ] || continue
+    # TQ_MENU_IDS, when set, limits the walk to the ids it lists.
+    [ -z "${TQ_MENU_IDS:-}" ] || grep -qw "$id" <<<"$TQ_MENU_IDS" || continue
+    spec=${path_expect[$id]:-discover}
+    [ "${spec%% *}" = disabled ] && [ "$discover" != 1 ] && continue
+    walk_item "$key" "$path" "$id" "$caption"
+  done <<<"$1"
+  path_phase=0
+}
+
 # Walks the items of the menus given (their mnemonics), then quits.
 menu_walk_run() { # menu keys (TQ_MENU_ONLY, when set, in their place)
   local items key path id caption line
@@ -635,7 +803,13 @@ menu_walk_run() { # menu keys (TQ_MENU_ONLY, when set, in their place)
     if [ "$key" = p ] && [ "$discover" != 1 ]; then continue; fi
     walk_item "$key" "$path" "$id" "$caption"
   done <<<"$items"
-  if grep -qw p <<<"$1" && [ "$discover" != 1 ]; then walk_grayed p "$path_reason" "$(grep '^p ' <<<"$items")"; fi
+  if grep -qw p <<<"${TQ_MENU_ONLY:-$1}" && [ "$discover" != 1 ]; then walk_grayed p "$path_reason" "$(grep '^p ' <<<"$items")"; fi
+  # The path layer's pass in two parts (each journey well inside its time):
+  # P1 the items of the Path menu's first six places, P2 the rest.
+  local path_items
+  path_items=$(grep '^p ' <<<"$items")
+  if grep -qw P1 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] <= 5) print }' <<<"$path_items")"; fi
+  if grep -qw P2 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] > 5) print }' <<<"$path_items")"; fi
   j_log "the items and what they did:"
   for line in "${summary[@]}"; do j_log "  $line"; done
   if [ "${#faults[@]}" -gt 0 ]; then
