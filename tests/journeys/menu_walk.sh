@@ -34,6 +34,8 @@ source "$TQ_ROOT/scripts/journey-lib.sh"
 #                           documents / their places / the brush settings
 #                           or colour window change; then the restore word:
 #     undo                  Edit > Undo brings the state back
+#     undo-layers           Edit > Undo brings the layers back; the canvas
+#                           is not compared (the reason in the table)
 #     undo+brush            and the brush tool chosen again (the item
 #                           chose the transform tool)
 #     again                 the item chosen once more brings it back
@@ -47,6 +49,9 @@ source "$TQ_ROOT/scripts/journey-lib.sh"
 #                           goes: the canvas as before Select > All) or
 #                           "layers" (the layer panel changes: undone);
 #                           Select > Deselect afterwards
+#   opacity-selection WHAT  the same, chosen after Select >
+#                           レイヤーの不透明度で選択 (the painted pixels of the
+#                           current layer) in place of Select > All
 #   disabled REASON         drawn grayed on this document
 #   unchecked REASON        not chosen here, for the reason given
 declare -A expect=(
@@ -92,7 +97,8 @@ declare -A expect=(
   [32895]="layers undo"
   [33023]="layers undo"
   [33259]="layers undo"
-  [33260]="unchecked the model layer is being built this session (today it is enabled and does nothing)"
+  # The model file dialog; cancelled, no layer is added.
+  [33260]="dialog モデルファイルを開く"
   [33256]="layers undo"
   [32840]="layers undo"
   [32775]="layers undo"
@@ -127,7 +133,9 @@ declare -A expect=(
   [32817]="selection unselects"
   [32874]="selects"
   [32877]="selection layers"
-  [33021]="unchecked tiles the selected image over the layer; with the only selection the walk makes (the whole canvas) nothing changes"
+  # Tiles the selected pixels (the stroke, chosen by the layer's opacity)
+  # over the layer.
+  [33021]="opacity-selection layers"
   [33060]="disabled no transform is shown"
   [33058]="disabled no transform is shown"
   # Filter
@@ -177,9 +185,13 @@ pressure_same="the current path's pressure already has this form"
 declare -A path_expect=(
   [33040]="disabled $none_picked"
   [33112]="image undo"
-  # Picks the path the intersections go to: a selection, no undo step.
-  [33250]="image keep"
-  [33028]="image undo"
+  # Asks for the paths the intersections go to (cancelled).
+  [33250]="dialog 交点に制御点を挿入"
+  # Nothing picked: the whole current path goes. Its undo brings the path
+  # back without the point overlay the point-editing tool draws over the
+  # current path (its anchors show again once it is clicked): the canvas
+  # is not compared after it.
+  [33028]="image undo-layers"
   [33127]="image undo"
   [33132]="palettes keep"
   [33137]="image undo"
@@ -240,22 +252,27 @@ declare -A path_expect=(
   [33239]="image undo"
   [33237]="unchecked taking the fill's colours into the colour window is being built (today enabled and does nothing)"
   [33241]="unchecked taking the fill's colours into the colour window is being built (today enabled and does nothing)"
-  [33205]="image undo"
+  [33205]="dialog 全領域を塗る"
   [33034]="image undo"
   [33036]="disabled the current path is closed"
   [33030]="disabled $none_picked"
   [33038]="disabled joining works on the path selection (the selection tools' mode)"
   [33032]="image undo"
-  [33107]="disabled the current sub-layer cannot move in the point-editing mode here"
-  [33108]="disabled the current sub-layer cannot move in the point-editing mode here"
-  [33109]="disabled the current sub-layer cannot move in the point-editing mode here"
-  [33110]="disabled the current sub-layer cannot move in the point-editing mode here"
+  [33107]="disabled the ellipse, drawn last, is already the top sub-layer"
+  [33108]="disabled the ellipse, drawn last, is already the top sub-layer"
+  # The ellipse, drawn last, is the top sub-layer: it can go down.
+  [33109]="image undo"
+  [33110]="image undo"
   [33209]="layers undo"
-  [33207]="image undo"
-  [33095]="disabled hiding works on the path selection"
-  [33142]="disabled hiding works on the path selection"
+  # Selects the paths that cross the current one (the rectangle): no undo
+  # step; the hiding items below work on that selection.
+  [33207]="image keep"
+  [33095]="image undo"
+  [33142]="image undo"
   [33097]="disabled no path is hidden"
-  [33211]="disabled no path selection is made"
+  # Drops the path selection (its overlay goes): the last item that needs
+  # one.
+  [33211]="image keep"
   # Undo takes the new sub-layer away but leaves another row of the layer
   # panel selected: the walk keeps the sub-layer.
   [33224]="layers keep"
@@ -315,7 +332,7 @@ menu_walk_setup() {
 j_state() {
   local list x y w h panel
   list=$(j_probe state)
-  grep -E '\[(tequo2[^]]*|TQMsgBox|#32770)\]' <<<"$list" | sed 's/^\([0-9]*\) [-0-9]* [-0-9]* [0-9]* [0-9]* /\1 /' |
+  grep -E '\[(tequo2[^]]*|TQApp[^]]*|TQMsgBox|#32770)\]' <<<"$list" | sed 's/^\([0-9]*\) [-0-9]* [-0-9]* [0-9]* [0-9]* /\1 /' |
     sort | sed 's/^/window /'
   grep '^  document ' <<<"$list" | sed 's/^  document [0-9]* /document /'
   if read -r _ x y w h < <(grep '^canvas ' <<<"$list"); then
@@ -401,6 +418,18 @@ highlighted_item_grayed() {
   [ "${text:-0}" = 0 ]
 }
 
+# The highlighted item drawn grayed, read again for a moment while it is
+# not: Wine may draw the highlight's move a little after the key (under
+# load), and an item not drawn yet must not read as enabled.
+highlighted_item_grayed_settled() {
+  local i
+  for i in 1 2 3 4 5 6 7 8; do
+    highlighted_item_grayed && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
 # Escape until no menu is open.
 close_menus() {
   local i
@@ -420,7 +449,7 @@ j_menu_choose() { # key, path, label
   j_key "${keys[@]}"
   sleep 0.3
   j_probe idle 10000 >/dev/null 2>&1 || true
-  if highlighted_item_grayed; then
+  if { [ "${expect_grayed:-0}" = 1 ] && highlighted_item_grayed_settled; } || highlighted_item_grayed; then
     grayed=yes
   else
     grayed=no
@@ -439,15 +468,17 @@ changed_kinds() { # before, after
 
 # A window that takes the input from the frame (the frame disabled) and
 # was not there before: its probe line. A tool window an item shows is a
-# change of the shown windows instead.
+# change of the shown windows instead. The Path menu's dialogs are modal to
+# the document (the frame stays enabled), and no item of the path layer's
+# pass shows a tool window: there any new window is the item's.
 new_window() { # before
   local line list
   list=$(j_probe windows)
-  grep -q '\[tequo2 class\] .* disabled$' <<<"$list" || return 1
+  grep -q '\[tequo2 class\] .* disabled$' <<<"$list" || [ "$path_phase" = 1 ] || return 1
   while read -r line; do
     [ -n "$line" ] || continue
     grep -q "^window ${line%% *} " <<<"$1" || { echo "$line"; return 0; }
-  done < <(grep -E '\[(tequo2[^]]*|TQMsgBox|#32770)\]' <<<"$list" | grep -v ' disabled$')
+  done < <(grep -E '\[(tequo2[^]]*|TQApp[^]]*|TQMsgBox|#32770)\]' <<<"$list" | grep -v ' disabled$')
   return 1
 }
 
@@ -519,9 +550,9 @@ alive() { j_probe has-process tequo2_free.exe && j_frame_takes_input; }
 
 # The parts the walk requires to come back after a restore (the tool bar's
 # undo and redo buttons follow the history, which grows).
-same_parts() { # before, after
+same_parts() { # before, after, [parts]
   local kind
-  for kind in windows documents image layers; do
+  for kind in ${3:-windows documents image layers}; do
     [ "$(state_part "$kind" "$1")" = "$(state_part "$kind" "$2")" ] || { j_log "  differs: $kind"; return 1; }
   done
 }
@@ -553,11 +584,13 @@ walk_item() { # key path id caption
   # The state after the item before is this one's state before.
   if [ -n "$last_state" ]; then before=$last_state; else before=$(j_settled_state); fi
   docs_before=$(j_probe documents)
-  if [ "$kind" = selection ] || [ "$kind" = selects ]; then
+  if [ "$kind" = selection ] || [ "$kind" = selects ] || [ "$kind" = opacity-selection ]; then
     walk_selection_item "$key" "$path" "$id" "$caption" "$kind" "$arg" "$before"
     return 0
   fi
+  expect_grayed=$([ "$kind" = disabled ] && echo 1 || echo 0)
   j_menu_choose "$key" "$path" "$label"
+  expect_grayed=0
   if [ "$kind" = disabled ] && [ "$discover" != 1 ]; then
     [ "$grayed" = yes ] || fault "$id" "$caption" "the table says disabled ($arg), it is drawn enabled"
     sleep 0.5
@@ -613,7 +646,7 @@ walk_item() { # key path id caption
     esac
   fi
   case $restore in
-  undo) undo ;;
+  undo | undo-layers) undo ;;
   undo+brush) undo; j_choose_tool 0 ;;
   again) j_menu_choose "$key" "$path" "$label-again" ;;
   item:*) local other=${restore#item:} line
@@ -622,7 +655,9 @@ walk_item() { # key path id caption
   close) close_new_documents "$docs_before" || j_fail "the documents $caption made could not be closed" ;;
   esac
   after=$(j_settled_state)
-  if [ "$restore" != keep ] && ! same_parts "$before" "$after"; then
+  local parts="windows documents image layers"
+  [ "$restore" != undo-layers ] || parts="windows documents layers"
+  if [ "$restore" != keep ] && ! same_parts "$before" "$after" "$parts"; then
     [ "$discover" = 1 ] && j_log "  NOT BACK after $restore" || fault "$id" "$caption" "the state did not come back ($restore)"
   fi
   j_check "the program still runs and takes input" alive
@@ -633,6 +668,8 @@ last_state=
 # Select > All and Select > Deselect (the Select menu's first and sixth
 # items).
 select_all() { j_activate_frame; j_key alt+s Return; sleep 0.5; }
+# Select > レイヤーの不透明度で選択 (the Select menu's seventh item).
+select_by_opacity() { j_activate_frame; j_key alt+s Down Down Down Down Down Down Return; sleep 0.5; }
 deselect() { j_activate_frame; j_key alt+s Down Down Down Down Down Return; sleep 0.5; }
 
 # An item that makes a selection or needs one (the selection's outline
@@ -640,6 +677,7 @@ deselect() { j_activate_frame; j_key alt+s Down Down Down Down Down Return; slee
 walk_selection_item() { # key path id caption kind what before
   local key=$1 path=$2 id=$3 caption=$4 kind=$5 what=$6 before=$7 after line title
   if [ "$kind" = selection ]; then select_all; fi
+  if [ "$kind" = opacity-selection ]; then select_by_opacity; fi
   j_menu_choose "$key" "$path" "$id"
   [ "$grayed" = no ] || fault "$id" "$caption" "drawn grayed"
   case $kind:${what%% *} in
@@ -668,7 +706,7 @@ walk_selection_item() { # key path id caption kind what before
       fault "$id" "$caption" "the selection stayed"
     fi
     ;;
-  selection:layers)
+  selection:layers | opacity-selection:layers)
     layers_change() { [ "$(state_part layers "$(j_state)")" != "$(state_part layers "$before")" ]; }
     if j_until layers_change; then
       summary+=("$id ${menu_names[$key]} > $caption: the layers changed")
@@ -715,7 +753,7 @@ walk_grayed() { # key, reason, items ("KEY PATH ID CAPTION" lines)
     [ ${#moves[@]} -eq 0 ] || j_key "${moves[@]}"
     sleep 0.2
     j_probe idle 5000 >/dev/null 2>&1 || true
-    if highlighted_item_grayed; then
+    if highlighted_item_grayed_settled; then
       summary+=("$id ${menu_names[$1]} > $caption: disabled ($2)")
     else
       fault "$id" "$caption" "the table says disabled ($2), it is drawn enabled"
@@ -736,7 +774,7 @@ walk_grayed() { # key, reason, items ("KEY PATH ID CAPTION" lines)
 # current path), the free line tool chosen. The items the table marks
 # disabled are checked in one pass, the others chosen one by one.
 path_phase=0
-walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines)
+walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines), pass (P1 or P2)
   local line key path id caption grayed_items="" spec
   j_step "a third document: a path layer with a rectangle and an ellipse that overlap, the free line tool"
   document=$(j_new_document 3 alt+f n) || j_fail "File > New made no third document"
@@ -770,6 +808,16 @@ walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines)
   j_menu_choose p "$(cut -d' ' -f2 <<<"$fill")" fill-setup
   fill_shows() { [ "$(state_part image "$(j_state)")" != "$(state_part image "$before")" ]; }
   j_check "the ellipse's fill shows" j_until fill_shows
+  # P2's fills take the background colour: the path's own (色 > 背景色に
+  # 設定, a P1 item), so that 背景色 and タイル(背景色) change what shows.
+  if [ "$2" = P2 ]; then
+    fill=$(python3 "$TQ_ROOT/tests/journeys/menu_items.py" "$TQ_ROOT/resources/tequo2.rc" IDR_MENU_DOCUMENT | awk '$3 == 33131')
+    [ -n "$fill" ] || j_fail "no item 33131 in the Path menu"
+    before=$(j_settled_state)
+    j_menu_choose p "$(cut -d' ' -f2 <<<"$fill")" colour-setup
+    colour_taken() { [ "$(state_part palettes "$(j_state)")" != "$(state_part palettes "$before")" ]; }
+    j_check "the background colour is the path's" j_until colour_taken
+  fi
   j_step_done path-document
   path_phase=1
   last_state=
@@ -808,8 +856,8 @@ menu_walk_run() { # menu keys (TQ_MENU_ONLY, when set, in their place)
   # P1 the items of the Path menu's first six places, P2 the rest.
   local path_items
   path_items=$(grep '^p ' <<<"$items")
-  if grep -qw P1 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] <= 5) print }' <<<"$path_items")"; fi
-  if grep -qw P2 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] > 5) print }' <<<"$path_items")"; fi
+  if grep -qw P1 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] <= 5) print }' <<<"$path_items")" P1; fi
+  if grep -qw P2 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] > 5) print }' <<<"$path_items")" P2; fi
   j_log "the items and what they did:"
   for line in "${summary[@]}"; do j_log "  $line"; done
   if [ "${#faults[@]}" -gt 0 ]; then
