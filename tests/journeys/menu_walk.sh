@@ -36,6 +36,9 @@ source "$TQ_ROOT/scripts/journey-lib.sh"
 #     undo                  Edit > Undo brings the state back
 #     undo-layers           Edit > Undo brings the layers back; the canvas
 #                           is not compared (the reason in the table)
+#     undo-image            Edit > Undo brings the canvas back and the layer
+#                           panel's caption; the panel's rows are not
+#                           compared (they come back scrolled)
 #     undo+brush            and the brush tool chosen again (the item
 #                           chose the transform tool)
 #     again                 the item chosen once more brings it back
@@ -260,15 +263,22 @@ declare -A path_expect=(
   [33032]="image undo"
   [33107]="disabled the ellipse, drawn last, is already the top sub-layer"
   [33108]="disabled the ellipse, drawn last, is already the top sub-layer"
-  # The ellipse, drawn last, is the top sub-layer: it can go down.
-  [33109]="image undo"
-  [33110]="image undo"
-  [33209]="layers undo"
+  # The ellipse, drawn last, is the top sub-layer: it can go down. The
+  # layer panel shows its sub-layer rows scrolled after the undo.
+  [33109]="image undo-image"
+  [33110]="image undo-image"
+  # Undone, the layer panel may show its rows scrolled otherwise than before.
+  [33209]="layers undo-image"
   # Selects the paths that cross the current one (the rectangle): no undo
   # step; the hiding items below work on that selection.
   [33207]="image keep"
-  [33095]="image undo"
-  [33142]="image undo"
+  # Hidden paths come back with 隠しているパスを表示.
+  [33095]="image item:33097"
+  # Needs the current path, which hiding the selected paths (33095, just
+  # before it) takes away; neither showing them again nor Edit > Undo makes
+  # it current again. On the walk's first state (where the disabled items
+  # are read) it is enabled, so no disabled line fits either.
+  [33142]="unchecked hiding the selected paths, walked just before it, leaves no current path"
   [33097]="disabled no path is hidden"
   # Drops the path selection (its overlay goes): the last item that needs
   # one.
@@ -364,6 +374,7 @@ state_part() { # kind, state
   windows) grep '^window ' <<<"$2" | grep -v '\[#32768\]' | sed 's/ "[^"]*"\( disabled\)\?$//' ;;
   documents) grep '^document ' <<<"$2" | wc -l ;;
   placement) grep '^document ' <<<"$2" ;;
+  caption) grep '^layers ' <<<"$2" | cut -d' ' -f3- ;;
   *) grep "^$1 " <<<"$2" ;;
   esac
 }
@@ -646,7 +657,7 @@ walk_item() { # key path id caption
     esac
   fi
   case $restore in
-  undo | undo-layers) undo ;;
+  undo | undo-layers | undo-image) undo ;;
   undo+brush) undo; j_choose_tool 0 ;;
   again) j_menu_choose "$key" "$path" "$label-again" ;;
   item:*) local other=${restore#item:} line
@@ -657,6 +668,7 @@ walk_item() { # key path id caption
   after=$(j_settled_state)
   local parts="windows documents image layers"
   [ "$restore" != undo-layers ] || parts="windows documents layers"
+  [ "$restore" != undo-image ] || parts="windows documents image caption"
   if [ "$restore" != keep ] && ! same_parts "$before" "$after" "$parts"; then
     [ "$discover" = 1 ] && j_log "  NOT BACK after $restore" || fault "$id" "$caption" "the state did not come back ($restore)"
   fi
