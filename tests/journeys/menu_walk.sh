@@ -28,12 +28,17 @@ source "$TQ_ROOT/scripts/journey-lib.sh"
 #                           starting with TEXT: its button "キャンセル",
 #                           "閉じるのを止める", "いいえ" or OK
 #   image | layers | windows | toolbar | clipboard | documents | placement
-#                           the active document's client area / the layer
+#   | palettes              the active document's client area / the layer
 #                           panel / the set of shown windows / the frame's
 #                           tool bar / the clipboard / the number of
-#                           documents / their places change; then the
-#                           restore word:
+#                           documents / their places / the brush settings
+#                           or colour window change; then the restore word:
 #     undo                  Edit > Undo brings the state back
+#     undo-layers           Edit > Undo brings the layers back; the canvas
+#                           is not compared (the reason in the table)
+#     undo-image            Edit > Undo brings the canvas back and the layer
+#                           panel's caption; the panel's rows are not
+#                           compared (they come back scrolled)
 #     undo+brush            and the brush tool chosen again (the item
 #                           chose the transform tool)
 #     again                 the item chosen once more brings it back
@@ -47,6 +52,9 @@ source "$TQ_ROOT/scripts/journey-lib.sh"
 #                           goes: the canvas as before Select > All) or
 #                           "layers" (the layer panel changes: undone);
 #                           Select > Deselect afterwards
+#   opacity-selection WHAT  the same, chosen after Select >
+#                           レイヤーの不透明度で選択 (the painted pixels of the
+#                           current layer) in place of Select > All
 #   disabled REASON         drawn grayed on this document
 #   unchecked REASON        not chosen here, for the reason given
 declare -A expect=(
@@ -92,7 +100,8 @@ declare -A expect=(
   [32895]="layers undo"
   [33023]="layers undo"
   [33259]="layers undo"
-  [33260]="unchecked the model layer is being built this session (today it is enabled and does nothing)"
+  # The model file dialog; cancelled, no layer is added.
+  [33260]="dialog モデルファイルを開く"
   [33256]="layers undo"
   [32840]="layers undo"
   [32775]="layers undo"
@@ -127,7 +136,9 @@ declare -A expect=(
   [32817]="selection unselects"
   [32874]="selects"
   [32877]="selection layers"
-  [33021]="unchecked tiles the selected image over the layer; with the only selection the walk makes (the whole canvas) nothing changes"
+  # Tiles the selected pixels (the stroke, chosen by the layer's opacity)
+  # over the layer.
+  [33021]="opacity-selection layers"
   [33060]="disabled no transform is shown"
   [33058]="disabled no transform is shown"
   # Filter
@@ -162,10 +173,121 @@ declare -A expect=(
   [33008]="message エラー"
   [104]="dialog バージョン情報"
 )
-# The Path menu on this document (a drawn layer current, the brush chosen:
-# no path tool mode) holds no item that acts: each must be drawn grayed
-# (checked in one pass through the open menu).
+# The Path menu on the layered document (a drawn layer current, the brush
+# chosen: no path tool mode) holds no item that acts: each must be drawn
+# grayed (checked in one pass through the open menu).
 path_reason="the current layer is a drawn layer: no path mode"
+
+# The Path menu on a path layer (journey 15's third document): two closed
+# paths that overlap, a rectangle and an ellipse, the ellipse current and
+# selected, the free line tool chosen (the point-editing mode). Every item
+# needs a line here; the disabled ones are checked in one pass through the
+# open menu, the others one by one as the table above says.
+none_picked="no point or segment of the current path is picked (the ellipse was drawn, nothing clicked)"
+pressure_same="the current path's pressure already has this form"
+declare -A path_expect=(
+  [33040]="disabled $none_picked"
+  [33112]="image undo"
+  # Asks for the paths the intersections go to (cancelled).
+  [33250]="dialog 交点に制御点を挿入"
+  # Nothing picked: the whole current path goes. Its undo brings the path
+  # back without the point overlay the point-editing tool draws over the
+  # current path (its anchors show again once it is clicked): the canvas
+  # is not compared after it.
+  [33028]="image undo-layers"
+  [33127]="image undo"
+  [33132]="palettes keep"
+  [33137]="image undo"
+  [33138]="image undo"
+  [33139]="image undo"
+  [33140]="image undo"
+  [33128]="image undo"
+  [33129]="image undo"
+  [33130]="palettes keep"
+  [33131]="palettes keep"
+  # Pressure: at the previous point, at the next, and of the direction
+  # points.
+  [33197]="disabled $pressure_same"
+  [33198]="image undo"
+  [33199]="image undo"
+  [33200]="image undo"
+  [33201]="disabled $pressure_same"
+  [33202]="disabled $pressure_same"
+  [33203]="disabled $pressure_same"
+  [33183]="disabled $pressure_same"
+  [33184]="image undo"
+  [33185]="image undo"
+  [33186]="image undo"
+  [33187]="disabled $pressure_same"
+  [33188]="disabled $pressure_same"
+  [33189]="disabled $pressure_same"
+  [33190]="disabled $pressure_same"
+  [33191]="image undo"
+  [33192]="image undo"
+  [33193]="image undo"
+  [33194]="disabled $pressure_same"
+  [33195]="disabled $pressure_same"
+  [33196]="disabled $pressure_same"
+  [33046]="disabled $none_picked"
+  [33047]="disabled $none_picked"
+  [33048]="disabled $none_picked"
+  [33055]="disabled $none_picked"
+  [33056]="disabled $none_picked"
+  [33087]="disabled $none_picked"
+  [33243]="disabled $none_picked"
+  [33088]="disabled the whole path already shows"
+  [33245]="image undo"
+  # Fill kinds and regions, on the ellipse the setup filled with the
+  # background colour.
+  [33061]="image undo"
+  [33062]="image undo"
+  # The background colour is the path's by then (背景色に設定 before it).
+  [33063]="image undo"
+  [33064]="image undo"
+  [33065]="image undo"
+  [33079]="image undo"
+  [33080]="image undo"
+  [33081]="unchecked the brush's middle is the path's own line: on this path it fills what パスの内側 fills"
+  [33082]="image undo"
+  [33083]="image undo"
+  [33084]="image undo"
+  [33236]="image undo"
+  [33239]="image undo"
+  [33237]="unchecked taking the fill's colours into the colour window is being built (today enabled and does nothing)"
+  [33241]="unchecked taking the fill's colours into the colour window is being built (today enabled and does nothing)"
+  [33205]="dialog 全領域を塗る"
+  [33034]="image undo"
+  [33036]="disabled the current path is closed"
+  [33030]="disabled $none_picked"
+  [33038]="disabled joining works on the path selection (the selection tools' mode)"
+  [33032]="image undo"
+  [33107]="disabled the ellipse, drawn last, is already the top sub-layer"
+  [33108]="disabled the ellipse, drawn last, is already the top sub-layer"
+  # The ellipse, drawn last, is the top sub-layer: it can go down. The
+  # layer panel shows its sub-layer rows scrolled after the undo.
+  [33109]="image undo-image"
+  [33110]="image undo-image"
+  # Undone, the layer panel may show its rows scrolled otherwise than before.
+  [33209]="layers undo-image"
+  # Selects the paths that cross the current one (the rectangle): no undo
+  # step; the hiding items below work on that selection.
+  [33207]="image keep"
+  # Hidden paths come back with 隠しているパスを表示.
+  [33095]="image item:33097"
+  # Needs the current path, which hiding the selected paths (33095, just
+  # before it) takes away; neither showing them again nor Edit > Undo makes
+  # it current again. On the walk's first state (where the disabled items
+  # are read) it is enabled, so no disabled line fits either.
+  [33142]="unchecked hiding the selected paths, walked just before it, leaves no current path"
+  [33097]="disabled no path is hidden"
+  # Drops the path selection (its overlay goes): the last item that needs
+  # one.
+  [33211]="image keep"
+  # Undo takes the new sub-layer away but leaves another row of the layer
+  # panel selected: the walk keeps the sub-layer.
+  [33224]="layers keep"
+  [33230]="layers undo"
+)
 
 discover=${TQ_MENU_DISCOVER:-0}
 
@@ -220,7 +342,7 @@ menu_walk_setup() {
 j_state() {
   local list x y w h panel
   list=$(j_probe state)
-  grep -E '\[(tequo2[^]]*|TQMsgBox|#32770)\]' <<<"$list" | sed 's/^\([0-9]*\) [-0-9]* [-0-9]* [0-9]* [0-9]* /\1 /' |
+  grep -E '\[(tequo2[^]]*|TQApp[^]]*|TQMsgBox|#32770)\]' <<<"$list" | sed 's/^\([0-9]*\) [-0-9]* [-0-9]* [0-9]* [0-9]* /\1 /' |
     sort | sed 's/^/window /'
   grep '^  document ' <<<"$list" | sed 's/^  document [0-9]* /document /'
   if read -r _ x y w h < <(grep '^canvas ' <<<"$list"); then
@@ -235,6 +357,15 @@ j_state() {
     echo "toolbar $(j_area_sum "$x" "$y" "$w" "$h")"
   fi
   grep '^clipboard ' <<<"$list"
+  # The brush settings and the colour window: what the Path menu's "get"
+  # items set.
+  local palettes=""
+  for title in ブラシ設定 カラー; do
+    if read -r _ x y w h _ < <(grep -F "] \"$title\"" <<<"$list" | head -1); then
+      palettes+=" $(j_area_sum "$x" "$y" "$w" "$h")"
+    fi
+  done
+  [ -z "$palettes" ] || echo "palettes$palettes"
 }
 
 # The part of the state a kind of change is seen in.
@@ -243,6 +374,7 @@ state_part() { # kind, state
   windows) grep '^window ' <<<"$2" | grep -v '\[#32768\]' | sed 's/ "[^"]*"\( disabled\)\?$//' ;;
   documents) grep '^document ' <<<"$2" | wc -l ;;
   placement) grep '^document ' <<<"$2" ;;
+  caption) grep '^layers ' <<<"$2" | cut -d' ' -f3- ;;
   *) grep "^$1 " <<<"$2" ;;
   esac
 }
@@ -297,6 +429,18 @@ highlighted_item_grayed() {
   [ "${text:-0}" = 0 ]
 }
 
+# The highlighted item drawn grayed, read again for a moment while it is
+# not: Wine may draw the highlight's move a little after the key (under
+# load), and an item not drawn yet must not read as enabled.
+highlighted_item_grayed_settled() {
+  local i
+  for i in 1 2 3 4 5 6 7 8; do
+    highlighted_item_grayed && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
 # Escape until no menu is open.
 close_menus() {
   local i
@@ -316,7 +460,7 @@ j_menu_choose() { # key, path, label
   j_key "${keys[@]}"
   sleep 0.3
   j_probe idle 10000 >/dev/null 2>&1 || true
-  if highlighted_item_grayed; then
+  if { [ "${expect_grayed:-0}" = 1 ] && highlighted_item_grayed_settled; } || highlighted_item_grayed; then
     grayed=yes
   else
     grayed=no
@@ -328,22 +472,24 @@ j_menu_choose() { # key, path, label
 # A state line of the kind that changed, or nothing.
 changed_kinds() { # before, after
   local kind
-  for kind in windows documents placement image layers toolbar clipboard; do
+  for kind in windows documents placement image layers toolbar clipboard palettes; do
     [ "$(state_part "$kind" "$1")" = "$(state_part "$kind" "$2")" ] || echo "$kind"
   done
 }
 
 # A window that takes the input from the frame (the frame disabled) and
 # was not there before: its probe line. A tool window an item shows is a
-# change of the shown windows instead.
+# change of the shown windows instead. The Path menu's dialogs are modal to
+# the document (the frame stays enabled), and no item of the path layer's
+# pass shows a tool window: there any new window is the item's.
 new_window() { # before
   local line list
   list=$(j_probe windows)
-  grep -q '\[tequo2 class\] .* disabled$' <<<"$list" || return 1
+  grep -q '\[tequo2 class\] .* disabled$' <<<"$list" || [ "$path_phase" = 1 ] || return 1
   while read -r line; do
     [ -n "$line" ] || continue
     grep -q "^window ${line%% *} " <<<"$1" || { echo "$line"; return 0; }
-  done < <(grep -E '\[(tequo2[^]]*|TQMsgBox|#32770)\]' <<<"$list" | grep -v ' disabled$')
+  done < <(grep -E '\[(tequo2[^]]*|TQApp[^]]*|TQMsgBox|#32770)\]' <<<"$list" | grep -v ' disabled$')
   return 1
 }
 
@@ -415,9 +561,9 @@ alive() { j_probe has-process tequo2_free.exe && j_frame_takes_input; }
 
 # The parts the walk requires to come back after a restore (the tool bar's
 # undo and redo buttons follow the history, which grows).
-same_parts() { # before, after
+same_parts() { # before, after, [parts]
   local kind
-  for kind in windows documents image layers; do
+  for kind in ${3:-windows documents image layers}; do
     [ "$(state_part "$kind" "$1")" = "$(state_part "$kind" "$2")" ] || { j_log "  differs: $kind"; return 1; }
   done
 }
@@ -434,7 +580,9 @@ fault() { # id caption what
 walk_item() { # key path id caption
   local key=$1 path=$2 id=$3 caption=$4 spec kind arg label answer what before after docs_before
   spec=${expect[$id]:-}
-  [ "$key" = p ] && spec="disabled $path_reason"
+  if [ "$key" = p ]; then
+    if [ "$path_phase" = 1 ]; then spec=${path_expect[$id]:-}; else spec="disabled $path_reason"; fi
+  fi
   [ -n "$spec" ] || { [ "$discover" = 1 ] && spec="discover -"; } || j_fail "item $id $caption has no line in the table"
   kind=${spec%% *}
   arg=${spec#* }
@@ -447,11 +595,13 @@ walk_item() { # key path id caption
   # The state after the item before is this one's state before.
   if [ -n "$last_state" ]; then before=$last_state; else before=$(j_settled_state); fi
   docs_before=$(j_probe documents)
-  if [ "$kind" = selection ] || [ "$kind" = selects ]; then
+  if [ "$kind" = selection ] || [ "$kind" = selects ] || [ "$kind" = opacity-selection ]; then
     walk_selection_item "$key" "$path" "$id" "$caption" "$kind" "$arg" "$before"
     return 0
   fi
+  expect_grayed=$([ "$kind" = disabled ] && echo 1 || echo 0)
   j_menu_choose "$key" "$path" "$label"
+  expect_grayed=0
   if [ "$kind" = disabled ] && [ "$discover" != 1 ]; then
     [ "$grayed" = yes ] || fault "$id" "$caption" "the table says disabled ($arg), it is drawn enabled"
     sleep 0.5
@@ -487,7 +637,7 @@ walk_item() { # key path id caption
       { grep -qF "\"$arg\"" <<<"$answer" || j_probe texts "$(cut -d' ' -f2 <<<"$answer")" | grep -q "^$arg"; } ||
       fault "$id" "$caption" "no message $arg but: $answer"
     ;;
-  image | layers | windows | toolbar | clipboard | documents | placement)
+  image | layers | windows | toolbar | clipboard | documents | placement | palettes)
     [ "$what" = change ] && grep -qw "$kind" <<<"$answer" || fault "$id" "$caption" "no change of $kind but: $answer"
     ;;
   esac
@@ -507,7 +657,7 @@ walk_item() { # key path id caption
     esac
   fi
   case $restore in
-  undo) undo ;;
+  undo | undo-layers | undo-image) undo ;;
   undo+brush) undo; j_choose_tool 0 ;;
   again) j_menu_choose "$key" "$path" "$label-again" ;;
   item:*) local other=${restore#item:} line
@@ -516,7 +666,10 @@ walk_item() { # key path id caption
   close) close_new_documents "$docs_before" || j_fail "the documents $caption made could not be closed" ;;
   esac
   after=$(j_settled_state)
-  if [ "$restore" != keep ] && ! same_parts "$before" "$after"; then
+  local parts="windows documents image layers"
+  [ "$restore" != undo-layers ] || parts="windows documents layers"
+  [ "$restore" != undo-image ] || parts="windows documents image caption"
+  if [ "$restore" != keep ] && ! same_parts "$before" "$after" "$parts"; then
     [ "$discover" = 1 ] && j_log "  NOT BACK after $restore" || fault "$id" "$caption" "the state did not come back ($restore)"
   fi
   j_check "the program still runs and takes input" alive
@@ -527,6 +680,8 @@ last_state=
 # Select > All and Select > Deselect (the Select menu's first and sixth
 # items).
 select_all() { j_activate_frame; j_key alt+s Return; sleep 0.5; }
+# Select > レイヤーの不透明度で選択 (the Select menu's seventh item).
+select_by_opacity() { j_activate_frame; j_key alt+s Down Down Down Down Down Down Return; sleep 0.5; }
 deselect() { j_activate_frame; j_key alt+s Down Down Down Down Down Return; sleep 0.5; }
 
 # An item that makes a selection or needs one (the selection's outline
@@ -534,6 +689,7 @@ deselect() { j_activate_frame; j_key alt+s Down Down Down Down Down Return; slee
 walk_selection_item() { # key path id caption kind what before
   local key=$1 path=$2 id=$3 caption=$4 kind=$5 what=$6 before=$7 after line title
   if [ "$kind" = selection ]; then select_all; fi
+  if [ "$kind" = opacity-selection ]; then select_by_opacity; fi
   j_menu_choose "$key" "$path" "$id"
   [ "$grayed" = no ] || fault "$id" "$caption" "drawn grayed"
   case $kind:${what%% *} in
@@ -562,7 +718,7 @@ walk_selection_item() { # key path id caption kind what before
       fault "$id" "$caption" "the selection stayed"
     fi
     ;;
-  selection:layers)
+  selection:layers | opacity-selection:layers)
     layers_change() { [ "$(state_part layers "$(j_state)")" != "$(state_part layers "$before")" ]; }
     if j_until layers_change; then
       summary+=("$id ${menu_names[$key]} > $caption: the layers changed")
@@ -609,7 +765,7 @@ walk_grayed() { # key, reason, items ("KEY PATH ID CAPTION" lines)
     [ ${#moves[@]} -eq 0 ] || j_key "${moves[@]}"
     sleep 0.2
     j_probe idle 5000 >/dev/null 2>&1 || true
-    if highlighted_item_grayed; then
+    if highlighted_item_grayed_settled; then
       summary+=("$id ${menu_names[$1]} > $caption: disabled ($2)")
     else
       fault "$id" "$caption" "the table says disabled ($2), it is drawn enabled"
@@ -625,6 +781,78 @@ walk_grayed() { # key, reason, items ("KEY PATH ID CAPTION" lines)
   last_state=$after
 }
 
+# The Path menu on a path layer: a third document with a path layer, a
+# rectangle and an ellipse overlapping on it (the ellipse drawn last, the
+# current path), the free line tool chosen. The items the table marks
+# disabled are checked in one pass, the others chosen one by one.
+path_phase=0
+walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines), pass (P1 or P2)
+  local line key path id caption grayed_items="" spec
+  j_step "a third document: a path layer with a rectangle and an ellipse that overlap, the free line tool"
+  document=$(j_new_document 3 alt+f n) || j_fail "File > New made no third document"
+  doc=${document%% *}
+  origin=$(j_image_origin "$doc" 512x512) || j_fail "the third document shows no 512 x 512 image"
+  read -r ox oy <<<"$origin"
+  add_layer alt+l h
+  j_choose_tool 2 || j_fail "no mode bar"
+  j_drag $((ox + 100)) $((oy + 100)) $((ox + 300)) $((oy + 260))
+  j_choose_tool 6 || j_fail "no mode bar"
+  j_drag $((ox + 220)) $((oy + 180)) $((ox + 420)) $((oy + 380))
+  j_move 1279 1023
+  j_check "the ellipse shows" j_pixel_becomes $((ox + 420)) $((oy + 280)) 0,0,0
+  j_choose_tool 0 || j_fail "no mode bar"
+  # Another drawing colour (from the colour window's picker) and another
+  # brush (the list's fourth), so that applying them to the path or taking
+  # them from it changes something.
+  j_pick_colour 70 40 >/dev/null || j_fail "no colour window"
+  local brushes
+  brushes=$(j_tool_window ブラシリスト) || j_fail "no brush list"
+  read -r _ bx by _ <<<"$brushes"
+  j_click $((bx + 152)) $((by + 87))
+  j_move 1279 1023
+  j_activate_frame
+  # The ellipse filled with the background colour (Path > 塗りつぶし >
+  # 背景色), so that the fill's kinds and regions change what shows.
+  local before fill
+  before=$(j_settled_state)
+  fill=$(python3 "$TQ_ROOT/tests/journeys/menu_items.py" "$TQ_ROOT/resources/tequo2.rc" IDR_MENU_DOCUMENT | awk '$3 == 33063')
+  [ -n "$fill" ] || j_fail "no item 33063 in the Path menu"
+  j_menu_choose p "$(cut -d' ' -f2 <<<"$fill")" fill-setup
+  fill_shows() { [ "$(state_part image "$(j_state)")" != "$(state_part image "$before")" ]; }
+  j_check "the ellipse's fill shows" j_until fill_shows
+  # P2's fills take the background colour: the path's own (色 > 背景色に
+  # 設定, a P1 item), so that 背景色 and タイル(背景色) change what shows.
+  if [ "$2" = P2 ]; then
+    fill=$(python3 "$TQ_ROOT/tests/journeys/menu_items.py" "$TQ_ROOT/resources/tequo2.rc" IDR_MENU_DOCUMENT | awk '$3 == 33131')
+    [ -n "$fill" ] || j_fail "no item 33131 in the Path menu"
+    before=$(j_settled_state)
+    j_menu_choose p "$(cut -d' ' -f2 <<<"$fill")" colour-setup
+    colour_taken() { [ "$(state_part palettes "$(j_state)")" != "$(state_part palettes "$before")" ]; }
+    j_check "the background colour is the path's" j_until colour_taken
+  fi
+  j_step_done path-document
+  path_phase=1
+  last_state=
+  while read -r key path id caption; do
+    [ -n "$key" ] || continue
+    spec=${path_expect[$id]:-}
+    [ -n "$spec" ] || [ "$discover" = 1 ] || j_fail "Path item $id $caption has no line in the path layer's table"
+    if [ "${spec%% *}" = disabled ] && [ "$discover" != 1 ]; then
+      grayed_items+="$key $path $id $caption"$'\n'
+    fi
+  done <<<"$1"
+  if [ -n "$grayed_items" ]; then walk_grayed p "on the path layer: see the table" "$grayed_items"; fi
+  while read -r key path id caption; do
+    [ -n "$key" ] || continue
+    # TQ_MENU_IDS, when set, limits the walk to the ids it lists.
+    [ -z "${TQ_MENU_IDS:-}" ] || grep -qw "$id" <<<"$TQ_MENU_IDS" || continue
+    spec=${path_expect[$id]:-discover}
+    [ "${spec%% *}" = disabled ] && [ "$discover" != 1 ] && continue
+    walk_item "$key" "$path" "$id" "$caption"
+  done <<<"$1"
+  path_phase=0
+}
+
 # Walks the items of the menus given (their mnemonics), then quits.
 menu_walk_run() { # menu keys (TQ_MENU_ONLY, when set, in their place)
   local items key path id caption line
@@ -635,7 +863,13 @@ menu_walk_run() { # menu keys (TQ_MENU_ONLY, when set, in their place)
     if [ "$key" = p ] && [ "$discover" != 1 ]; then continue; fi
     walk_item "$key" "$path" "$id" "$caption"
   done <<<"$items"
-  if grep -qw p <<<"$1" && [ "$discover" != 1 ]; then walk_grayed p "$path_reason" "$(grep '^p ' <<<"$items")"; fi
+  if grep -qw p <<<"${TQ_MENU_ONLY:-$1}" && [ "$discover" != 1 ]; then walk_grayed p "$path_reason" "$(grep '^p ' <<<"$items")"; fi
+  # The path layer's pass in two parts (each journey well inside its time):
+  # P1 the items of the Path menu's first six places, P2 the rest.
+  local path_items
+  path_items=$(grep '^p ' <<<"$items")
+  if grep -qw P1 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] <= 5) print }' <<<"$path_items")" P1; fi
+  if grep -qw P2 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] > 5) print }' <<<"$path_items")" P2; fi
   j_log "the items and what they did:"
   for line in "${summary[@]}"; do j_log "  $line"; done
   if [ "${#faults[@]}" -gt 0 ]; then
