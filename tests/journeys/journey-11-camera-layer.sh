@@ -45,8 +45,8 @@ above() {
 }
 j_check "the camera tool window stands above the frame" test "$(above)" = camera
 read -r th tx ty tw tt <<<"$tool"
-# Its first place lies over the document: dragged by its caption below the
-# document, where a reopened document (placed further down) stays clear
+# Dragged by its caption to the bottom left, below the document, wherever it
+# first stands, so that a reopened document (placed further down) stays clear
 # of it.
 j_move $((tx + 60)) $((ty + 8))
 sleep 0.2
