@@ -862,6 +862,7 @@ struct InsideContext {
     const SelectionDistanceJob& job;
     Region r;
     const double* map;
+    InsideRunSumsProc runSums;  // the AVX2 run sums, or null
 };
 
 class InsideSums {
@@ -869,7 +870,8 @@ public:
     // Prefix rows for the band from row first on, kept for the 2a + 1 rows
     // around the current row; Ok() false when there is no memory for them.
     InsideSums(const InsideContext& c, int32_t first)
-        : job_(c.job), r_(c.r), map_(c.map), a_(c.job.radius), slots_(2 * c.job.radius + 1), stride_(c.r.Width() + 1)
+        : job_(c.job), r_(c.r), map_(c.map), a_(c.job.radius), slots_(2 * c.job.radius + 1), stride_(c.r.Width() + 1),
+          runSums_(c.runSums)
     {
         const Region& r = c.r;
         const size_t doubles = 4 * static_cast<size_t>(slots_) * stride_;
@@ -899,11 +901,28 @@ public:
                 if (!ring_) return;
             }
         }
+        if (runSums_) {
+            // The run sums' tables: the rows' pointers and widths (set for
+            // each run), the ring's offsets and weights.
+            rowPrefix_ = new (std::nothrow) const double*[4 * static_cast<size_t>(slots_)];
+            spans_ = new (std::nothrow) int32_t[static_cast<size_t>(slots_)];
+            ringAt_ = new (std::nothrow) ptrdiff_t[static_cast<size_t>(ringCount_) + 1];
+            ringWeights_ = new (std::nothrow) double[static_cast<size_t>(ringCount_) + 1];
+            if (!rowPrefix_ || !spans_ || !ringAt_ || !ringWeights_) return;
+            for (int32_t k = 0; k < ringCount_; ++k) {
+                ringAt_[k] = static_cast<ptrdiff_t>(ring_[k].dy) * job_.width + ring_[k].dx;
+                ringWeights_[k] = ring_[k].weight;
+            }
+        }
         next_ = first - a_ > r.top ? first - a_ : r.top;
         ok_ = true;
     }
     ~InsideSums()
     {
+        delete[] ringWeights_;
+        delete[] ringAt_;
+        delete[] spans_;
+        delete[] rowPrefix_;
         delete[] ring_;
         delete[] prefix_;
         delete[] halfWidths_;
@@ -953,8 +972,22 @@ public:
     void ValueRun(int32_t x, int32_t count, int32_t y, uint8_t* out) const
     {
         double total[kRunPixels], weights[kRunPixels];
-        for (int32_t j = 0; j < count; ++j) total[j] = weights[j] = 0.0;
         const int32_t qx = x - r_.left;
+        if (runSums_) {
+            for (int32_t dy = -a_; dy <= a_; ++dy) {
+                const int32_t h = halfWidths_[dy + a_];
+                const int32_t row = dy + a_;
+                for (int32_t plane = 0; plane < 4; ++plane) rowPrefix_[4 * row + plane] = Prefix(y + dy, plane) + qx - h;
+                spans_[row] = 2 * h + 1;
+            }
+            const size_t at = static_cast<size_t>(y) * job_.width + x;
+            const InsideRun run{count,         slots_,  rowPrefix_,         spans_, map_ + at, job_.selection + at,
+                                ringAt_,       ringWeights_, ringCount_, a_};
+            runSums_(run, total, weights);
+            for (int32_t j = 0; j < count; ++j) out[j] = Byte(total[j], weights[j], map_[at + j]);
+            return;
+        }
+        for (int32_t j = 0; j < count; ++j) total[j] = weights[j] = 0.0;
         for (int32_t dy = -a_; dy <= a_; ++dy) {
             const int32_t h = halfWidths_[dy + a_];
             const int32_t qy = y + dy;
@@ -1104,6 +1137,11 @@ private:
     double* prefix_ = nullptr;
     RingCell* ring_ = nullptr;
     int32_t ringCount_ = 0;
+    InsideRunSumsProc runSums_;
+    const double** rowPrefix_ = nullptr;
+    int32_t* spans_ = nullptr;
+    ptrdiff_t* ringAt_ = nullptr;
+    double* ringWeights_ = nullptr;
     bool ok_ = false;
 };
 
@@ -1256,7 +1294,7 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
     }
     const ExpandWindow window{map,    job.selection, disc.indices,  disc.rings, disc.count,
                               disc.runs, disc.runCount, a, firstSelected, lastSelected};
-    const InsideContext insideContext{job, r, map};
+    const InsideContext insideContext{job, r, map, sums4 ? GetAvx2InsideRunSums() : nullptr};
     const bool insideSums = g_insideSums.load(std::memory_order_relaxed);
     ForEachRowInBands<InsideSums>(job, r, insideContext, [&](InsideSums& inside, const SoftWindow& soft, int32_t y) {
         const double* m = map + static_cast<size_t>(y) * w;
