@@ -467,6 +467,10 @@ bool FloodByBits(AreaMask& mask, const TQColor64* source, const SimilarColor& te
         if (py < b.top) b.top = py;
         if (py >= b.bottom) b.bottom = py + 1;
     };
+    // What the runs looked at: each run, the pixels that stopped it and
+    // the rows above and below it, whose box is that of the runs grown by
+    // one pixel each way (within the plane).
+    int32_t runsLeft = INT32_MAX, runsRight = -1, runsTop = INT32_MAX, runsBottom = -1;
     int32_t sx, sy;
     outOfSeeds = false;
     while (!outOfSeeds && seeds.Pop(sx, sy)) {
@@ -478,15 +482,19 @@ bool FloodByBits(AreaMask& mask, const TQColor64* source, const SimilarColor& te
         const int32_t left = joinable.RunStart(sy, sx);
         const int32_t right = joinable.RunEnd(sy, sx);
         joinable.ClearRange(sy, left, right);
-        // What this run looked at: the run, the pixels that stopped it and
-        // the rows above and below it.
-        look(left > 0 ? left - 1 : left, sy > 0 ? sy - 1 : sy);
-        look(right < w - 1 ? right + 1 : right, sy < h - 1 ? sy + 1 : sy);
+        if (left < runsLeft) runsLeft = left;
+        if (right > runsRight) runsRight = right;
+        if (sy < runsTop) runsTop = sy;
+        if (sy > runsBottom) runsBottom = sy;
         for (int32_t ny = sy - 1; ny <= sy + 1 && !outOfSeeds; ny += 2) {
             if (ny < 0 || ny >= h) continue;
             computeRow(ny);
             outOfSeeds = !joinable.ForEachRunStart(ny, left, right, [&](int32_t x) { return seeds.Push(x, ny); });
         }
+    }
+    if (runsRight >= 0) {
+        look(runsLeft > 0 ? runsLeft - 1 : runsLeft, runsTop > 0 ? runsTop - 1 : runsTop);
+        look(runsRight < w - 1 ? runsRight + 1 : runsRight, runsBottom < h - 1 ? runsBottom + 1 : runsBottom);
     }
     // The region into the mask over its bounds (what could have joined but
     // was not reached is not part of it).
