@@ -10,15 +10,16 @@
 //   bilinear (clip)    - cv::resize INTER_LINEAR (the same half-pixel
 //                        sample positions; OpenCV extends the edge pixels)
 // Each pair runs on one thread (OpenCV's pool held to one thread, the
-// library's bands to one), and again with each library's own choice
-// (OpenCV's pool of all the machine's threads, the library's bands on up to
-// 8). The image is opaque (a painted canvas), so the alpha weighting of the
-// library changes no colour and the peers compute comparable results. The
-// two are timed in turns, round after round (TQ_RESAMPLE_ROUNDS, 11 by
-// default), and the fastest round of each is printed with the median of
-// the rounds' ratios, so that other work on the machine weighs on both
-// alike; Google Benchmark's own runs of each follow when a
-// --benchmark_filter is given.
+// library's bands to one), with each library's own choice (OpenCV's pool of
+// all the machine's threads, the library's bands on the pool's threads,
+// GetPartThreadCount), and with OpenCV held to the library's thread count
+// ("equal"). The image is opaque (a painted canvas), so the alpha weighting
+// of the library changes no colour and the peers compute comparable
+// results. The two are timed in turns, round after round
+// (TQ_RESAMPLE_ROUNDS, 11 by default), and the median round of each is
+// printed with the median of the rounds' ratios and the machine's load
+// average, so that other work on the machine weighs on both alike; Google
+// Benchmark's own runs of each follow when a --benchmark_filter is given.
 //
 // Before timing, every result is checked against the rules read pixel by
 // pixel (tests/plugins/adjustpack/ResampleReference.h, sums in long
@@ -27,6 +28,7 @@
 // printed). The downscale is checked whole, the upscale on every 16th row.
 // The differences from OpenCV are printed too (information, not a check).
 #include "plugins/adjustpack/AdjustResample.h"
+#include "core/ParallelParts.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -171,7 +173,7 @@ void Check(Kind kind, int32_t side)
 
 // Ours and the peer timed in turns (ours first in even rounds, the peer
 // first in odd ones), so that a machine shared with other work slows both
-// alike; the fastest round of each is reported, with the median of the
+// alike; the median round of each is reported, with the median of the
 // per-round ratios.
 struct Timing {
     double ours;
@@ -187,10 +189,31 @@ double Seconds(const F& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-Timing Measure(Kind kind, int32_t side, bool oneThread, int32_t rounds)
+// The thread choices of a pair: both on one thread, each its own, OpenCV
+// held to the library's count.
+enum Threads { kOneThread, kOwnThreads, kEqualThreads };
+const char* const kThreadNames[3] = {"1", "own", "equal"};
+
+double Median(std::vector<double> v)
 {
-    SetResampleThreads(oneThread ? 1 : 0);
-    cv::setNumThreads(oneThread ? 1 : -1);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double LoadAverage()
+{
+    double load = -1;
+    if (FILE* f = fopen("/proc/loadavg", "r")) {
+        if (fscanf(f, "%lf", &load) != 1) load = -1;
+        fclose(f);
+    }
+    return load;
+}
+
+Timing Measure(Kind kind, int32_t side, Threads threads, int32_t rounds)
+{
+    SetResampleThreads(threads == kOneThread ? 1 : 0);
+    cv::setNumThreads(threads == kOneThread ? 1 : (threads == kEqualThreads ? GetPartThreadCount() : -1));
     cv::Mat view(side, side, CV_16UC4, PeerBuffer().data);
     TQColor64* out = OurBuffer().data();
     std::vector<double> ours, peer, ratios;
@@ -207,9 +230,7 @@ Timing Measure(Kind kind, int32_t side, bool oneThread, int32_t rounds)
         peer.push_back(b);
         ratios.push_back(a / b);
     }
-    std::sort(ratios.begin(), ratios.end());
-    return Timing{*std::min_element(ours.begin(), ours.end()), *std::min_element(peer.begin(), peer.end()),
-                  ratios[ratios.size() / 2]};
+    return Timing{Median(ours), Median(peer), Median(ratios)};
 }
 
 struct Case {
@@ -243,24 +264,40 @@ std::string Name(Kind kind, int32_t side, bool peer, bool oneThread)
            "/threads:" + (oneThread ? "1" : "own");
 }
 
+// The cases TQ_RESAMPLE_CASES names ("average/1024,nearest": a form at
+// one side, or at both), else all; only those are checked and timed.
+bool Selected(Kind kind, int32_t side)
+{
+    const char* only = getenv("TQ_RESAMPLE_CASES");
+    if (!only) return true;
+    const std::string list = std::string(",") + only + ",";
+    const std::string form = kKindNames[kind];
+    return list.find("," + form + ",") != std::string::npos ||
+           list.find("," + form + "/" + std::to_string(side) + ",") != std::string::npos;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     for (int32_t k = 0; k < 3; ++k) {
-        for (int32_t side : kTargets) Check(static_cast<Kind>(k), side);
+        for (int32_t side : kTargets) {
+            if (Selected(static_cast<Kind>(k), side)) Check(static_cast<Kind>(k), side);
+        }
     }
     // Rounds of the interleaved timing: TQ_RESAMPLE_ROUNDS, else 11.
     const char* roundsText = getenv("TQ_RESAMPLE_ROUNDS");
     const int32_t rounds = roundsText && atoi(roundsText) > 0 ? atoi(roundsText) : 11;
-    printf("\n%-10s %6s %8s %14s %14s %14s\n", "form", "side", "threads", "adjustpack ms", "OpenCV ms",
-           "median ratio");
+    printf("\nadjustpack's threads: %d; OpenCV's own: %d\n", GetPartThreadCount(), cv::getNumberOfCPUs());
+    printf("%-10s %6s %8s %14s %14s %14s %6s\n", "form", "side", "threads", "adjustpack ms", "OpenCV ms",
+           "median ratio", "load");
     for (int32_t k = 0; k < 3; ++k) {
         for (int32_t side : kTargets) {
-            for (bool oneThread : {true, false}) {
-                const Timing t = Measure(static_cast<Kind>(k), side, oneThread, rounds);
-                printf("%-10s %6d %8s %14.1f %14.1f %14.2f   (%s)\n", kKindNames[k], side, oneThread ? "1" : "own",
-                       t.ours * 1e3, t.peer * 1e3, t.ratio, kPeerNames[k]);
+            if (!Selected(static_cast<Kind>(k), side)) continue;
+            for (Threads threads : {kOneThread, kOwnThreads, kEqualThreads}) {
+                const Timing t = Measure(static_cast<Kind>(k), side, threads, rounds);
+                printf("%-10s %6d %8s %14.1f %14.1f %14.2f %6.1f   (%s)\n", kKindNames[k], side,
+                       kThreadNames[threads], t.ours * 1e3, t.peer * 1e3, t.ratio, LoadAverage(), kPeerNames[k]);
                 fflush(stdout);
             }
         }

@@ -8,10 +8,12 @@
 // started, or all are busy) the caller's thread does the whole job.
 //
 // The workers are a pool of this module (the program, or each plug-in
-// library that links tqcore), up to 7 threads started when a job first
-// needs them and reused by the jobs after it. A worker that has had nothing
-// to do for the idle time (two seconds) ends itself, so a pool that is not
-// used holds no threads. On Windows each worker holds a reference on the
+// library that links tqcore), as many threads as the machine has hardware
+// threads beside the caller's (GetPartThreadCount() - 1), started when a
+// job first needs them and reused by the jobs after it. A worker out of
+// slices looks out for a next job for a moment (200 microseconds) before
+// it sleeps; one that has had nothing to do for the idle time (two
+// seconds) ends itself, so a pool that is not used holds no threads. On Windows each worker holds a reference on the
 // module whose code it runs and drops it as it exits
 // (FreeLibraryAndExitThread), so a plug-in library freed by the host stays
 // mapped until its last idle worker has ended, and then unloads with no
@@ -28,9 +30,12 @@
 
 #include <functional>
 
+// The most threads a job is spread over, whatever the machine: callers may
+// size per-thread tables by it.
+const int32_t kMaxPartThreads = 64;
+
 // Threads a large job is spread over: the machine's hardware threads, 1 up
-// to 8 (more only adds the cost of starting them for the sizes a document
-// has).
+// to kMaxPartThreads (read once).
 int32_t GetPartThreadCount();
 
 // Runs work(begin, end) over [0, count) in up to parts slices of about

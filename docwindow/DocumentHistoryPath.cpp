@@ -63,8 +63,10 @@ bool EditSubLayerDocumentHistoryProc::Apply(void*, int32_t)
         return false;
     }
     if (selection.LayerIndex::IsValid()) {
+        const PathObject* was = d.currentPathObject;
         d.SelectSubLayer(selection.layer, selection.subLayer, false, true, true, false, true);
         d.pathSelection = selection;
+        d.ShowMarksOfChangedPath(was);
     }
     return true;
 }
@@ -85,7 +87,10 @@ bool PathSelectStatusHistoryProc::IsMeaningful()
 
 bool PathSelectStatusHistoryProc::Apply(void*, int32_t)
 {
-    if (owner) owner->SetPathSelectStatus(selection, false);
+    if (!owner) return true;
+    const PathObject* was = owner->currentPathObject;
+    owner->SetPathSelectStatus(selection, false);
+    owner->ShowMarksOfChangedPath(was);
     return true;
 }
 
@@ -168,6 +173,7 @@ bool EditPathCPDocumentHistoryProc::Apply(void* context, int32_t)
     }
     // A deferred render is redrawn when the pass is over.
     if (render && noRedraw) AddDirtyArea(ContextOf(context), d.lastPathRenderRect);
+    const PathObject* was = d.currentPathObject;
     if (selection.PathLayerIndex::IsValid()) {
         d.SelectSubLayer(selection.layer, selection.subLayer, false, true, true, false, true);
         d.pathSelection = selection;
@@ -175,6 +181,7 @@ bool EditPathCPDocumentHistoryProc::Apply(void* context, int32_t)
         d.pathSelection.Reset();
         d.SelectSubLayer(d.currentLayer, -1, false, true, true, false, true);
     }
+    d.ShowMarksOfChangedPath(was);
     return true;
 }
 
@@ -332,8 +339,10 @@ bool PathFillHistoryProc::Apply(void* context, int32_t)
         if (context && result == 0) AddDirtyArea(ContextOf(context), d.lastPathRenderRect);
     }
     if (status.LayerIndex::IsValid()) {
+        const PathObject* was = d.currentPathObject;
         d.SelectSubLayer(status.layer, status.subLayer, false, true, true, false, true);
         d.pathSelection = status;
+        d.ShowMarksOfChangedPath(was);
     }
     return true;
 }

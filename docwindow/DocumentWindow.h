@@ -816,6 +816,12 @@ private:
     // output lies in the output buffer. 0 or 2.
     int32_t ApplyLayerProcessSubLayers(LayerProcessOperations* process, LayerObject* target, LayerObject* result,
                                        const VMRect& output);
+    // An editable text result (the layer itself, or sub-layer subLayer of
+    // the current layer): its frame's corners follow the process and the
+    // text is laid out and drawn again in it (0, or 2 when it could not be
+    // drawn); a corner that cannot follow turns it into drawing holding the
+    // output (0).
+    int32_t FollowTextFrame(LayerProcessOperations* process, LayerObjectText* text, int32_t subLayer);
     // context: the process (LayerProcessOperations*); its AdjustLocate.
     static bool LocateByLayerProcess(void* context, double* x, double* y);
     // The composite rebuilt from every visible layer (each paged in first):
@@ -857,6 +863,12 @@ public:
     // hidden before and shown after. 0, or -1 for a bad layer or index.
     int32_t SelectSubLayer(int32_t layer, int32_t subLayer, bool toggleOverlays = false, bool skipIdleTest = false,
                            bool refreshPanel = true, bool keepForMinus1 = false, bool takePathObject = false);
+    // After a change that may have made another path object current
+    // (before: the one that was; not dereferenced): when it did, the path
+    // tool's marks, which SelectSubLayer takes down with the old one, come
+    // on the new one (the sub-layer commands, their undo and redo, the
+    // layer panel's rows).
+    void ShowMarksOfChangedPath(const PathObject* before);
     // The smallest group number from 1 up that no sub-layer of the layer
     // carries (1 for a layer without sub-layers).
     int32_t NextFreeSubLayerGroup(int32_t layer);
@@ -1027,11 +1039,12 @@ public:
                           size_t pixelCount);
     bool LoadFromClipboard();
 
-    // ==== DocumentWindowTransform.cpp: transform set-up and floating (Incomplete)
-    // Raster layers, sub-layers, layer and sub-layer groups, every visible
-    // layer, selected path points, path objects and path layers (with the
-    // raster content beside them) are built; the text placement refuses (no
-    // frame), and every visible layer leaves the path layers in place.
+    // ==== DocumentWindowTransform.cpp: transform set-up and floating ========
+    // Targets: raster layers, sub-layers, layer and sub-layer groups, every
+    // visible layer (with the visible path layers' points and raster
+    // sub-layers), selected path points, path objects, path layers (with
+    // the raster content beside them) and a text layer's placement (an
+    // empty text sets nothing up).
     void BeginTransform();
     bool FloatSelection(bool redraw);
     void SnapshotTransformPaths();
@@ -1052,9 +1065,9 @@ public:
     void DragTransform(const TabletStatus& event, bool render);
     void NudgeTransform(bool repeat);
 
-    // ==== DocumentWindowTransformApply.cpp: applying the transform (Incomplete)
-    // commit false: a preview. A text member's placement is not kept (its
-    // pixels are transformed like a drawing's).
+    // ==== DocumentWindowTransformApply.cpp: applying the transform ==========
+    // commit false: a preview. An editable text member stays text: its
+    // placement takes the transformed corners and it is drawn through them.
     bool ApplyTransform(bool commit);
     bool GetExactTransformMapping(TQMatrix3Int& pixels, TQMatrix4Dbl& vectors, const VMRect& sourceRect,
                                   const VMRect& sizeRect, const VMRect& bounds, const TQVector2Dbl corners[4]);

@@ -5,9 +5,17 @@
 // rolls the previous one back and builds the pending step anew, and
 // FinishLayerProcess keeps or discards that step when the dialog closes.
 //
-// A text target is processed as its pixels and turned into drawing (its
-// text stays with it, so it can be turned back); undo brings the text
-// layer back as it was.
+// Each application hands the process the target's pixels afresh: the
+// previous one is rolled back first, and drawing texts again uses the work
+// buffer.
+//
+// An editable text target (a text layer, or a text sub-layer) goes through
+// the process as its pixels; its frame's corners then follow the position
+// correction and the text is laid out and drawn again in the moved frame,
+// so it stays editable. A frame that cannot follow, or a result that the
+// selection restricts, turns it into drawing holding the output (its text
+// stays with it, so it can be turned back). Undo brings the text back as
+// it was.
 //
 // An extended target without output is copied and its points follow the
 // process's position correction (AdjustLocate); with output it becomes a
@@ -18,9 +26,6 @@
 // drawn again from it; content that cannot follow keeps the output as a
 // drawing. A path layer's raster sub-layers are processed one by one; one
 // the process refuses keeps its pixels and turns the layer into drawing.
-//
-// Incomplete: a text layer (not a text sub-layer of a path layer) whose
-// frame could follow the process is not yet kept editable.
 #include "docwindow/DocumentWindow.h"
 #include "docwindow/DocumentWindowProcess_p.h"
 
@@ -184,6 +189,9 @@ int32_t DocumentWindow::ApplyLayerProcess(LayerProcessOperations* process)
     }
     delete pendingResult;
     pendingResult = nullptr;
+    // The source as the process first saw it: an earlier application may
+    // have drawn texts through the work buffer.
+    PrepareLayerProcess();
 
     // 2. The target and this application's step (a background document
     // keeps the step only to take a failed application back).
@@ -202,7 +210,8 @@ int32_t DocumentWindow::ApplyLayerProcess(LayerProcessOperations* process)
     const bool extended = target->IsExtended(false);
     // 3. The selection restricts a raster target's result (a path's result
     // is the whole path).
-    // A text target is processed as its pixels; a path's points follow.
+    // A text target is processed as its pixels (they stay when its frame
+    // cannot follow); a path's points follow.
     const bool vector = target->IsPathLayer(false) || target->IsLivePathObject();
     const bool useSelection = !extended && !vector && selectionCount > 0 && selectionMask && !background;
 
@@ -398,8 +407,11 @@ int32_t DocumentWindow::ApplyLayerProcessPixels(LayerProcessOperations* process,
         result = new (std::nothrow) LayerObjectDraw(this, name.IsEmpty() ? "" : name.data, width, height);
     } else {
         result = target->CloneResized(useSelection, true, false, width, height);
-        // The text's pixels take the result: the copy is drawing now.
-        if (LayerObjectText* text = dynamic_cast<LayerObjectText*>(result)) text->turnedIntoDrawing = 1;
+        // A text that the selection restricts mixes its old pixels with the
+        // result: the copy is drawing now.
+        if (LayerObjectText* text = dynamic_cast<LayerObjectText*>(result)) {
+            if (useSelection) text->turnedIntoDrawing = 1;
+        }
     }
     LayerObjectDraw* raster = dynamic_cast<LayerObjectDraw*>(result);
     if (!raster) {
@@ -412,7 +424,9 @@ int32_t DocumentWindow::ApplyLayerProcessPixels(LayerProcessOperations* process,
         const int32_t placed = PlaceResultLayer(*this, target, result);
         if (placed >= 0) return placed;
     } else if (asNewLayer == 0) {
-        const int32_t code = ReplaceSubLayer(currentLayer, subLayer, result, pendingLayerStep, false);
+        // Not refreshed now (step 8 rebuilds the layer), but its records
+        // rebuild it when they are replayed.
+        const int32_t code = ReplaceSubLayer(currentLayer, subLayer, result, pendingLayerStep, false, nullptr, true);
         if (code != 0) {
             DropUnheld(result);
             return code > 0 ? code : 0;
@@ -476,8 +490,13 @@ int32_t DocumentWindow::ApplyLayerProcessPixels(LayerProcessOperations* process,
         }
     }
 
-    // 7.5 The vector content of a replaced path target follows the process.
+    // 7.5 The vector content of a replaced text or path target follows the
+    // process.
     if (asNewLayer != 0) return 0;
+    if (result->IsEditableText(false)) {
+        if (LayerObjectText* text = dynamic_cast<LayerObjectText*>(result))
+            return FollowTextFrame(process, text, subLayer);
+    }
     if (subLayer < 0 && result->HoldsSubLayers(false)) {
         return ApplyLayerProcessSubLayers(process, target, result, hasOutput ? output : VMRect(0, 0, -1, -1));
     }
@@ -499,6 +518,17 @@ int32_t DocumentWindow::ApplyLayerProcessPixels(LayerProcessOperations* process,
         }
     }
     return 0;
+}
+
+int32_t DocumentWindow::FollowTextFrame(LayerProcessOperations* process, LayerObjectText* text, int32_t subLayer)
+{
+    if (!processgeometry::MapTextCorners(text, &LocateByLayerProcess, process)) {
+        text->turnedIntoDrawing = 1;
+        return 0;
+    }
+    // The moved frame: the text laid out and drawn again over the output.
+    const int32_t code = RenderTextLayer(currentLayer, subLayer);
+    return code > 0 ? code : 0;
 }
 
 bool DocumentWindow::LocateByLayerProcess(void* context, double* x, double* y)

@@ -63,6 +63,10 @@ bool MapTextCorners(LayerObjectText* text, LocatePoint locate, void* context)
     for (int32_t k = 0; k < 4; ++k) {
         mapped[k] = region.corners[k];
         if (!locate(context, &mapped[k].x, &mapped[k].y)) return false;
+        // A corner that maps to no number, or far outside every canvas,
+        // cannot carry a frame.
+        if (!(fabs(mapped[k].x) <= kPathCoordinateLimit) || !(fabs(mapped[k].y) <= kPathCoordinateLimit))
+            return false;
     }
     for (int32_t k = 0; k < 4; ++k) region.corners[k] = mapped[k];
     return true;
@@ -690,15 +694,8 @@ int32_t DocumentWindow::AdjustImageProcessGeometry(ImageProcessOperations* proce
     }
     if (layer->IsEditableText(false)) {
         LayerObjectText* text = static_cast<LayerObjectText*>(layer);
-        TransformRegion& region = text->textData.region;
-        TQVector2Dbl mapped[4];
-        bool all = true;
-        for (int32_t k = 0; k < 4 && all; ++k) {
-            mapped[k] = region.corners[k];
-            all = process->AdjustLocate(phase, index, -1, &mapped[k].x, &mapped[k].y);
-        }
-        if (all) {
-            for (int32_t k = 0; k < 4; ++k) region.corners[k] = mapped[k];
+        ImageLocateContext locate = {process, phase, index, -1};
+        if (processgeometry::MapTextCorners(text, &LocateByImageProcess, &locate)) {
             changed[index] = 1;
         } else {
             // Corners that do not map: the text becomes a drawing holding

@@ -20,8 +20,9 @@ typedef bool (*LocatePoint)(void* context, double* x, double* y);
 // brushes change (the factor differs from 1 by at least 1e-6).
 double BrushFactor(double horizontal, double vertical, bool& rescale);
 
-// The four corners of the text's transform region mapped; all mapped: they
-// are stored and true; otherwise the text is left as it was and false.
+// The four corners of the text's transform region mapped; all mapped (to
+// numbers within the path coordinate limit): they are stored and true;
+// otherwise the text is left as it was and false.
 bool MapTextCorners(LayerObjectText* text, LocatePoint locate, void* context);
 
 // Every control point's anchor and handles and, for a gradient fill, the

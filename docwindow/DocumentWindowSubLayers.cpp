@@ -42,6 +42,17 @@ PathSelectStatus WholePath(int32_t layer, int32_t subLayer)
     return PathSelectStatus(layer, subLayer, -1, kPathPartWhole, 0.0);
 }
 
+// After a sub-layer went into or out of a list and the layer was
+// composited again (result: CompositeSubLayers's, -1 when nothing was
+// drawn): the composite refreshed the panel only when it drew, but the
+// rows changed either way (undoing the addition of an empty sub-layer, or
+// one to a converted layer, left its row shown). 0 or the composite's code.
+int32_t RefreshRowsAfterListChange(DocumentWindow& d, int32_t result)
+{
+    if (result != 0 && !d.background) d.shell->RefreshLayerPanel(&d, true);
+    return result > 0 ? result : 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -89,13 +100,9 @@ int32_t DocumentWindow::InsertSubLayer(int32_t layer, int32_t position, LayerObj
     VMRect r;
     object->UnionClipGroupBounds(c, r);
     canvasarea::Unite(r, area);
-    if (canvasarea::IsEmpty(r)) return 0;
-    if (!object->HoldsSubLayers(false)) {
-        if (!background) shell->RefreshLayerPanel(this, true);
-        return 0;
-    }
-    const int32_t result = CompositeSubLayers(index, &r);
-    return result > 0 ? result : 0;
+    // An empty sub-layer changes no pixels, only the panel's rows.
+    const int32_t result = canvasarea::IsEmpty(r) ? -1 : CompositeSubLayers(index, &r);
+    return RefreshRowsAfterListChange(*this, result);
 }
 
 int32_t DocumentWindow::RemoveSubLayer(int32_t layer, int32_t subLayer, TQHistoryData* step, bool refresh,
@@ -136,12 +143,8 @@ int32_t DocumentWindow::RemoveSubLayer(int32_t layer, int32_t subLayer, TQHistor
     // 4.
     pathSelection = after;
     if (!refresh) return 0;
-    if (!object->HoldsSubLayers(false)) {
-        if (!background) shell->RefreshLayerPanel(this, true);
-        return 0;
-    }
     const int32_t result = canvasarea::IsEmpty(r) ? CompositeSubLayers(index, nullptr, true) : CompositeSubLayers(index, &r);
-    return result > 0 ? result : 0;
+    return RefreshRowsAfterListChange(*this, result);
 }
 
 int32_t DocumentWindow::ReplaceSubLayer(int32_t layer, int32_t subLayer, LayerObject* replacement, TQHistoryData* step,
@@ -239,6 +242,13 @@ int32_t DocumentWindow::SelectSubLayer(int32_t layer, int32_t subLayer, bool tog
     if (toggleOverlays) ShowPathOverlay(false, -1);
     if (refreshPanel && !background) shell->RefreshLayerPanel(this, true);
     return 0;
+}
+
+void DocumentWindow::ShowMarksOfChangedPath(const PathObject* before)
+{
+    if (currentPathObject == before) return;
+    HidePathOverlays(false);
+    ShowPathOverlay(false, -1);
 }
 
 int32_t DocumentWindow::NextFreeSubLayerGroup(int32_t layer)
@@ -345,7 +355,9 @@ int32_t DocumentWindow::AddSubLayerObject(int32_t layer, int32_t position, Layer
         return 2;
     }
     PushLayerStep(step);
+    const PathObject* was = currentPathObject;
     SelectSubLayer(index, at, false, true, true, false, true);
+    ShowMarksOfChangedPath(was);
     return 0;
 }
 
@@ -422,7 +434,9 @@ int32_t DocumentWindow::DeleteSubLayer(int32_t layer, int32_t subLayer, bool rep
         }
         PushLayerStep(step);
     }
+    const PathObject* was = currentPathObject;
     SelectSubLayer(index, next, false, true, true, false, true);
+    ShowMarksOfChangedPath(was);
     return 0;
 }
 
@@ -820,7 +834,9 @@ int32_t DocumentWindow::StoreSubLayerMerge(int32_t index, TQArray<int32_t>& memb
     }
     const int32_t composed = CompositeSubLayers(index, nullptr, true);
     if (step) PushLayerStep(step);
+    const PathObject* was = currentPathObject;
     SelectSubLayer(index, at, false, true, true, false, true);
+    ShowMarksOfChangedPath(was);
     return composed > 0 ? composed : 0;
 }
 

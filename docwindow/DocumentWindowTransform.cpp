@@ -8,9 +8,10 @@
 // change the layers are untouched: the work buffer holds a copy of the
 // raster target and only the frame is drawn.
 //
-// Incomplete: the text placement (kind 6) comes with the text transform
-// and shows no frame; every visible layer (kind 3) moves the raster layers
-// only, its path layers stay where they are.
+// A text layer's placement (kind 6) is its region: the frame takes the
+// region's corners, and the lift keeps the text's own image, drawn
+// untransformed over its source rectangle, so that every preview and the
+// commit draw the text through the new corners (the layer stays text).
 #include <math.h>
 #include <string.h>
 
@@ -25,6 +26,7 @@
 #include "document/ImageBlock.h"
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
+#include "document/TransformRegion.h"
 #include "paths/PathObject.h"
 #include "raster/pixels/TQPixelKernels.h"
 
@@ -93,7 +95,7 @@ struct PathBox {
 void SetUpTransformPaths(DocumentWindow& d)
 {
     TransformState& t = d.transform;
-    const bool single = t.layerGroup <= 0;
+    const bool single = t.layerGroup <= 0 && t.targetKind != kKindVisibleLayers;
     PathBox box;
     int32_t points = 0;
     int32_t fills = 0;
@@ -162,7 +164,7 @@ void SetUpTransformPaths(DocumentWindow& d)
     }
 
     // The pivot: the mean of the raster members' pivots and, for the kinds
-    // that move whole path objects, theirs.
+    // that move path objects of one layer, theirs.
     double sx = 0.0, sy = 0.0;
     int32_t found = 0;
     auto contribute = [&](LayerObject* object) {
@@ -175,7 +177,7 @@ void SetUpTransformPaths(DocumentWindow& d)
         ++found;
     };
     ForEachTransformMember(d, [&](int32_t layer, int32_t sub) { contribute(MemberObject(d, layer, sub)); });
-    if (t.targetKind != kKindPathLayer) {
+    if (t.targetKind != kKindPathLayer && t.targetKind != kKindVisibleLayers) {
         ForEachTransformPath(d, [&](int32_t, int32_t, PathObject& path) {
             if (t.targetKind != kKindPathPoints || path.selectedCount == path.points.GetCount()) contribute(&path);
         });
@@ -186,6 +188,131 @@ void SetUpTransformPaths(DocumentWindow& d)
     }
     t.handleState = 1;
     d.DrawTransformFrame(false, true);
+}
+
+void ClearWork(DocumentWindow& d)
+{
+    memset(d.workBuffer, 0, static_cast<size_t>(d.width) * d.height * sizeof(TQColor64));
+}
+
+// Set-up of kind 6: the frame is the text's region, nothing is copied
+// until the lift. An empty text, or one without a source rectangle on the
+// canvas, sets nothing up.
+void SetUpTextPlacement(DocumentWindow& d, LayerObject* focus)
+{
+    TransformState& t = d.transform;
+    t.layerGroup = 0;
+    t.subLayerGroup = 0;
+    LayerObjectText* text = focus && focus->IsEditableText(false) ? dynamic_cast<LayerObjectText*>(focus) : nullptr;
+    if (!text || !HasPlacedText(d, *text)) return;
+    const TransformRegion& region = text->textData.region;
+    VMRect bounds;
+    region.GetBounds(bounds);
+    if (HasNoArea(bounds)) return;
+    t.targetKind = kKindTextPlacement;
+    t.bounds = bounds;
+    t.initialBounds = bounds;
+    // The first preview erases what the layer shows now.
+    const VMRect shown = ContentOf(text);
+    t.previousBounds = HasNoArea(shown) ? bounds : shown;
+    for (int32_t k = 0; k < 4; ++k) {
+        t.corners[k] = region.corners[k];
+        t.setupCorners[k] = region.corners[k];
+    }
+    t.pivotApplies = 1;
+    if (text->pivotSet) {
+        t.pivot = TQVector2Dbl(text->pivotX, text->pivotY);
+        t.hasPivot = 1;
+    }
+    t.handleState = 1;
+    d.DrawTransformFrame(false, true);
+}
+
+// The lift of kind 6: the text's own image (laid out, not placed) becomes
+// the lifted block over its source rectangle; the work buffer shows the
+// layer as it is until the first preview; the layer loses its pixels, with
+// the record that puts them back.
+bool FloatTextPlacement(DocumentWindow& d, bool redraw)
+{
+    TransformState& t = d.transform;
+    const int32_t sub = FocusSubLayer(d);
+    LayerObject* focus = MemberObject(d, d.currentLayer, sub);
+    LayerObjectText* text = focus && focus->IsEditableText(false) ? dynamic_cast<LayerObjectText*>(focus) : nullptr;
+    if (!text || !HasPlacedText(d, *text)) return false;
+    const VMRect canvas(0, 0, d.width, d.height);
+    const VMRect rect = text->textData.region.sourceRect;
+    if (!d.DrawTextData(&text->textData, false, false)) {
+        ClearWork(d);
+        d.shell->ShowErrorMessage(2);
+        return false;
+    }
+    ImageBlock* block = new (std::nothrow) ImageBlock(rect);
+    if (!block || !block->HasPixels()) {
+        delete block;
+        ClearWork(d);
+        d.shell->ShowErrorMessage(2);
+        return false;
+    }
+    block->CopyFromPixels(d.workBuffer, canvas, &rect);
+
+    // The layer as shown, as the preview until the corners change.
+    ClearWork(d);
+    VMRect shown = ClampToCanvas(d, ContentOf(text));
+    text->Composite(d.workBuffer, d.width, d.height, HasNoArea(shown) ? canvas : shown, nullptr, 0x20000, 0, nullptr,
+                    false, nullptr, nullptr, false);
+
+    // The step: the layer's pixels wherever it has them (they need not lie
+    // over the source rectangle: the region places them), and the erase
+    // that repeats the lift.
+    TQHistoryData* step = new (std::nothrow) TQHistoryData();
+    bool built = step != nullptr;
+    if (built && !HasNoArea(shown)) {
+        SetImageDocumentHistoryProc* undo = d.CreateSetImageProc(shown, d.currentLayer, sub, false);
+        if (!undo || step->AddUndoProc(undo, 0) < 0) {
+            delete undo;
+            built = false;
+        }
+    }
+    if (built) {
+        CommandDocumentHistoryProc* redo =
+            new (std::nothrow) CommandDocumentHistoryProc(&d, kCmdEraseSelection, d.currentLayer, sub);
+        if (!redo || step->redoProcs.Add(redo) < 0) {
+            delete redo;
+            built = false;
+        }
+    }
+    if (!built) {
+        delete step;
+        delete block;
+        ClearWork(d);
+        d.shell->ShowErrorMessage(2);
+        return false;
+    }
+    text->Clear();
+    if (sub >= 0 && d.layers[d.currentLayer]->HoldsSubLayers(false))
+        d.CompositeSubLayers(d.currentLayer, nullptr, true, false, false);
+    t.liftedBlock = block;
+    t.floatedRect = rect;
+    delete t.pendingStep;
+    t.pendingStep = step;
+    if (!d.background) d.shell->RefreshLayerPanel(&d, true);
+    if (redraw) d.RedrawTransform(true, true, nullptr);
+    return true;
+}
+
+// Every visible path layer with a visible path object that has points.
+bool HasVisiblePaths(DocumentWindow& d)
+{
+    for (int32_t i = 0; i < d.layers.GetCount(); ++i) {
+        LayerObjectPath* pathLayer = d.layers[i] && d.layers[i]->visible && d.layers[i]->IsPathLayer(false)
+                                         ? dynamic_cast<LayerObjectPath*>(d.layers[i])
+                                         : nullptr;
+        for (int32_t s = 0; pathLayer && s < pathLayer->GetSubLayerCount(); ++s) {
+            PathObject* path = pathLayer->GetPathObject(s, false);
+            if (path && path->points.GetCount() > 0) return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -326,18 +453,27 @@ void DocumentWindow::BeginTransform()
         }
     } else {
         if (!focus->visible) return;
-        // Incomplete: the visible path layers' points and raster sub-layers
-        // are not part of this target yet (see the top).
         kind = kKindVisibleLayers;
+        t.pathContent = HasVisiblePaths(*this) ? 1 : 0;
     }
-    // Incomplete: the text placement is not transformed yet; it shows no
-    // frame.
-    if (kind == 0 || kind == kKindTextPlacement) {
+    if (kind == 0) {
         t.layerGroup = 0;
         t.subLayerGroup = 0;
         return;
     }
+    if (kind == kKindTextPlacement) {
+        SetUpTextPlacement(*this, focus);
+        return;
+    }
     t.targetKind = kind;
+    if (kind == kKindVisibleLayers && t.pathContent) {
+        // Raster content: any visible raster layer or sub-layer beside the
+        // paths.
+        t.rasterContent = 1;
+        bool any = false;
+        ForEachTransformMember(*this, [&](int32_t, int32_t) { any = true; });
+        t.rasterContent = any ? 1 : 0;
+    }
     if (t.pathContent) {
         SetUpTransformPaths(*this);
         return;
@@ -433,6 +569,7 @@ bool DocumentWindow::FloatSelection(bool redraw)
     // transform up.
     if (t.handleState == 0) BeginTransform();
     if (t.handleState == 0) return false;
+    if (t.targetKind == kKindTextPlacement) return t.liftedBlock || FloatTextPlacement(*this, redraw);
     if (t.pathContent && t.pathSnapshot.GetCount() == 0) SnapshotTransformPaths();
     if (t.pathContent && !t.rasterContent) return true;
     if (t.liftedBlock) return true;
@@ -513,8 +650,14 @@ bool DocumentWindow::FloatSelection(bool redraw)
         return false;
     }
 
-    // Cut the target out of its members.
-    bool subLayersCut = false;
+    // Cut the target out of its members; the layers whose sub-layers were
+    // cut are composited again.
+    int32_t parent = -1;
+    auto compositeParent = [&]() {
+        if (parent >= 0 && layers[parent]->HoldsSubLayers(false))
+            CompositeSubLayers(parent, nullptr, true, false, false);
+        parent = -1;
+    };
     ForEachTransformMember(*this, [&](int32_t layer, int32_t sub) {
         LayerObjectDraw* raster = dynamic_cast<LayerObjectDraw*>(MemberObject(*this, layer, sub));
         if (!raster) return;
@@ -527,10 +670,12 @@ bool DocumentWindow::FloatSelection(bool redraw)
         } else {
             raster->Clear();
         }
-        if (sub >= 0) subLayersCut = true;
+        if (sub < 0 || layer == parent) return;
+        // A layer's sub-layers are visited one after another.
+        compositeParent();
+        parent = layer;
     });
-    if (subLayersCut && layers[currentLayer]->HoldsSubLayers(false))
-        CompositeSubLayers(currentLayer, nullptr, true, false, false);
+    compositeParent();
 
     t.liftedBlock = block;
     t.floatedRect = rect;

@@ -13,17 +13,21 @@
 // outlines; the commit writes them with their undo records and renders
 // the paths.
 //
-// Incomplete: an editable text member keeps its placement only through the
-// text transform, which is not built (see CommitTransformToLayer). The
-// quadrilateral is resampled in canvas units straight from the corners, as
-// the warp kernel takes them; the classes of crossed and concave
-// quadrilaterals are left to the kernel.
+// An editable text member stays text: the commit gives its region the
+// transformed corners (with the sampling options) and draws the text's own
+// image through that region, as a re-rendering of the text would, with the
+// region's undo records beside the pixel records.
+//
+// The quadrilateral is resampled in canvas units straight from the
+// corners, as the warp kernel takes them; the classes of crossed and
+// concave quadrilaterals are left to the kernel.
 #include <math.h>
 #include <string.h>
 
 #include <new>
 
 #include "core/TQMainHeap.h"
+#include "docwindow/DocumentHistoryCommand.h"
 #include "docwindow/DocumentHistoryPath.h"
 #include "docwindow/DocumentHistoryProc.h"
 #include "docwindow/DocumentWindow.h"
@@ -31,6 +35,8 @@
 #include "docwindow/ShellServices.h"
 #include "document/ImageBlock.h"
 #include "document/LayerObjectDraw.h"
+#include "document/LayerObjectText.h"
+#include "document/TransformRegion.h"
 #include "paths/PathBrushObject.h"
 #include "paths/PathTransform.h"
 #include "raster/geometry/TQMatrix.h"
@@ -112,6 +118,78 @@ RestoreSelectDocumentHistoryProc* LiftedSelectionOf(TQHistoryData* step)
         if (record && record->mask) return record;
     }
     return nullptr;
+}
+
+// The accumulated area united with r (one without area takes r).
+void GrowArea(VMRect& area, const VMRect& r)
+{
+    if (HasNoArea(r)) return;
+    if (HasNoArea(area)) area = r;
+    if (area.left > r.left) area.left = r.left;
+    if (area.top > r.top) area.top = r.top;
+    if (area.right < r.right) area.right = r.right;
+    if (area.bottom < r.bottom) area.bottom = r.bottom;
+}
+
+// Commits an editable text member: its region takes the corners and the
+// sampling options, the text's own image (imageWidth x imageHeight, the
+// source rectangle's pixels) is drawn through it into the cleared work
+// buffer and merged into the member, and the region's records join the
+// step (undo at the front, redo at the end). The area grows by the new
+// bounds. False when memory runs out (the message is shown); the caller's
+// commit then undoes what the step gained.
+bool CommitTextMember(DocumentWindow& d, int32_t layer, int32_t subLayer, LayerObjectText& text,
+                      const TQColor64* image, int32_t imageWidth, int32_t imageHeight, const TQVector2Dbl corners[4],
+                      VMRect& area)
+{
+    TQHistoryData* step = d.transform.pendingStep;
+    if (!step) return false;
+    TransformOptions options;
+    d.shell->GetTransformOptions(options);
+    TransformRegion placed(text.textData.region);
+    for (int32_t k = 0; k < 4; ++k) placed.corners[k] = corners[k];
+    placed.bilinear = options.bilinear ? 1 : 0;
+    placed.supersampling = options.antialias ? 1 : 0;
+    placed.warpOption = options.boundaryAlpha ? 1 : 0;
+
+    RestoreCommandDocumentHistoryProc* undo =
+        new (std::nothrow) RestoreCommandDocumentHistoryProc(&d, kCmdTextRegion, layer, subLayer);
+    CommandDocumentHistoryProc* redo = new (std::nothrow) CommandDocumentHistoryProc(&d, kCmdTextRegion, layer, subLayer);
+    if (undo) undo->region = new (std::nothrow) TransformRegion(text.textData.region);
+    if (redo) redo->region = new (std::nothrow) TransformRegion(placed);
+    if (!undo || !redo || !undo->region || !redo->region) {
+        delete undo;
+        delete redo;
+        d.shell->ShowErrorMessage(2);
+        return false;
+    }
+
+    memset(d.workBuffer, 0, static_cast<size_t>(d.width) * d.height * sizeof(TQColor64));
+    placed.DrawImage(image, imageWidth, imageHeight, d.workBuffer, d.width, d.height, true);
+    VMRect bounds;
+    placed.GetBounds(bounds);
+    const VMRect r = ClampToCanvas(d, bounds);
+    if (!HasNoArea(r) && !MergeWorkIntoMember(d, layer, subLayer, r, false)) {
+        delete undo;
+        delete redo;
+        return false;
+    }
+    if (step->AddUndoProc(undo, 0) < 0) {
+        delete undo;
+        delete redo;
+        d.shell->ShowErrorMessage(2);
+        return false;
+    }
+    if (step->redoProcs.Add(redo) < 0) {
+        // The undo record alone puts back the region that is still there.
+        delete redo;
+        d.shell->ShowErrorMessage(2);
+        return false;
+    }
+    text.textData.region = placed;
+    text.textData.renderedArea = r;
+    GrowArea(area, r);
+    return true;
 }
 
 // Draws source (sourceWidth x sourceHeight, the lifted rectangle at
@@ -197,16 +275,39 @@ bool DocumentWindow::GetExactTransformMapping(TQMatrix3Int& pixels, TQMatrix4Dbl
 }
 
 bool DocumentWindow::CommitTransformToLayer(VMRect& area, int32_t layer, int32_t subLayer, int32_t group,
-                                            const TQMatrix3Int& pixels, const TQMatrix4Dbl&, int32_t sourceWidth,
+                                            const TQMatrix3Int& pixels, const TQMatrix4Dbl& vectors, int32_t sourceWidth,
                                             int32_t sourceHeight, const VMRect& sourceRect, bool exact,
                                             bool pathFlag)
 {
     LayerObject* member = MemberObject(*this, layer, subLayer);
     if (!member || member->IsPathObject(false)) return true;
     if (group >= 0 && member->GetGroupId() != group && transform.targetKind != kKindPathLayer) return true;
-    // Incomplete: an editable text member keeps its text through its
-    // placement, which comes with the text transform; its pixels are
-    // transformed like any raster member's meanwhile.
+    LayerObjectText* text =
+        member->IsEditableText(false) ? dynamic_cast<LayerObjectText*>(member) : nullptr;
+    if (text && HasPlacedText(*this, *text)) {
+        // The text's own image over its source rectangle, then its corners
+        // carried through the transform.
+        if (!DrawTextData(&text->textData, false, false)) {
+            ClearWorkBuffer();
+            shell->ShowErrorMessage(2);
+            return false;
+        }
+        const VMRect& own = text->textData.region.sourceRect;
+        const int32_t tw = own.right - own.left, th = own.bottom - own.top;
+        TQColor64* image = reinterpret_cast<TQColor64*>(scratchBuffer);
+        CopyPixelRect(image, tw, th, 0, 0, workBuffer, width, height, own.left, own.top, tw, th);
+        TQVector2Dbl corners[4];
+        for (int32_t k = 0; k < 4; ++k) {
+            const TQVector2Dbl& p = text->textData.region.corners[k];
+            if (exact) {
+                corners[k] = TQVector2Dbl(p.x * vectors.m[0][0] + p.y * vectors.m[1][0] + vectors.m[3][0],
+                                          p.x * vectors.m[0][1] + p.y * vectors.m[1][1] + vectors.m[3][1]);
+            } else {
+                corners[k] = MapPointToTransform(p);
+            }
+        }
+        return CommitTextMember(*this, layer, subLayer, *text, image, tw, th, corners, area);
+    }
     SetImageDocumentHistoryProc* lift = LiftRecordOf(transform.pendingStep, layer, subLayer);
     if (!lift) return true;
     const size_t sourceCount = static_cast<size_t>(sourceWidth) * sourceHeight;
@@ -245,11 +346,7 @@ bool DocumentWindow::CommitTransformToLayer(VMRect& area, int32_t layer, int32_t
     DrawTransformed(*this, scratch, sourceWidth, sourceHeight, sourceRect, exact, pixels, true);
     const VMRect r = ClampToCanvas(*this, transform.bounds);
     if (HasNoArea(r)) return true;
-    area = HasNoArea(area) ? r : area;
-    if (area.left > r.left) area.left = r.left;
-    if (area.top > r.top) area.top = r.top;
-    if (area.right < r.right) area.right = r.right;
-    if (area.bottom < r.bottom) area.bottom = r.bottom;
+    GrowArea(area, r);
     return MergeWorkIntoMember(*this, layer, subLayer, r, pathFlag);
 }
 
@@ -288,7 +385,21 @@ bool DocumentWindow::ApplyTransform(bool commit)
     const bool exact = GetExactTransformMapping(pixels, vectors, blockRect, t.floatedRect, t.bounds, t.corners);
     float pivot[2] = {static_cast<float>(t.pivot.x), static_cast<float>(t.pivot.y)};
 
-    if (!commit || IsSingleTarget(t)) {
+    if (commit && t.targetKind == kKindTextPlacement) {
+        // The placement takes the corners; the text is drawn through them.
+        const int32_t sub = FocusSubLayer(*this);
+        LayerObject* focus = MemberObject(*this, currentLayer, sub);
+        LayerObjectText* text = focus && focus->IsEditableText(false) ? dynamic_cast<LayerObjectText*>(focus) : nullptr;
+        if (!text) return false;
+        VMRect changed(0, 0, 0, 0);
+        if (!CommitTextMember(*this, currentLayer, sub, *text, t.liftedBlock->GetPixels(), bw, bh, t.corners, changed))
+            return false;
+        memset(workBuffer, 0, static_cast<size_t>(width) * height * sizeof(TQColor64));
+        RedrawTransform(true, false, &changed);
+        if (!background) shell->RefreshPreview(this, nullptr, true, false);
+        if (t.pivotChanged && t.pivotApplies)
+            SetLayerPivot(currentLayer, sub, t.hasPivot != 0, pivot, false, t.pendingStep, false);
+    } else if (!commit || IsSingleTarget(t)) {
         DrawTransformed(*this, t.liftedBlock->GetPixels(), bw, bh, sourceRect, exact, pixels, commit);
         RedrawTransform(true, true, nullptr);
         if (commit) {
@@ -467,7 +578,7 @@ bool DocumentWindow::ApplyTransformToPaths(bool commit)
             }
         }
     }
-    if (t.pivotChanged && t.pivotApplies && t.targetKind != kKindPathLayer) {
+    if (t.pivotChanged && t.pivotApplies && t.targetKind != kKindPathLayer && t.targetKind != kKindVisibleLayers) {
         const float pivot[2] = {static_cast<float>(t.pivot.x), static_cast<float>(t.pivot.y)};
         ForEachTransformPath(*this, [&](int32_t layer, int32_t sub, PathObject& path) {
             if (t.targetKind != kKindPathPoints || path.selectedCount == path.points.GetCount())

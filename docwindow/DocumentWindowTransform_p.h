@@ -13,6 +13,7 @@
 
 #include "docwindow/DocumentWindow.h"
 #include "document/LayerObject.h"
+#include "document/LayerObjectText.h"
 #include "paths/LayerObjectPath.h"
 #include "paths/PathObject.h"
 
@@ -73,9 +74,19 @@ void ForEachTransformMember(DocumentWindow& d, Visit visit)
         return;
     }
     if (t.targetKind == kKindVisibleLayers) {
+        // The visible raster layers and the visible raster sub-layers of
+        // the visible path layers.
         for (int32_t i = count - 1; i >= 0; --i) {
             LayerObject* layer = d.layers[i];
-            if (layer && layer->visible && !layer->IsPathLayer(false) && layer->IsRaster(false)) visit(i, -1);
+            if (!layer || !layer->visible) continue;
+            if (!layer->IsPathLayer(false)) {
+                if (layer->IsRaster(false)) visit(i, -1);
+                continue;
+            }
+            for (int32_t s = layer->GetSubLayerCount() - 1; s >= 0; --s) {
+                LayerObject* sub = layer->GetSubLayer(s);
+                if (sub && sub->visible && !sub->IsPathObject(false) && sub->IsRaster(false)) visit(i, s);
+            }
         }
         return;
     }
@@ -101,6 +112,15 @@ void ForEachTransformMember(DocumentWindow& d, Visit visit)
     if (focus && focus->IsRaster(false)) visit(d.currentLayer, sub);
 }
 
+// The text layer has text placed on the canvas: characters, and a source
+// rectangle inside the canvas (the text's own image is drawn there).
+inline bool HasPlacedText(const DocumentWindow& d, const LayerObjectText& text)
+{
+    const VMRect& r = text.textData.region.sourceRect;
+    return text.textData.text.GetLength() > 0 && r.right > r.left && r.bottom > r.top && r.left >= 0 &&
+           r.top >= 0 && r.right <= d.width && r.bottom <= d.height;
+}
+
 // A transform of one layer or sub-layer (no group, not every visible layer,
 // no paths).
 inline bool IsSingleTarget(const TransformState& t)
@@ -124,19 +144,23 @@ inline bool MovesFill(const TransformState& t, const PathObject& path)
 
 // Calls visit(layer, subLayer, path) for every path object with points the
 // transform moves, from the first layer and sub-layer index on: the path
-// layers of the layer group, or the current layer; their live path
-// objects that are visible (any for kind 5), the current one for kind 4,
-// the members of the sub-layer group when there is one, and for kind 1
-// those with selected points.
+// layers of the layer group, every visible path layer for kind 3, or the
+// current layer; their live path objects that are visible (any for kind
+// 5), the current one for kind 4, the members of the sub-layer group when
+// there is one, and for kind 1 those with selected points.
 template <typename Visit>
 void ForEachTransformPath(DocumentWindow& d, Visit visit)
 {
     const TransformState& t = d.transform;
-    if (!t.pathContent || t.targetKind == kKindVisibleLayers) return;
+    if (!t.pathContent) return;
     for (int32_t i = 0; i < d.layers.GetCount(); ++i) {
         LayerObject* layer = d.layers[i];
         if (!layer || !layer->IsPathLayer(false)) continue;
-        if (t.layerGroup > 0 ? layer->GetGroupId() != t.layerGroup : i != d.currentLayer) continue;
+        if (t.targetKind == kKindVisibleLayers) {
+            if (!layer->visible) continue;
+        } else if (t.layerGroup > 0 ? layer->GetGroupId() != t.layerGroup : i != d.currentLayer) {
+            continue;
+        }
         LayerObjectPath* pathLayer = dynamic_cast<LayerObjectPath*>(layer);
         if (!pathLayer) continue;
         const int32_t current = pathLayer->GetCurrentSubLayer();

@@ -637,7 +637,10 @@ int32_t LayerDialog::OnSelectionEvent(int32_t layer, int32_t subLayer)
             document->SelectSubLayer(showSubLayers ? layer : -1, -1, false, true, true, false, true);
         }
     } else {
+        // The path tool's marks follow the path whose row was chosen.
+        const PathObject* was = document->currentPathObject;
         document->SelectSubLayer(layer, subLayer, false, false, true, false, true);
+        document->ShowMarksOfChangedPath(was);
     }
     // A refused change (a drag running in the document) leaves the list
     // where the document is.

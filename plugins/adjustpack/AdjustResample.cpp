@@ -44,7 +44,7 @@ const int64_t kPixelsPerThread = 1 << 16;
 // caches: they could not keep it for whoever reads it next, and the lines
 // need not be read before they are written.
 const int64_t kStreamPixels = 1 << 21;
-const int32_t kMaxThreads = 8;
+const int32_t kMaxThreads = kMaxPartThreads;
 
 std::atomic<bool> vectorLoopsEnabled(true);
 std::atomic<int32_t> threadSetting(0);
@@ -85,7 +85,8 @@ public:
     }
 
 private:
-    static const int32_t kMaxBlocks = 40;
+    // The tables, and up to three working rows a thread.
+    static const int32_t kMaxBlocks = 16 + 3 * kMaxThreads;
     TQHeap* heap;
     void* blocks[kMaxBlocks] = {};
     int32_t count = 0;

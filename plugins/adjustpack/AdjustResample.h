@@ -88,8 +88,8 @@ bool ResampleBilinear(TQColor64* destination, int32_t destinationWidth, int32_t 
                       int32_t boundary, bool fade, TQHeap* heap = nullptr);
 
 // Threads a large destination is spread over: 0 the library's choice (the
-// machine's hardware threads, up to 8), 1 one thread, n up to n (at most
-// 8). For the benchmark's one-thread runs.
+// machine's hardware threads, GetPartThreadCount), 1 one thread, n up to n
+// (at most kMaxPartThreads). For tests and the benchmark's one-thread runs.
 void SetResampleThreads(int32_t threads);
 
 // Test seam: false makes the routines use their portable loops even where

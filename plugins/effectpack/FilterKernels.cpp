@@ -85,7 +85,8 @@ public:
     }
 
 private:
-    static const int32_t kMaxBlocks = 12;
+    // The tables and a working block a band.
+    static const int32_t kMaxBlocks = 4 + kMaxFilterKernelThreads;
     TQHeap* heap;
     void* blocks[kMaxBlocks] = {};
     int32_t count = 0;
@@ -235,7 +236,8 @@ int32_t CountBands(int32_t rows, int32_t columns)
     if (rows < 1) return 1;
     if (forcedThreads > 0) return forcedThreads < rows ? forcedThreads : rows;
     if (static_cast<int64_t>(rows) * columns < 512 * 512) return 1;
-    const int32_t bands = GetPartThreadCount();
+    int32_t bands = GetPartThreadCount();
+    if (bands > kMaxFilterKernelThreads) bands = kMaxFilterKernelThreads;
     return bands < rows / 64 ? bands : (rows / 64 > 0 ? rows / 64 : 1);
 }
 

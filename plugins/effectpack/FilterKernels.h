@@ -84,11 +84,12 @@ bool BoxBlur(TQColor64* output, const TQColor64* source, int32_t width, int32_t 
 // does not run. The same pixels either way; for tests and benchmarks.
 bool SetFilterKernelLanes(int32_t lanes);
 
-// The blur and the sharpen spread a large layer's rows over up to 8
-// threads (ParallelParts), each band writing only its own rows; the bands
-// give the same pixels as one pass. A positive count forces that many
-// bands whatever the size (tests), 0 restores the automatic choice.
-const int32_t kMaxFilterKernelThreads = 8;
+// The blur and the sharpen spread a large layer's rows over the machine's
+// threads (ParallelParts, at most kMaxFilterKernelThreads), each band
+// writing only its own rows; the bands give the same pixels as one pass. A
+// positive count forces that many bands whatever the size (tests), 0
+// restores the automatic choice.
+const int32_t kMaxFilterKernelThreads = 64;
 void SetFilterKernelThreads(int32_t threads);
 
 // A 3 x 3 kernel of integer weights over a common positive divisor:

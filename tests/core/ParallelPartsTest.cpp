@@ -1,11 +1,12 @@
 // RunInParts' slices: every item once, the caller's thread runs the first,
-// and the thread count stays within 1..8; its pool: workers reused from job
-// to job, ending when idle, and jobs from several callers and from inside
-// a slice all done.
+// and the thread count is the machine's (within 1..kMaxPartThreads); its
+// pool: as wide as that count, workers reused from job to job, ending when
+// idle, and jobs from several callers and from inside a slice all done.
 #include "core/ParallelParts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -45,11 +46,12 @@ TEST(ParallelParts, SlicesCoverEveryItemOnceAndTheCallerRunsTheFirst)
     }
 }
 
-TEST(ParallelParts, ThreadCountIsBetweenOneAndEight)
+TEST(ParallelParts, ThreadCountIsTheMachinesWithinTheLimit)
 {
-    const int32_t n = GetPartThreadCount();
-    EXPECT_GE(n, 1);
-    EXPECT_LE(n, 8);
+    const uint32_t machine = std::thread::hardware_concurrency();
+    const int32_t expected =
+        machine < 1 ? 1 : (machine > static_cast<uint32_t>(kMaxPartThreads) ? kMaxPartThreads : static_cast<int32_t>(machine));
+    EXPECT_EQ(expected, GetPartThreadCount());
 }
 
 // Keeps a slice busy long enough for the pool's workers to take the others.
@@ -68,8 +70,21 @@ void AwaitAnother(std::atomic<int32_t>& begun)
     while (begun.load() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
 }
 
+// Waits (up to 20 seconds) until the pool's idle workers have ended.
+void AwaitNoWorkers()
+{
+    SetPartThreadIdleTime(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (GetLivePartThreadCount() > 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 TEST(ParallelParts, WorkersAreStartedOnceAndReusedByLaterJobs)
 {
+    // From an empty pool: the jobs of 8 slices need 7 workers at most.
+    AwaitNoWorkers();
+    ASSERT_EQ(0, GetLivePartThreadCount());
     SetPartThreadIdleTime(60000);
     // A thread-local mark tells a new thread from an old one even where the
     // system reuses thread ids.
@@ -92,14 +107,38 @@ TEST(ParallelParts, WorkersAreStartedOnceAndReusedByLaterJobs)
     SetPartThreadIdleTime(2000);
 }
 
+// A job of as many slices as the thread count runs them all at once: each
+// slice holds on until every other one has begun, which only a pool of
+// GetPartThreadCount() - 1 workers beside the caller lets happen.
+TEST(ParallelParts, AJobRunsOnAsManyThreadsAsTheCountSays)
+{
+    SetPartThreadIdleTime(60000);
+    const int32_t n = GetPartThreadCount();
+    std::atomic<int32_t> begun{0};
+    std::mutex lock;
+    std::vector<std::thread::id> ids;
+    RunInParts(n, n, [&](int32_t, int32_t) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ids.push_back(std::this_thread::get_id());
+        }
+        ++begun;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (begun.load() < n && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    });
+    EXPECT_EQ(n, begun.load());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids.end(), std::adjacent_find(ids.begin(), ids.end())) << "two slices on one thread";
+    EXPECT_EQ(static_cast<size_t>(n), ids.size());
+    EXPECT_LE(GetLivePartThreadCount(), n - 1);
+    SetPartThreadIdleTime(2000);
+}
+
 TEST(ParallelParts, IdleWorkersEnd)
 {
     SetPartThreadIdleTime(20);
     RunInParts(8, 8, [](int32_t, int32_t) { Linger(); });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (GetLivePartThreadCount() > 0 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    AwaitNoWorkers();
     EXPECT_EQ(0, GetLivePartThreadCount());
     // A job after they have gone starts workers again and is done whole.
     std::atomic<int32_t> items{0};

@@ -43,9 +43,10 @@ public:
         return true;
     }
     void AdjustScale(double*, double*) override {}
-    bool AdjustLocate(double*, double*) override { return true; }
+    bool AdjustLocate(double*, double*) override { return locate; }
     ImageAccess* GetImageSource() override { return imageSource ? &image : nullptr; }
 
+    bool locate = true;
     int32_t width = 16;
     bool answer = true;
     VMRect rect = VMRect(0, 0, 16, 12);
@@ -297,9 +298,9 @@ TEST_F(DocumentLayerProcess, AdjustPointsCallsTheProcess)
     EXPECT_FALSE(DocumentWindow::AdjustPointsByLayerProcess(nullptr, 0, &a, &b));
 }
 
-// A text target takes the result as drawing: the new layer is the text
-// turned into drawing with the processed pixels; undo brings the editable
-// text layer back.
+// A text target whose frame cannot follow the process takes the result as
+// drawing: the new layer is the text turned into drawing with the processed
+// pixels; undo brings the editable text layer back.
 TEST_F(DocumentLayerProcess, TextTargetTurnsIntoDrawing)
 {
     LayerObjectText* text = new LayerObjectText(document.get(), "text", 16, 12);
@@ -312,6 +313,7 @@ TEST_F(DocumentLayerProcess, TextTargetTurnsIntoDrawing)
 
     ScriptedLayerProcess process;
     process.rect = VMRect(0, 0, 8, 8);
+    process.locate = false;
     ASSERT_EQ(0, Run(process));
     EXPECT_FALSE(process.sawVector);
     LayerObjectText* result = dynamic_cast<LayerObjectText*>(doc().layers[0]);

@@ -5,6 +5,9 @@
 // which overlay; the path selection set from a status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "PathDocumentSupportWin32.h"
@@ -42,6 +45,24 @@ protected:
         const uint32_t* bits = static_cast<const uint32_t*>(doc().frameBuffer->GetBits());
         return std::vector<uint32_t>(bits, bits + size_t(doc().frameBuffer->GetWidth()) *
                                                       doc().frameBuffer->GetHeight());
+    }
+    // Where two frames differ: the count and the bounds of the pixels.
+    std::string Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        const int32_t w = doc().frameBuffer->GetWidth();
+        int32_t n = 0, l = 1 << 30, t = 1 << 30, r = -1, bt = -1;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            if (a[i] == b[i]) continue;
+            const int32_t x = int32_t(i % size_t(w)), y = int32_t(i / size_t(w));
+            ++n;
+            l = std::min(l, x);
+            t = std::min(t, y);
+            r = std::max(r, x);
+            bt = std::max(bt, y);
+        }
+        if (n == 0) return "";
+        return std::to_string(n) + " pixels in (" + std::to_string(l) + ", " + std::to_string(t) + ")-(" +
+               std::to_string(r) + ", " + std::to_string(bt) + ")";
     }
     PathObject* first = nullptr;
     PathObject* second = nullptr;
@@ -181,4 +202,47 @@ TEST_F(DocumentPathOverlays, ThePathSelectionFromAStatus)
     EXPECT_EQ(kPathPartSegment, doc().pathSelection.part);
     EXPECT_DOUBLE_EQ(0.25, doc().pathSelection.t);
     EXPECT_EQ(-1, PathLayer(0)->GetCurrentSubLayer());
+}
+
+// The sub-layer commands that change the current path object, their undo
+// and their redo leave the path tool's marks on the path that is current
+// then: undoing the addition of a drawing brings the first path's marks
+// back exactly (they stayed off until the tool was chosen again).
+TEST_F(DocumentPathOverlays, SubLayerCommandsUndoAndRedoKeepTheMarksOnTheCurrentPath)
+{
+    MakeView();
+    shell.undoLimit = 100;
+    shell.tool = 0;
+    // The first path selected whole (what the commands' records restore),
+    // the whole view rendered as the history's redraw renders it.
+    ASSERT_EQ(0, doc().SetPathSelectStatus(PathSelectStatus(0, 0, -1, kPathPartWhole, 0.0), false));
+    const VMRect whole(0, 0, doc().width, doc().height);
+    ASSERT_LE(doc().CompositeLayers(whole, false, false, false), 0);
+    doc().RenderView(nullptr, whole, true, true, true, false, true);
+    ASSERT_TRUE(doc().ShowPathOverlay(false, -1));
+    ASSERT_TRUE(doc().pathOverlays[0].drawn);
+    const std::vector<uint32_t> marked = Frame();
+    const struct {
+        const char* name;
+        std::function<int32_t(DocumentWindow&)> run;
+    } cases[] = {
+        {"add a drawing", [](DocumentWindow& d) { return d.AddDrawSubLayer(0, -1); }},
+        {"duplicate", [](DocumentWindow& d) { return d.DuplicateSubLayer(0, -1); }},
+        {"delete", [](DocumentWindow& d) { return d.DeleteSubLayer(0, -1, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0, c.run(doc()));
+        EXPECT_EQ(doc().currentPathObject != nullptr, doc().pathOverlays[0].drawn);
+        const std::vector<uint32_t> changed = Frame();
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_EQ(first, doc().currentPathObject);
+        EXPECT_TRUE(doc().pathOverlays[0].drawn);
+        EXPECT_EQ("", Differences(marked, Frame()));
+        ASSERT_TRUE(doc().Redo(false));
+        EXPECT_EQ(doc().currentPathObject != nullptr, doc().pathOverlays[0].drawn);
+        EXPECT_EQ("", Differences(changed, Frame()));
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_EQ("", Differences(marked, Frame()));
+    }
 }

@@ -118,8 +118,11 @@ TEST_F(DocumentPathPress, ALineBetweenTwoOpenEndsJoinsThemInOneStep)
     ASSERT_EQ(1, SubLayers());
     EXPECT_EQ(4, PathAt(0, 0)->points.GetCount());
 
-    // Without Shift the ends only snap: a new path, nothing joined.
+    // Without Shift the ends only snap: a new path, nothing joined. (Undo
+    // shows the current path's marks again, and a press on a shown mark
+    // drags it: they are taken down first.)
     ASSERT_TRUE(doc().Undo());
+    doc().HidePathOverlays(false);
     Line(kToolLinePath, VMPoint(50, 20), VMPoint(20, 60), false);
     EXPECT_EQ(3, SubLayers());
 }

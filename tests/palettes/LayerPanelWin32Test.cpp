@@ -725,6 +725,74 @@ TEST_F(LayerPanelWindow, SubLayerRowsRunTheSubLayerCommands)
     EXPECT_TRUE(host.errors.empty());
 }
 
+// Every sub-layer command that adds or takes away a row, its undo and its
+// redo leave the panel's rows showing exactly the document's layers and
+// sub-layers, also on a path layer with nothing drawn (where compositing
+// the layer again draws nothing and so did not refresh the panel).
+TEST_F(LayerPanelWindow, UndoAndRedoOfSubLayerCommandsKeepTheRows)
+{
+    struct Case {
+        const char* name;
+        std::function<int32_t(DocumentWindow&)> run;
+        int32_t rowChange;
+    };
+    const Case cases[] = {
+        {"add a drawing", [](DocumentWindow& d) { return d.AddDrawSubLayer(0, -1); }, 1},
+        {"add a text", [](DocumentWindow& d) { return d.AddTextSubLayer(0, -1); }, 1},
+        {"duplicate", [](DocumentWindow& d) { return d.DuplicateSubLayer(0, -1); }, 1},
+        {"delete", [](DocumentWindow& d) { return d.DeleteSubLayer(0, -1, false); }, -1},
+        {"merge down", [](DocumentWindow& d) { return d.MergeSubLayerDown(0, 1, 0, false); }, -1},
+        {"merge the visible ones", [](DocumentWindow& d) { return d.MergeSubLayers(0, true, 0, false); }, -1},
+    };
+    for (bool painted : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (painted ? ", painted" : ", nothing drawn"));
+            MakeLayers(32, 32, {"a"});
+            LayerObjectPath* path = new LayerObjectPath(document.get(), "パス", 32, 32);
+            path->Acquire();
+            doc().layers.InsertAt(0, path);
+            for (const char* name : {"上", "下"}) {
+                LayerObjectDraw* sub = new LayerObjectDraw(document.get(), name, 32, 32);
+                sub->Acquire();
+                if (painted) Fill(sub, VMRect(0, 0, 8, 8), 0xFF0000FFu);
+                path->InsertSubLayer(path->GetSubLayerCount(), sub);
+                sub->Release();
+            }
+            path->SetCurrentSubLayer(0);
+            doc().CompositeSubLayers(0, nullptr, true, false, false);
+            OpenPanel();
+            ASSERT_EQ(4, panel->list->GetCount());
+            // Rows: the list's count and what each row was last drawn with,
+            // against the document now.
+            auto expectRows = [&](int32_t count) {
+                LayerPanelRows rows;
+                rows.Set(doc().layers.GetData(), doc().layers.GetCount(), doc().currentLayer, true);
+                ASSERT_EQ(count, rows.GetRowCount());
+                ASSERT_EQ(count, panel->list->GetCount());
+                for (int32_t r = 0; r < count; ++r) {
+                    EXPECT_TRUE(Row(r)->drawnValid) << "row " << r;
+                    EXPECT_EQ(rows.GetRowObject(r), Row(r)->drawn.object) << "row " << r;
+                }
+            };
+            ASSERT_EQ(0, c.run(doc()));
+            tqwin32test::PumpMessages();
+            expectRows(4 + c.rowChange);
+            ASSERT_TRUE(doc().Undo());
+            tqwin32test::PumpMessages();
+            expectRows(4);
+            ASSERT_TRUE(doc().Redo(false));
+            tqwin32test::PumpMessages();
+            expectRows(4 + c.rowChange);
+            EXPECT_TRUE(host.errors.empty());
+            DestroyWindow(panel->handle);
+            delete panel;
+            panel = nullptr;
+            shell.panel = nullptr;
+            tqwin32test::PumpMessages();
+        }
+    }
+}
+
 TEST_F(LayerPanelWindow, AStrokeOnOneOfFiftyLayersRedrawsOneRow)
 {
     std::vector<std::string> names;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ResampleReference.h"
+#include "core/ParallelParts.h"
 #include "core/TQHeap.h"
 #include "core/vm/VMIntSeq.h"
 
@@ -298,7 +299,7 @@ TEST(AdjustResample, LoopWidthsAndBandsGiveTheSameBits)
                 SetResampleThreads(1);
                 ASSERT_TRUE(Resample(kind, reference, a, src));
                 SetResampleVectorLoops(true);
-                for (int32_t threads : {1, 3, 8}) {
+                for (int32_t threads : {1, 3, 8, 16}) {
                     SetResampleThreads(threads);
                     Image out(reference.size(), kMarker);
                     ASSERT_TRUE(Resample(kind, out, a, src));
@@ -308,6 +309,32 @@ TEST(AdjustResample, LoopWidthsAndBandsGiveTheSameBits)
                 }
             }
         }
+    }
+    SetResampleThreads(0);
+}
+
+// A destination large enough for many bands (each with working rows of its
+// own) is made in as many, for every kind, with the pixels of one thread.
+TEST(AdjustResample, ManyBandsHaveTheirWorkingRowsAndTheSameBits)
+{
+    std::mt19937 rng(3);
+    const int32_t sw = 97, sh = 61, dw = 1500, dh = 1400;
+    Image src(sw * sh);
+    for (TQColor64& p : src) {
+        const uint32_t v = rng();
+        p = TQColor64{static_cast<uint16_t>(v & 0xFF00), static_cast<uint16_t>(v >> 16), static_cast<uint16_t>(rng()),
+                      static_cast<uint16_t>(v % 3 == 0 ? 0 : 65280)};
+    }
+    for (resampleref::Kind kind : {resampleref::kNearest, resampleref::kAverage, resampleref::kBilinear}) {
+        resampleref::Args a = Whole(sw, sh, dw, dh);
+        a.boundary = kBoundaryClamp;
+        SetResampleThreads(1);
+        Image one(static_cast<size_t>(dw) * dh, kMarker);
+        ASSERT_TRUE(Resample(kind, one, a, src));
+        SetResampleThreads(kMaxPartThreads);
+        Image banded(one.size(), kMarker);
+        ASSERT_TRUE(Resample(kind, banded, a, src)) << kind;
+        for (size_t i = 0; i < one.size(); ++i) ASSERT_TRUE(Same(one[i], banded[i])) << kind << " " << i;
     }
     SetResampleThreads(0);
 }

@@ -234,7 +234,7 @@ TEST(FilterKernelBands, SameAsOnePass)
         ASSERT_TRUE(BoxBlur(one.px.data(), src.px.data(), 150, 97, s, o, r, 2, nullptr));
         ASSERT_TRUE(ConvolveKernel3x3(sharpOne.px.data(), 150, 97, 0, 0, src.px.data(), 150, 97,
                                       MakeSharpenKernel(r), 150, 97, &s));
-        for (int32_t threads : {2, 3, 8}) {
+        for (int32_t threads : {2, 3, 8, 16}) {
             effectpack::SetFilterKernelThreads(threads);
             Image banded(150, 97), sharpBanded(150, 97);
             ASSERT_TRUE(BoxBlur(banded.px.data(), src.px.data(), 150, 97, s, o, r, 2, nullptr));
