@@ -165,8 +165,14 @@ uint64_t SimilarColor::MatchBits(const TQColor64* pixels, int32_t count) const
             const __m128i distance = _mm_or_si128(_mm_subs_epu16(v, reference), _mm_subs_epu16(reference, v));
             const uint32_t near =
                 static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(distance, within), zero)));
-            if (near == 0xFFFFu) {
-                bits |= uint64_t(3) << k;
+            // Both pixels decided by the distances (the raw test, a clear
+            // seed, or both alphas near): set without a branch on the
+            // answers, which change from pixel to pixel along edges.
+            const bool decided = raw_ || clear || (near & 0xC0C0u) == 0xC0C0u;
+            if (decided) {
+                const uint64_t pair = static_cast<uint64_t>((near & 0xFFu) == 0xFFu) |
+                                      (static_cast<uint64_t>((near >> 8) == 0xFFu) << 1);
+                bits |= pair << k;
                 continue;
             }
             for (int32_t j = 0; j < 2; ++j) {
@@ -229,90 +235,108 @@ inline uint64_t BitsUpTo(int32_t n)
     return n >= 63 ? ~uint64_t(0) : (uint64_t(1) << (n + 1)) - 1;
 }
 
-// One bit a pixel, row after row (pixel i at bit i), zeroed, with the word
-// operations of the dense flood.
-class PixelBits {
+// The 64 bits of a word as 64 bytes, 255 for a set bit and 0 for a clear
+// one, bit k into out[k].
+inline void BitsToBytes(uint64_t v, uint8_t* out)
+{
+#if defined(__SSE2__)
+    // Each byte of sixteen bits spread over eight bytes, each byte keeping
+    // its own bit, then 0 or 255.
+    const __m128i which = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+    for (int32_t k = 0; k < 64; k += 16) {
+        __m128i bytes = _mm_cvtsi32_si128(static_cast<int32_t>((v >> k) & 0xFFFF));
+        bytes = _mm_unpacklo_epi8(bytes, bytes);
+        bytes = _mm_unpacklo_epi16(bytes, bytes);
+        bytes = _mm_unpacklo_epi32(bytes, bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_cmpeq_epi8(_mm_and_si128(bytes, which), which));
+    }
+#else
+    for (int32_t k = 0; k < 64; ++k) out[k] = (v >> k) & 1 ? 255 : 0;
+#endif
+}
+
+// One bit a pixel, zeroed, in tiles of 64 x 8 pixels: the eight words of a
+// tile (64 columns of eight rows) lie together in one cache line, so that
+// the flood's steps up and down mostly stay in memory it has just read.
+// Pixel x of row y is bit x % 64 of the row's word x / 64; a row's words
+// hold none of another row's pixels, and the bits past the width stay 0.
+class TileBits {
 public:
-    explicit PixelBits(size_t pixels)
-        : count_((pixels + 63) / 64), words_(static_cast<uint64_t*>(calloc(count_ + 1, sizeof(uint64_t))))
+    TileBits(int32_t width, int32_t height)
+        : width_(width), words_((width + 63) / 64),
+          bits_(static_cast<uint64_t*>(calloc(static_cast<size_t>(words_) * ((height + 7) / 8) * 8, sizeof(uint64_t))))
     {
     }
-    ~PixelBits() { free(words_); }
-    PixelBits(const PixelBits&) = delete;
-    PixelBits& operator=(const PixelBits&) = delete;
+    ~TileBits() { free(bits_); }
+    TileBits(const TileBits&) = delete;
+    TileBits& operator=(const TileBits&) = delete;
 
-    bool Valid() const { return words_ != nullptr; }
-    uint64_t* Words() { return words_; }
-    bool Get(size_t i) const { return (words_[i >> 6] >> (i & 63)) & 1u; }
-    void Set(size_t i) { words_[i >> 6] |= uint64_t(1) << (i & 63); }
-    void Clear(size_t i) { words_[i >> 6] &= ~(uint64_t(1) << (i & 63)); }
+    bool Valid() const { return bits_ != nullptr; }
+    int32_t Words() const { return words_; }
+    uint64_t& Word(int32_t y, int32_t k) const
+    {
+        return bits_[((static_cast<size_t>(y >> 3) * words_ + static_cast<size_t>(k)) << 3) + (y & 7)];
+    }
+    bool Get(int32_t x, int32_t y) const { return (Word(y, x >> 6) >> (x & 63)) & 1u; }
+    void Set(int32_t x, int32_t y) { Word(y, x >> 6) |= uint64_t(1) << (x & 63); }
+    void Clear(int32_t x, int32_t y) { Word(y, x >> 6) &= ~(uint64_t(1) << (x & 63)); }
 
-    // Moves the bits from .. to (both included, all set here) over to
-    // other: cleared here, set there.
-    void MoveRange(size_t from, size_t to, PixelBits& other)
+    // Clears the bits from .. to (both included) of row y.
+    void ClearRange(int32_t y, int32_t from, int32_t to)
     {
-        for (size_t k = from >> 6; k <= to >> 6; ++k) {
-            const int32_t lo = k == (from >> 6) ? static_cast<int32_t>(from & 63) : 0;
-            const int32_t hi = k == (to >> 6) ? static_cast<int32_t>(to & 63) : 63;
-            const uint64_t m = BitsUpTo(hi) & ~(lo > 0 ? BitsUpTo(lo - 1) : 0);
-            words_[k] &= ~m;
-            other.words_[k] |= m;
-        }
+        for (int32_t k = from >> 6; k <= to >> 6; ++k) Word(y, k) &= ~Mask(k, from, to);
     }
-    // The first bit of the run of set bits that holds bit i (set), not
-    // below floor.
-    size_t RunStart(size_t i, size_t floor) const
+    // The first pixel of the run of set bits of row y that holds x (set).
+    int32_t RunStart(int32_t y, int32_t x) const
     {
-        size_t j = i;
+        int32_t k = x >> 6;
+        uint64_t zeros = ~Word(y, k) & BitsUpTo(x & 63);
         for (;;) {
-            const size_t k = j >> 6;
-            const uint64_t zeros = ~words_[k] & BitsUpTo(static_cast<int32_t>(j & 63));
-            if (zeros) {
-                const size_t start = (k << 6) + static_cast<size_t>(HighestBit(zeros)) + 1;
-                return start < floor ? floor : start;
-            }
-            if ((k << 6) <= floor) return floor;
-            j = (k << 6) - 1;
+            if (zeros) return (k << 6) + HighestBit(zeros) + 1;
+            if (k == 0) return 0;
+            zeros = ~Word(y, --k);
         }
     }
-    // The last bit of that run, not beyond ceiling.
-    size_t RunEnd(size_t i, size_t ceiling) const
+    // The last pixel of that run.
+    int32_t RunEnd(int32_t y, int32_t x) const
     {
-        size_t j = i;
+        int32_t k = x >> 6;
+        uint64_t zeros = ~Word(y, k) & ~((x & 63) ? BitsUpTo((x & 63) - 1) : 0);
         for (;;) {
-            const size_t k = j >> 6;
-            const uint64_t zeros = ~words_[k] & ~(j & 63 ? BitsUpTo(static_cast<int32_t>(j & 63) - 1) : 0);
-            if (zeros) {
-                const size_t end = (k << 6) + static_cast<size_t>(LowestBit(zeros)) - 1;
-                return end > ceiling ? ceiling : end;
-            }
-            if ((k << 6) + 63 >= ceiling) return ceiling;
-            j = (k << 6) + 64;
+            if (zeros) return (k << 6) + LowestBit(zeros) - 1;
+            if (k == words_ - 1) return width_ - 1;
+            zeros = ~Word(y, ++k);
         }
     }
-    // Calls visit (answering false to stop) with the first bit of each run
-    // of set bits within from .. to; false when visit stopped.
+    // Calls visit (answering false to stop) with the first pixel of each
+    // run of set bits of row y within from .. to; false when visit stopped.
     template <typename Visit>
-    bool ForEachRunStart(size_t from, size_t to, Visit visit) const
+    bool ForEachRunStart(int32_t y, int32_t from, int32_t to, Visit visit) const
     {
         uint64_t previous = 0;
-        for (size_t k = from >> 6; k <= to >> 6; ++k) {
-            const int32_t lo = k == (from >> 6) ? static_cast<int32_t>(from & 63) : 0;
-            const int32_t hi = k == (to >> 6) ? static_cast<int32_t>(to & 63) : 63;
-            const uint64_t v = words_[k] & BitsUpTo(hi) & ~(lo > 0 ? BitsUpTo(lo - 1) : 0);
+        for (int32_t k = from >> 6; k <= to >> 6; ++k) {
+            const uint64_t v = Word(y, k) & Mask(k, from, to);
             uint64_t starts = v & ~((v << 1) | (previous >> 63));
             while (starts) {
-                if (!visit((k << 6) + static_cast<size_t>(LowestBit(starts)))) return false;
+                if (!visit((k << 6) + LowestBit(starts))) return false;
                 starts &= starts - 1;
             }
             previous = v;
         }
         return true;
     }
+    // The bits of word k that lie within the pixels from .. to.
+    static uint64_t Mask(int32_t k, int32_t from, int32_t to)
+    {
+        const int32_t lo = k == (from >> 6) ? (from & 63) : 0;
+        const int32_t hi = k == (to >> 6) ? (to & 63) : 63;
+        return BitsUpTo(hi) & ~(lo > 0 ? BitsUpTo(lo - 1) : 0);
+    }
 
 private:
-    size_t count_;
-    uint64_t* words_;  // count_ + 1 words: a zero word past the last
+    int32_t width_;
+    int32_t words_;  // a row's
+    uint64_t* bits_;
 };
 
 } // namespace
@@ -376,14 +400,16 @@ bool FloodByBits(AreaMask& mask, const TQColor64* source, const SimilarColor& te
                  SeedStack& seeds, bool& outOfSeeds)
 {
     const int32_t w = mask.width, h = mask.height;
-    const size_t pixels = static_cast<size_t>(w) * h;
-    PixelBits joinable(pixels), marked(pixels);
+    // joinable: the pixels that may still join; similar: the similar
+    // pixels of the rows found so far, so that the region is what of them
+    // is no longer joinable (the flood only clears joinable bits).
+    TileBits joinable(w, h), similar(w, h);
     uint8_t* rowsDone = static_cast<uint8_t*>(calloc(static_cast<size_t>(h), 1));
-    if (!joinable.Valid() || !marked.Valid() || !rowsDone) {
+    if (!joinable.Valid() || !similar.Valid() || !rowsDone) {
         free(rowsDone);
         return false;
     }
-    uint64_t* words = joinable.Words();
+    const int32_t words = joinable.Words();
     uint64_t seedValue, otherValue;
     memcpy(&seedValue, &test.Seed(), sizeof(seedValue));
     memcpy(&otherValue, source, sizeof(otherValue));
@@ -404,43 +430,34 @@ bool FloodByBits(AreaMask& mask, const TQColor64* source, const SimilarColor& te
         if (limit && bit && !limit->Allows(w, px, py)) bit = 0;
         return bit;
     };
-    auto computeRow = [&](int32_t py) {
-        if (py < 0 || py >= h || rowsDone[py]) return;
+    auto makeRow = [&](int32_t py) {
         rowsDone[py] = 1;
         const TQColor64* row = source + static_cast<size_t>(py) * w;
-        size_t i = static_cast<size_t>(py) * w;
-        uint64_t word = 0;
-        int32_t px = 0;
-        // The words this row shares with its neighbours take its bits by OR.
-        auto put = [&](size_t last) {
-            words[last >> 6] |= word;
-            word = 0;
-        };
-        // Without a limit, the colour test a word (or the part of one the
-        // row holds) at a time.
-        if (!limit) {
-            while (px < w) {
-                const int32_t n = static_cast<int32_t>(64 - (i & 63)) < w - px ? static_cast<int32_t>(64 - (i & 63))
-                                                                              : w - px;
-                words[i >> 6] |= test.MatchBits(row + px, n) << (i & 63);
-                px += n;
-                i += n;
+        for (int32_t k = 0; k < words; ++k) {
+            const int32_t px = 64 * k;
+            const int32_t n = w - px < 64 ? w - px : 64;
+            uint64_t bits = 0;
+            if (!limit) {
+                // The colour test a word at a time.
+                bits = test.MatchBits(row + px, n);
+            } else {
+                for (int32_t j = 0; j < n; ++j) bits |= bitOf(row[px + j], px + j, py) << j;
             }
+            joinable.Word(py, k) = bits;
+            similar.Word(py, k) = bits;
         }
-        for (; px < w; ++px, ++i) {
-            word |= bitOf(row[px], px, py) << (i & 63);
-            if ((i & 63) == 63) put(i);
-        }
-        if (i & 63) put(i - 1);
-        // What the pixel flood marked moves over.
+        // What the pixel flood marked is no longer joinable.
         if (py >= before.top && py < before.bottom) {
             const uint8_t* plane = mask.plane + static_cast<size_t>(py) * w;
-            const size_t base = static_cast<size_t>(py) * w;
             for (int32_t x = before.left; x < before.right; ++x) {
-                if (plane[x] == 255) marked.Set(base + x);
-                if (plane[x] != 0) joinable.Clear(base + x);
+                if (plane[x] == 255) similar.Set(x, py);
+                if (plane[x] != 0) joinable.Clear(x, py);
             }
         }
+    };
+    // The bits of row py (within the plane) once found.
+    auto computeRow = [&](int32_t py) {
+        if (!rowsDone[py]) makeRow(py);
     };
 
     VMRect& b = mask.bounds;
@@ -450,36 +467,39 @@ bool FloodByBits(AreaMask& mask, const TQColor64* source, const SimilarColor& te
         if (py < b.top) b.top = py;
         if (py >= b.bottom) b.bottom = py + 1;
     };
+    // What the runs looked at: each run, the pixels that stopped it and
+    // the rows above and below it, whose box is that of the runs grown by
+    // one pixel each way (within the plane).
+    int32_t runsLeft = INT32_MAX, runsRight = -1, runsTop = INT32_MAX, runsBottom = -1;
     int32_t sx, sy;
     outOfSeeds = false;
     while (!outOfSeeds && seeds.Pop(sx, sy)) {
         computeRow(sy);
-        const size_t base = static_cast<size_t>(sy) * w;
-        if (!joinable.Get(base + sx)) {
+        if (!joinable.Get(sx, sy)) {
             look(sx, sy);
             continue;
         }
-        const int32_t left = static_cast<int32_t>(joinable.RunStart(base + sx, base) - base);
-        const int32_t right = static_cast<int32_t>(joinable.RunEnd(base + sx, base + w - 1) - base);
-        joinable.MoveRange(base + left, base + right, marked);
-        // What this run looked at: the run, the pixels that stopped it and
-        // the rows above and below it.
-        look(left > 0 ? left - 1 : left, sy > 0 ? sy - 1 : sy);
-        look(right < w - 1 ? right + 1 : right, sy < h - 1 ? sy + 1 : sy);
+        const int32_t left = joinable.RunStart(sy, sx);
+        const int32_t right = joinable.RunEnd(sy, sx);
+        joinable.ClearRange(sy, left, right);
+        if (left < runsLeft) runsLeft = left;
+        if (right > runsRight) runsRight = right;
+        if (sy < runsTop) runsTop = sy;
+        if (sy > runsBottom) runsBottom = sy;
         for (int32_t ny = sy - 1; ny <= sy + 1 && !outOfSeeds; ny += 2) {
             if (ny < 0 || ny >= h) continue;
             computeRow(ny);
-            const size_t rowBase = static_cast<size_t>(ny) * w;
-            outOfSeeds = !joinable.ForEachRunStart(rowBase + left, rowBase + right, [&](size_t j) {
-                return seeds.Push(static_cast<int32_t>(j - rowBase), ny);
-            });
+            outOfSeeds = !joinable.ForEachRunStart(ny, left, right, [&](int32_t x) { return seeds.Push(x, ny); });
         }
+    }
+    if (runsRight >= 0) {
+        look(runsLeft > 0 ? runsLeft - 1 : runsLeft, runsTop > 0 ? runsTop - 1 : runsTop);
+        look(runsRight < w - 1 ? runsRight + 1 : runsRight, runsBottom < h - 1 ? runsBottom + 1 : runsBottom);
     }
     // The region into the mask over its bounds (what could have joined but
     // was not reached is not part of it).
     // A row the bits never reached keeps what the pixel flood left, and
     // what the bounds grew by beside it is clear.
-    const uint64_t* bits = marked.Words();
     for (int32_t py = b.top; py < b.bottom; ++py) {
         uint8_t* row = mask.plane + static_cast<size_t>(py) * w;
         if (!rowsDone[py]) {
@@ -487,22 +507,19 @@ bool FloodByBits(AreaMask& mask, const TQColor64* source, const SimilarColor& te
             memset(row + before.right, 0, static_cast<size_t>(b.right - before.right));
             continue;
         }
-        const size_t base = static_cast<size_t>(py) * w;
-        int32_t px = b.left;
-        while (px < b.right) {
-            const size_t i = base + px;
-            if ((i & 63) == 0 && px + 64 <= b.right) {
-                const uint64_t v = bits[i >> 6];
+        for (int32_t k = b.left >> 6; k <= (b.right - 1) >> 6; ++k) {
+            const uint64_t v = similar.Word(py, k) & ~joinable.Word(py, k);
+            const int32_t px = 64 * k;
+            if (px >= b.left && px + 64 <= b.right) {
                 if (v == 0 || v == ~uint64_t(0)) {
                     memset(row + px, v ? 255 : 0, 64);
                 } else {
-                    for (int32_t k = 0; k < 64; ++k) row[px + k] = (v >> k) & 1 ? 255 : 0;
+                    BitsToBytes(v, row + px);
                 }
-                px += 64;
-            } else {
-                row[px] = (bits[i >> 6] >> (i & 63)) & 1 ? 255 : 0;
-                ++px;
+                continue;
             }
+            const int32_t from = px > b.left ? px : b.left, to = px + 64 < b.right ? px + 64 : b.right;
+            for (int32_t x = from; x < to; ++x) row[x] = (v >> (x & 63)) & 1 ? 255 : 0;
         }
     }
     free(rowsDone);

@@ -9,6 +9,10 @@
 #include "raster/bitmap/TQBitmap.h"
 #include "raster/pixels/TQPixelKernels.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The soft edge's disc: the offsets within the outer radius with their
@@ -217,7 +221,7 @@ bool FillRegionPixels(TQColor64* work, int32_t width, int32_t height, VMRect& ar
             }
             if (!rowInside) continue;
             const uint8_t* mask = spec.areaMask + static_cast<size_t>(y) * width;
-            for (int32_t x = left; x < right; ++x) {
+            auto paintOne = [&](int32_t x) {
                 // Written without a branch: masks change every few pixels
                 // along a region's edges.
                 const uint32_t n = mask[x];
@@ -227,7 +231,38 @@ bool FillRegionPixels(TQColor64* work, int32_t width, int32_t height, VMRect& ar
                 const uint64_t painted = colour | (uint64_t(alpha) << 48);
                 pixel = n ? painted : pixel;
                 memcpy(row + x, &pixel, sizeof(pixel));
+            };
+            int32_t x = left;
+#if defined(__SSE2__)
+            // Eight pixels a step where their mask bytes are all 0 or 255
+            // (a hard mask: all of it but a soft edge): each pixel the full
+            // paint or what it was, chosen by its byte spread over it.
+            const uint64_t full = colour | (uint64_t(density) << 48);
+            const __m128i paint = _mm_set_epi32(static_cast<int32_t>(full >> 32), static_cast<int32_t>(full),
+                                                static_cast<int32_t>(full >> 32), static_cast<int32_t>(full));
+            const __m128i zero = _mm_setzero_si128();
+            for (; x + 8 <= right; x += 8) {
+                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + x));
+                // A byte other than 0 and 255 differs from its sign spread.
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_cmplt_epi8(bytes, zero))) != 0xFFFF) {
+                    for (int32_t j = x; j < x + 8; ++j) paintOne(j);
+                    continue;
+                }
+                const __m128i words = _mm_unpacklo_epi8(bytes, bytes);
+                const __m128i pairs[2] = {_mm_unpacklo_epi16(words, words), _mm_unpackhi_epi16(words, words)};
+                __m128i* to = reinterpret_cast<__m128i*>(row + x);
+                for (int32_t half = 0; half < 2; ++half) {
+                    const __m128i each[2] = {_mm_unpacklo_epi32(pairs[half], pairs[half]),
+                                             _mm_unpackhi_epi32(pairs[half], pairs[half])};
+                    for (int32_t q = 0; q < 2; ++q) {
+                        __m128i* at = to + 2 * half + q;
+                        const __m128i kept = clear ? zero : _mm_andnot_si128(each[q], _mm_loadu_si128(at));
+                        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(each[q], paint), kept));
+                    }
+                }
             }
+#endif
+            for (; x < right; ++x) paintOne(x);
         }
         free(spans);
         return true;

@@ -443,18 +443,16 @@ void UnpackRow(const SelectionDistanceJob& job, const Region& r, int32_t y, cons
     for (; x < width; ++x) out[x] = (o[x >> 6] >> (x & 63)) & 1 ? 255 : 0;
 }
 
-// Radius 1 in one pass over the rows, three rows of bits at a time: expand
-// takes the 3 x 3 square around each pixel (d^2 < 4), shrink keeps the
-// pixels whose four direct neighbours are selected (no edge pixel at d^2 <=
-// 0). False (with rows of the area written) for a partly selected byte or
-// a scratch too small for the rows.
-bool ResizeHardRadiusOne(const SelectionDistanceJob& job, const Region& r, bool expand)
+// Expand by 1 in one pass over the rows, three rows of bits at a time: the
+// 3 x 3 square around each pixel (d^2 < 4). False (with rows of the area
+// written) for a partly selected byte or a scratch too small for the rows.
+bool ExpandHardRadiusOne(const SelectionDistanceJob& job, const Region& r)
 {
     const int32_t words = (r.Width() + 63) / 64 + 1;
     if (static_cast<size_t>(words) * 7 * sizeof(uint64_t) > job.scratchBytes) return false;
     uint64_t* buffer = static_cast<uint64_t*>(job.scratch);
     uint64_t* rows[3] = {buffer, buffer + words, buffer + 2 * words};   // selection rows y - 1, y, y + 1
-    uint64_t* wide[3] = {buffer + 3 * words, buffer + 4 * words, buffer + 5 * words};  // widened by 1 (expand)
+    uint64_t* wide[3] = {buffer + 3 * words, buffer + 4 * words, buffer + 5 * words};  // widened by 1
     uint64_t* out = buffer + 6 * words;
     bool soft = false;
     auto load = [&](int32_t y, int32_t slot) {
@@ -463,7 +461,6 @@ bool ResizeHardRadiusOne(const SelectionDistanceJob& job, const Region& r, bool 
         } else {
             PackRow(job, r, y, rows[slot], words, soft);
         }
-        if (!expand) return;
         const uint64_t* s = rows[slot];
         for (int32_t k = 0; k < words; ++k)
             wide[slot][k] = s[k] | ShiftedWord(s, words, k, 1, true) | ShiftedWord(s, words, k, 1, false);
@@ -472,14 +469,7 @@ bool ResizeHardRadiusOne(const SelectionDistanceJob& job, const Region& r, bool 
     load(r.top, 1);
     for (int32_t y = r.top; y <= r.bottom && !soft; ++y) {
         load(y + 1, 2);
-        if (expand) {
-            for (int32_t k = 0; k < words; ++k) out[k] = wide[0][k] | wide[1][k] | wide[2][k];
-        } else {
-            const uint64_t* s = rows[1];
-            for (int32_t k = 0; k < words; ++k)
-                out[k] = s[k] & ShiftedWord(s, words, k, 1, true) & ShiftedWord(s, words, k, 1, false) & rows[0][k] &
-                         rows[2][k];
-        }
+        for (int32_t k = 0; k < words; ++k) out[k] = wide[0][k] | wide[1][k] | wide[2][k];
         UnpackRow(job, r, y, out);
         // The rows move up one.
         uint64_t* first = rows[0];
@@ -494,6 +484,53 @@ bool ResizeHardRadiusOne(const SelectionDistanceJob& job, const Region& r, bool 
     return !soft;
 }
 
+// Shrink by 1 of a hard selection straight on the bytes (the region is the
+// bounds): a pixel stays when it and its four direct neighbours are
+// selected, and 0 and 255 being all bits or none, that is the AND of the
+// five bytes. The bounds' outer rows and columns have a neighbour outside
+// and go. False (with rows of the area written) for a partly selected
+// byte, found in each row as it is read.
+bool ShrinkHardRadiusOne(const SelectionDistanceJob& job, const Region& r)
+{
+    const int32_t w = job.width;
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        const uint8_t* row = job.selection + static_cast<size_t>(y) * w;
+        uint8_t* out = job.area + static_cast<size_t>(y) * w;
+        int32_t x = r.left;
+        bool soft = false;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        __m128i odd = zero;
+        for (; x + 16 <= r.right + 1; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            odd = _mm_or_si128(odd, _mm_xor_si128(v, _mm_cmplt_epi8(v, zero)));
+        }
+        soft = _mm_movemask_epi8(_mm_cmpeq_epi8(odd, zero)) != 0xFFFF;
+#endif
+        for (; x <= r.right; ++x) soft = soft || static_cast<uint8_t>(row[x] + 1) > 1;
+        if (soft) return false;
+        if (y == r.top || y == r.bottom || r.right - r.left < 2) {
+            memset(out + r.left, 0, static_cast<size_t>(r.Width()));
+            continue;
+        }
+        const uint8_t* up = row - w;
+        const uint8_t* down = row + w;
+        out[r.left] = 0;
+        out[r.right] = 0;
+        x = r.left + 1;
+#if defined(__SSE2__)
+        for (; x + 16 <= r.right; x += 16) {
+            auto at = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+            const __m128i kept = _mm_and_si128(_mm_and_si128(_mm_and_si128(at(row + x), at(row + x - 1)), at(row + x + 1)),
+                                               _mm_and_si128(at(up + x), at(down + x)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), kept);
+        }
+#endif
+        for (; x < r.right; ++x) out[x] = row[x] & row[x - 1] & row[x + 1] & up[x] & down[x];
+    }
+    return true;
+}
+
 // A hard selection (bytes 0 and 255 only) through bit planes; false when a
 // byte is partly selected or the scratch cannot hold the planes (the area's
 // region may then hold partial results: every caller's next path writes
@@ -501,7 +538,7 @@ bool ResizeHardRadiusOne(const SelectionDistanceJob& job, const Region& r, bool 
 bool ResizeHardBits(const SelectionDistanceJob& job, const Region& r, bool expand)
 {
     const int32_t a = job.radius;
-    if (a == 1) return ResizeHardRadiusOne(job, r, expand);
+    if (a == 1) return expand ? ExpandHardRadiusOne(job, r) : ShrinkHardRadiusOne(job, r);
     enum { kSelected, kEdges, kSpreadA, kSpreadB, kOut, kPlanes };
     BitPlanes bits;
     if (!bits.Set(job.scratch, job.scratchBytes, r, kPlanes)) return false;
@@ -825,6 +862,7 @@ struct InsideContext {
     const SelectionDistanceJob& job;
     Region r;
     const double* map;
+    InsideRunSumsProc runSums;  // the AVX2 run sums, or null
 };
 
 class InsideSums {
@@ -832,7 +870,8 @@ public:
     // Prefix rows for the band from row first on, kept for the 2a + 1 rows
     // around the current row; Ok() false when there is no memory for them.
     InsideSums(const InsideContext& c, int32_t first)
-        : job_(c.job), r_(c.r), map_(c.map), a_(c.job.radius), slots_(2 * c.job.radius + 1), stride_(c.r.Width() + 1)
+        : job_(c.job), r_(c.r), map_(c.map), a_(c.job.radius), slots_(2 * c.job.radius + 1), stride_(c.r.Width() + 1),
+          runSums_(c.runSums)
     {
         const Region& r = c.r;
         const size_t doubles = 4 * static_cast<size_t>(slots_) * stride_;
@@ -862,11 +901,28 @@ public:
                 if (!ring_) return;
             }
         }
+        if (runSums_) {
+            // The run sums' tables: the rows' pointers and widths (set for
+            // each run), the ring's offsets and weights.
+            rowPrefix_ = new (std::nothrow) const double*[4 * static_cast<size_t>(slots_)];
+            spans_ = new (std::nothrow) int32_t[static_cast<size_t>(slots_)];
+            ringAt_ = new (std::nothrow) ptrdiff_t[static_cast<size_t>(ringCount_) + 1];
+            ringWeights_ = new (std::nothrow) double[static_cast<size_t>(ringCount_) + 1];
+            if (!rowPrefix_ || !spans_ || !ringAt_ || !ringWeights_) return;
+            for (int32_t k = 0; k < ringCount_; ++k) {
+                ringAt_[k] = static_cast<ptrdiff_t>(ring_[k].dy) * job_.width + ring_[k].dx;
+                ringWeights_[k] = ring_[k].weight;
+            }
+        }
         next_ = first - a_ > r.top ? first - a_ : r.top;
         ok_ = true;
     }
     ~InsideSums()
     {
+        delete[] ringWeights_;
+        delete[] ringAt_;
+        delete[] spans_;
+        delete[] rowPrefix_;
         delete[] ring_;
         delete[] prefix_;
         delete[] halfWidths_;
@@ -903,25 +959,54 @@ public:
             }
         }
     }
-    // The bytes of the four pixels x .. x + 3 of the current row, whose
-    // windows lie whole inside the region, into out[0..3]: each lane with
-    // the operations of Value in the same order, so with the same bits.
-    void Value4(int32_t x, int32_t y, uint8_t* out) const
+    // The longest run of pixels summed at once by ValueRun.
+    static const int32_t kRunPixels = 64;
+    // The bytes of the count pixels x .. x + count - 1 of the current row
+    // (count a multiple of 4, at most kRunPixels), whose windows lie whole
+    // inside the region, into out[0..count - 1]: each pixel with the
+    // operations of Value in the same order, so with the same bits. The
+    // pixels are summed side by side, a row of the disc (or a ring cell)
+    // for all of them before the next, so that each of its reads runs along
+    // a row of the prefix sums or of the map instead of jumping between the
+    // window's rows for every few pixels.
+    void ValueRun(int32_t x, int32_t count, int32_t y, uint8_t* out) const
     {
-        double total[4] = {0.0, 0.0, 0.0, 0.0}, weights[4] = {0.0, 0.0, 0.0, 0.0};
+        double total[kRunPixels], weights[kRunPixels];
         const int32_t qx = x - r_.left;
+        if (runSums_) {
+            for (int32_t dy = -a_; dy <= a_; ++dy) {
+                const int32_t h = halfWidths_[dy + a_];
+                const int32_t row = dy + a_;
+                for (int32_t plane = 0; plane < 4; ++plane) rowPrefix_[4 * row + plane] = Prefix(y + dy, plane) + qx - h;
+                spans_[row] = 2 * h + 1;
+            }
+            const size_t at = static_cast<size_t>(y) * job_.width + x;
+            const InsideRun run{count,         slots_,  rowPrefix_,         spans_, map_ + at, job_.selection + at,
+                                ringAt_,       ringWeights_, ringCount_, a_};
+            runSums_(run, total, weights);
+            for (int32_t j = 0; j < count; ++j) out[j] = Byte(total[j], weights[j], map_[at + j]);
+            return;
+        }
+        for (int32_t j = 0; j < count; ++j) total[j] = weights[j] = 0.0;
         for (int32_t dy = -a_; dy <= a_; ++dy) {
             const int32_t h = halfWidths_[dy + a_];
             const int32_t qy = y + dy;
-            for (int32_t j = 0; j < 4; ++j) {
-                weights[j] += Span(qy, 0, qx + j - h, qx + j + h + 1);
-                total[j] += Span(qy, 2, qx + j - h, qx + j + h + 1);
+            const int32_t from = qx - h, span = 2 * h + 1;
+            const double* gh = Prefix(qy, 0) + from;
+            const double* gl = Prefix(qy, 1) + from;
+            const double* nh = Prefix(qy, 2) + from;
+            const double* nl = Prefix(qy, 3) + from;
+            for (int32_t b = 0; b < count; b += 4) {
+                for (int32_t j = b; j < b + 4; ++j) {
+                    weights[j] += (gh[j + span] - gh[j]) + (gl[j + span] - gl[j]);
+                    total[j] += (nh[j + span] - nh[j]) + (nl[j + span] - nl[j]);
+                }
             }
         }
         const double low = a_ + 1.0, va = a_;
         const double* d = map_ + static_cast<size_t>(y) * job_.width + x;
-        double full[4], square[4];
-        for (int32_t j = 0; j < 4; ++j) {
+        double full[kRunPixels], square[kRunPixels];
+        for (int32_t j = 0; j < count; ++j) {
             full[j] = d[j] + va;
             square[j] = d[j] * d[j];
         }
@@ -930,16 +1015,41 @@ public:
             const size_t at = static_cast<size_t>(y + c.dy) * job_.width + (x + c.dx);
             const double* v = map_ + at;
             const uint8_t* sel = job_.selection + at;
-            for (int32_t j = 0; j < 4; ++j) {
-                const double t = v[j] - va;
-                // A cell below a + 1 (not selected) adds zero.
-                const double g = v[j] >= full[j] ? square[j] : t * t;
-                const double weight = v[j] >= low ? c.weight * g : 0.0;
-                weights[j] += weight;
-                total[j] += sel[j] * weight;
+            const double ring = c.weight;
+#if defined(__SSE2__)
+            // Two pixels a vector: the comparisons select with masks what
+            // the scalar loop below selects with branches (the same values,
+            // a weight of +0 where a cell does not count).
+            const __m128d vva = _mm_set1_pd(va), vlow = _mm_set1_pd(low), vring = _mm_set1_pd(ring);
+            const __m128i zero = _mm_setzero_si128();
+            for (int32_t j = 0; j < count; j += 2) {
+                const __m128d vv = _mm_loadu_pd(v + j);
+                const __m128d t = _mm_sub_pd(vv, vva);
+                const __m128d reached = _mm_cmpge_pd(vv, _mm_loadu_pd(full + j));
+                const __m128d g = _mm_or_pd(_mm_and_pd(reached, _mm_loadu_pd(square + j)),
+                                            _mm_andnot_pd(reached, _mm_mul_pd(t, t)));
+                const __m128d weight = _mm_and_pd(_mm_cmpge_pd(vv, vlow), _mm_mul_pd(vring, g));
+                uint16_t pair;
+                memcpy(&pair, sel + j, sizeof(pair));
+                const __m128i bytes = _mm_cvtsi32_si128(pair);
+                const __m128d s = _mm_cvtepi32_pd(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+                _mm_storeu_pd(weights + j, _mm_add_pd(_mm_loadu_pd(weights + j), weight));
+                _mm_storeu_pd(total + j, _mm_add_pd(_mm_loadu_pd(total + j), _mm_mul_pd(s, weight)));
+            }
+            continue;
+#endif
+            for (int32_t b = 0; b < count; b += 4) {
+                for (int32_t j = b; j < b + 4; ++j) {
+                    const double t = v[j] - va;
+                    // A cell below a + 1 (not selected) adds zero.
+                    const double g = v[j] >= full[j] ? square[j] : t * t;
+                    const double weight = v[j] >= low ? ring * g : 0.0;
+                    weights[j] += weight;
+                    total[j] += sel[j] * weight;
+                }
             }
         }
-        for (int32_t j = 0; j < 4; ++j) out[j] = Byte(total[j], weights[j], d[j]);
+        for (int32_t j = 0; j < count; ++j) out[j] = Byte(total[j], weights[j], d[j]);
     }
     // Whether the windows of x .. x + count - 1 of row y lie whole inside
     // the region.
@@ -1027,6 +1137,11 @@ private:
     double* prefix_ = nullptr;
     RingCell* ring_ = nullptr;
     int32_t ringCount_ = 0;
+    InsideRunSumsProc runSums_;
+    const double** rowPrefix_ = nullptr;
+    int32_t* spans_ = nullptr;
+    ptrdiff_t* ringAt_ = nullptr;
+    double* ringWeights_ = nullptr;
     bool ok_ = false;
 };
 
@@ -1179,7 +1294,7 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
     }
     const ExpandWindow window{map,    job.selection, disc.indices,  disc.rings, disc.count,
                               disc.runs, disc.runCount, a, firstSelected, lastSelected};
-    const InsideContext insideContext{job, r, map};
+    const InsideContext insideContext{job, r, map, sums4 ? GetAvx2InsideRunSums() : nullptr};
     const bool insideSums = g_insideSums.load(std::memory_order_relaxed);
     ForEachRowInBands<InsideSums>(job, r, insideContext, [&](InsideSums& inside, const SoftWindow& soft, int32_t y) {
         const double* m = map + static_cast<size_t>(y) * w;
@@ -1197,10 +1312,23 @@ bool ExpandSelectionArea(const SelectionDistanceJob& job, VMRect& region)
             int32_t x = lo;
             while (x <= hi) {
                 if (byPrefix && m[x] >= selected) {
-                    if (x + 3 <= hi && m[x + 1] >= selected && m[x + 2] >= selected && m[x + 3] >= selected &&
-                        inside.Inside(x, 4, y)) {
-                        inside.Value4(x, y, out + x);
-                        x += 4;
+                    // The selected pixels from x on whose windows lie inside
+                    // the region, up to a run's length, in fours.
+                    int32_t end = x;
+                    const int32_t last = hi < x + InsideSums::kRunPixels - 1 ? hi : x + InsideSums::kRunPixels - 1;
+                    while (end <= last && m[end] >= selected) ++end;
+                    int32_t count = (end - x) & ~3;
+                    if (count > 0 && !inside.Inside(x, count, y)) {
+                        count = 0;
+                        if (inside.Inside(x, 1, y)) {
+                            // Up to the last pixel whose window stays inside.
+                            const int32_t room = r.right - a - x + 1;
+                            count = (room < end - x ? room : end - x) & ~3;
+                        }
+                    }
+                    if (count > 0) {
+                        inside.ValueRun(x, count, y, out + x);
+                        x += count;
                     } else {
                         out[x] = inside.Value(x, y);
                         ++x;

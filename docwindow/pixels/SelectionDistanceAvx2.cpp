@@ -132,6 +132,59 @@ void ExpandSums4(const ExpandWindow& wnd, int32_t x, int32_t y, int32_t width, c
     lanes.Store(total, weights);
 }
 
+// The prefix rows' spans, then the ring cells, four pixels a vector and
+// each disc row or ring cell for all of the run's pixels before the next.
+void InsideRunSums(const InsideRun& run, double* total, double* weights)
+{
+    const int32_t count = run.count;
+    const __m256d zero = _mm256_setzero_pd();
+    for (int32_t j = 0; j < count; j += 4) {
+        _mm256_storeu_pd(total + j, zero);
+        _mm256_storeu_pd(weights + j, zero);
+    }
+    for (int32_t r = 0; r < run.rows; ++r) {
+        const double* gh = run.prefix[4 * r];
+        const double* gl = run.prefix[4 * r + 1];
+        const double* nh = run.prefix[4 * r + 2];
+        const double* nl = run.prefix[4 * r + 3];
+        const int32_t span = run.spans[r];
+        for (int32_t j = 0; j < count; j += 4) {
+            const __m256d g = _mm256_add_pd(_mm256_sub_pd(_mm256_loadu_pd(gh + j + span), _mm256_loadu_pd(gh + j)),
+                                            _mm256_sub_pd(_mm256_loadu_pd(gl + j + span), _mm256_loadu_pd(gl + j)));
+            const __m256d n = _mm256_add_pd(_mm256_sub_pd(_mm256_loadu_pd(nh + j + span), _mm256_loadu_pd(nh + j)),
+                                            _mm256_sub_pd(_mm256_loadu_pd(nl + j + span), _mm256_loadu_pd(nl + j)));
+            _mm256_storeu_pd(weights + j, _mm256_add_pd(_mm256_loadu_pd(weights + j), g));
+            _mm256_storeu_pd(total + j, _mm256_add_pd(_mm256_loadu_pd(total + j), n));
+        }
+    }
+    const __m256d va = _mm256_set1_pd(run.a), low = _mm256_set1_pd(run.a + 1.0);
+    __m256d full[16], square[16];
+    for (int32_t j = 0; j < count; j += 4) {
+        const __m256d d = _mm256_loadu_pd(run.map + j);
+        full[j / 4] = _mm256_add_pd(d, va);
+        square[j / 4] = _mm256_mul_pd(d, d);
+    }
+    for (int32_t k = 0; k < run.ringCount; ++k) {
+        const double* v = run.map + run.ringAt[k];
+        const uint8_t* sel = run.selection + run.ringAt[k];
+        const __m256d ring = _mm256_set1_pd(run.ringWeights[k]);
+        for (int32_t j = 0; j < count; j += 4) {
+            const __m256d vv = _mm256_loadu_pd(v + j);
+            const __m256d t = _mm256_sub_pd(vv, va);
+            // g = d^2 from d + a on, (v - a)^2 below; a cell below a + 1
+            // (not selected) weighs +0.
+            const __m256d g = _mm256_blendv_pd(_mm256_mul_pd(t, t), square[j / 4],
+                                               _mm256_cmp_pd(vv, full[j / 4], _CMP_GE_OQ));
+            const __m256d weight = _mm256_and_pd(_mm256_cmp_pd(vv, low, _CMP_GE_OQ), _mm256_mul_pd(ring, g));
+            int32_t bytes;
+            memcpy(&bytes, sel + j, 4);
+            const __m256d s = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
+            _mm256_storeu_pd(weights + j, _mm256_add_pd(_mm256_loadu_pd(weights + j), weight));
+            _mm256_storeu_pd(total + j, _mm256_add_pd(_mm256_loadu_pd(total + j), _mm256_mul_pd(s, weight)));
+        }
+    }
+}
+
 } // namespace
 
 #if defined(__clang__)
@@ -154,6 +207,11 @@ ExpandClippedSums4Proc GetAvx2ExpandClippedSums()
     return GetAvx2ExpandSums() ? ExpandClippedSums4 : nullptr;
 }
 
+InsideRunSumsProc GetAvx2InsideRunSums()
+{
+    return GetAvx2ExpandSums() ? InsideRunSums : nullptr;
+}
+
 #else
 
 ExpandSums4Proc GetAvx2ExpandSums()
@@ -162,6 +220,11 @@ ExpandSums4Proc GetAvx2ExpandSums()
 }
 
 ExpandClippedSums4Proc GetAvx2ExpandClippedSums()
+{
+    return nullptr;
+}
+
+InsideRunSumsProc GetAvx2InsideRunSums()
 {
     return nullptr;
 }

@@ -50,9 +50,33 @@ typedef void (*ExpandSums4Proc)(const ExpandWindow& window, int32_t x, int32_t y
 typedef void (*ExpandClippedSums4Proc)(const ExpandWindow& window, int32_t x, int32_t y, int32_t width,
                                        const VMRect& inclusive, const double* d, double* total, double* weights);
 
+// A run of selected pixels whose windows lie whole inside the region, for
+// the sums from prefix rows (SelectionDistance.cpp's InsideSums): per disc
+// row from the top its four prefix planes (the weights' sums and their
+// errors, the weighted selection's sums and their errors), each at the
+// cell before the first pixel's window, and the row's width 2h + 1; per
+// ring cell its offset dy x width + dx and its distance weight.
+struct InsideRun {
+    int32_t count;  // pixels, a multiple of 4, at most 64
+    int32_t rows;   // 2a + 1
+    const double* const* prefix;
+    const int32_t* spans;
+    const double* map;         // the run's first pixel's map value
+    const uint8_t* selection;  // and selection byte
+    const ptrdiff_t* ringAt;
+    const double* ringWeights;
+    int32_t ringCount;
+    int32_t a;
+};
+
+// The sums of each pixel j of the run into total[j] and weights[j], with
+// the operations of the one-pixel prefix sums in the same order.
+typedef void (*InsideRunSumsProc)(const InsideRun& run, double* total, double* weights);
+
 // The AVX2 sums, or null where the processor has no AVX2.
 ExpandSums4Proc GetAvx2ExpandSums();
 ExpandClippedSums4Proc GetAvx2ExpandClippedSums();
+InsideRunSumsProc GetAvx2InsideRunSums();
 
 // Test seam: whether the soft expand uses the four-pixel sums where it can
 // (the default) or sums every pixel alone; false when asked for four lanes
