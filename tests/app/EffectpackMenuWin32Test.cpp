@@ -281,7 +281,9 @@ TEST_F(EffectpackMenu, BatchStepsOverDocumentsOfSeveralSizes)
                 EXPECT_NEAR(double(blue), double(p & 0xFF), 1.0) << w;
             } else {
                 ASSERT_EQ(layers + 1, document.layers.GetCount());
-                if (h >= 8) EXPECT_EQ(0xFF000000u, PixelOf(&document, 0, w / 2, 0) & 0xFF000000u);
+                if (h >= 8) {
+                    EXPECT_EQ(0xFF000000u, PixelOf(&document, 0, w / 2, 0) & 0xFF000000u);
+                }
             }
         }
         EXPECT_TRUE(process->BatchDispose());

@@ -244,7 +244,9 @@ TEST_F(TextLayerProcessRun, WhatCannotFollowTurnsTheTextIntoDrawing)
         // The pixel flip; through the selection's mask the translucent
         // edges may round differently.
         EXPECT_TRUE(SameRect(InkBounds(flipped, kW, kH), InkBounds(Pixels(0), kW, kH)));
-        if (!c.select) EXPECT_EQ(flipped, Pixels(0));
+        if (!c.select) {
+            EXPECT_EQ(flipped, Pixels(0));
+        }
         const layertest::DocumentState after = layertest::Capture(doc());
         ASSERT_TRUE(doc().Undo());
         EXPECT_EQ("", layertest::Difference(before, layertest::Capture(doc()), true));

@@ -832,7 +832,9 @@ TEST_F(DocumentSubLayerCommands, PixelsPastedOntoAPathTurnItIntoDrawing)
         EXPECT_TRUE(converted());
         EXPECT_EQ(0xFF00FFFFu, PixelOf(target, 21, 21));
         EXPECT_EQ(0xFF00FFFFu, PixelOf(PathLayer(0), 21, 21));
-        if (sub >= 0) EXPECT_EQ(0xFFFF0000u, PixelOf(target, 22, 6)) << "the drawing keeps the path's pixels";
+        if (sub >= 0) {
+            EXPECT_EQ(0xFFFF0000u, PixelOf(target, 22, 6)) << "the drawing keeps the path's pixels";
+        }
         const PathLayerState after = State();
         ASSERT_TRUE(doc().Undo());
         EXPECT_FALSE(converted());
