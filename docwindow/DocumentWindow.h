@@ -9,9 +9,7 @@
 // paths/PathBrushPool.h).
 //
 // One class over several files, one file per role; each section below
-// names the file that defines its methods. A section marked "Incomplete"
-// holds refusing stubs (-1, false, null, nothing) that the role's own work
-// replaces file by file.
+// names the file that defines its methods.
 //
 // A document without a window is a first-class state: constructed and given
 // a canvas but never created as a window (handle null), it composites,
