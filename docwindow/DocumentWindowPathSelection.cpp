@@ -146,11 +146,28 @@ EditPathCPDocumentHistoryProc* IndexRecord(DocumentWindow& d, int32_t subLayer, 
     return r;
 }
 
+// The current path and the path selection as a command on the selection
+// finds them (none when the layer itself is current): the restore side of
+// its step makes them current again, where its point and sub-layer records
+// alone would leave the layer itself current.
+PathSelectStatus SelectionToRestore(DocumentWindow& d)
+{
+    if (d.currentLayer < 0 || d.currentLayer >= d.layers.GetCount() || !d.layers[d.currentLayer]) {
+        return PathSelectStatus();
+    }
+    const int32_t c = d.layers[d.currentLayer]->GetCurrentSubLayer();
+    if (c < 0) return PathSelectStatus();
+    const PathSelectStatus& s = d.pathSelection;
+    if (s.layer == d.currentLayer && s.subLayer == c) return s;
+    return PathSelectStatus(d.currentLayer, c, -1, kPathPartNone, 0.0);
+}
+
 // One command's walk over the selected paths of the current layer.
 class SelectionWalk {
 public:
     explicit SelectionWalk(DocumentWindow& document)
-        : d(document), layer(document.currentLayer), step(new (std::nothrow) TQHistoryData())
+        : d(document), layer(document.currentLayer), step(new (std::nothrow) TQHistoryData()),
+          selectionBefore(SelectionToRestore(document))
     {
         d.HidePathOverlays(false);
     }
@@ -266,8 +283,8 @@ public:
         step = nullptr;
         if (!taken) return 2;
         if (code == 0) {
-            Close(taken->undoProcs);
-            Close(taken->redoProcs);
+            Close(taken->undoProcs, &selectionBefore);
+            Close(taken->redoProcs, nullptr);
         }
         return d.PushOrRollBack(taken, code);
     }
@@ -308,17 +325,22 @@ private:
         }
         return code == -1 ? 0 : code;
     }
-    // The last record of a list redraws the whole touched area.
-    void Close(TQHistoryList<TQHistoryProc*>& list)
+    // The last record of a list redraws the whole touched area and, on
+    // the restore side, makes the current path of before current again
+    // (selection, when valid).
+    void Close(TQHistoryList<TQHistoryProc*>& list, const PathSelectStatus* selection)
     {
         if (list.GetCount() == 0) return;
         TQHistoryProc* last = list[list.GetCount() - 1];
+        const bool select = selection && selection->IsValid();
         if (EditPathCPDocumentHistoryProc* points = dynamic_cast<EditPathCPDocumentHistoryProc*>(last)) {
             points->noRedraw = false;
             points->redraw = touched;
+            if (select) points->selection = *selection;
         } else if (EditSubLayerDocumentHistoryProc* object = dynamic_cast<EditSubLayerDocumentHistoryProc*>(last)) {
             object->option = 1;
             object->rect = touched;
+            if (select) object->selection = *selection;
         }
     }
 
@@ -326,6 +348,7 @@ private:
     int32_t layer;
     TQHistoryData* step;
     VMRect touched;
+    PathSelectStatus selectionBefore;
 };
 
 // One walk over the selected paths bottom up: change(walk, sub-layer,

@@ -13,6 +13,7 @@
 
 #include <stdint.h>
 
+#include <initializer_list>
 #include <new>
 
 #include "docwindow/DocumentHistoryPath.h"
@@ -66,6 +67,19 @@ private:
     DocumentWindow& d;
 };
 
+// The current sub-layer (the layer itself: -1) and the path selection as a
+// fill command finds them. The last record of either side of its step
+// selects them again, which also redraws the layer panel's rows: the
+// records render with the view's redraw deferred, so without it the
+// panel would keep the thumbnails of before the undo or redo.
+PathSelectStatus FillSelectionToKeep(DocumentWindow& d)
+{
+    const int32_t c = d.layers[d.currentLayer]->GetCurrentSubLayer();
+    const PathSelectStatus& s = d.pathSelection;
+    if (s.layer == d.currentLayer && s.subLayer == c) return s;
+    return PathSelectStatus(d.currentLayer, c, -1, kPathPartNone, 0.0);
+}
+
 // One fill command's walk over the selected paths: each changed path's
 // settings applied at once from its record pair, both records kept in one
 // step (the restore records of the later paths in front). A failure stops
@@ -73,7 +87,8 @@ private:
 class FillWalk {
 public:
     explicit FillWalk(DocumentWindow& document)
-        : d(document), overlay(document), step(new (std::nothrow) TQHistoryData())
+        : d(document), overlay(document), step(new (std::nothrow) TQHistoryData()),
+          keep(FillSelectionToKeep(document))
     {
     }
     ~FillWalk() { delete step; }
@@ -113,6 +128,12 @@ public:
         TQHistoryData* taken = step;
         step = nullptr;
         if (!taken) return 2;
+        if (code == 0) {
+            for (TQHistoryList<TQHistoryProc*>* list : {&taken->undoProcs, &taken->redoProcs}) {
+                if (list->GetCount() == 0) continue;
+                if (auto* last = dynamic_cast<PathFillHistoryProc*>((*list)[list->GetCount() - 1])) last->status = keep;
+            }
+        }
         return d.PushOrRollBack(taken, code);
     }
 
@@ -120,6 +141,7 @@ private:
     DocumentWindow& d;
     OverlayPause overlay;
     TQHistoryData* step;
+    PathSelectStatus keep;
 };
 
 // The walk of a fill command: change(path, before, after) sets the after

@@ -3,7 +3,8 @@
 // records exactly one step, undone and redone to the same layers; hiding
 // unbinds the current path and undo binds it again; a failure in the middle
 // of a fill walk rolls the paths before it back; the fill colours go to
-// the colour palette without a step.
+// the colour palette without a step; undone, a command on the selection
+// makes the path that was current current again.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -146,6 +147,49 @@ TEST_F(SelectionFill, HidingTheOthersLeavesAPathHiddenBeforeHiddenAfterUndo)
     EXPECT_FALSE(doc().CanHideUnselectedPaths());
     ExpectNothing(-1, [&] { return doc().HideSelectedPaths(33142); }, "nothing left to hide");
     ExpectNothing(-1, [&] { return doc().HideSelectedPaths(33097); }, "another command");
+}
+
+// The commands on the selection record no current path in their point,
+// sub-layer and fill records, which alone leave the layer itself current
+// (or the panel unrefreshed): the last restore record of the step makes the
+// path that was current current again, with the path selection it had and
+// the layer panel redrawn; a fill's redo redraws the panel too.
+TEST_F(SelectionFill, UndoMakesThePathThatWasCurrentCurrentAgain)
+{
+    struct Case {
+        const char* what;
+        std::function<int32_t()> command;
+        bool fill;
+    };
+    const Case cases[] = {
+        {"fill type (fill records)", [&] { return doc().ChangeSelectedPathsFill(0, -1); }, true},
+        {"colour (command records)", [&] { return doc().ApplyColorToPathSelection(33128); }, false},
+        {"insert points (data and index records)", [&] { return doc().InsertPathSelectionPoints(); }, false},
+        {"delete points: the square goes whole (sub-layer records)",
+         [&] { return doc().DeletePathSelectionPoints(); }, false},
+    };
+    Pick(left, {0, 1});
+    Pick(square, {0, 1, 2, 3});
+    const PathSelectStatus picked(0, 1, 2, kPathPartWhole, 0.0);
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, doc().SelectSubLayer(0, 1, false, true, true, false, true)) << c.what;
+        doc().pathSelection = picked;
+        const std::string before = Describe(doc());
+        ASSERT_EQ(0, c.command()) << c.what;
+        shell.panelRefreshes = 0;
+        ASSERT_TRUE(doc().Undo()) << c.what;
+        EXPECT_EQ(before, Describe(doc())) << c.what;
+        EXPECT_EQ(1, PathLayer(0)->GetCurrentSubLayer()) << c.what;
+        EXPECT_EQ(square, doc().currentPathObject) << c.what;
+        EXPECT_TRUE(doc().pathSelection.IsSamePart(picked)) << c.what;
+        EXPECT_LT(0, shell.panelRefreshes) << c.what << ": the panel's rows redrawn";
+        if (!c.fill) continue;
+        shell.panelRefreshes = 0;
+        ASSERT_TRUE(doc().Redo(false)) << c.what;
+        EXPECT_EQ(square, doc().currentPathObject) << c.what;
+        EXPECT_LT(0, shell.panelRefreshes) << c.what << ": the panel's rows redrawn";
+        ASSERT_TRUE(doc().Undo()) << c.what;
+    }
 }
 
 TEST_F(SelectionFill, CrossingPathsAreSelectedWithoutAStep)
