@@ -43,6 +43,10 @@ source "$TQ_ROOT/scripts/journey-lib.sh"
 #                           chose the transform tool)
 #     again                 the item chosen once more brings it back
 #     item:ID               the item ID chosen brings it back
+#     tool:N                the tool of the mode bar's button N chosen
+#                           again (the item chose another tool); the
+#                           item's change of the canvas stays (no undo
+#                           step), the rest is compared
 #     close                 the documents made are closed, discarded
 #     keep                  the change stays (nothing after depends on it)
 #   selects                 makes a selection (its outline moves on the
@@ -55,6 +59,11 @@ source "$TQ_ROOT/scripts/journey-lib.sh"
 #   opacity-selection WHAT  the same, chosen after Select >
 #                           レイヤーの不透明度で選択 (the painted pixels of the
 #                           current layer) in place of Select > All
+#   invisible WHAT          drawn enabled, changes only what the walk cannot
+#                           see (WHAT): the state stays, and Edit > Undo
+#                           changes nothing either (it takes back the item's
+#                           own step; without one it would take back the
+#                           fill the path passes' setup made)
 #   disabled REASON         drawn grayed on this document
 #   unchecked REASON        not chosen here, for the reason given
 declare -A expect=(
@@ -247,7 +256,7 @@ declare -A path_expect=(
   [33065]="image undo"
   [33079]="image undo"
   [33080]="image undo"
-  [33081]="unchecked the brush's middle is the path's own line: on this path it fills what パスの内側 fills"
+  [33081]="unchecked the ellipse's fill region is the brush's middle already (a new path's): it changes nothing"
   [33082]="image undo"
   [33083]="image undo"
   [33084]="image undo"
@@ -269,23 +278,130 @@ declare -A path_expect=(
   [33110]="image undo-image"
   # Undone, the layer panel may show its rows scrolled otherwise than before.
   [33209]="layers undo-image"
-  # Selects the paths that cross the current one (the rectangle): no undo
-  # step; the hiding items below work on that selection.
-  [33207]="image keep"
-  # Hidden paths come back with 隠しているパスを表示.
+  # Selects the paths that cross the current one (the rectangle and the
+  # ellipse) and chooses the rectangle selection tool (the selection's mode,
+  # walked by journeys 19 and 20), without an undo step: the free line tool
+  # chosen again, so that the items below take their point-editing form
+  # (the selection stays).
+  [33207]="image tool:0"
+  # Hides the current path (the ellipse); 隠しているパスを表示 shows it
+  # again, and it is the current path again.
   [33095]="image item:33097"
-  # Needs the current path, which hiding the selected paths (33095, just
-  # before it) takes away; neither showing them again nor Edit > Undo makes
-  # it current again. On the walk's first state (where the disabled items
-  # are read) it is enabled, so no disabled line fits either.
-  [33142]="unchecked hiding the selected paths, walked just before it, leaves no current path"
+  # Hides the rectangle, the other path.
+  [33142]="image undo"
   [33097]="disabled no path is hidden"
   # Drops the path selection (its overlay goes): the last item that needs
   # one.
   [33211]="image keep"
-  # Undo takes the new sub-layer away but leaves another row of the layer
-  # panel selected: the walk keeps the sub-layer.
-  [33224]="layers keep"
+  # Undone, the sub-layer goes and the ellipse is the current path again,
+  # its point overlay drawn (33211 took it down before): the canvas is not
+  # compared.
+  [33224]="layers undo"
+  [33230]="layers undo"
+)
+
+# The Path menu in the path selection's mode (journeys 19 and 20): the
+# path layer of the table above, a small square apart drawn first, the
+# rectangle selection tool dragged over the rectangle and the ellipse's
+# upper left (the rectangle's four points selected, the ellipse's top and
+# left ones, none of the square's).
+sel_pressure_same="the selected points' pressure already has this form"
+declare -A selection_expect=(
+  # Journey 19: a point in the middle of every selected segment.
+  [33040]="image undo"
+  [33112]="image undo"
+  [33250]="dialog 交点に制御点を挿入"
+  # The selected points go: the rectangle whole (too few would be left),
+  # the ellipse's top and left ones.
+  [33028]="image undo"
+  [33127]="image undo"
+  [33132]="palettes keep"
+  [33137]="image undo"
+  [33138]="image undo"
+  [33139]="image undo"
+  [33140]="image undo"
+  [33128]="image undo"
+  [33129]="image undo"
+  [33130]="palettes keep"
+  [33131]="palettes keep"
+  [33197]="disabled $sel_pressure_same"
+  [33198]="image undo"
+  [33199]="image undo"
+  [33200]="image undo"
+  [33201]="disabled $sel_pressure_same"
+  [33202]="disabled $sel_pressure_same"
+  [33203]="disabled $sel_pressure_same"
+  [33183]="disabled $sel_pressure_same"
+  [33184]="image undo"
+  [33185]="image undo"
+  [33186]="image undo"
+  [33187]="disabled $sel_pressure_same"
+  [33188]="disabled $sel_pressure_same"
+  [33189]="disabled $sel_pressure_same"
+  [33190]="disabled $sel_pressure_same"
+  [33191]="image undo"
+  [33192]="image undo"
+  [33193]="image undo"
+  [33194]="disabled $sel_pressure_same"
+  [33195]="disabled $sel_pressure_same"
+  [33196]="disabled $sel_pressure_same"
+  # Journey 20. The direction-point types of the selected points change, and
+  # with them no shape: the rectangle's corners have no handles, the
+  # ellipse's are symmetric already.
+  [33046]="invisible the selected points' direction-point type"
+  [33047]="invisible the selected points' direction-point type"
+  [33048]="invisible the selected points' direction-point type"
+  # The rectangle's straight segments become curves with their handles on
+  # the anchors: the same lines.
+  [33055]="invisible the selected segments' kind"
+  [33056]="image undo"
+  [33087]="disabled no selected segment is hidden"
+  [33243]="image undo"
+  [33088]="disabled no selected path has a hidden segment"
+  [33245]="image undo"
+  # Fill kinds and regions: the rectangle gets one, the ellipse (filled
+  # with the background colour by the setup) changes.
+  [33061]="image undo"
+  [33062]="image undo"
+  [33063]="image undo"
+  [33064]="image undo"
+  [33065]="image undo"
+  [33079]="image undo"
+  [33080]="image undo"
+  [33081]="unchecked every selected path's fill region is the brush's middle already (a new path's): it changes nothing"
+  [33082]="image undo"
+  [33083]="image undo"
+  [33084]="image undo"
+  [33236]="image undo"
+  [33239]="image undo"
+  [33237]="palettes keep"
+  [33241]="palettes keep"
+  [33205]="dialog 全領域を塗る"
+  [33034]="image undo"
+  [33036]="disabled every selected path is closed"
+  [33030]="image undo"
+  [33038]="disabled no open ends are selected"
+  [33032]="image undo"
+  [33107]="disabled the selected paths, the ellipse and the rectangle, are the top sub-layers already"
+  [33108]="disabled the selected paths, the ellipse and the rectangle, are the top sub-layers already"
+  [33109]="layers undo"
+  [33110]="layers undo"
+  [33209]="layers undo"
+  # Selects the paths that cross the selected ones: the ellipse's other
+  # points (no undo step). The items below work on that selection.
+  [33207]="image keep"
+  # Hides the rectangle and the ellipse; 隠しているパスを表示 shows them
+  # again, their points selected as before.
+  [33095]="image item:33097"
+  # Hides the square, the path without selected points.
+  [33142]="image undo"
+  [33097]="disabled no path is hidden"
+  # Drops the path selection: the last item that needs one.
+  [33211]="image keep"
+  # Undone, the sub-layer goes and the ellipse is the current path again,
+  # drawn with its point marks (33211 took the selection's down before):
+  # the canvas is not compared.
+  [33224]="layers undo-layers"
   [33230]="layers undo"
 )
 
@@ -485,7 +601,7 @@ changed_kinds() { # before, after
 new_window() { # before
   local line list
   list=$(j_probe windows)
-  grep -q '\[tequo2 class\] .* disabled$' <<<"$list" || [ "$path_phase" = 1 ] || return 1
+  grep -q '\[tequo2 class\] .* disabled$' <<<"$list" || [ "$path_phase" != 0 ] || return 1
   while read -r line; do
     [ -n "$line" ] || continue
     grep -q "^window ${line%% *} " <<<"$1" || { echo "$line"; return 0; }
@@ -581,7 +697,7 @@ walk_item() { # key path id caption
   local key=$1 path=$2 id=$3 caption=$4 spec kind arg label answer what before after docs_before
   spec=${expect[$id]:-}
   if [ "$key" = p ]; then
-    if [ "$path_phase" = 1 ]; then spec=${path_expect[$id]:-}; else spec="disabled $path_reason"; fi
+    if [ "$path_phase" != 0 ]; then spec=$(path_spec "$id"); else spec="disabled $path_reason"; fi
   fi
   [ -n "$spec" ] || { [ "$discover" = 1 ] && spec="discover -"; } || j_fail "item $id $caption has no line in the table"
   kind=${spec%% *}
@@ -602,6 +718,18 @@ walk_item() { # key path id caption
   expect_grayed=$([ "$kind" = disabled ] && echo 1 || echo 0)
   j_menu_choose "$key" "$path" "$label"
   expect_grayed=0
+  if [ "$kind" = invisible ] && [ "$discover" != 1 ]; then
+    [ "$grayed" = no ] || fault "$id" "$caption" "the table says it changes $arg, it is drawn grayed"
+    after=$(j_settled_state)
+    same_parts "$before" "$after" || fault "$id" "$caption" "the table says it changes only $arg, what shows changed"
+    undo
+    after=$(j_settled_state)
+    same_parts "$before" "$after" || fault "$id" "$caption" "Edit > Undo changed what shows: the item recorded no step"
+    summary+=("$id ${menu_names[$key]} > $caption: changed $arg only, undone")
+    j_check "the program still runs and takes input" alive
+    last_state=$after
+    return 0
+  fi
   if [ "$kind" = disabled ] && [ "$discover" != 1 ]; then
     [ "$grayed" = yes ] || fault "$id" "$caption" "the table says disabled ($arg), it is drawn enabled"
     sleep 0.5
@@ -664,11 +792,13 @@ walk_item() { # key path id caption
     line=$(python3 "$TQ_ROOT/tests/journeys/menu_items.py" "$TQ_ROOT/resources/tequo2.rc" IDR_MENU_DOCUMENT | awk -v id="$other" '$3 == id')
     j_menu_choose "${line%% *}" "$(cut -d' ' -f2 <<<"$line")" "$label-back" ;;
   close) close_new_documents "$docs_before" || j_fail "the documents $caption made could not be closed" ;;
+  tool:*) j_choose_tool "${restore#tool:}" || j_fail "no mode bar" ;;
   esac
   after=$(j_settled_state)
   local parts="windows documents image layers"
   [ "$restore" != undo-layers ] || parts="windows documents layers"
   [ "$restore" != undo-image ] || parts="windows documents image caption"
+  [ "${restore%%:*}" != tool ] || parts="windows documents layers"
   if [ "$restore" != keep ] && ! same_parts "$before" "$after" "$parts"; then
     [ "$discover" = 1 ] && j_log "  NOT BACK after $restore" || fault "$id" "$caption" "the state did not come back ($restore)"
   fi
@@ -781,12 +911,23 @@ walk_grayed() { # key, reason, items ("KEY PATH ID CAPTION" lines)
   last_state=$after
 }
 
+# The line of the path pass's table for an item: the path layer's table
+# in the point-editing passes (P1, P2), the selection's in the selection
+# passes (S1, S2).
+path_spec() { # id
+  if [ "$path_phase" = 2 ]; then echo "${selection_expect[$1]:-}"; else echo "${path_expect[$1]:-}"; fi
+}
+
 # The Path menu on a path layer: a third document with a path layer, a
 # rectangle and an ellipse overlapping on it (the ellipse drawn last, the
 # current path), the free line tool chosen. The items the table marks
-# disabled are checked in one pass, the others chosen one by one.
+# disabled are checked in one pass, the others chosen one by one. The
+# selection passes (S1, S2) draw a small square apart first and end with
+# the rectangle selection tool (the path selection's mode) dragged over
+# the rectangle and the ellipse's upper left: every point of the rectangle
+# selected, the ellipse's top and left ones, none of the square's.
 path_phase=0
-walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines), pass (P1 or P2)
+walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines), pass (P1, P2, S1 or S2)
   local line key path id caption grayed_items="" spec
   j_step "a third document: a path layer with a rectangle and an ellipse that overlap, the free line tool"
   document=$(j_new_document 3 alt+f n) || j_fail "File > New made no third document"
@@ -795,6 +936,14 @@ walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines), pass 
   read -r ox oy <<<"$origin"
   add_layer alt+l h
   j_choose_tool 2 || j_fail "no mode bar"
+  if [ "${2:0:1}" = S ]; then
+    local empty
+    empty=$(j_settled_state)
+    j_drag $((ox + 20)) $((oy + 440)) $((ox + 80)) $((oy + 495))
+    j_move 1279 1023
+    square_shows() { [ "$(state_part image "$(j_state)")" != "$(state_part image "$empty")" ]; }
+    j_check "the square shows" j_until square_shows
+  fi
   j_drag $((ox + 100)) $((oy + 100)) $((ox + 300)) $((oy + 260))
   j_choose_tool 6 || j_fail "no mode bar"
   j_drag $((ox + 220)) $((oy + 180)) $((ox + 420)) $((oy + 380))
@@ -822,7 +971,7 @@ walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines), pass 
   j_check "the ellipse's fill shows" j_until fill_shows
   # P2's fills take the background colour: the path's own (色 > 背景色に
   # 設定, a P1 item), so that 背景色 and タイル(背景色) change what shows.
-  if [ "$2" = P2 ]; then
+  if [ "$2" = P2 ] || [ "$2" = S2 ]; then
     fill=$(python3 "$TQ_ROOT/tests/journeys/menu_items.py" "$TQ_ROOT/resources/tequo2.rc" IDR_MENU_DOCUMENT | awk '$3 == 33131')
     [ -n "$fill" ] || j_fail "no item 33131 in the Path menu"
     before=$(j_settled_state)
@@ -830,12 +979,23 @@ walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines), pass 
     colour_taken() { [ "$(state_part palettes "$(j_state)")" != "$(state_part palettes "$before")" ]; }
     j_check "the background colour is the path's" j_until colour_taken
   fi
-  j_step_done path-document
   path_phase=1
+  if [ "${2:0:1}" = S ]; then
+    j_step_done path-document
+    j_step "the rectangle selection tool dragged over the rectangle and the ellipse's upper left: their points there selected"
+    before=$(j_settled_state)
+    j_choose_tool 15 || j_fail "no mode bar"
+    j_drag $((ox + 60)) $((oy + 60)) $((ox + 340)) $((oy + 300))
+    j_move 1279 1023
+    j_check "the selected points show" j_until fill_shows
+    j_activate_frame
+    path_phase=2
+  fi
+  j_step_done path-document
   last_state=
   while read -r key path id caption; do
     [ -n "$key" ] || continue
-    spec=${path_expect[$id]:-}
+    spec=$(path_spec "$id")
     [ -n "$spec" ] || [ "$discover" = 1 ] || j_fail "Path item $id $caption has no line in the path layer's table"
     if [ "${spec%% *}" = disabled ] && [ "$discover" != 1 ]; then
       grayed_items+="$key $path $id $caption"$'\n'
@@ -846,7 +1006,8 @@ walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines), pass 
     [ -n "$key" ] || continue
     # TQ_MENU_IDS, when set, limits the walk to the ids it lists.
     [ -z "${TQ_MENU_IDS:-}" ] || grep -qw "$id" <<<"$TQ_MENU_IDS" || continue
-    spec=${path_expect[$id]:-discover}
+    spec=$(path_spec "$id")
+    spec=${spec:-discover}
     [ "${spec%% *}" = disabled ] && [ "$discover" != 1 ] && continue
     walk_item "$key" "$path" "$id" "$caption"
   done <<<"$1"
@@ -870,6 +1031,9 @@ menu_walk_run() { # menu keys (TQ_MENU_ONLY, when set, in their place)
   path_items=$(grep '^p ' <<<"$items")
   if grep -qw P1 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] <= 5) print }' <<<"$path_items")" P1; fi
   if grep -qw P2 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] > 5) print }' <<<"$path_items")" P2; fi
+  # The same two parts in the path selection's mode.
+  if grep -qw S1 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] <= 5) print }' <<<"$path_items")" S1; fi
+  if grep -qw S2 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] > 5) print }' <<<"$path_items")" S2; fi
   j_log "the items and what they did:"
   for line in "${summary[@]}"; do j_log "  $line"; done
   if [ "${#faults[@]}" -gt 0 ]; then
