@@ -6,7 +6,7 @@
 # selection tool dragged over the rectangle and the ellipse's upper left
 # (the rectangle's points selected, two of the ellipse's, none of the
 # square's), each item does what the walk's selection table says and is
-# taken back (journey 20 walks the rest).
+# taken back (journeys 20 and 21 walk the rest).
 source "$TQ_ROOT/tests/journeys/menu_walk.sh"
 journey_begin
 menu_walk_setup

@@ -300,7 +300,7 @@ declare -A path_expect=(
   [33230]="layers undo"
 )
 
-# The Path menu in the path selection's mode (journeys 19 and 20): the
+# The Path menu in the path selection's mode (journeys 19 to 21): the
 # path layer of the table above, a small square apart drawn first, the
 # rectangle selection tool dragged over the rectangle and the ellipse's
 # upper left (the rectangle's four points selected, the ellipse's top and
@@ -377,6 +377,7 @@ declare -A selection_expect=(
   [33237]="palettes keep"
   [33241]="palettes keep"
   [33205]="dialog 全領域を塗る"
+  # Journey 21.
   [33034]="image undo"
   [33036]="disabled every selected path is closed"
   [33030]="image undo"
@@ -913,7 +914,7 @@ walk_grayed() { # key, reason, items ("KEY PATH ID CAPTION" lines)
 
 # The line of the path pass's table for an item: the path layer's table
 # in the point-editing passes (P1, P2), the selection's in the selection
-# passes (S1, S2).
+# passes (S1 to S3).
 path_spec() { # id
   if [ "$path_phase" = 2 ]; then echo "${selection_expect[$1]:-}"; else echo "${path_expect[$1]:-}"; fi
 }
@@ -922,12 +923,12 @@ path_spec() { # id
 # rectangle and an ellipse overlapping on it (the ellipse drawn last, the
 # current path), the free line tool chosen. The items the table marks
 # disabled are checked in one pass, the others chosen one by one. The
-# selection passes (S1, S2) draw a small square apart first and end with
+# selection passes (S1 to S3) draw a small square apart first and end with
 # the rectangle selection tool (the path selection's mode) dragged over
 # the rectangle and the ellipse's upper left: every point of the rectangle
 # selected, the ellipse's top and left ones, none of the square's.
 path_phase=0
-walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines), pass (P1, P2, S1 or S2)
+walk_path_layer() { # the Path menu's items ("KEY PATH ID CAPTION" lines), pass (P1, P2, S1, S2 or S3)
   local line key path id caption grayed_items="" spec
   j_step "a third document: a path layer with a rectangle and an ellipse that overlap, the free line tool"
   document=$(j_new_document 3 alt+f n) || j_fail "File > New made no third document"
@@ -1031,9 +1032,11 @@ menu_walk_run() { # menu keys (TQ_MENU_ONLY, when set, in their place)
   path_items=$(grep '^p ' <<<"$items")
   if grep -qw P1 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] <= 5) print }' <<<"$path_items")" P1; fi
   if grep -qw P2 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] > 5) print }' <<<"$path_items")" P2; fi
-  # The same two parts in the path selection's mode.
+  # The path selection's mode in three parts: S1 the first six places, S2
+  # the direction points, segments and fills, S3 the rest.
   if grep -qw S1 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] <= 5) print }' <<<"$path_items")" S1; fi
-  if grep -qw S2 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] > 5) print }' <<<"$path_items")" S2; fi
+  if grep -qw S2 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] > 5 && a[1] <= 8) print }' <<<"$path_items")" S2; fi
+  if grep -qw S3 <<<"${TQ_MENU_ONLY:-$1}"; then walk_path_layer "$(awk '{ split($2, a, "."); if (a[1] > 8) print }' <<<"$path_items")" S3; fi
   j_log "the items and what they did:"
   for line in "${summary[@]}"; do j_log "  $line"; done
   if [ "${#faults[@]}" -gt 0 ]; then
