@@ -64,3 +64,9 @@ const ScaleRowLoops* GetAvx2ScaleLoops();
 // scale runs.
 bool SetScaleLanes(int32_t lanes);
 int32_t GetScaleLanes();
+
+// Test seam: split every scale into this many bands of target rows (at
+// most one per row), however small; 0 restores the split by size (one
+// band for a small scale, several per part thread for a large one). Set
+// it only while no scale runs.
+void SetScaleParts(int32_t parts);
