@@ -334,6 +334,15 @@ void Premultiply2(Sum4* premultiplied, const TQColor64* line, const int32_t* use
     }
 }
 
+void Start2(Sum4* acc, const Sum4* filtered, double weight, int32_t targetWidth)
+{
+    const Pair w2 = {weight, weight};
+    for (int32_t tx = 0; tx < targetWidth; ++tx) {
+        Store(&acc[tx].r, Load(&filtered[tx].r) * w2);
+        Store(&acc[tx].b, Load(&filtered[tx].b) * w2);
+    }
+}
+
 void Accumulate2(Sum4* acc, const Sum4* filtered, double weight, int32_t targetWidth)
 {
     const Pair w2 = {weight, weight};
@@ -386,7 +395,7 @@ void Finish2(TQColor64* out, const Sum4* acc, const AxisTaps* columns, double ro
     }
 }
 
-const ScaleRowLoops kLoops2 = {FilterSource2, Premultiply2, FilterPremultiplied2, Accumulate2, Finish2};
+const ScaleRowLoops kLoops2 = {FilterSource2, Premultiply2, FilterPremultiplied2, Start2, Accumulate2, Finish2};
 
 // The loops in use; 0 until the first scale decides.
 std::atomic<int32_t> g_lanes(0);
@@ -490,7 +499,6 @@ void FilterRows(const SeparableScale& j, RowSpace& space, int32_t begin, int32_t
     for (int32_t ty = begin; ty < end; ++ty) {
         const AxisTaps& row = j.rows[ty];
         if (row.count == 0) continue;
-        memset(space.acc, 0, sizeof(Sum4) * j.targetWidth);
         for (int32_t rt = row.first; rt < row.first + row.count; ++rt) {
             const int32_t sy = j.rowTaps[rt].index;
             const int32_t slot = sy % kSlots;
@@ -510,7 +518,8 @@ void FilterRows(const SeparableScale& j, RowSpace& space, int32_t begin, int32_t
                 }
                 space.tags[slot] = sy;
             }
-            loops.accumulate(space.acc, filtered, j.rowTaps[rt].weight, j.targetWidth);
+            (rt == row.first ? loops.start : loops.accumulate)(space.acc, filtered, j.rowTaps[rt].weight,
+                                                              j.targetWidth);
         }
         loops.finish(j.target + static_cast<size_t>(ty) * j.targetWidth, space.acc, j.columns, row.coverage, j.whole,
                      j.outsideMode, j.fade, j.targetWidth);

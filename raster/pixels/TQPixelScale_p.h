@@ -41,6 +41,10 @@ struct ScaleRowLoops {
     // where a source column is read many times).
     void (*filterPremultiplied)(ScaleSum* filtered, int32_t targetWidth, const ScaleSum* premultiplied,
                                 const int32_t* index, const double* weights, int32_t m);
+    // acc[tx] = filtered[tx] * weight: the first tap of a target row (the
+    // sums are never negative, so this is 0 + filtered[tx] * weight to the
+    // bit).
+    void (*start)(ScaleSum* acc, const ScaleSum* filtered, double weight, int32_t targetWidth);
     // acc[tx] += filtered[tx] * weight.
     void (*accumulate)(ScaleSum* acc, const ScaleSum* filtered, double weight, int32_t targetWidth);
     // One target row from its sums: colour = sum / alpha sum, alpha = alpha
