@@ -417,8 +417,30 @@ const ScaleRowLoops* CurrentLoops()
     return LoopsOfWidth(lanes);
 }
 
-// The cache of rows filtered along x: direct-mapped by source row.
+// The cache of rows filtered along x: direct-mapped by source row, in a
+// power of two of slots from 4 up to kSlots, enough for every source row
+// one target row reads and the next target row's first (more would only
+// push the rows out of the processor's cache).
 const int32_t kSlots = 16;
+
+int32_t SlotCount(const AxisTaps* rows, int32_t targetHeight, const Tap* rowTaps)
+{
+    int32_t span = 0;
+    for (int32_t ty = 0; ty < targetHeight; ++ty) {
+        const AxisTaps& row = rows[ty];
+        if (row.count == 0) continue;
+        int32_t low = rowTaps[row.first].index, high = low;
+        for (int32_t rt = row.first + 1; rt < row.first + row.count; ++rt) {
+            const int32_t sy = rowTaps[rt].index;
+            low = sy < low ? sy : low;
+            high = sy > high ? sy : high;
+        }
+        span = high - low + 1 > span ? high - low + 1 : span;
+    }
+    int32_t slots = 4;
+    while (slots < kSlots && slots < span + 1) slots *= 2;
+    return slots;
+}
 
 // The parts a scale is split into; 0 until a test asks for a number.
 std::atomic<int32_t> g_parts(0);
@@ -460,10 +482,10 @@ struct RowSpace {
         delete[] acc;
         delete[] cache;
     }
-    bool Allocate(int32_t targetWidth, int32_t premultipliedCount)
+    bool Allocate(int32_t slots, int32_t targetWidth, int32_t premultipliedCount)
     {
         for (int32_t s = 0; s < kSlots; ++s) tags[s] = -1;
-        cache = new (std::nothrow) Sum4[static_cast<size_t>(kSlots) * targetWidth];
+        cache = new (std::nothrow) Sum4[static_cast<size_t>(slots) * targetWidth];
         acc = cache ? new (std::nothrow) Sum4[targetWidth] : nullptr;
         if (acc && premultipliedCount > 0) premultiplied = new (std::nothrow) Sum4[premultipliedCount];
         return acc && (premultipliedCount == 0 || premultiplied);
@@ -487,6 +509,7 @@ struct SeparableScale {
     bool onTheWay;          // premultiplied as the x filter reads them
     const int32_t* used;    // the read source columns (null when all are)
     int32_t usedCount;
+    int32_t slots;          // of each row cache
     double whole;
     int32_t outsideMode;
     bool fade;
@@ -501,7 +524,7 @@ void FilterRows(const SeparableScale& j, RowSpace& space, int32_t begin, int32_t
         if (row.count == 0) continue;
         for (int32_t rt = row.first; rt < row.first + row.count; ++rt) {
             const int32_t sy = j.rowTaps[rt].index;
-            const int32_t slot = sy % kSlots;
+            const int32_t slot = sy & (j.slots - 1);
             Sum4* filtered = space.cache + static_cast<size_t>(slot) * j.targetWidth;
             if (space.tags[slot] != sy) {
                 const TQColor64* line = j.source + static_cast<size_t>(sy) * j.sourceWidth;
@@ -576,7 +599,8 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
         const SeparableScale job = {CurrentLoops(), target,  targetWidth, source,   sourceWidth,
                                     columns,        rows,    rowTaps,     rowTapCount, index,
                                     weights,        m,       onTheWay,    usedCount == sourceWidth ? nullptr : used,
-                                    usedCount,      whole,   outsideMode, fade};
+                                    usedCount,      SlotCount(rows, targetHeight, rowTaps), whole, outsideMode,
+                                    fade};
         const int32_t bands = BandCount(targetHeight, static_cast<int64_t>(columnTapCount) * rowTapCount);
         // A row space for each thread that can run a band at once (the
         // caller's and the pool's), but their memory kept within the
@@ -584,7 +608,7 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
         // needed, the others only speed
         // the scale up, so fewer are used when memory is short.
         const int64_t spaceBytes =
-            static_cast<int64_t>(sizeof(Sum4)) * ((kSlots + 1) * static_cast<int64_t>(targetWidth) + usedCount);
+            static_cast<int64_t>(sizeof(Sum4)) * ((job.slots + 1) * static_cast<int64_t>(targetWidth) + usedCount);
         const int64_t targetBytes = static_cast<int64_t>(sizeof(TQColor64)) * targetWidth * targetHeight;
         int64_t spaceCount = GetPartThreadCount();
         spaceCount = spaceCount < bands ? spaceCount : bands;
@@ -593,7 +617,7 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
         spaces = new (std::nothrow) RowSpace[spaceCount];
         ok = spaces != nullptr;
         int32_t ready = 0;
-        while (ok && ready < spaceCount && spaces[ready].Allocate(targetWidth, onTheWay ? 0 : usedCount)) ++ready;
+        while (ok && ready < spaceCount && spaces[ready].Allocate(job.slots, targetWidth, onTheWay ? 0 : usedCount)) ++ready;
         ok = ok && ready > 0;
         if (ok && bands <= 1) {
             FilterRows(job, spaces[0], 0, targetHeight);
