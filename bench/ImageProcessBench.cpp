@@ -14,15 +14,16 @@
 // The baseline copies into a buffer allocated and touched once before its
 // loop, as each process writes into an output buffer kept from one
 // iteration to the next (allocated and first touched by one run before the
-// loop; each iteration clears it, as the document hands a cleared buffer
-// over, and that clearing is counted in the process's time). Both sides
-// thus write pages that are already mapped. A buffer allocated per
-// iteration would add a first touch of every page (page faults, and
-// whether the allocator maps fresh memory or reuses its own varies from
-// run to run), which moved the baseline between 0.9 and 2 ms for the 8 MB
-// of a 1024 x 1024 output and the ratios with it. The large scales and
-// draw their rows on the part threads (ParallelParts.h); the rotation and
-// the baseline run on one thread.
+// loop). That is how the document runs a process: its layer pass keeps one
+// output buffer for every layer and clears it before each; the bench
+// clears its buffer in every iteration too, and that clearing is counted
+// in the process's time. Both sides thus write pages that are already
+// mapped. A buffer allocated per iteration would add a first touch of
+// every page (page faults, and whether the allocator maps fresh memory or
+// reuses its own varies from run to run), which moved the baseline between
+// 0.9 and 2 ms for the 8 MB of a 1024 x 1024 output and the ratios with
+// it. The large scales draw their rows on the part threads
+// (ParallelParts.h); the rotation and the baseline run on one thread.
 //
 // Before timing, each result is checked: scaled pixels against the source
 // pixel they map back to (nearest) or its neighbourhood (the others), the
