@@ -483,8 +483,9 @@ private:
         return run;
     }
 
-    // Joins each run of row y with the runs of row ny (labelled) it
-    // touches: one join for each stretch of pixels set in both rows.
+    // Joins each run of row y, labelled just now, with the runs of row ny
+    // (labelled before) it touches: one join for each stretch of pixels
+    // set in both rows.
     void Connect(int32_t y, int32_t ny)
     {
         const uint64_t* a = Row(y);
@@ -492,17 +493,30 @@ private:
         // The numbers of the next runs to start in either row.
         uint32_t nextA = base_[y], nextB = base_[ny];
         uint64_t beforeA = 0, beforeB = 0, beforeBoth = 0;
+        // The run of row y joined last and its root then.
+        uint32_t last = UINT32_MAX, lastRoot = 0;
         for (int32_t k = 0; k < words_; ++k) {
             const uint64_t va = a[k], vb = b[k], both = va & vb;
             const uint64_t startsA = Starts(va, beforeA), startsB = Starts(vb, beforeB);
             uint64_t contacts = Starts(both, beforeBoth);
             while (contacts) {
                 const uint64_t upTo = BitsUpTo(LowestBit(contacts));
-                const uint32_t ra = Find(nextA + CountBits(startsA & upTo) - 1);
+                const uint32_t run = nextA + CountBits(startsA & upTo) - 1;
                 const uint32_t rb = Find(nextB + CountBits(startsB & upTo) - 1);
-                // The older run stays the root.
-                if (ra < rb) parent_[rb] = ra;
-                if (rb < ra) parent_[ra] = rb;
+                if (run != last) {
+                    // A run's first contact (they come in order): it is
+                    // still a tree of its own, and newer than every run of
+                    // the row labelled before it.
+                    parent_[run] = rb;
+                    last = run;
+                    lastRoot = rb;
+                } else {
+                    // The older root stays the root.
+                    const uint32_t ra = Find(lastRoot);
+                    if (ra < rb) parent_[rb] = ra;
+                    if (rb < ra) parent_[ra] = rb;
+                    lastRoot = ra < rb ? ra : rb;
+                }
                 contacts &= contacts - 1;
             }
             nextA += CountBits(startsA);

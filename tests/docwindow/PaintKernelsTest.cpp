@@ -159,6 +159,54 @@ TEST(RegionFill, AreaMaskWithoutBlurFillsExactlyTheMaskedPixelsAtTheirCoverage)
     }
 }
 
+TEST(RegionFill, BucketFillClearsTheAreaAndPaintsTheMaskAtItsCoverage)
+{
+    // The bucket's pass over stale work pixels: the area becomes the mask's
+    // coverage of the colour and clear elsewhere; outside the area nothing
+    // changes. A small area, and a large one (written past the caches) whose
+    // rows start between vectors.
+    struct Case {
+        int32_t w, h;
+        VMRect area, bounds;
+    } cases[] = {
+        {40, 30, VMRect(1, 2, 37, 29), VMRect(3, 4, 30, 25)},
+        {1041, 1040, VMRect(1, 2, 1039, 1038), VMRect(3, 4, 1036, 1037)},
+    };
+    for (const Case& k : cases) {
+        const int32_t w = k.w, h = k.h;
+        Canvas c(w, h);
+        for (TQColor64& p : c.pixels) p = Pixel(1, 2, 3, 4);
+        std::vector<uint8_t> mask(static_cast<size_t>(w) * h);
+        // Mostly hard bytes (0 or 255), every fifth group of eight any byte.
+        uint32_t state = 99;
+        for (size_t i = 0; i < mask.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            const uint8_t n = static_cast<uint8_t>(state >> 24);
+            mask[i] = (i / 8) % 5 == 0 ? n : n & 0x80 ? 255 : 0;
+        }
+        VMRect area = k.area;
+        RegionFillSpec spec;
+        spec.clearOutside = true;
+        spec.color = 0x3366CC;
+        spec.density = 60000;
+        spec.areaMask = mask.data();
+        spec.areaBounds = k.bounds;
+        ASSERT_TRUE(FillRegionPixels(c.pixels.data(), w, h, area, spec));
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                const bool inArea = x >= k.area.left && x < k.area.right && y >= k.area.top && y < k.area.bottom;
+                const bool inMask = x >= k.bounds.left && x < k.bounds.right && y >= k.bounds.top && y < k.bounds.bottom;
+                const int32_t n = inMask ? mask[size_t(y) * w + x] : 0;
+                TQColor64 want = inArea ? kClear : Pixel(1, 2, 3, 4);
+                if (inArea && n) want = Pixel(0x3300, 0x6600, 0xCC00, uint16_t(n == 255 ? 60000 : (60000 * n + 127) / 255));
+                if (memcmp(&want, &c.At(x, y), sizeof want) != 0 && ++wrong < 5) ADD_FAILURE() << w << ": " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(0, wrong) << w;
+    }
+}
+
 TEST(RegionFill, AreaMaskBlurAveragesTheEdgeOverADiscOfRadiusTwoAndAHalf)
 {
     // Blur 4: r = 2.5, outer = 12, inner = 6, reach 2. A half plane of 255
