@@ -10,6 +10,14 @@
 #include <emmintrin.h>
 #endif
 
+// The flood's joins across rows are also compiled for the population count
+// instruction, chosen at run time, where the build may not assume it.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+#define TQ_FLOOD_POPCNT 1
+#else
+#define TQ_FLOOD_POPCNT 0
+#endif
+
 namespace {
 
 void ZeroRect(AreaMask& mask, int32_t left, int32_t top, int32_t right, int32_t bottom)
@@ -485,8 +493,35 @@ private:
 
     // Joins each run of row y, labelled just now, with the runs of row ny
     // (labelled before) it touches: one join for each stretch of pixels
-    // set in both rows.
+    // set in both rows. The count of bits is an instruction where the
+    // processor has it (most of the work here is counting the runs before
+    // each contact).
     void Connect(int32_t y, int32_t ny)
+    {
+#if TQ_FLOOD_POPCNT
+        static const bool popcnt = [] {
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("popcnt") != 0;
+        }();
+        if (popcnt) {
+            ConnectCounting(y, ny);
+            return;
+        }
+#endif
+        ConnectRows<false>(y, ny);
+    }
+#if TQ_FLOOD_POPCNT
+    __attribute__((target("popcnt"))) void ConnectCounting(int32_t y, int32_t ny) { ConnectRows<true>(y, ny); }
+#endif
+
+    template <bool kInstruction>
+    static inline __attribute__((always_inline)) uint32_t Count(uint64_t v)
+    {
+        return kInstruction ? static_cast<uint32_t>(__builtin_popcountll(v)) : CountBits(v);
+    }
+
+    template <bool kInstruction>
+    inline __attribute__((always_inline)) void ConnectRows(int32_t y, int32_t ny)
     {
         const uint64_t* a = Row(y);
         const uint64_t* b = Row(ny);
@@ -500,9 +535,10 @@ private:
             const uint64_t startsA = Starts(va, beforeA), startsB = Starts(vb, beforeB);
             uint64_t contacts = Starts(both, beforeBoth);
             while (contacts) {
-                const uint64_t upTo = BitsUpTo(LowestBit(contacts));
-                const uint32_t run = nextA + CountBits(startsA & upTo) - 1;
-                const uint32_t rb = Find(nextB + CountBits(startsB & upTo) - 1);
+                // The bits up to the contact, it included.
+                const uint64_t upTo = contacts ^ (contacts - 1);
+                const uint32_t run = nextA + Count<kInstruction>(startsA & upTo) - 1;
+                const uint32_t rb = Find(nextB + Count<kInstruction>(startsB & upTo) - 1);
                 if (run != last) {
                     // A run's first contact (they come in order): it is
                     // still a tree of its own, and newer than every run of
@@ -519,8 +555,8 @@ private:
                 }
                 contacts &= contacts - 1;
             }
-            nextA += CountBits(startsA);
-            nextB += CountBits(startsB);
+            nextA += Count<kInstruction>(startsA);
+            nextB += Count<kInstruction>(startsB);
             beforeA = va;
             beforeB = vb;
             beforeBoth = both;
