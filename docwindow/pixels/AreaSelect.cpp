@@ -168,6 +168,31 @@ uint64_t SimilarColor::MatchBits(const TQColor64* pixels, int32_t count) const
         const __m128i within = _mm_set_epi16(allowed[3], allowed[2], allowed[1], allowed[0], allowed[3], allowed[2],
                                              allowed[1], allowed[0]);
         const __m128i zero = _mm_setzero_si128();
+        // Four pixels a step: their sixteen channel answers packed into
+        // bytes, four bits a pixel.
+        for (; k + 4 <= count; k += 4) {
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k));
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k + 2));
+            const __m128i d0 = _mm_or_si128(_mm_subs_epu16(v0, reference), _mm_subs_epu16(reference, v0));
+            const __m128i d1 = _mm_or_si128(_mm_subs_epu16(v1, reference), _mm_subs_epu16(reference, v1));
+            const __m128i n0 = _mm_cmpeq_epi16(_mm_subs_epu16(d0, within), zero);
+            const __m128i n1 = _mm_cmpeq_epi16(_mm_subs_epu16(d1, within), zero);
+            const uint32_t near = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(n0, n1)));
+            if (raw_ || clear || (near & 0x8888u) == 0x8888u) {
+                // All four decided by the distances: a pixel matches with
+                // its four bits set.
+                const uint32_t all = near & (near >> 1) & (near >> 2) & (near >> 3);
+                const uint64_t quad = (all & 1u) | ((all >> 3) & 2u) | ((all >> 6) & 4u) | ((all >> 9) & 8u);
+                bits |= quad << k;
+                continue;
+            }
+            for (int32_t j = 0; j < 4; ++j) {
+                const uint32_t lanes = (near >> (4 * j)) & 0xFu;
+                const TQColor64& p = pixels[k + j];
+                const bool match = (lanes & 8u) ? lanes == 0xFu : p.a != 0 && Matches(p);
+                bits |= static_cast<uint64_t>(match) << (k + j);
+            }
+        }
         for (; k + 2 <= count; k += 2) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k));
             const __m128i distance = _mm_or_si128(_mm_subs_epu16(v, reference), _mm_subs_epu16(reference, v));
