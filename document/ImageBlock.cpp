@@ -184,10 +184,17 @@ void ImageBlock::DrawFrom(const TQColor64* source, int32_t sourceWidth, int32_t 
         return;
     }
     // Planes in source space: the mask and the overlay are canvas-sized.
-    CompositePixels(pixels_, GetWidth(), GetHeight(), c.left - rect_.left, c.top - rect_.top, source, sourceWidth,
-                    sourceHeight, c.left, c.top, static_cast<uint32_t>(blendMode), false, overlay, overlayErases, mask,
-                    maskRect ? *maskRect : VMRect(), w, h, 100, nullptr,
-                    protectOpacity ? static_cast<uint8_t>(kCompositeKeepAlpha) : uint8_t(0), 0, nullptr);
+    // Each pixel depends only on the same pixel of the source, the overlay
+    // and the mask, so a large region goes in bands of rows on several
+    // threads.
+    const VMRect bounds = maskRect ? *maskRect : VMRect();
+    const int32_t parts = static_cast<int64_t>(w) * h >= kPartedCopyPixels ? GetPartThreadCount() : 1;
+    RunInParts(h, parts, [&](int32_t begin, int32_t end) {
+        CompositePixels(pixels_, GetWidth(), GetHeight(), c.left - rect_.left, c.top - rect_.top + begin, source,
+                        sourceWidth, sourceHeight, c.left, c.top + begin, static_cast<uint32_t>(blendMode), false,
+                        overlay, overlayErases, mask, bounds, w, end - begin, 100, nullptr,
+                        protectOpacity ? static_cast<uint8_t>(kCompositeKeepAlpha) : uint8_t(0), 0, nullptr);
+    });
 }
 
 void ImageBlock::CopyFromArgb32(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight)

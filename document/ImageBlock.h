@@ -69,7 +69,8 @@ public:
     virtual void CopyToArgb32(uint32_t* target, const VMRect& targetRect, const VMRect* region, bool composite) const;
     // Draws a canvas-sized source (the work buffer) into the block: blend
     // mode >= 0 composites at opacity 100 (keeping the block's alpha with
-    // protectOpacity), < 0 copies the rows unchanged.
+    // protectOpacity), < 0 copies the rows unchanged. From 1 M pixels on
+    // the composite runs in bands of rows on several threads.
     virtual void DrawFrom(const TQColor64* source, int32_t sourceWidth, int32_t sourceHeight, const VMRect* region,
                           int32_t blendMode, const TQColor64* overlay, bool overlayErases, const uint8_t* mask,
                           const VMRect* maskRect, bool protectOpacity);

@@ -10,6 +10,14 @@
 #include <emmintrin.h>
 #endif
 
+// The flood's joins across rows are also compiled for the population count
+// instruction, chosen at run time, where the build may not assume it.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+#define TQ_FLOOD_POPCNT 1
+#else
+#define TQ_FLOOD_POPCNT 0
+#endif
+
 namespace {
 
 void ZeroRect(AreaMask& mask, int32_t left, int32_t top, int32_t right, int32_t bottom)
@@ -160,6 +168,31 @@ uint64_t SimilarColor::MatchBits(const TQColor64* pixels, int32_t count) const
         const __m128i within = _mm_set_epi16(allowed[3], allowed[2], allowed[1], allowed[0], allowed[3], allowed[2],
                                              allowed[1], allowed[0]);
         const __m128i zero = _mm_setzero_si128();
+        // Four pixels a step: their sixteen channel answers packed into
+        // bytes, four bits a pixel.
+        for (; k + 4 <= count; k += 4) {
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k));
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k + 2));
+            const __m128i d0 = _mm_or_si128(_mm_subs_epu16(v0, reference), _mm_subs_epu16(reference, v0));
+            const __m128i d1 = _mm_or_si128(_mm_subs_epu16(v1, reference), _mm_subs_epu16(reference, v1));
+            const __m128i n0 = _mm_cmpeq_epi16(_mm_subs_epu16(d0, within), zero);
+            const __m128i n1 = _mm_cmpeq_epi16(_mm_subs_epu16(d1, within), zero);
+            const uint32_t near = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(n0, n1)));
+            if (raw_ || clear || (near & 0x8888u) == 0x8888u) {
+                // All four decided by the distances: a pixel matches with
+                // its four bits set.
+                const uint32_t all = near & (near >> 1) & (near >> 2) & (near >> 3);
+                const uint64_t quad = (all & 1u) | ((all >> 3) & 2u) | ((all >> 6) & 4u) | ((all >> 9) & 8u);
+                bits |= quad << k;
+                continue;
+            }
+            for (int32_t j = 0; j < 4; ++j) {
+                const uint32_t lanes = (near >> (4 * j)) & 0xFu;
+                const TQColor64& p = pixels[k + j];
+                const bool match = (lanes & 8u) ? lanes == 0xFu : p.a != 0 && Matches(p);
+                bits |= static_cast<uint64_t>(match) << (k + j);
+            }
+        }
         for (; k + 2 <= count; k += 2) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k));
             const __m128i distance = _mm_or_si128(_mm_subs_epu16(v, reference), _mm_subs_epu16(reference, v));
@@ -229,6 +262,20 @@ inline int32_t HighestBit(uint64_t v)
     return 63 - __builtin_clzll(v);
 }
 
+// The set bits of a word (without the instruction where the build may not
+// assume it, a library call would be slower than these steps).
+inline uint32_t CountBits(uint64_t v)
+{
+#if defined(__POPCNT__)
+    return static_cast<uint32_t>(__builtin_popcountll(v));
+#else
+    v -= (v >> 1) & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<uint32_t>((v * 0x0101010101010101ull) >> 56);
+#endif
+}
+
 // Bits 0..n of a word.
 inline uint64_t BitsUpTo(int32_t n)
 {
@@ -255,90 +302,6 @@ inline void BitsToBytes(uint64_t v, uint8_t* out)
 #endif
 }
 
-// One bit a pixel, zeroed, in tiles of 64 x 8 pixels: the eight words of a
-// tile (64 columns of eight rows) lie together in one cache line, so that
-// the flood's steps up and down mostly stay in memory it has just read.
-// Pixel x of row y is bit x % 64 of the row's word x / 64; a row's words
-// hold none of another row's pixels, and the bits past the width stay 0.
-class TileBits {
-public:
-    TileBits(int32_t width, int32_t height)
-        : width_(width), words_((width + 63) / 64),
-          bits_(static_cast<uint64_t*>(calloc(static_cast<size_t>(words_) * ((height + 7) / 8) * 8, sizeof(uint64_t))))
-    {
-    }
-    ~TileBits() { free(bits_); }
-    TileBits(const TileBits&) = delete;
-    TileBits& operator=(const TileBits&) = delete;
-
-    bool Valid() const { return bits_ != nullptr; }
-    int32_t Words() const { return words_; }
-    uint64_t& Word(int32_t y, int32_t k) const
-    {
-        return bits_[((static_cast<size_t>(y >> 3) * words_ + static_cast<size_t>(k)) << 3) + (y & 7)];
-    }
-    bool Get(int32_t x, int32_t y) const { return (Word(y, x >> 6) >> (x & 63)) & 1u; }
-    void Set(int32_t x, int32_t y) { Word(y, x >> 6) |= uint64_t(1) << (x & 63); }
-    void Clear(int32_t x, int32_t y) { Word(y, x >> 6) &= ~(uint64_t(1) << (x & 63)); }
-
-    // Clears the bits from .. to (both included) of row y.
-    void ClearRange(int32_t y, int32_t from, int32_t to)
-    {
-        for (int32_t k = from >> 6; k <= to >> 6; ++k) Word(y, k) &= ~Mask(k, from, to);
-    }
-    // The first pixel of the run of set bits of row y that holds x (set).
-    int32_t RunStart(int32_t y, int32_t x) const
-    {
-        int32_t k = x >> 6;
-        uint64_t zeros = ~Word(y, k) & BitsUpTo(x & 63);
-        for (;;) {
-            if (zeros) return (k << 6) + HighestBit(zeros) + 1;
-            if (k == 0) return 0;
-            zeros = ~Word(y, --k);
-        }
-    }
-    // The last pixel of that run.
-    int32_t RunEnd(int32_t y, int32_t x) const
-    {
-        int32_t k = x >> 6;
-        uint64_t zeros = ~Word(y, k) & ~((x & 63) ? BitsUpTo((x & 63) - 1) : 0);
-        for (;;) {
-            if (zeros) return (k << 6) + LowestBit(zeros) - 1;
-            if (k == words_ - 1) return width_ - 1;
-            zeros = ~Word(y, ++k);
-        }
-    }
-    // Calls visit (answering false to stop) with the first pixel of each
-    // run of set bits of row y within from .. to; false when visit stopped.
-    template <typename Visit>
-    bool ForEachRunStart(int32_t y, int32_t from, int32_t to, Visit visit) const
-    {
-        uint64_t previous = 0;
-        for (int32_t k = from >> 6; k <= to >> 6; ++k) {
-            const uint64_t v = Word(y, k) & Mask(k, from, to);
-            uint64_t starts = v & ~((v << 1) | (previous >> 63));
-            while (starts) {
-                if (!visit((k << 6) + LowestBit(starts))) return false;
-                starts &= starts - 1;
-            }
-            previous = v;
-        }
-        return true;
-    }
-    // The bits of word k that lie within the pixels from .. to.
-    static uint64_t Mask(int32_t k, int32_t from, int32_t to)
-    {
-        const int32_t lo = k == (from >> 6) ? (from & 63) : 0;
-        const int32_t hi = k == (to >> 6) ? (to & 63) : 63;
-        return BitsUpTo(hi) & ~(lo > 0 ? BitsUpTo(lo - 1) : 0);
-    }
-
-private:
-    int32_t width_;
-    int32_t words_;  // a row's
-    uint64_t* bits_;
-};
-
 } // namespace
 
 namespace {
@@ -346,7 +309,7 @@ namespace {
 // The flood as the selection describes it: each pixel it looks at is
 // tested for its colour, and the mask is cleared where the bounds grow.
 // Answers false when the seeds' memory runs out; stops (true, with
-// pending seeds left) once it has looked at more than budget pixels.
+// pending seeds left) once it has looked at budget pixels or more.
 bool FloodByPixels(AreaMask& mask, const TQColor64* source, const SimilarColor& test, const SelectionLimit* limit,
                    SeedStack& seeds, int64_t budget)
 {
@@ -357,7 +320,7 @@ bool FloodByPixels(AreaMask& mask, const TQColor64* source, const SimilarColor& 
     };
     int64_t looked = 0;
     int32_t sx, sy;
-    while (looked <= budget && seeds.Pop(sx, sy)) {
+    while (looked < budget && seeds.Pop(sx, sy)) {
         Grow(mask, sx, sy);
         ++looked;
         if (!qualifies(sx, sy)) continue;
@@ -390,146 +353,331 @@ bool FloodByPixels(AreaMask& mask, const TQColor64* source, const SimilarColor& 
     return true;
 }
 
-// The rest of a large flood over bits: the pixels that may join (one bit
-// a pixel, found a row at a time when the flood first reaches the row) are
-// flooded a run at a time with word operations, and the mask is written
-// over the bounds at the end. It reads a bit a pixel instead of eight
-// bytes and a mask byte, which keeps a large region fast wherever it
-// winds. False when memory runs out (before anything changed).
-bool FloodByBits(AreaMask& mask, const TQColor64* source, const SimilarColor& test, const SelectionLimit* limit,
-                 SeedStack& seeds, bool& outOfSeeds)
-{
-    const int32_t w = mask.width, h = mask.height;
-    // joinable: the pixels that may still join; similar: the similar
-    // pixels of the rows found so far, so that the region is what of them
-    // is no longer joinable (the flood only clears joinable bits).
-    TileBits joinable(w, h), similar(w, h);
-    uint8_t* rowsDone = static_cast<uint8_t*>(calloc(static_cast<size_t>(h), 1));
-    if (!joinable.Valid() || !similar.Valid() || !rowsDone) {
-        free(rowsDone);
+// The region of a large flood found by labelling runs: each row's similar,
+// allowed pixels become bits (the colour test a word at a time), the runs
+// of set bits get numbers in scan order, and runs that touch across rows
+// are joined in a union-find forest, so that every pixel is tested once
+// and every run and every contact between rows costs a few word steps,
+// however the region winds. The rows labelled start as those the pixel
+// flood reached and grow, doubling, above or below while the seed's runs
+// touch the first or last row labelled, so a region that ends costs the
+// rows it spans (and as many again at most), not the whole canvas.
+class RunFlood {
+public:
+    RunFlood(AreaMask& mask, const TQColor64* source, const SimilarColor& test, const SelectionLimit* limit)
+        : mask_(mask), source_(source), test_(test), limit_(limit), w_(mask.width), h_(mask.height),
+          words_((mask.width + 63) / 64)
+    {
+        const size_t rows = static_cast<size_t>(h_);
+        bits_ = static_cast<uint64_t*>(malloc(static_cast<size_t>(words_) * rows * sizeof(uint64_t)));
+        base_ = static_cast<uint32_t*>(malloc(rows * sizeof(uint32_t)));
+        runs_ = static_cast<uint32_t*>(malloc(rows * sizeof(uint32_t)));
+    }
+    ~RunFlood()
+    {
+        free(bits_);
+        free(base_);
+        free(runs_);
+        free(parent_);
+    }
+    RunFlood(const RunFlood&) = delete;
+    RunFlood& operator=(const RunFlood&) = delete;
+
+    // The region around the seed (x, y), which the pixel flood has found
+    // similar and allowed, into the mask over the region's bounds grown by
+    // a pixel. False when memory runs out (before the mask changed).
+    bool Flood(int32_t x, int32_t y)
+    {
+        if (!bits_ || !base_ || !runs_) return false;
+        // The rows the pixel flood reached, then more while the seed's
+        // region reaches the first or the last of them.
+        int32_t top = mask_.bounds.top, bottom = mask_.bounds.bottom;
+        if (!Label(top)) return false;
+        for (int32_t row = top + 1; row < bottom; ++row) {
+            if (!Label(row)) return false;
+            Connect(row, row - 1);
+        }
+        if (!((Row(y)[x >> 6] >> (x & 63)) & 1)) {
+            // The seed itself does not join (the pixel flood took no step).
+            mask_.plane[static_cast<size_t>(y) * w_ + x] = 0;
+            return true;
+        }
+        const uint32_t seed = RunAt(x, y);
+        for (;;) {
+            const uint32_t root = Find(seed);
+            const bool up = top > 0 && Touches(top, root);
+            const bool down = bottom < h_ && Touches(bottom - 1, root);
+            if (!up && !down) break;
+            const int32_t more = bottom - top > 64 ? bottom - top : 64;
+            if (up) {
+                const int32_t to = top - more > 0 ? top - more : 0;
+                for (int32_t row = top - 1; row >= to; --row) {
+                    if (!Label(row)) return false;
+                    Connect(row, row + 1);
+                }
+                top = to;
+            }
+            if (down) {
+                const int32_t to = bottom + more < h_ ? bottom + more : h_;
+                for (int32_t row = bottom; row < to; ++row) {
+                    if (!Label(row)) return false;
+                    Connect(row, row - 1);
+                }
+                bottom = to;
+            }
+        }
+        Write(Find(seed), top, bottom);
+        return true;
+    }
+
+private:
+    uint64_t* Row(int32_t y) const { return bits_ + static_cast<size_t>(y) * words_; }
+
+    // The first pixels of the runs of a word, given the word before it.
+    static uint64_t Starts(uint64_t v, uint64_t before) { return v & ~((v << 1) | (before >> 63)); }
+
+    // The similar, allowed pixels of row y into its bits, and numbers for
+    // its runs. False when the runs' memory runs out.
+    bool Label(int32_t y)
+    {
+        uint64_t* bits = Row(y);
+        const TQColor64* pixels = source_ + static_cast<size_t>(y) * w_;
+        uint64_t before = 0;
+        uint32_t runs = 0;
+        for (int32_t k = 0; k < words_; ++k) {
+            const int32_t px = 64 * k;
+            const int32_t n = w_ - px < 64 ? w_ - px : 64;
+            uint64_t v = test_.MatchBits(pixels + px, n);
+            if (limit_ && v) v &= Allowed(y, px, n);
+            bits[k] = v;
+            runs += CountBits(Starts(v, before));
+            before = v;
+        }
+        if (runs > UINT32_MAX / 2 - count_) return false;
+        if (count_ + runs > capacity_ && !Reserve(static_cast<uint64_t>(count_) + runs)) return false;
+        base_[y] = count_;
+        runs_[y] = runs;
+        for (uint32_t i = 0; i < runs; ++i) parent_[count_ + i] = count_ + i;
+        count_ += runs;
+        return true;
+    }
+
+    // Room for need runs: at first for as many as the canvas can hold (the
+    // pages not reached cost nothing), else doubling.
+    bool Reserve(uint64_t need)
+    {
+        const uint64_t most = static_cast<uint64_t>(h_) * ((w_ + 1) / 2);
+        if (capacity_ == 0 && most <= UINT32_MAX / 2 && most <= SIZE_MAX / sizeof(uint32_t)) {
+            parent_ = static_cast<uint32_t*>(malloc(static_cast<size_t>(most) * sizeof(uint32_t)));
+            capacity_ = parent_ ? static_cast<uint32_t>(most) : 0;
+            if (capacity_ >= need) return true;
+        }
+        uint64_t grown = capacity_ ? static_cast<uint64_t>(capacity_) * 2 : 65536;
+        while (grown < need) grown *= 2;
+        if (grown > UINT32_MAX / 2) grown = UINT32_MAX / 2;
+        if (grown < need || grown > SIZE_MAX / sizeof(uint32_t)) return false;
+        uint32_t* parent = static_cast<uint32_t*>(realloc(parent_, static_cast<size_t>(grown) * sizeof(uint32_t)));
+        if (!parent) return false;
+        parent_ = parent;
+        capacity_ = static_cast<uint32_t>(grown);
+        return true;
+    }
+
+    // The pixels px .. px + n - 1 of row y the limit allows, as bits.
+    uint64_t Allowed(int32_t y, int32_t px, int32_t n) const
+    {
+        const VMRect& b = limit_->bounds;  // inclusive
+        if (y < b.top || y > b.bottom) return 0;
+        const int32_t from = b.left > px ? b.left - px : 0;
+        const int32_t to = b.right - px < n - 1 ? b.right - px : n - 1;
+        const uint8_t* plane = limit_->plane + static_cast<size_t>(y) * w_ + px;
+        uint64_t bits = 0;
+        for (int32_t j = from; j <= to; ++j) bits |= static_cast<uint64_t>(plane[j] != 0) << j;
+        return bits;
+    }
+
+    // The number of the run of row y that holds the set pixel x.
+    uint32_t RunAt(int32_t x, int32_t y) const
+    {
+        const uint64_t* bits = Row(y);
+        uint32_t before = 0;
+        const int32_t k = x >> 6;
+        for (int32_t j = 0; j < k; ++j) before += CountBits(Starts(bits[j], j ? bits[j - 1] : 0));
+        const uint64_t starts = Starts(bits[k], k ? bits[k - 1] : 0) & BitsUpTo(x & 63);
+        return base_[y] + before + CountBits(starts) - 1;
+    }
+
+    uint32_t Find(uint32_t run)
+    {
+        while (parent_[run] != run) {
+            parent_[run] = parent_[parent_[run]];
+            run = parent_[run];
+        }
+        return run;
+    }
+
+    // Joins each run of row y, labelled just now, with the runs of row ny
+    // (labelled before) it touches: one join for each stretch of pixels
+    // set in both rows. The count of bits is an instruction where the
+    // processor has it (most of the work here is counting the runs before
+    // each contact).
+    void Connect(int32_t y, int32_t ny)
+    {
+#if TQ_FLOOD_POPCNT
+        static const bool popcnt = [] {
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("popcnt") != 0;
+        }();
+        if (popcnt) {
+            ConnectCounting(y, ny);
+            return;
+        }
+#endif
+        ConnectRows<false>(y, ny);
+    }
+#if TQ_FLOOD_POPCNT
+    __attribute__((target("popcnt"))) void ConnectCounting(int32_t y, int32_t ny) { ConnectRows<true>(y, ny); }
+#endif
+
+    template <bool kInstruction>
+    static inline __attribute__((always_inline)) uint32_t Count(uint64_t v)
+    {
+        return kInstruction ? static_cast<uint32_t>(__builtin_popcountll(v)) : CountBits(v);
+    }
+
+    template <bool kInstruction>
+    inline __attribute__((always_inline)) void ConnectRows(int32_t y, int32_t ny)
+    {
+        const uint64_t* a = Row(y);
+        const uint64_t* b = Row(ny);
+        // The numbers of the next runs to start in either row.
+        uint32_t nextA = base_[y], nextB = base_[ny];
+        uint64_t beforeA = 0, beforeB = 0, beforeBoth = 0;
+        // The run of row y joined last and its root then.
+        uint32_t last = UINT32_MAX, lastRoot = 0;
+        for (int32_t k = 0; k < words_; ++k) {
+            const uint64_t va = a[k], vb = b[k], both = va & vb;
+            const uint64_t startsA = Starts(va, beforeA), startsB = Starts(vb, beforeB);
+            uint64_t contacts = Starts(both, beforeBoth);
+            while (contacts) {
+                // The bits up to the contact, it included.
+                const uint64_t upTo = contacts ^ (contacts - 1);
+                const uint32_t run = nextA + Count<kInstruction>(startsA & upTo) - 1;
+                const uint32_t rb = Find(nextB + Count<kInstruction>(startsB & upTo) - 1);
+                if (run != last) {
+                    // A run's first contact (they come in order): it is
+                    // still a tree of its own, and newer than every run of
+                    // the row labelled before it.
+                    parent_[run] = rb;
+                    last = run;
+                    lastRoot = rb;
+                } else {
+                    // The older root stays the root.
+                    const uint32_t ra = Find(lastRoot);
+                    if (ra < rb) parent_[rb] = ra;
+                    if (rb < ra) parent_[ra] = rb;
+                    lastRoot = ra < rb ? ra : rb;
+                }
+                contacts &= contacts - 1;
+            }
+            nextA += Count<kInstruction>(startsA);
+            nextB += Count<kInstruction>(startsB);
+            beforeA = va;
+            beforeB = vb;
+            beforeBoth = both;
+        }
+    }
+
+    // Whether a run of row y is in the tree of root.
+    bool Touches(int32_t y, uint32_t root)
+    {
+        for (uint32_t i = 0; i < runs_[y]; ++i)
+            if (Find(base_[y] + i) == root) return true;
         return false;
     }
-    const int32_t words = joinable.Words();
-    uint64_t seedValue, otherValue;
-    memcpy(&seedValue, &test.Seed(), sizeof(seedValue));
-    memcpy(&otherValue, source, sizeof(otherValue));
-    uint64_t otherMatch = test.Matches(source[0]) ? 1 : 0;
-    // The mask is valid within these bounds: what the pixel flood marked.
-    const VMRect before = mask.bounds;
 
-    // The seed's colour matches; another colour keeps the answer of the
-    // last other colour tested until the colour changes.
-    auto bitOf = [&](const TQColor64& pixel, int32_t px, int32_t py) -> uint64_t {
-        uint64_t value;
-        memcpy(&value, &pixel, sizeof(value));
-        if (value != seedValue && value != otherValue) {
-            otherValue = value;
-            otherMatch = test.Matches(pixel) ? 1 : 0;
-        }
-        uint64_t bit = value == seedValue ? 1 : otherMatch;
-        if (limit && bit && !limit->Allows(w, px, py)) bit = 0;
-        return bit;
-    };
-    auto makeRow = [&](int32_t py) {
-        rowsDone[py] = 1;
-        const TQColor64* row = source + static_cast<size_t>(py) * w;
-        for (int32_t k = 0; k < words; ++k) {
-            const int32_t px = 64 * k;
-            const int32_t n = w - px < 64 ? w - px : 64;
-            uint64_t bits = 0;
-            if (!limit) {
-                // The colour test a word at a time.
-                bits = test.MatchBits(row + px, n);
-            } else {
-                for (int32_t j = 0; j < n; ++j) bits |= bitOf(row[px + j], px + j, py) << j;
-            }
-            joinable.Word(py, k) = bits;
-            similar.Word(py, k) = bits;
-        }
-        // What the pixel flood marked is no longer joinable.
-        if (py >= before.top && py < before.bottom) {
-            const uint8_t* plane = mask.plane + static_cast<size_t>(py) * w;
-            for (int32_t x = before.left; x < before.right; ++x) {
-                if (plane[x] == 255) similar.Set(x, py);
-                if (plane[x] != 0) joinable.Clear(x, py);
-            }
-        }
-    };
-    // The bits of row py (within the plane) once found.
-    auto computeRow = [&](int32_t py) {
-        if (!rowsDone[py]) makeRow(py);
-    };
-
-    VMRect& b = mask.bounds;
-    auto look = [&b](int32_t px, int32_t py) {
-        if (px < b.left) b.left = px;
-        if (px >= b.right) b.right = px + 1;
-        if (py < b.top) b.top = py;
-        if (py >= b.bottom) b.bottom = py + 1;
-    };
-    // What the runs looked at: each run, the pixels that stopped it and
-    // the rows above and below it, whose box is that of the runs grown by
-    // one pixel each way (within the plane).
-    int32_t runsLeft = INT32_MAX, runsRight = -1, runsTop = INT32_MAX, runsBottom = -1;
-    int32_t sx, sy;
-    outOfSeeds = false;
-    while (!outOfSeeds && seeds.Pop(sx, sy)) {
-        computeRow(sy);
-        if (!joinable.Get(sx, sy)) {
-            look(sx, sy);
-            continue;
-        }
-        const int32_t left = joinable.RunStart(sy, sx);
-        const int32_t right = joinable.RunEnd(sy, sx);
-        joinable.ClearRange(sy, left, right);
-        if (left < runsLeft) runsLeft = left;
-        if (right > runsRight) runsRight = right;
-        if (sy < runsTop) runsTop = sy;
-        if (sy > runsBottom) runsBottom = sy;
-        for (int32_t ny = sy - 1; ny <= sy + 1 && !outOfSeeds; ny += 2) {
-            if (ny < 0 || ny >= h) continue;
-            computeRow(ny);
-            outOfSeeds = !joinable.ForEachRunStart(ny, left, right, [&](int32_t x) { return seeds.Push(x, ny); });
-        }
-    }
-    if (runsRight >= 0) {
-        look(runsLeft > 0 ? runsLeft - 1 : runsLeft, runsTop > 0 ? runsTop - 1 : runsTop);
-        look(runsRight < w - 1 ? runsRight + 1 : runsRight, runsBottom < h - 1 ? runsBottom + 1 : runsBottom);
-    }
-    // The region into the mask over its bounds (what could have joined but
-    // was not reached is not part of it).
-    // A row the bits never reached keeps what the pixel flood left, and
-    // what the bounds grew by beside it is clear.
-    for (int32_t py = b.top; py < b.bottom; ++py) {
-        uint8_t* row = mask.plane + static_cast<size_t>(py) * w;
-        if (!rowsDone[py]) {
-            memset(row + b.left, 0, static_cast<size_t>(before.left - b.left));
-            memset(row + before.right, 0, static_cast<size_t>(b.right - before.right));
-            continue;
-        }
-        for (int32_t k = b.left >> 6; k <= (b.right - 1) >> 6; ++k) {
-            const uint64_t v = similar.Word(py, k) & ~joinable.Word(py, k);
-            const int32_t px = 64 * k;
-            if (px >= b.left && px + 64 <= b.right) {
-                if (v == 0 || v == ~uint64_t(0)) {
-                    memset(row + px, v ? 255 : 0, 64);
-                } else {
-                    BitsToBytes(v, row + px);
+    // The runs in the tree of root as the region: the bits of each row
+    // labelled become the region's, and the mask is written over the
+    // region's bounds grown by a pixel (within the canvas).
+    void Write(uint32_t root, int32_t top, int32_t bottom)
+    {
+        int32_t left = INT32_MAX, right = -1, first = INT32_MAX, last = -1;
+        for (int32_t y = top; y < bottom; ++y) {
+            uint64_t* bits = Row(y);
+            if (runs_[y] == 0) continue;
+            uint32_t run = base_[y];
+            uint64_t before = 0, carry = 0, any = 0;
+            for (int32_t k = 0; k < words_; ++k) {
+                const uint64_t v = bits[k];
+                uint64_t starts = Starts(v, before), chosen = 0;
+                while (starts) {
+                    chosen |= static_cast<uint64_t>(Find(run) == root) << LowestBit(starts);
+                    ++run;
+                    starts &= starts - 1;
                 }
-                continue;
+                before = v;
+                // Adding the first pixel of a run to the row's bits clears
+                // the run (the carry runs through it): what the sum cleared
+                // is the chosen runs.
+                const uint64_t sum = v + chosen;
+                const uint64_t total = sum + carry;
+                carry = (sum < v) | (total < sum);
+                const uint64_t region = v & ~total;
+                bits[k] = region;
+                if (region) {
+                    const int32_t lo = 64 * k + LowestBit(region), hi = 64 * k + HighestBit(region);
+                    if (lo < left) left = lo;
+                    if (hi > right) right = hi;
+                }
+                any |= region;
             }
-            const int32_t from = px > b.left ? px : b.left, to = px + 64 < b.right ? px + 64 : b.right;
-            for (int32_t x = from; x < to; ++x) row[x] = (v >> (x & 63)) & 1 ? 255 : 0;
+            if (any) {
+                if (y < first) first = y;
+                last = y;
+            }
+        }
+        VMRect& b = mask_.bounds;
+        b = VMRect(left > 0 ? left - 1 : 0, first > 0 ? first - 1 : 0, right + 2 < w_ ? right + 2 : w_,
+                   last + 2 < h_ ? last + 2 : h_);
+        for (int32_t y = b.top; y < b.bottom; ++y) {
+            uint8_t* row = mask_.plane + static_cast<size_t>(y) * w_;
+            const uint64_t* bits = Row(y);
+            for (int32_t k = b.left >> 6; k <= (b.right - 1) >> 6; ++k) {
+                const uint64_t v = bits[k];
+                const int32_t px = 64 * k;
+                if (px >= b.left && px + 64 <= b.right) {
+                    if (v == 0 || v == ~uint64_t(0)) {
+                        memset(row + px, v ? 255 : 0, 64);
+                    } else {
+                        BitsToBytes(v, row + px);
+                    }
+                    continue;
+                }
+                const int32_t from = px > b.left ? px : b.left, to = px + 64 < b.right ? px + 64 : b.right;
+                for (int32_t x = from; x < to; ++x) row[x] = (v >> (x & 63)) & 1 ? 255 : 0;
+            }
         }
     }
-    free(rowsDone);
-    return true;
-}
+
+    AreaMask& mask_;
+    const TQColor64* source_;
+    const SimilarColor& test_;
+    const SelectionLimit* limit_;
+    int32_t w_;
+    int32_t h_;
+    int32_t words_;      // a row's
+    uint64_t* bits_;     // the rows labelled: their pixels, then the region's
+    uint32_t* base_;     // a labelled row's first run
+    uint32_t* runs_;     // and how many it has
+    uint32_t* parent_ = nullptr;  // each run's parent in the forest
+    uint32_t count_ = 0;
+    uint32_t capacity_ = 0;
+};
 
 } // namespace
 
 bool FloodSimilarPixels(AreaMask& mask, const TQColor64* source, int32_t x, int32_t y, const SimilarColor& test,
-                        const SelectionLimit* limit)
+                        const SelectionLimit* limit, int64_t pixelBudget)
 {
     const int32_t w = mask.width, h = mask.height;
     if (x < 0 || y < 0 || x >= w || y >= h) return true;
@@ -538,13 +686,13 @@ bool FloodSimilarPixels(AreaMask& mask, const TQColor64* source, int32_t x, int3
     SeedStack seeds;
     if (!seeds.Push(x, y)) return false;
     // A small flood stays with the pixels; one that has looked at more
-    // than 64 rows' worth of pixels goes on over bits (or, without the
-    // memory for them, with the pixels).
-    const int64_t budget = static_cast<int64_t>(w) * 64;
+    // than 64 rows' worth of pixels is found again by labelling runs (or,
+    // without the memory for that, goes on with the pixels).
+    const int64_t budget = pixelBudget < 0 ? static_cast<int64_t>(w) * 64 : pixelBudget;
     if (!FloodByPixels(mask, source, test, limit, seeds, budget)) return false;
     if (seeds.Empty()) return true;
-    bool outOfSeeds = false;
-    if (FloodByBits(mask, source, test, limit, seeds, outOfSeeds)) return !outOfSeeds;
+    RunFlood runs(mask, source, test, limit);
+    if (runs.Flood(x, y)) return true;
     return FloodByPixels(mask, source, test, limit, seeds, INT64_MAX);
 }
 

@@ -93,14 +93,16 @@ struct SelectionLimit {
 void SelectSimilarPixels(AreaMask& mask, const TQColor64* source, const VMRect& rect, const SimilarColor& test,
                          const SelectionLimit* limit);
 
-// The connected region of similar, allowed pixels around the seed (x, y),
-// filled run by run: each run is extended left and right and seeds the
-// stretches of matching pixels above and below it (one seed per stretch).
-// The bounds start at the seed pixel and grow with what the flood looks
-// at. False when the memory of the pending seeds runs out (what was
-// marked stays).
+// The connected region (4-neighbours) of similar, allowed pixels around
+// the seed (x, y): 255 on the region and 0 on the rest of the bounds, which
+// are the region's grown by a pixel each way (within the canvas); nothing
+// outside the bounds is written. A small region is filled run by run from
+// seeds; once the flood has looked at pixelBudget pixels (negative: 64
+// rows' worth; a test seam) the region is found by labelling the runs of
+// whole rows instead. False when the memory of the pending seeds runs out
+// (what was marked stays).
 bool FloodSimilarPixels(AreaMask& mask, const TQColor64* source, int32_t x, int32_t y, const SimilarColor& test,
-                        const SelectionLimit* limit);
+                        const SelectionLimit* limit, int64_t pixelBudget = -1);
 
 // Partial coverage (63, 127 or 191) on the staircase edges of the marked
 // region within rect: each unmarked pixel is scored in four orientations

@@ -2,6 +2,7 @@
 #include "docwindow/pixels/RegionFill.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -144,6 +145,10 @@ inline uint16_t Channel(uint32_t color, int32_t shift)
     return static_cast<uint16_t>(((color >> shift) & 0xFFu) << 8);
 }
 
+// From this many pixels on the fill bucket's area (8 MB and more, beyond
+// the caches) is written with streaming stores.
+const int64_t kStreamedFillPixels = int64_t(1) << 20;
+
 } // namespace
 
 int32_t AreaMaskCoverage(const uint8_t* mask, int32_t width, const VMRect& bounds, int32_t blur, int32_t x, int32_t y)
@@ -207,6 +212,12 @@ bool FillRegionPixels(TQColor64* work, int32_t width, int32_t height, VMRect& ar
         const uint32_t density = static_cast<uint32_t>(spec.density);
         const uint64_t colour = uint64_t(r) | (uint64_t(g) << 16) | (uint64_t(b) << 32);
         const bool clear = spec.clearOutside;
+#if defined(__SSE2__)
+        // A large area cleared as it is painted is written past the caches:
+        // none of it is read first, and it would only push out what is.
+        const bool stream =
+            clear && static_cast<int64_t>(right - left) * (bottom - top) >= kStreamedFillPixels && left < right;
+#endif
         for (int32_t y = area.top; y < area.bottom; ++y) {
             TQColor64* row = work + static_cast<size_t>(y) * width;
             const bool rowInside = y >= top && y < bottom && left < right;
@@ -241,6 +252,7 @@ bool FillRegionPixels(TQColor64* work, int32_t width, int32_t height, VMRect& ar
             const __m128i paint = _mm_set_epi32(static_cast<int32_t>(full >> 32), static_cast<int32_t>(full),
                                                 static_cast<int32_t>(full >> 32), static_cast<int32_t>(full));
             const __m128i zero = _mm_setzero_si128();
+            if (stream && (reinterpret_cast<uintptr_t>(row + x) & 15) != 0 && x < right) paintOne(x++);
             for (; x + 8 <= right; x += 8) {
                 const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + x));
                 // A byte other than 0 and 255 differs from its sign spread.
@@ -257,13 +269,21 @@ bool FillRegionPixels(TQColor64* work, int32_t width, int32_t height, VMRect& ar
                     for (int32_t q = 0; q < 2; ++q) {
                         __m128i* at = to + 2 * half + q;
                         const __m128i kept = clear ? zero : _mm_andnot_si128(each[q], _mm_loadu_si128(at));
-                        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(each[q], paint), kept));
+                        const __m128i pixels = _mm_or_si128(_mm_and_si128(each[q], paint), kept);
+                        if (stream) {
+                            _mm_stream_si128(at, pixels);
+                        } else {
+                            _mm_storeu_si128(at, pixels);
+                        }
                     }
                 }
             }
 #endif
             for (; x < right; ++x) paintOne(x);
         }
+#if defined(__SSE2__)
+        if (stream) _mm_sfence();
+#endif
         free(spans);
         return true;
     }

@@ -1,7 +1,7 @@
 // The jobs spread over threads when a document is read (RunInParts,
 // core/ParallelParts.h): a large block's conversion from ARGB32 in bands,
-// and the layer stack's composite in bands, each against the one-pass
-// result.
+// the work buffer drawn into a large block in bands, and the layer stack's
+// composite in bands, each against the one-pass result.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -15,6 +15,7 @@
 #include "document/LayerObjectDraw.h"
 #include "document/LayerObjectText.h"
 #include "document/LayerOwner.h"
+#include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQColor64.h"
 
 namespace {
@@ -53,6 +54,39 @@ TEST(ParallelParts, LargeBlockConvertsFromArgb32InBandsAsOnePass)
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// The work buffer drawn into a block of over a million pixels (in bands on
+// several threads) through a canvas-sized mask with bounds inside the
+// region, normal and erasing, with and without protect opacity: every
+// pixel must be what the composite gives in one pass.
+TEST(ParallelParts, LargeDrawFromBufferBlendsInBandsAsOnePass)
+{
+    const int32_t sw = 1090, sh = 1003;
+    std::mt19937 rng(13);
+    std::vector<uint32_t> image(static_cast<size_t>(sw) * sh);
+    std::vector<TQColor64> work(image.size());
+    std::vector<uint8_t> mask(image.size());
+    for (uint32_t& p : image) p = RandomArgb(rng);
+    for (TQColor64& p : work) p = Argb32ToColor64(RandomArgb(rng));
+    for (uint8_t& m : mask) m = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
+    const VMRect rect(-3, 5, 1100 - 3, 1005 + 5), region(2, 0, sw, sh - 1), maskBounds(7, 9, 1050, 990);
+    for (int32_t pass = 0; pass < 4; ++pass) {
+        const bool erase = pass & 1, protect = pass & 2;
+        ImageBlock block(rect);
+        ASSERT_TRUE(block.HasPixels());
+        block.CopyFromArgb32(image.data(), sw, sh);
+        const size_t count = static_cast<size_t>(rect.right - rect.left) * (rect.bottom - rect.top);
+        std::vector<TQColor64> want(block.GetPixels(), block.GetPixels() + count);
+        const VMRect c(2, 5, sw, sh - 1);  // the region within the block
+        CompositePixels(want.data(), rect.right - rect.left, rect.bottom - rect.top, c.left - rect.left,
+                        c.top - rect.top, work.data(), sw, sh, c.left, c.top, erase ? kBlendErase : kBlendNormal,
+                        false, nullptr, false, mask.data(), maskBounds, c.right - c.left, c.bottom - c.top, 100,
+                        nullptr, protect ? kCompositeKeepAlpha : 0, 0, nullptr);
+        block.DrawFrom(work.data(), sw, sh, &region, erase ? kBlendErase : kBlendNormal, nullptr, false, mask.data(),
+                       &maskBounds, protect);
+        EXPECT_EQ(0, memcmp(want.data(), block.GetPixels(), want.size() * sizeof(TQColor64))) << pass;
+    }
 }
 
 // A stack of translucent raster layers in several blend modes and

@@ -159,6 +159,54 @@ TEST(RegionFill, AreaMaskWithoutBlurFillsExactlyTheMaskedPixelsAtTheirCoverage)
     }
 }
 
+TEST(RegionFill, BucketFillClearsTheAreaAndPaintsTheMaskAtItsCoverage)
+{
+    // The bucket's pass over stale work pixels: the area becomes the mask's
+    // coverage of the colour and clear elsewhere; outside the area nothing
+    // changes. A small area, and a large one (written past the caches) whose
+    // rows start between vectors.
+    struct Case {
+        int32_t w, h;
+        VMRect area, bounds;
+    } cases[] = {
+        {40, 30, VMRect(1, 2, 37, 29), VMRect(3, 4, 30, 25)},
+        {1041, 1040, VMRect(1, 2, 1039, 1038), VMRect(3, 4, 1036, 1037)},
+    };
+    for (const Case& k : cases) {
+        const int32_t w = k.w, h = k.h;
+        Canvas c(w, h);
+        for (TQColor64& p : c.pixels) p = Pixel(1, 2, 3, 4);
+        std::vector<uint8_t> mask(static_cast<size_t>(w) * h);
+        // Mostly hard bytes (0 or 255), every fifth group of eight any byte.
+        uint32_t state = 99;
+        for (size_t i = 0; i < mask.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            const uint8_t n = static_cast<uint8_t>(state >> 24);
+            mask[i] = (i / 8) % 5 == 0 ? n : n & 0x80 ? 255 : 0;
+        }
+        VMRect area = k.area;
+        RegionFillSpec spec;
+        spec.clearOutside = true;
+        spec.color = 0x3366CC;
+        spec.density = 60000;
+        spec.areaMask = mask.data();
+        spec.areaBounds = k.bounds;
+        ASSERT_TRUE(FillRegionPixels(c.pixels.data(), w, h, area, spec));
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                const bool inArea = x >= k.area.left && x < k.area.right && y >= k.area.top && y < k.area.bottom;
+                const bool inMask = x >= k.bounds.left && x < k.bounds.right && y >= k.bounds.top && y < k.bounds.bottom;
+                const int32_t n = inMask ? mask[size_t(y) * w + x] : 0;
+                TQColor64 want = inArea ? kClear : Pixel(1, 2, 3, 4);
+                if (inArea && n) want = Pixel(0x3300, 0x6600, 0xCC00, uint16_t(n == 255 ? 60000 : (60000 * n + 127) / 255));
+                if (memcmp(&want, &c.At(x, y), sizeof want) != 0 && ++wrong < 5) ADD_FAILURE() << w << ": " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(0, wrong) << w;
+    }
+}
+
 TEST(RegionFill, AreaMaskBlurAveragesTheEdgeOverADiscOfRadiusTwoAndAHalf)
 {
     // Blur 4: r = 2.5, outer = 12, inner = 6, reach 2. A half plane of 255
@@ -641,6 +689,213 @@ TEST(AreaSelect, LargeFloodsEqualTheFloodByItsDefinition)
     }
     // Enough of them were large enough to go over to bits half way.
     EXPECT_GE(largeFloods, 4);
+}
+
+// A shape for the flood: a canvas, the seed, the tolerance and, when
+// limited, the selection that limits it.
+struct FloodShape {
+    const char* name;
+    int32_t width;
+    int32_t height;
+    std::vector<TQColor64> pixels;
+    int32_t seedX;
+    int32_t seedY;
+    int32_t tolerance;
+    std::vector<uint8_t> selection;  // empty: no limit
+    VMRect selectionBounds;          // inclusive
+};
+
+const TQColor64 kInk = {0, 0, 0, 65280};
+const TQColor64 kPaper = {65280, 65280, 65280, 65280};
+
+// Corridors of one pixel between walls of one, every corridor joined (a
+// seeded depth-first walk over the odd cells).
+FloodShape MazeShape(int32_t w, int32_t h)
+{
+    FloodShape s{"maze", w, h, std::vector<TQColor64>(size_t(w) * h, kInk), 1, 1, 0, {}, VMRect()};
+    const int32_t cw = (w - 1) / 2, ch = (h - 1) / 2;
+    std::vector<uint8_t> seen(size_t(cw) * ch, 0);
+    std::vector<int32_t> stack{0};
+    seen[0] = 1;
+    s.pixels[size_t(w) + 1] = kPaper;
+    uint32_t state = 12345;
+    while (!stack.empty()) {
+        const int32_t c = stack.back(), cx = c % cw, cy = c / cw;
+        int32_t next[4], n = 0;
+        const int32_t dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int32_t d = 0; d < 4; ++d) {
+            const int32_t nx = cx + dx[d], ny = cy + dy[d];
+            if (nx >= 0 && ny >= 0 && nx < cw && ny < ch && !seen[size_t(ny) * cw + nx]) next[n++] = d;
+        }
+        if (n == 0) {
+            stack.pop_back();
+            continue;
+        }
+        state = state * 1664525u + 1013904223u;
+        const int32_t d = next[(state >> 16) % n], nx = cx + dx[d], ny = cy + dy[d];
+        seen[size_t(ny) * cw + nx] = 1;
+        s.pixels[size_t(2 * cy + 1 + dy[d]) * w + 2 * cx + 1 + dx[d]] = kPaper;
+        s.pixels[size_t(2 * ny + 1) * w + 2 * nx + 1] = kPaper;
+        stack.push_back(ny * cw + nx);
+    }
+    return s;
+}
+
+// A square spiral corridor winding in to the middle, seeded there: the
+// flood must go up, down and back across rows it has labelled.
+FloodShape SpiralShape(int32_t w, int32_t h)
+{
+    FloodShape s{"spiral", w, h, std::vector<TQColor64>(size_t(w) * h, kInk), 0, 0, 0, {}, VMRect()};
+    int32_t left = 1, top = 1, right = w - 2, bottom = h - 2;
+    int32_t x = left, y = top;
+    while (left <= right && top <= bottom) {
+        for (x = left; x <= right; ++x) s.pixels[size_t(top) * w + x] = kPaper;
+        for (y = top; y <= bottom; ++y) s.pixels[size_t(y) * w + right] = kPaper;
+        for (x = right; x >= left; --x) s.pixels[size_t(bottom) * w + x] = kPaper;
+        for (y = bottom; y >= top + 2; --y) s.pixels[size_t(y) * w + left] = kPaper;
+        // The step in to the next ring.
+        if (left + 2 <= right - 2 && top + 2 <= bottom - 2) s.pixels[size_t(top + 2) * w + left + 1] = kPaper;
+        s.seedX = left;
+        s.seedY = top + 2 <= bottom ? top + 2 : top;
+        left += 2;
+        top += 2;
+        right -= 2;
+        bottom -= 2;
+    }
+    return s;
+}
+
+// Diagonal staircases and a checkerboard: pixels that touch only at
+// corners are not joined.
+FloodShape DiagonalShape(int32_t w, int32_t h)
+{
+    FloodShape s{"diagonal", w, h, std::vector<TQColor64>(size_t(w) * h, kInk), w / 2, h / 2, 0, {}, VMRect()};
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if ((x + y) % 2 == 0 || (x - y + 4 * w) % 7 == 0) s.pixels[size_t(y) * w + x] = kPaper;
+    // A solid block around the seed so that the region is more than a
+    // pixel, with staircases leaving it at its corners.
+    for (int32_t y = h / 2 - 3; y <= h / 2 + 3; ++y)
+        for (int32_t x = w / 2 - 70; x <= w / 2 + 3; ++x) s.pixels[size_t(y) * w + x] = kPaper;
+    return s;
+}
+
+// Paper everywhere but scattered ink blobs: the region touches every edge
+// and the bounds are the canvas.
+FloodShape EdgesShape(int32_t w, int32_t h)
+{
+    FloodShape s{"edges", w, h, Blobs(w, h, 7), 0, 0, 1000, {}, VMRect()};
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) s.pixels[size_t(y) * w + x] = kPaper;
+    return s;
+}
+
+// One paper pixel in ink, at the seed.
+FloodShape OnePixelShape(int32_t w, int32_t h, int32_t x, int32_t y)
+{
+    FloodShape s{"one pixel", w, h, std::vector<TQColor64>(size_t(w) * h, kInk), x, y, 0, {}, VMRect()};
+    s.pixels[size_t(y) * w + x] = kPaper;
+    return s;
+}
+
+// Colours stepping away from the seed's by the tolerance and one more, and
+// partly transparent pixels, in stripes crossing the words: a bright seed
+// (premultiplied test) or a dark one (raw channels, alpha included).
+FloodShape ToleranceShape(int32_t w, int32_t h, bool dark)
+{
+    const int32_t t = dark ? 100 : 1000;
+    const uint16_t r = dark ? 300 : 30000, g = dark ? 200 : 20000, b = dark ? 150 : 10000;
+    const TQColor64 seed = Pixel(r, g, b, 65280);
+    FloodShape s{dark ? "tolerance dark" : "tolerance", w, h, std::vector<TQColor64>(size_t(w) * h, seed),
+                 3, h / 2, t, {}, VMRect()};
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            TQColor64& p = s.pixels[size_t(y) * w + x];
+            switch ((3 * x + 5 * y) % 11) {
+            case 0: p = Pixel(uint16_t(r + t), uint16_t(g - t), b, 65280); break;  // at the edge
+            case 1: p = Pixel(r, uint16_t(g + t + 1), b, 65280); break;            // just beyond
+            case 2: p = Pixel(uint16_t(2 * r), uint16_t(2 * g), uint16_t(2 * b), 32640); break;  // half covered
+            case 3: p = Pixel(uint16_t(2 * r), uint16_t(2 * g), uint16_t(2 * b), 30000); break;
+            case 4: p = Pixel(r, g, b, 0); break;                                  // transparent
+            case 5: p = Pixel(r, g, b, uint16_t(65280 - t)); break;                // alpha at the edge
+            default: break;
+            }
+        }
+    }
+    return s;
+}
+
+// A selection with holes and bounds inside the canvas over the maze.
+FloodShape LimitedShape(int32_t w, int32_t h)
+{
+    FloodShape s = MazeShape(w, h);
+    s.name = "selection";
+    s.selection.assign(s.pixels.size(), 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) s.selection[size_t(y) * w + x] = (x * 7 + y * 3) % 23 ? 1 : 0;
+    s.selection[size_t(w) + 1] = 1;
+    s.selectionBounds = VMRect(1, 1, w - 20, h - 9);
+    return s;
+}
+
+TEST(AreaSelect, FloodsOfShapesEqualTheFloodByItsDefinitionAtEveryBudget)
+{
+    // Widths across two word boundaries, and a tall canvas whose region
+    // leaves the first rows labelled both ways.
+    std::vector<FloodShape> shapes;
+    shapes.push_back(MazeShape(151, 97));
+    shapes.push_back(MazeShape(63, 401));
+    shapes.push_back(SpiralShape(150, 111));
+    shapes.push_back(SpiralShape(41, 300));
+    shapes.push_back(DiagonalShape(150, 60));
+    shapes.push_back(EdgesShape(193, 80));
+    shapes.push_back(OnePixelShape(150, 60, 75, 30));
+    shapes.push_back(OnePixelShape(150, 60, 0, 0));
+    shapes.push_back(OnePixelShape(150, 60, 149, 59));
+    shapes.push_back(OnePixelShape(128, 60, 64, 59));
+    shapes.push_back(ToleranceShape(170, 90, false));
+    shapes.push_back(ToleranceShape(170, 90, true));
+    shapes.push_back(LimitedShape(151, 97));
+    // Runs from the first step, the usual switch from pixels to runs, the
+    // pixels alone.
+    const int64_t budgets[] = {0, 37, -1, INT64_MAX};
+    for (const FloodShape& s : shapes) {
+        const int32_t w = s.width, h = s.height;
+        SelectionLimit limit;
+        limit.plane = s.selection.empty() ? nullptr : s.selection.data();
+        limit.bounds = s.selectionBounds;
+        const SelectionLimit* limited = limit.plane ? &limit : nullptr;
+        const SimilarColor test(s.pixels[size_t(s.seedY) * w + s.seedX], s.tolerance);
+        const ReferenceFlood want(s.pixels, w, h, s.seedX, s.seedY, test, limited);
+        int32_t regionPixels = 0;
+        for (uint8_t v : want.region) regionPixels += v == 255;
+        ASSERT_GT(regionPixels, 0) << s.name;
+        for (const int64_t budget : budgets) {
+            std::vector<uint8_t> plane(s.pixels.size(), 0xAB);
+            AreaMask mask;
+            mask.plane = plane.data();
+            mask.width = w;
+            mask.height = h;
+            ASSERT_TRUE(FloodSimilarPixels(mask, s.pixels.data(), s.seedX, s.seedY, test, limited, budget));
+            const VMRect& b = mask.bounds;
+            EXPECT_EQ(want.bounds.left, b.left) << s.name << " " << w << " " << budget;
+            EXPECT_EQ(want.bounds.top, b.top) << s.name << " " << w << " " << budget;
+            EXPECT_EQ(want.bounds.right, b.right) << s.name << " " << w << " " << budget;
+            EXPECT_EQ(want.bounds.bottom, b.bottom) << s.name << " " << w << " " << budget;
+            int32_t wrong = 0, touched = 0;
+            for (int32_t y = 0; y < h; ++y) {
+                for (int32_t x = 0; x < w; ++x) {
+                    const size_t i = size_t(y) * w + x;
+                    const bool inside = x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+                    if (inside && plane[i] != want.region[i]) ++wrong;
+                    if (!inside && plane[i] != 0xAB) ++touched;
+                }
+            }
+            EXPECT_EQ(0, wrong) << s.name << " " << w << " " << budget;
+            EXPECT_EQ(0, touched) << s.name << " " << w << " " << budget;
+        }
+    }
 }
 
 TEST(AreaSelect, ColourTestComparesRawDarkSeedsAndPremultipliedOthers)
