@@ -205,6 +205,16 @@ protected:
         panel->log.Clear();
     }
 
+    // The panel's window gone, as between cases of a table.
+    void ClosePanel()
+    {
+        DestroyWindow(panel->handle);
+        delete panel;
+        panel = nullptr;
+        shell.panel = nullptr;
+        tqwin32test::PumpMessages();
+    }
+
     HWND List() { return panel->list->controlHandle; }
     PictureListItemLayer* Row(int32_t row)
     {
@@ -784,11 +794,7 @@ TEST_F(LayerPanelWindow, UndoAndRedoOfSubLayerCommandsKeepTheRows)
             tqwin32test::PumpMessages();
             expectRows(4 + c.rowChange);
             EXPECT_TRUE(host.errors.empty());
-            DestroyWindow(panel->handle);
-            delete panel;
-            panel = nullptr;
-            shell.panel = nullptr;
-            tqwin32test::PumpMessages();
+            ClosePanel();
         }
     }
 }
@@ -853,11 +859,7 @@ TEST_F(LayerPanelWindow, UndoShowsTheRowsShownBeforeTheCommand)
         tqwin32test::PumpMessages();
         EXPECT_EQ(before, list.verticalPosition);
         EXPECT_TRUE(host.errors.empty());
-        DestroyWindow(panel->handle);
-        delete panel;
-        panel = nullptr;
-        shell.panel = nullptr;
-        tqwin32test::PumpMessages();
+        ClosePanel();
     }
 }
 
