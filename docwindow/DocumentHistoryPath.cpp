@@ -43,12 +43,22 @@ bool EditSubLayerDocumentHistoryProc::Apply(void*, int32_t)
     const VMRect* area = rect.IsEmpty() ? nullptr : &rect;
     const bool refresh = option != 0;
     int32_t result = 0;
+    bool removesCurrentPath = false;
     switch (kind) {
     case kInsert:
         if (!object) return false;
         result = d.InsertSubLayer(layerIndex, subLayerIndex, object, nullptr, refresh, area);
         break;
     case kRemove:
+        // The current path leaves with its marks before the layer is drawn
+        // again (the render would draw them from the object kept current),
+        // as the command that removed it did.
+        if (d.currentPathObject && layerIndex >= 0 && layerIndex < d.layers.GetCount() && d.layers[layerIndex] &&
+            subLayerIndex >= 0 && subLayerIndex < d.layers[layerIndex]->GetSubLayerCount()) {
+            LayerObject* leaving = d.layers[layerIndex]->GetSubLayer(subLayerIndex);
+            removesCurrentPath = leaving && leaving == static_cast<LayerObject*>(d.currentPathObject);
+            d.DropCurrentPathObject(leaving);
+        }
         result = d.RemoveSubLayer(layerIndex, subLayerIndex, nullptr, refresh, area);
         break;
     case kReplace:
@@ -67,6 +77,8 @@ bool EditSubLayerDocumentHistoryProc::Apply(void*, int32_t)
         d.SelectSubLayer(selection.layer, selection.subLayer, false, true, true, false, true);
         d.pathSelection = selection;
         d.ShowMarksOfChangedPath(was);
+    } else if (removesCurrentPath) {
+        d.ShowPathOverlay(false, -1);
     }
     return true;
 }

@@ -862,10 +862,11 @@ public:
     int32_t SelectSubLayer(int32_t layer, int32_t subLayer, bool toggleOverlays = false, bool skipIdleTest = false,
                            bool refreshPanel = true, bool keepForMinus1 = false, bool takePathObject = false);
     // After a change that may have made another path object current
-    // (before: the one that was; not dereferenced): when it did, the path
-    // tool's marks, which SelectSubLayer takes down with the old one, come
-    // on the new one (the sub-layer commands, their undo and redo, the
-    // layer panel's rows).
+    // (before: the one that was; not dereferenced): when it did, or when no
+    // marks are up (the same object came back current, as undoing its
+    // removal makes it), the path tool's marks, which SelectSubLayer takes
+    // down with the old one, come on the current one (the sub-layer and
+    // path commands' undo and redo, the layer panel's rows).
     void ShowMarksOfChangedPath(const PathObject* before);
     // The smallest group number from 1 up that no sub-layer of the layer
     // carries (1 for a layer without sub-layers).

@@ -467,14 +467,31 @@ int32_t DocumentWindow::DeletePathPoint()
     const bool segment = c.SegmentSelection();
     const int32_t least = 1 + (c.closed ? 0 : 1) + (segment ? 1 : 0);
     if (!(segment || c.PointSelection()) || c.Last() < least) {
-        // Too few points would remain: the whole path goes.
+        // Too few points would remain: the whole path goes. The sub-layer
+        // that takes its row (the layer panel's current row) becomes
+        // current, after the redo as well; the removed path stays current
+        // with none left (undo makes it current again, with its marks).
         HidePathOverlays(false);
         TQHistoryData* removal = new (std::nothrow) TQHistoryData();
         if (!removal) {
             ShowPathOverlay(false, -1);
             return 2;
         }
-        const int32_t result = PushOrRollBack(removal, RemoveSubLayer(layer, subLayer, removal, true, nullptr, true));
+        int32_t result = RemoveSubLayer(layer, subLayer, removal, true, nullptr, true);
+        const int32_t next = result == 0 ? layers[layer]->GetCurrentSubLayer() : -1;
+        const PathSelectStatus taking(layer, next, -1, kPathPartWhole, 0.0);
+        if (result == 0 && next >= 0 && removal->redoProcs.GetCount() > 0) {
+            static_cast<EditSubLayerDocumentHistoryProc*>(removal->redoProcs[removal->redoProcs.GetCount() - 1])
+                ->selection = taking;
+        }
+        result = PushOrRollBack(removal, result);
+        if (result == 0) {
+            DropCurrentPathObject(&path);
+            if (next >= 0) {
+                SelectSubLayer(layer, next, false, true, true, false, true);
+                pathSelection = taking;
+            }
+        }
         ShowPathOverlay(false, -1);
         return result;
     }

@@ -376,6 +376,8 @@ int32_t DocumentWindow::MoveCurrentSubLayer(int32_t commandId)
     const int32_t result = ApplyAndPush(*this, undo, redo, &before, &after);
     SelectSubLayer(l, result == 0 ? t : c, false, true, true, false, true);
     pathSelection = result == 0 ? after : before;
+    // The marks that finishing the pending edits took down.
+    ShowPathOverlay(false, -1);
     return result;
 }
 

@@ -246,7 +246,15 @@ int32_t DocumentWindow::SelectSubLayer(int32_t layer, int32_t subLayer, bool tog
 
 void DocumentWindow::ShowMarksOfChangedPath(const PathObject* before)
 {
-    if (currentPathObject == before) return;
+    // The same path with marks up needs nothing. The same path with none
+    // armed may be one that came back: undoing its removal makes the object
+    // current that stayed current while it was out of the layer, whose marks
+    // went with it.
+    if (currentPathObject == before) {
+        for (const PathOverlayState& state : pathOverlays) {
+            if (state.armed) return;
+        }
+    }
     HidePathOverlays(false);
     ShowPathOverlay(false, -1);
 }

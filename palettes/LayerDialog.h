@@ -177,6 +177,27 @@ public:
 
 private:
     LayerPanelRows rows_;
+    // Where the list stood when it last left a set of rows (a key of the
+    // rows' objects in order and the current row): a refresh that comes
+    // back to the same rows (an undo, its redo) puts the list back there,
+    // where scrolling the current row into view alone would show other
+    // rows. Forgotten when another document is bound and when a row is
+    // chosen in the list.
+    struct RowsPlace {
+        uint64_t key;
+        int32_t position;
+    };
+    static const int32_t kRowsPlaces = 8;
+    RowsPlace places_[kRowsPlaces];
+    int32_t placeCount_;
+    uint64_t shownKey_;  // the rows the list shows (0: none noted)
+    int32_t placeDepth_; // nested refreshes: the outermost keeps the place
+    // Held over a refresh: from its start it notes where the list leaves
+    // the rows shown, at its end it puts the list back where it stood on
+    // the rows now shown, if it stood on them before.
+    struct PlaceKeeper;
+    uint64_t KeyOfRows();
+    void ForgetPlaces();
     // Whether a press that the list is handling must start no drag.
     void StopDrag();
     // The document command's result: the error box above 0, then the tool

@@ -68,7 +68,7 @@ LayerDialog::LayerDialog(HINSTANCE instance, PanelHost* panelHost)
       document(nullptr), host(panelHost ? panelHost : &defaultHost), opacitySlider(nullptr), blendCombo(nullptr),
       maskCheck(nullptr), protectCheck(nullptr), subLayersCheck(nullptr), list(nullptr), ready(false),
       rowFont(nullptr), showSubLayers(true), menuLayer(-1), menuSubLayer(-1), menuDocument(nullptr),
-      menuSerial(-1), menuSubSerial(-1), controlsTarget(nullptr), controlsSerial(-1), rowsDrawn(0)
+      menuSerial(-1), menuSubSerial(-1), controlsTarget(nullptr), controlsSerial(-1), rowsDrawn(0), placeCount_(0), shownKey_(0), placeDepth_(0)
 {
 }
 
@@ -222,6 +222,71 @@ bool LayerDialog::SaveSettings()
 // ---------------------------------------------------------------------------
 // Rows
 
+// ---------------------------------------------------------------------------
+// Where the list stood on a set of rows
+
+uint64_t LayerDialog::KeyOfRows()
+{
+    const LayerPanelRows& rows = CurrentRows();
+    if (!rows.HasDocument()) return 0;
+    // FNV-1a over the row count, the current row and the rows' objects.
+    uint64_t key = 14695981039346656037ull;
+    auto mix = [&key](uint64_t value) {
+        for (int32_t i = 0; i < 8; ++i) {
+            key ^= (value >> (8 * i)) & 0xFFu;
+            key *= 1099511628211ull;
+        }
+    };
+    const int32_t count = rows.GetRowCount();
+    mix(static_cast<uint64_t>(count));
+    mix(static_cast<uint64_t>(static_cast<int64_t>(rows.LayerToRow(rows.GetCurrentLayer(), true))));
+    for (int32_t r = 0; r < count; ++r) mix(reinterpret_cast<uintptr_t>(rows.GetRowObject(r)));
+    return key == 0 ? 1 : key;
+}
+
+void LayerDialog::ForgetPlaces()
+{
+    placeCount_ = 0;
+    shownKey_ = 0;
+}
+
+struct LayerDialog::PlaceKeeper {
+    LayerDialog& d;
+    uint64_t key = 0;
+    bool changes = false;
+
+    explicit PlaceKeeper(LayerDialog& dialog) : d(dialog)
+    {
+        if (d.placeDepth_++ > 0 || !d.list) return;
+        key = d.KeyOfRows();
+        changes = key != d.shownKey_;
+        if (!changes || d.shownKey_ == 0) return;
+        // The rows left: where the list stands on them, newest first.
+        int32_t at = 0;
+        while (at < d.placeCount_ && d.places_[at].key != d.shownKey_) ++at;
+        if (at == d.placeCount_ && at < kRowsPlaces) ++d.placeCount_;
+        if (at == kRowsPlaces) at = kRowsPlaces - 1;
+        for (int32_t i = at; i > 0; --i) d.places_[i] = d.places_[i - 1];
+        d.places_[0].key = d.shownKey_;
+        d.places_[0].position = d.list->verticalPosition;
+    }
+    ~PlaceKeeper()
+    {
+        if (--d.placeDepth_ > 0 || !changes || !d.list) return;
+        d.shownKey_ = key;
+        for (int32_t i = 0; i < d.placeCount_; ++i) {
+            if (d.places_[i].key != key) continue;
+            TQWin32DialogItemPictureList& list = *d.list;
+            if (list.verticalPosition == d.places_[i].position) return;
+            list.verticalPosition = d.places_[i].position;
+            list.UpdateLayout(true);
+            list.DrawCells();
+            list.Redraw();
+            return;
+        }
+    }
+};
+
 const LayerPanelRows& LayerDialog::CurrentRows()
 {
     if (!document) {
@@ -273,6 +338,7 @@ bool LayerDialog::GetSelectedTarget(int32_t* layer, int32_t* subLayer)
 void LayerDialog::Bind(DocumentWindow* bound)
 {
     document = bound;
+    ForgetPlaces();
     if (!ready) return;
     UpdateControls();
     UpdateList();
@@ -282,6 +348,7 @@ void LayerDialog::Bind(DocumentWindow* bound)
 void LayerDialog::Refresh(DocumentWindow* changed, bool controls)
 {
     if (!ready || !list || changed != document) return;
+    PlaceKeeper keeper(*this);
     const LayerPanelRows& rows = CurrentRows();
     if (list->GetCount() != rows.GetRowCount()) {
         UpdateList();
@@ -402,6 +469,7 @@ void LayerDialog::UpdateControls()
 void LayerDialog::UpdateList()
 {
     if (!list) return;
+    PlaceKeeper keeper(*this);
     const int32_t count = CurrentRows().GetRowCount();
     while (list->GetCount() < count) {
         PictureListItemLayer* item = new (std::nothrow) PictureListItemLayer(this, list->GetCount());
@@ -450,6 +518,7 @@ void LayerDialog::UpdateLayerRows(int32_t layer, bool withSubLayers)
 
 void LayerDialog::SelectLayerRow(int32_t layer)
 {
+    PlaceKeeper keeper(*this);
     const int32_t row = LayerToRow(layer, true);
     if (row >= 0 && list && row < list->GetCount()) {
         list->Deselect(false, -1);
@@ -461,6 +530,7 @@ void LayerDialog::SelectLayerRow(int32_t layer)
 
 void LayerDialog::SelectSubLayerRow(int32_t layer, int32_t subLayer)
 {
+    PlaceKeeper keeper(*this);
     const int32_t row = SubLayerToRow(layer, subLayer);
     if (row < 0 || !list || row >= list->GetCount()) return;
     list->Deselect(false, -1);
@@ -651,6 +721,10 @@ int32_t LayerDialog::OnSelectionEvent(int32_t layer, int32_t subLayer)
         RedrawChangedRows();
     }
     UpdateTitle();
+    // The rows the user chose from are where the list stands now: earlier
+    // places would pull it back from where they scrolled it.
+    ForgetPlaces();
+    shownKey_ = KeyOfRows();
     document->UpdateToolMode(-1);
     return 1;
 }

@@ -168,7 +168,9 @@ int32_t FilterProcess::RunDialog()
     const int32_t count = operation->settingCount;
     // The store hands its values as they are (any int32); the job brings
     // each into its own range, which may follow the image size.
-    PluginSettingRule rules[kMaxFilterSettings];
+    // Zeroed whole: the store reads only the first count rules, which the
+    // compiler cannot see.
+    PluginSettingRule rules[kMaxFilterSettings] = {};
     for (int32_t i = 0; i < count; ++i) {
         rules[i] = operation->settings[i].rule;
         rules[i].minimum = INT32_MIN;

@@ -204,45 +204,67 @@ TEST_F(DocumentPathOverlays, ThePathSelectionFromAStatus)
     EXPECT_EQ(-1, PathLayer(0)->GetCurrentSubLayer());
 }
 
-// The sub-layer commands that change the current path object, their undo
-// and their redo leave the path tool's marks on the path that is current
-// then: undoing the addition of a drawing brings the first path's marks
-// back exactly (they stayed off until the tool was chosen again).
+// The sub-layer and path commands that change the current path object or
+// take it out of the layer, their undo and their redo leave the path tool's
+// marks on the path that is current then, and on no path when none is
+// addressable: undoing the addition of a drawing brings the first path's
+// marks back exactly (they stayed off until the tool was chosen again), and
+// so does undoing 33028 where it removed the whole path (the same object
+// came back current, its marks having gone with it); that removal and its
+// redo make the path that takes its row current (it stayed current out of
+// the layer, with no marks, while the panel showed the other row), and
+// leave none of its marks behind.
 TEST_F(DocumentPathOverlays, SubLayerCommandsUndoAndRedoKeepTheMarksOnTheCurrentPath)
 {
     MakeView();
     shell.undoLimit = 100;
     shell.tool = 0;
-    // The first path selected whole (what the commands' records restore),
-    // the whole view rendered as the history's redraw renders it.
-    ASSERT_EQ(0, doc().SetPathSelectStatus(PathSelectStatus(0, 0, -1, kPathPartWhole, 0.0), false));
     const VMRect whole(0, 0, doc().width, doc().height);
-    ASSERT_LE(doc().CompositeLayers(whole, false, false, false), 0);
-    doc().RenderView(nullptr, whole, true, true, true, false, true);
-    ASSERT_TRUE(doc().ShowPathOverlay(false, -1));
-    ASSERT_TRUE(doc().pathOverlays[0].drawn);
-    const std::vector<uint32_t> marked = Frame();
+    // current: the sub-layer whose path is current, selected whole (what
+    // the commands' records restore) before the command.
     const struct {
         const char* name;
+        int32_t current;
         std::function<int32_t(DocumentWindow&)> run;
     } cases[] = {
-        {"add a drawing", [](DocumentWindow& d) { return d.AddDrawSubLayer(0, -1); }},
-        {"duplicate", [](DocumentWindow& d) { return d.DuplicateSubLayer(0, -1); }},
-        {"delete", [](DocumentWindow& d) { return d.DeleteSubLayer(0, -1, false); }},
+        {"add a drawing", 0, [](DocumentWindow& d) { return d.AddDrawSubLayer(0, -1); }},
+        {"duplicate", 0, [](DocumentWindow& d) { return d.DuplicateSubLayer(0, -1); }},
+        {"delete", 0, [](DocumentWindow& d) { return d.DeleteSubLayer(0, -1, false); }},
+        {"delete the last one", 1, [](DocumentWindow& d) { return d.DeleteSubLayer(0, -1, false); }},
+        {"delete every point", 0, [](DocumentWindow& d) { return d.DeletePathPoint(); }},
+        {"delete every point of the last one", 1, [](DocumentWindow& d) { return d.DeletePathPoint(); }},
+        {"move down", 0, [](DocumentWindow& d) { return d.MoveCurrentSubLayer(33109); }},
+        {"move to the top", 1, [](DocumentWindow& d) { return d.MoveCurrentSubLayer(33107); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        PathObject* start = c.current == 0 ? first : second;
+        doc().HidePathOverlays(false);
+        ASSERT_EQ(0, doc().SetPathSelectStatus(PathSelectStatus(0, c.current, -1, kPathPartWhole, 0.0), false));
+        // The whole view rendered as the history's redraw renders it.
+        ASSERT_LE(doc().CompositeLayers(whole, false, false, false), 0);
+        doc().RenderView(nullptr, whole, true, true, true, false, true);
+        ASSERT_TRUE(doc().ShowPathOverlay(false, -1));
+        ASSERT_TRUE(doc().pathOverlays[0].drawn);
+        const std::vector<uint32_t> marked = Frame();
+
+        // The current path is the one of the layer's current row (none on
+        // a drawing's), as the layer panel shows it.
+        auto ofCurrentRow = [&]() { return PathLayer(0)->GetPathObject(PathLayer(0)->GetCurrentSubLayer(), false); };
         ASSERT_EQ(0, c.run(doc()));
-        EXPECT_EQ(doc().currentPathObject != nullptr, doc().pathOverlays[0].drawn);
+        EXPECT_EQ(ofCurrentRow(), doc().currentPathObject);
+        EXPECT_EQ(doc().IsCurrentPathSelected(), doc().pathOverlays[0].drawn);
         const std::vector<uint32_t> changed = Frame();
         ASSERT_TRUE(doc().Undo());
-        EXPECT_EQ(first, doc().currentPathObject);
+        EXPECT_EQ(start, doc().currentPathObject);
         EXPECT_TRUE(doc().pathOverlays[0].drawn);
         EXPECT_EQ("", Differences(marked, Frame()));
         ASSERT_TRUE(doc().Redo(false));
-        EXPECT_EQ(doc().currentPathObject != nullptr, doc().pathOverlays[0].drawn);
+        EXPECT_EQ(ofCurrentRow(), doc().currentPathObject);
+        EXPECT_EQ(doc().IsCurrentPathSelected(), doc().pathOverlays[0].drawn);
         EXPECT_EQ("", Differences(changed, Frame()));
         ASSERT_TRUE(doc().Undo());
+        EXPECT_EQ(start, doc().currentPathObject);
         EXPECT_EQ("", Differences(marked, Frame()));
     }
 }

@@ -127,6 +127,57 @@ TEST_F(DocumentPathPress, ALineBetweenTwoOpenEndsJoinsThemInOneStep)
     EXPECT_EQ(3, SubLayers());
 }
 
+// The path tools' new path, join and close, their undo and their redo
+// leave the path tool's marks on the path that is current then (and on no
+// path when none is): the path the tool made or changed after the stroke
+// and the redo, the one that was current before it after the undo.
+TEST_F(DocumentPathPress, ToolStrokesUndoAndRedoKeepTheMarksOnTheCurrentPath)
+{
+    shell.toolBarOptions.pathSnap = true;
+    shell.toolBarOptions.pathClose = true;  // "既存のパスに接続"
+    shell.undoLimit = 100;
+    const struct {
+        const char* name;
+        VMPoint from, to;
+        bool shift;
+    } cases[] = {
+        {"a new line", VMPoint(70, 10), VMPoint(100, 40), false},
+        {"a join of two paths", VMPoint(50, 20), VMPoint(20, 60), true},
+        {"a path closed", VMPoint(20, 20), VMPoint(50, 20), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathLayer(0)->RemoveAllSubLayers();
+        AddPath({TQVector2(20.5f, 20.5f), TQVector2(50.5f, 20.5f)}, false);
+        AddPath({TQVector2(20.5f, 60.5f), TQVector2(50.5f, 60.5f)}, false);
+        PathLayer(0)->Recount();
+        EditPath(1, kToolLinePath);
+        doc().HidePathOverlays(false);
+        ASSERT_EQ(0, doc().SelectSubLayer(0, 0, false, true, true, false, true));
+        doc().pathSelection = PathSelectStatus(0, 0, -1, kPathPartWhole, 0.0);
+        doc().ShowPathOverlay(false, kToolLinePath);
+        ASSERT_TRUE(doc().pathOverlays[0].drawn);
+        const PathObject* before = doc().currentPathObject;
+        doc().HidePathOverlays(false);  // a press on a shown mark would drag it
+
+        Line(kToolLinePath, c.from, c.to, c.shift);
+        doc().ShowPathOverlay(false, kToolLinePath);  // as the tool's release does
+        const PathObject* after = doc().currentPathObject;
+        EXPECT_EQ(doc().IsCurrentPathSelected(), doc().pathOverlays[0].drawn);
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_EQ(before, doc().currentPathObject);
+        EXPECT_TRUE(doc().IsCurrentPathSelected());
+        EXPECT_TRUE(doc().pathOverlays[0].drawn);
+        ASSERT_TRUE(doc().Redo(false));
+        EXPECT_EQ(after, doc().currentPathObject);
+        EXPECT_EQ(doc().IsCurrentPathSelected(), doc().pathOverlays[0].drawn);
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_EQ(before, doc().currentPathObject);
+        EXPECT_TRUE(doc().pathOverlays[0].drawn);
+        doc().HidePathOverlays(false);
+    }
+}
+
 TEST_F(DocumentPathPress, ALineFromOneEndToTheOtherClosesThePath)
 {
     AddPath({TQVector2(20.5f, 20.5f), TQVector2(60.5f, 20.5f), TQVector2(60.5f, 60.5f)}, false);

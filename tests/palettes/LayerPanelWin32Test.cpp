@@ -205,6 +205,16 @@ protected:
         panel->log.Clear();
     }
 
+    // The panel's window gone, as between cases of a table.
+    void ClosePanel()
+    {
+        DestroyWindow(panel->handle);
+        delete panel;
+        panel = nullptr;
+        shell.panel = nullptr;
+        tqwin32test::PumpMessages();
+    }
+
     HWND List() { return panel->list->controlHandle; }
     PictureListItemLayer* Row(int32_t row)
     {
@@ -784,12 +794,72 @@ TEST_F(LayerPanelWindow, UndoAndRedoOfSubLayerCommandsKeepTheRows)
             tqwin32test::PumpMessages();
             expectRows(4 + c.rowChange);
             EXPECT_TRUE(host.errors.empty());
-            DestroyWindow(panel->handle);
-            delete panel;
-            panel = nullptr;
-            shell.panel = nullptr;
-            tqwin32test::PumpMessages();
+            ClosePanel();
         }
+    }
+}
+
+// Undoing a command that moved the current row out of view or changed the
+// rows (a sub-layer moved down or to the bottom, a new layer made current,
+// which hides the path layer's sub-layer rows) shows the rows the list
+// showed before it, where scrolling the current row into view alone would
+// leave it at an edge; redo shows the rows of after the command again.
+TEST_F(LayerPanelWindow, UndoShowsTheRowsShownBeforeTheCommand)
+{
+    const struct {
+        const char* name;
+        std::function<int32_t(LayerDialog&, DocumentWindow&)> run;
+    } cases[] = {
+        {"a sub-layer moved down", [](LayerDialog&, DocumentWindow& d) { return d.MoveCurrentSubLayer(33109); }},
+        {"a sub-layer moved to the bottom",
+         [](LayerDialog&, DocumentWindow& d) { return d.MoveCurrentSubLayer(33110); }},
+        {"a new layer", [](LayerDialog& p, DocumentWindow&) { return p.RunCommand(IDC_LAYER_ADD_DRAW); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Three layers, the second a path layer with thirty sub-layers, its
+        // eleventh current: 33 rows, the current one row 12.
+        MakeLayers(32, 32, {"a", "b"});
+        LayerObjectPath* path = new LayerObjectPath(document.get(), "パス", 32, 32);
+        path->Acquire();
+        doc().layers.InsertAt(1, path);
+        for (int32_t i = 0; i < 30; ++i) {
+            LayerObjectDraw* sub = new LayerObjectDraw(document.get(), ("線" + std::to_string(i)).c_str(), 32, 32);
+            sub->Acquire();
+            path->InsertSubLayer(path->GetSubLayerCount(), sub);
+            sub->Release();
+        }
+        doc().currentLayer = 1;
+        path->SetCurrentSubLayer(10);
+        OpenPanel();
+        ASSERT_EQ(33, panel->list->GetCount());
+        ASSERT_EQ(12, panel->GetSelectedRow());
+        TQWin32DialogItemPictureList& list = *panel->list;
+        ASSERT_GT(list.cellHeight, 0);
+        const int32_t shown = list.visibleHeight / list.cellHeight;
+        ASSERT_GE(shown, 4);
+        ASSERT_LT(shown, 20) << "the rows must not all fit";
+        // The user scrolls so that the current row stands in the middle.
+        for (int32_t i = 0; i < 12 - shown / 2; ++i) SendMessageW(List(), WM_VSCROLL, SB_LINEDOWN, 0);
+        tqwin32test::PumpMessages();
+        const int32_t before = list.verticalPosition;
+        ASSERT_GT(before, 0);
+
+        ASSERT_EQ(0, c.run(*panel, doc()));
+        tqwin32test::PumpMessages();
+        const int32_t after = list.verticalPosition;
+        ASSERT_TRUE(doc().Undo());
+        tqwin32test::PumpMessages();
+        EXPECT_EQ(12, panel->GetSelectedRow());
+        EXPECT_EQ(before, list.verticalPosition);
+        ASSERT_TRUE(doc().Redo(false));
+        tqwin32test::PumpMessages();
+        EXPECT_EQ(after, list.verticalPosition);
+        ASSERT_TRUE(doc().Undo());
+        tqwin32test::PumpMessages();
+        EXPECT_EQ(before, list.verticalPosition);
+        EXPECT_TRUE(host.errors.empty());
+        ClosePanel();
     }
 }
 
