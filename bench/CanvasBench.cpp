@@ -22,6 +22,7 @@
 // composited one by one with the kernel (the same pixels must come out),
 // and the view with the composite at 100 % and with a uniform canvas at
 // every zoom; a mismatch stops the benchmark with an error.
+#include "bench/MedianReporter.h"
 #include "docwindow/pixels/ViewRender.h"
 #include "document/LayerComposite.h"
 #include "document/LayerObjectDraw.h"
@@ -35,9 +36,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -297,34 +296,14 @@ void BM_FrameMemcpy(benchmark::State& state)
         benchmark::Counter(static_cast<double>(source.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Collects each run's real time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // With repetitions the medians count, else the one run.
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0) continue;
-            std::string name = run.benchmark_name();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name != "median") continue;
-                name = name.substr(0, name.size() - std::string("_median").size());
-                medians.insert(name);
-            } else if (medians.count(name)) {
-                continue;
-            }
-            seconds[name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Ratio(const char* what, const std::string& baseline, const std::string& measured)
-    {
-        if (!seconds.count(baseline) || !seconds.count(measured)) return;
-        printf("%-44s %.3f\n", what, seconds[baseline] / seconds[measured]);
-    }
-    std::map<std::string, double> seconds;
-    std::set<std::string> medians;
-};
+// Prints baseline time / measured time when both ran.
+void PrintRatio(const MedianReporter& reporter, const char* what, const std::string& baseline,
+                const std::string& measured)
+{
+    const double base = reporter.Time(baseline), time = reporter.Time(measured);
+    if (base < 0 || time < 0) return;
+    printf("%-44s %.3f\n", what, base / time);
+}
 
 } // namespace
 
@@ -352,26 +331,27 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("FrameMemcpy", BM_FrameMemcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\nRatios (baseline time / measured time, same run; target at least 0.8):\n");
-    reporter.Ratio("composite whole vs own-mode kernels x layers", "KernelTimesLayers/WholeOwnModes/real_time",
-                   "Composite/Whole/real_time");
-    reporter.Ratio("composite 256 x 256 vs own-mode kernels", "KernelTimesLayers/Dirty256OwnModes/real_time",
-                   "Composite/Dirty256/real_time");
+    PrintRatio(reporter, "composite whole vs own-mode kernels x layers", "KernelTimesLayers/WholeOwnModes/real_time",
+               "Composite/Whole/real_time");
+    PrintRatio(reporter, "composite 256 x 256 vs own-mode kernels", "KernelTimesLayers/Dirty256OwnModes/real_time",
+               "Composite/Dirty256/real_time");
     printf("Against the normal-mode kernel once per layer (the modes' own cost on top):\n");
-    reporter.Ratio("composite whole vs normal kernel x layers", "KernelTimesLayers/Whole/real_time",
-                   "Composite/Whole/real_time");
-    reporter.Ratio("composite 256 x 256 vs normal kernel", "KernelTimesLayers/Dirty256/real_time",
-                   "Composite/Dirty256/real_time");
+    PrintRatio(reporter, "composite whole vs normal kernel x layers", "KernelTimesLayers/Whole/real_time",
+               "Composite/Whole/real_time");
+    PrintRatio(reporter, "composite 256 x 256 vs normal kernel", "KernelTimesLayers/Dirty256/real_time",
+               "Composite/Dirty256/real_time");
     // The view's output pixels against the memcpy's: rate over rate.
     const double framePixels = static_cast<double>(kFrameW) * kFrameH;
     for (int32_t zoom : {25, 50, 100, 200, 400}) {
         const std::string name = "RenderView/" + std::to_string(zoom) + "/real_time";
-        if (!reporter.seconds.count(name) || !reporter.seconds.count("FrameMemcpy/real_time")) continue;
+        const double viewTime = reporter.Time(name), copyTime = reporter.Time("FrameMemcpy/real_time");
+        if (viewTime < 0 || copyTime < 0) continue;
         const ViewSetup v(nullptr, zoom);
-        const double viewRate = v.OutputPixels() / reporter.seconds[name];
-        const double copyRate = framePixels / reporter.seconds["FrameMemcpy/real_time"];
+        const double viewRate = v.OutputPixels() / viewTime;
+        const double copyRate = framePixels / copyTime;
         printf("view %4d %% output rate vs memcpy                %.3f\n", zoom, viewRate / copyRate);
     }
     benchmark::Shutdown();

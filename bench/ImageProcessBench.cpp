@@ -11,6 +11,20 @@
 // bytes in the same run (targets: bilinear scaling within 10 x, the best
 // resampling within 30 x).
 //
+// The baseline copies into a buffer allocated and touched once before its
+// loop, as each process writes into an output buffer kept from one
+// iteration to the next (allocated and first touched by one run before the
+// loop). That is how the document runs a process: its layer pass keeps one
+// output buffer for every layer and clears it before each; the bench
+// clears its buffer in every iteration too, and that clearing is counted
+// in the process's time. Both sides thus write pages that are already
+// mapped. A buffer allocated per iteration would add a first touch of
+// every page (page faults, and whether the allocator maps fresh memory or
+// reuses its own varies from run to run), which moved the baseline between
+// 0.9 and 2 ms for the 8 MB of a 1024 x 1024 output and the ratios with
+// it. The large scales draw their rows on the part threads
+// (ParallelParts.h); the rotation and the baseline run on one thread.
+//
 // Before timing, each result is checked: scaled pixels against the source
 // pixel they map back to (nearest) or its neighbourhood (the others), the
 // opaque ground covering the whole output, and the rotated centre and
@@ -209,8 +223,9 @@ void BM_Scale(benchmark::State& state, ScaleCase c)
     ScaleImageProcess p(32946);
     SetUpScale(p, c);
     Image out;
+    int32_t w = 0, h = 0;
+    RunLayer(p, w, h, out);  // the output buffer allocated and touched
     for (auto _ : state) {
-        int32_t w = 0, h = 0;
         RunLayer(p, w, h, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -231,6 +246,7 @@ void BM_Rotate(benchmark::State& state)
     p.angle = 30.0;
     Image out;
     int32_t w = 0, h = 0;
+    RunLayer(p, w, h, out);  // the output buffer allocated and touched
     for (auto _ : state) {
         RunLayer(p, w, h, out);
         benchmark::DoNotOptimize(out.data());
@@ -240,13 +256,14 @@ void BM_Rotate(benchmark::State& state)
         benchmark::Counter(static_cast<double>(w) * h / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The baseline: the output's bytes copied into a buffer allocated per
-// iteration as the processes' outputs are (first touch included).
+// The baseline: the output's bytes copied into a buffer allocated and
+// touched once before the loop, as each process's output buffer is (see
+// the header comment).
 void BM_Memcpy(benchmark::State& state, int64_t pixels)
 {
     Image from(static_cast<size_t>(pixels), TQColor64{1, 2, 3, 4});
+    Image to(static_cast<size_t>(pixels));
     for (auto _ : state) {
-        Image to(static_cast<size_t>(pixels));
         memcpy(to.data(), from.data(), static_cast<size_t>(pixels) * sizeof(TQColor64));
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();

@@ -24,6 +24,7 @@
 // pixel within (a - 1)^2, a definition of its own) differs from the peer's
 // erosion by the disk d^2 <= a^2 on at most 5 % of the band it removes; the
 // turned centres agree within an 8-bit level.
+#include "bench/MedianReporter.h"
 #include "docwindow/pixels/AreaSelect.h"
 #include "docwindow/pixels/SelectionDistance.h"
 #include "raster/pixels/TQBlend.h"
@@ -38,7 +39,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -354,33 +354,6 @@ void BM_Rotate(benchmark::State& state, bool antiAlias, bool bilinear, int32_t p
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0) continue;
-            std::string name = run.benchmark_name();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name != "median") continue;
-                name = name.substr(0, name.size() - std::string("_median").size());
-                medians[name] = true;
-            } else if (medians.count(name)) {
-                continue;
-            }
-            seconds[name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Seconds(const std::string& name) const
-    {
-        const auto it = seconds.find(name + "/real_time");
-        return it == seconds.end() ? -1.0 : it->second;
-    }
-    std::map<std::string, double> seconds;
-    std::map<std::string, bool> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -423,11 +396,12 @@ int main(int argc, char** argv)
         add(name);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto seconds = [&reporter](const std::string& name) { return reporter.Time(name + "/real_time"); };
     printf("\nProgram time over the peer's (one thread each, same run):\n");
     for (const auto& p : pairs) {
-        const double ours = reporter.Seconds(p.first), theirs = reporter.Seconds(p.second);
+        const double ours = seconds(p.first), theirs = seconds(p.second);
         if (ours > 0 && theirs > 0) printf("%-32s %7.2f\n", p.first.c_str(), ours / theirs);
     }
     benchmark::Shutdown();

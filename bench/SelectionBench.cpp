@@ -23,6 +23,7 @@
 // select exactly the ellipse; shrink and expand agree on sampled pixels with
 // the distance to the nearest edge pixel found by search; the feather agrees
 // on sampled pixels with its kernel summed in full.
+#include "bench/MedianReporter.h"
 #include "docwindow/pixels/AreaSelect.h"
 #include "docwindow/pixels/SelectionDistance.h"
 #include "docwindow/pixels/SelectionDistance_p.h"
@@ -36,9 +37,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -446,37 +445,6 @@ void BM_Memcpy(benchmark::State& state, bool layerPixels)
     Report(state);
 }
 
-// Collects each run's real time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0) continue;
-            std::string name = run.benchmark_name();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name != "median") continue;
-                name = name.substr(0, name.size() - std::string("_median").size());
-                medians.insert(name);
-            } else if (medians.count(name)) {
-                continue;
-            }
-            seconds[name] = run.GetAdjustedRealTime();
-            cpuSeconds[name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Seconds(const std::string& name, bool cpu = false) const
-    {
-        const std::map<std::string, double>& times = cpu ? cpuSeconds : seconds;
-        const auto it = times.find(name + "/process_time/real_time");
-        return it == times.end() ? -1.0 : it->second;
-    }
-    std::map<std::string, double> seconds;
-    std::map<std::string, double> cpuSeconds;
-    std::set<std::string> medians;
-};
-
 const char* const kTimed[] = {"Wand",          "WandWithLayerCopy", "ByColor",       "Shrink/1",     "Shrink/8",
                               "Shrink/32",     "Expand/1",          "Expand/8",      "Expand/32",    "Feather/8",
                               "Feather/32",    "ShrinkSoft/1",      "ShrinkSoft/8",  "ShrinkSoft/32", "ExpandSoft/1",
@@ -507,22 +475,25 @@ int main(int argc, char** argv)
     for (int32_t radius : {8, 32}) add("ExpandSoftCellByCell/" + std::to_string(radius), BM_ExpandSoftCellByCell, radius);
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto seconds = [&reporter](const std::string& name, bool cpu) {
+        return reporter.Time(name + "/process_time/real_time", cpu);
+    };
     // Real time, and the process's CPU time (steadier on a busy machine).
     for (bool cpu : {false, true}) {
-        const double plane = reporter.Seconds("MemcpyPlane", cpu), layer = reporter.Seconds("MemcpyLayer", cpu);
+        const double plane = seconds("MemcpyPlane", cpu), layer = seconds("MemcpyLayer", cpu);
         printf("\nTimes over the memcpys of the same run, %s (target: at most 10 x the layer's):\n",
                cpu ? "CPU time" : "real time");
         printf("%-20s %12s %12s\n", "", "x plane", "x layer");
         for (const char* name : kTimed) {
-            const double t = reporter.Seconds(name, cpu);
+            const double t = seconds(name, cpu);
             if (t < 0 || plane <= 0 || layer <= 0) continue;
             printf("%-20s %12.2f %12.2f\n", name, t / plane, t / layer);
         }
         for (const char* what : {"Shrink", "Expand"}) {
-            const double one = reporter.Seconds(std::string(what) + "/1", cpu);
-            const double big = reporter.Seconds(std::string(what) + "/32", cpu);
+            const double one = seconds(std::string(what) + "/1", cpu);
+            const double big = seconds(std::string(what) + "/32", cpu);
             if (one > 0 && big > 0) printf("%s radius 32 / radius 1 time: %.2f (linear would be 32)\n", what, big / one);
         }
     }

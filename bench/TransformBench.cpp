@@ -13,6 +13,7 @@
 // Before timing, the preview is checked against an independent inverse
 // mapping at the centre and over a grid of interior pixels, and both
 // results must cover the scaled area of the source's painted pixels.
+#include "bench/MedianReporter.h"
 #include "raster/pixels/TQBlend.h"
 #include "raster/pixels/TQPixelKernels.h"
 #include "raster/pixels/TQPixelWarp_p.h"
@@ -24,8 +25,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <map>
-#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -204,35 +203,6 @@ void BM_MemcpyOutput(benchmark::State& state)
     state.counters["Mpx"] = benchmark::Counter(s.BoxPixels() / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // With repetitions the medians count (not the last repetition),
-        // else the one run.
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0) continue;
-            std::string name = run.benchmark_name();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name != "median") continue;
-                name = name.substr(0, name.size() - std::string("_median").size());
-                medians.insert(name);
-            } else if (medians.count(name)) {
-                continue;
-            }
-            seconds[name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Seconds(const std::string& name) const
-    {
-        const auto it = seconds.find(name + "/real_time");
-        return it == seconds.end() ? -1.0 : it->second;
-    }
-    std::map<std::string, double> seconds;
-    std::set<std::string> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -249,14 +219,15 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("Preview/TwoLanes", BM_Warp, false, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double base = reporter.Seconds("MemcpyOutput");
+    auto seconds = [&reporter](const std::string& name) { return reporter.Time(name + "/real_time"); };
+    const double base = seconds("MemcpyOutput");
     if (base > 0) {
         printf("\nTimes over the memcpy of the output (%d x %d box):\n", Data().box.right - Data().box.left,
                Data().box.bottom - Data().box.top);
         for (const std::string& name : names) {
-            const double t = reporter.Seconds(name);
+            const double t = seconds(name);
             if (t > 0) printf("%-18s %8.1f x\n", name.c_str(), t / base);
         }
     }

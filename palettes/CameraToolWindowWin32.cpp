@@ -7,6 +7,7 @@
 
 #include "core/TQLog.h"
 #include "core/text/TQWideString.h"
+#include "palettes/ExLayerToolWindowWin32.h"
 #include "render3d/CameraLayerObject.h"
 #include "render3d/ExLayerDocument.h"
 #include "resources/camera.h"
@@ -16,12 +17,13 @@
 
 namespace {
 
-const int32_t kToolItemCount = 10;
-// The grid plane boxes by plane (XZ, YZ, XY): control, bitmap, mask bit.
+// The list and the mode, then the grid controls.
+const int32_t kToolOwnItemCount = 2;
+const int32_t kToolItemCount = kToolOwnItemCount + kGridToolItemCount;
+// The grid plane boxes by plane (XZ, YZ, XY) and the line count spins by
+// axis (X, Y, Z).
 const int32_t kPlaneControls[3] = {IDC_CAMERA_GRID_XZ, IDC_CAMERA_GRID_YZ, IDC_CAMERA_GRID_XY};
-const int32_t kPlaneBitmaps[3] = {IDB_GRID_XZ, IDB_GRID_YZ, IDB_GRID_XY};
 const int32_t kLineControls[3] = {IDC_CAMERA_LINES_X_SPIN, IDC_CAMERA_LINES_Y_SPIN, IDC_CAMERA_LINES_Z_SPIN};
-const int32_t kLineEdits[3] = {IDC_CAMERA_LINES_X_EDIT, IDC_CAMERA_LINES_Y_EDIT, IDC_CAMERA_LINES_Z_EDIT};
 
 const char kMissingName[] = "error";
 
@@ -376,34 +378,11 @@ CameraToolWindow* CreateCameraToolWindow(HINSTANCE instance, TQWin32Window* owne
         new (std::nothrow) TQWin32DialogItemListBox(IDC_CAMERA_LIST, 0),
         new (std::nothrow) TQWin32DialogItemAutoRadioButton(IDC_CAMERA_KIND_PERSPECTIVE, IDC_CAMERA_KIND_FREE, 0,
                                                             false, 0),
-        new (std::nothrow) TQWin32DialogItemBitmapCheckBox(kPlaneControls[0], kPlaneBitmaps[0], true),
-        new (std::nothrow) TQWin32DialogItemBitmapCheckBox(kPlaneControls[1], kPlaneBitmaps[1], false),
-        new (std::nothrow) TQWin32DialogItemBitmapCheckBox(kPlaneControls[2], kPlaneBitmaps[2], false),
-        new (std::nothrow) TQWin32DialogItemCheckBox(IDC_CAMERA_FOLLOW, true),
-        new (std::nothrow) TQWin32DialogItemSpin(kLineControls[0], 5, kMinGridLineCount, kMaxGridLineCount, kLineEdits[0]),
-        new (std::nothrow) TQWin32DialogItemSpin(kLineControls[1], 5, kMinGridLineCount, kMaxGridLineCount, kLineEdits[1]),
-        new (std::nothrow) TQWin32DialogItemSpin(kLineControls[2], 5, kMinGridLineCount, kMaxGridLineCount, kLineEdits[2]),
-        new (std::nothrow) TQWin32DialogItemDecimalSpin(IDC_CAMERA_INTERVAL_SPIN, IDC_CAMERA_INTERVAL_EDIT, 4, 1.0,
-                                                        kMinGridInterval, kMaxGridInterval, 0.0),
     };
-    TQWin32DialogWindowCreateInfo info(IDD_CAMERA_TOOL, false, kToolItemCount, items);
-    for (TQWin32DialogItem* item : items) {
-        if (!item) {
-            delete window;
-            return nullptr;
-        }
-    }
-    info.title.Assign(L"カメラレイヤー");
-    info.style = WS_POPUP | WS_CAPTION;
-    info.exStyle = WS_EX_TOOLWINDOW;
-    info.parent = owner;
+    MakeGridToolItems(items + kToolOwnItemCount);
     // Shown when a camera layer becomes the current layer.
-    info.showCommand = SW_HIDE;
-    if (registryRoot) {
-        window->registryKey = TQString::ConcatText(TQString(registryRoot), "\\CameraToolWindow");
-        window->savePlacement = true;
-    }
-    if (!window->CreateAndShow(&info)) {
+    if (!CreateExLayerToolWindow(window, IDD_CAMERA_TOOL, L"カメラレイヤー", owner, registryRoot, "\\CameraToolWindow",
+                                 kToolItemCount, items)) {
         WriteLog("[CreateCameraToolWindow]カメラのツールウィンドウを作成できません。\n");
         delete window;
         return nullptr;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/TQLog.h"
+#include "palettes/ExLayerToolWindowWin32.h"
 #include "render3d/CameraSet.h"
 #include "render3d/LayerObjectEx.h"
 #include "render3d/ModelLayerObject.h"
@@ -14,7 +15,9 @@
 
 namespace {
 
-const int32_t kModelItemCount = 12;
+// The list, the mode, the snap box and the step, then the grid controls.
+const int32_t kModelOwnItemCount = 4;
+const int32_t kModelItemCount = kModelOwnItemCount + kGridToolItemCount;
 const double kMinStep = 0.0001;
 const double kMaxStep = 100.0;
 const double kDefaultStep = 0.001;
@@ -98,32 +101,11 @@ bool BuildModelToolWindow(ModelToolWindow* window, TQWin32Window* owner, const c
         new (std::nothrow) TQWin32DialogItemCheckBox(IDC_MODEL_SNAP, true),
         new (std::nothrow) TQWin32DialogItemDecimalSpin(IDC_MODEL_STEP_SPIN, IDC_MODEL_STEP_EDIT, 4, kDefaultStep,
                                                         kMinStep, kMaxStep, 0.0),
-        new (std::nothrow) TQWin32DialogItemBitmapCheckBox(IDC_CAMERA_GRID_XZ, IDB_GRID_XZ, true),
-        new (std::nothrow) TQWin32DialogItemBitmapCheckBox(IDC_CAMERA_GRID_YZ, IDB_GRID_YZ, false),
-        new (std::nothrow) TQWin32DialogItemBitmapCheckBox(IDC_CAMERA_GRID_XY, IDB_GRID_XY, false),
-        new (std::nothrow) TQWin32DialogItemCheckBox(IDC_CAMERA_FOLLOW, true),
-        new (std::nothrow) TQWin32DialogItemSpin(IDC_CAMERA_LINES_X_SPIN, 5, kMinGridLineCount, kMaxGridLineCount,
-                                                 IDC_CAMERA_LINES_X_EDIT),
-        new (std::nothrow) TQWin32DialogItemSpin(IDC_CAMERA_LINES_Y_SPIN, 5, kMinGridLineCount, kMaxGridLineCount,
-                                                 IDC_CAMERA_LINES_Y_EDIT),
-        new (std::nothrow) TQWin32DialogItemSpin(IDC_CAMERA_LINES_Z_SPIN, 5, kMinGridLineCount, kMaxGridLineCount,
-                                                 IDC_CAMERA_LINES_Z_EDIT),
-        new (std::nothrow) TQWin32DialogItemDecimalSpin(IDC_CAMERA_INTERVAL_SPIN, IDC_CAMERA_INTERVAL_EDIT, 4, 1.0,
-                                                        kMinGridInterval, kMaxGridInterval, 0.0),
     };
-    TQWin32DialogWindowCreateInfo info(IDD_MODEL_TOOL, false, kModelItemCount, items);
-    for (TQWin32DialogItem* item : items) {
-        if (!item) return false;
-    }
-    info.title.Assign(L"モデルレイヤー");
-    info.style = WS_POPUP | WS_CAPTION;
-    info.exStyle = WS_EX_TOOLWINDOW;
-    info.parent = owner;
+    // The grid controls, laid out as the camera tool window's, are not
+    // connected to anything here.
+    MakeGridToolItems(items + kModelOwnItemCount);
     // Shown when a model layer becomes the current layer.
-    info.showCommand = SW_HIDE;
-    if (registryRoot) {
-        window->registryKey = TQString::ConcatText(TQString(registryRoot), "\\ModelToolWindow");
-        window->savePlacement = true;
-    }
-    return window->CreateAndShow(&info);
+    return CreateExLayerToolWindow(window, IDD_MODEL_TOOL, L"モデルレイヤー", owner, registryRoot, "\\ModelToolWindow",
+                                   kModelItemCount, items);
 }

@@ -14,7 +14,6 @@
 
 #include "core/TQLog.h"
 #include "core/text/TQStringUtil.h"
-#include "raster/geometry/TQClip.h"
 #include "raster/geometry/TQMatrix.h"
 #include "raster/surface/TQSurfaceDraw.h"
 #include "render3d/CameraLayerObject.h"
@@ -465,26 +464,8 @@ void CameraLayerObject::DrawGridPreview()
     const TQRenderCamera& camera = set->camera;
     const VMPoint origin = document->GetCanvasOrigin();
 
-    // One world segment: cut where its depth falls below the near plane,
-    // divided, shifted, clipped to the view volume, into the window.
     auto draw = [&](const TQVector3Dbl& a, const TQVector3Dbl& b) {
-        TQVector4Dbl p = render3d::TransformPoint4(a, view.matrix);
-        TQVector4Dbl q = render3d::TransformPoint4(b, view.matrix);
-        if (!(p.w >= camera.nearZ) && !(q.w >= camera.nearZ)) return;
-        auto cut = [&](TQVector4Dbl& moved, const TQVector4Dbl& other) {
-            const double t = (camera.nearZ - moved.w) / (other.w - moved.w);
-            moved = TQVector4Dbl(moved.x + (other.x - moved.x) * t, moved.y + (other.y - moved.y) * t,
-                                 moved.z + (other.z - moved.z) * t, camera.nearZ);
-        };
-        if (!(p.w >= camera.nearZ)) cut(p, q);
-        if (!(q.w >= camera.nearZ)) cut(q, p);
-        TQVector2Dbl s(p.x / p.w + camera.viewOffset.x, p.y / p.w + camera.viewOffset.y);
-        TQVector2Dbl e(q.x / q.w + camera.viewOffset.x, q.y / q.w + camera.viewOffset.y);
-        if (!isfinite(s.x) || !isfinite(s.y) || !isfinite(e.x) || !isfinite(e.y)) return;
-        if (!TQRectDbl(-1.0, -1.0, 1.0, 1.0).ClipSegment(s, e)) return;
-        const VMPoint ws = WindowOf(TQVector2Dbl(view.centre.x + view.scale.x * s.x, view.centre.y + view.scale.y * s.y));
-        const VMPoint we = WindowOf(TQVector2Dbl(view.centre.x + view.scale.x * e.x, view.centre.y + view.scale.y * e.y));
-        SurfaceApplyLine(surface, ws.x, ws.y, we.x, we.y, Toggle(), true, nullptr);
+        DrawCameraSegment(surface, camera, view.matrix, view.centre, view.scale, a, b, Toggle());
     };
     (void)origin;
 

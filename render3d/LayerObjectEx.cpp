@@ -1,11 +1,16 @@
 // The extended layer base and the scene layer (LayerObjectEx.h).
 #include "render3d/LayerObjectEx.h"
 
+#include <math.h>
+
 #include <new>
 
 #include "core/io/TQFile.h"
 #include "core/io/TQInflate.h"
+#include "raster/geometry/TQClip.h"
 #include "render3d/ExLayerDocument.h"
+#include "render3d/Render3DSupport_p.h"
+#include "render3d/TQRenderCamera.h"
 
 // ---------------------------------------------------------------------------
 // ExLayerKind
@@ -171,6 +176,30 @@ VMPoint LayerObjectEx::WindowOf(const TQVector2Dbl& canvas) const
     const int32_t zoom = document ? document->GetZoomPercent() : 100;
     const VMPoint origin = document ? document->GetCanvasOrigin() : VMPoint(0, 0);
     return VMPoint(Clip32(canvas.x * zoom / 100.0) + origin.x, Clip32(canvas.y * zoom / 100.0) + origin.y);
+}
+
+void LayerObjectEx::DrawCameraSegment(const TQSurfacePixels& surface, const TQRenderCamera& camera,
+                                      const TQMatrix4Dbl& matrix, const TQVector2Dbl& centre,
+                                      const TQVector2Dbl& scale, const TQVector3Dbl& a, const TQVector3Dbl& b,
+                                      const TQPixelEffect& effect) const
+{
+    TQVector4Dbl p = render3d::TransformPoint4(a, matrix);
+    TQVector4Dbl q = render3d::TransformPoint4(b, matrix);
+    if (!(p.w >= camera.nearZ) && !(q.w >= camera.nearZ)) return;
+    auto cut = [&](TQVector4Dbl& moved, const TQVector4Dbl& other) {
+        const double t = (camera.nearZ - moved.w) / (other.w - moved.w);
+        moved = TQVector4Dbl(moved.x + (other.x - moved.x) * t, moved.y + (other.y - moved.y) * t,
+                             moved.z + (other.z - moved.z) * t, camera.nearZ);
+    };
+    if (!(p.w >= camera.nearZ)) cut(p, q);
+    if (!(q.w >= camera.nearZ)) cut(q, p);
+    TQVector2Dbl s(p.x / p.w + camera.viewOffset.x, p.y / p.w + camera.viewOffset.y);
+    TQVector2Dbl e(q.x / q.w + camera.viewOffset.x, q.y / q.w + camera.viewOffset.y);
+    if (!isfinite(s.x) || !isfinite(s.y) || !isfinite(e.x) || !isfinite(e.y)) return;
+    if (!TQRectDbl(-1.0, -1.0, 1.0, 1.0).ClipSegment(s, e)) return;
+    const VMPoint ws = WindowOf(TQVector2Dbl(centre.x + scale.x * s.x, centre.y + scale.y * s.y));
+    const VMPoint we = WindowOf(TQVector2Dbl(centre.x + scale.x * e.x, centre.y + scale.y * e.y));
+    SurfaceApplyLine(surface, ws.x, ws.y, we.x, we.y, effect, true, nullptr);
 }
 
 // ---------------------------------------------------------------------------

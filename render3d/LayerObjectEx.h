@@ -44,9 +44,12 @@
 #include "core/TQPlatform.h"
 #include "core/text/TQString.h"
 #include "document/LayerObject.h"
+#include "raster/geometry/TQMatrix.h"
 #include "raster/geometry/TQVector.h"
+#include "raster/surface/TQSurfaceDraw.h"
 #include "win32/TabletStatus.h"
 
+struct TQRenderCamera;  // render3d/TQRenderCamera.h
 class ExLayerDocument;
 class CameraLayerHost;
 class LayerObjectEx;
@@ -150,6 +153,16 @@ public:
     // window's integer range).
     TQVector2Dbl CanvasOf(const TabletStatus& event) const;
     VMPoint WindowOf(const TQVector2Dbl& canvas) const;
+    // Draws the world segment from a to b onto the overlay surface with the
+    // pixel effect as the camera shows it: matrix is the camera's view x
+    // projection for the canvas, centre and scale the document's view
+    // mapping (canvas = centre + ndc x scale). The segment is cut where its
+    // depth falls below the camera's near depth (nothing when both ends
+    // do), divided by depth, shifted by the view offset, clipped to the
+    // view volume's x and y and drawn between the window points.
+    void DrawCameraSegment(const TQSurfacePixels& surface, const TQRenderCamera& camera, const TQMatrix4Dbl& matrix,
+                           const TQVector2Dbl& centre, const TQVector2Dbl& scale, const TQVector3Dbl& a,
+                           const TQVector3Dbl& b, const TQPixelEffect& effect) const;
 
     ExLayerKind* process;       // not owned; null: unbound
     ExLayerDocument* document;  // not owned

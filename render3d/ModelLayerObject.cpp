@@ -11,7 +11,6 @@
 #include "core/text/TQStringUtil.h"
 #include "document/ImageBlock.h"
 #include "raster/bitmap/TQBitmap.h"
-#include "raster/geometry/TQClip.h"
 #include "raster/geometry/TQMatrix.h"
 #include "raster/pixels/TQBlend.h"
 #include "raster/surface/TQArgb32Buffer.h"
@@ -467,24 +466,9 @@ void ModelLayerObject::DrawRectanglePreview()
     const TQMatrix4Dbl m = CameraMatrix(camera, document->GetCanvasWidth(), document->GetCanvasHeight());
     TQVector3Dbl c[4];
     GetCorners(c);
+    const TQPixelEffect toggle = TQPixelEffect::AddOffsets(128, 128, 128);
     auto draw = [&](const TQVector3Dbl& a, const TQVector3Dbl& b) {
-        TQVector4Dbl p = render3d::TransformPoint4(a, m);
-        TQVector4Dbl q = render3d::TransformPoint4(b, m);
-        if (!(p.w >= camera.nearZ) && !(q.w >= camera.nearZ)) return;
-        auto cut = [&](TQVector4Dbl& moved, const TQVector4Dbl& other) {
-            const double t = (camera.nearZ - moved.w) / (other.w - moved.w);
-            moved = TQVector4Dbl(moved.x + (other.x - moved.x) * t, moved.y + (other.y - moved.y) * t,
-                                 moved.z + (other.z - moved.z) * t, camera.nearZ);
-        };
-        if (!(p.w >= camera.nearZ)) cut(p, q);
-        if (!(q.w >= camera.nearZ)) cut(q, p);
-        TQVector2Dbl s(p.x / p.w + camera.viewOffset.x, p.y / p.w + camera.viewOffset.y);
-        TQVector2Dbl e(q.x / q.w + camera.viewOffset.x, q.y / q.w + camera.viewOffset.y);
-        if (!isfinite(s.x) || !isfinite(s.y) || !isfinite(e.x) || !isfinite(e.y)) return;
-        if (!TQRectDbl(-1.0, -1.0, 1.0, 1.0).ClipSegment(s, e)) return;
-        const VMPoint ws = WindowOf(TQVector2Dbl(centre.x + scale.x * s.x, centre.y + scale.y * s.y));
-        const VMPoint we = WindowOf(TQVector2Dbl(centre.x + scale.x * e.x, centre.y + scale.y * e.y));
-        SurfaceApplyLine(surface, ws.x, ws.y, we.x, we.y, TQPixelEffect::AddOffsets(128, 128, 128), true, nullptr);
+        DrawCameraSegment(surface, camera, m, centre, scale, a, b, toggle);
     };
     draw(c[3], c[0]);
     draw(c[0], c[1]);

@@ -8,12 +8,18 @@
 // and the target rows are summed from them. The sums are those of the warp
 // (alpha-weighted colour, the coverage of the sampling clip, with the same
 // whole-number weights), exact as the warp's are, so the result is the
-// warp's wherever a sample's position rounds alike in both.
+// warp's wherever a sample's position rounds alike in both. A large scale
+// draws its target rows in bands on the part threads (ParallelParts.h):
+// a reduction reads far more than it writes, and several threads read it
+// faster than one.
 #include <math.h>
 #include <string.h>
 
 #include <atomic>
 #include <new>
+#include <thread>
+
+#include "core/ParallelParts.h"
 
 #include "raster/pixels/TQPixelKernels.h"
 #include "raster/pixels/TQPixelMath_p.h"
@@ -328,6 +334,15 @@ void Premultiply2(Sum4* premultiplied, const TQColor64* line, const int32_t* use
     }
 }
 
+void Start2(Sum4* acc, const Sum4* filtered, double weight, int32_t targetWidth)
+{
+    const Pair w2 = {weight, weight};
+    for (int32_t tx = 0; tx < targetWidth; ++tx) {
+        Store(&acc[tx].r, Load(&filtered[tx].r) * w2);
+        Store(&acc[tx].b, Load(&filtered[tx].b) * w2);
+    }
+}
+
 void Accumulate2(Sum4* acc, const Sum4* filtered, double weight, int32_t targetWidth)
 {
     const Pair w2 = {weight, weight};
@@ -380,7 +395,7 @@ void Finish2(TQColor64* out, const Sum4* acc, const AxisTaps* columns, double ro
     }
 }
 
-const ScaleRowLoops kLoops2 = {FilterSource2, Premultiply2, FilterPremultiplied2, Accumulate2, Finish2};
+const ScaleRowLoops kLoops2 = {FilterSource2, Premultiply2, FilterPremultiplied2, Start2, Accumulate2, Finish2};
 
 // The loops in use; 0 until the first scale decides.
 std::atomic<int32_t> g_lanes(0);
@@ -402,20 +417,150 @@ const ScaleRowLoops* CurrentLoops()
     return LoopsOfWidth(lanes);
 }
 
-// The cache of rows filtered along x: direct-mapped by source row.
+// The cache of rows filtered along x: direct-mapped by source row, in a
+// power of two of slots from 4 up to kSlots, enough for every source row
+// one target row reads and the next target row's first (more would only
+// push the rows out of the processor's cache).
 const int32_t kSlots = 16;
 
-// Both passes. A reduction reads each source column about once: its
+int32_t SlotCount(const AxisTaps* rows, int32_t targetHeight, const Tap* rowTaps)
+{
+    int32_t span = 0;
+    for (int32_t ty = 0; ty < targetHeight; ++ty) {
+        const AxisTaps& row = rows[ty];
+        if (row.count == 0) continue;
+        int32_t low = rowTaps[row.first].index, high = low;
+        for (int32_t rt = row.first + 1; rt < row.first + row.count; ++rt) {
+            const int32_t sy = rowTaps[rt].index;
+            low = sy < low ? sy : low;
+            high = sy > high ? sy : high;
+        }
+        span = high - low + 1 > span ? high - low + 1 : span;
+    }
+    int32_t slots = 4;
+    while (slots < kSlots && slots < span + 1) slots *= 2;
+    return slots;
+}
+
+// The parts a scale is split into; 0 until a test asks for a number.
+std::atomic<int32_t> g_parts(0);
+
+// Below this many tap products (column taps times row taps) a scale runs
+// on the caller's thread alone: handing out the parts would cost more than
+// it saves.
+const int64_t kSerialWork = 1 << 18;
+
+// The memory the row spaces of a scale may take beyond the target's size.
+const int64_t kSpaceBytes = 16 << 20;
+
+// Bands of target rows per thread, so that a thread that is held up (the
+// machine is shared) leaves its later bands to the others.
+const int32_t kBandsPerThread = 4;
+
+// How many bands of target rows a scale of this much work is split into.
+int32_t BandCount(int32_t targetHeight, int64_t work)
+{
+    int32_t parts = g_parts.load(std::memory_order_relaxed);
+    if (parts == 0) parts = work < kSerialWork ? 1 : GetPartThreadCount() * kBandsPerThread;
+    return parts < targetHeight ? parts : targetHeight;
+}
+
+// What one thread needs to draw bands of target rows: the row cache and
+// its tags (which stay valid from band to band: a filtered row depends on
+// its source row alone), the sums of a target row, and the premultiplied
+// read columns of a source row. Claimed by one band at a time.
+struct RowSpace {
+    Sum4* cache = nullptr;
+    Sum4* acc = nullptr;
+    Sum4* premultiplied = nullptr;
+    int32_t tags[kSlots];
+    std::atomic<bool> busy{false};
+
+    ~RowSpace()
+    {
+        delete[] premultiplied;
+        delete[] acc;
+        delete[] cache;
+    }
+    bool Allocate(int32_t slots, int32_t targetWidth, int32_t premultipliedCount)
+    {
+        for (int32_t s = 0; s < kSlots; ++s) tags[s] = -1;
+        cache = new (std::nothrow) Sum4[static_cast<size_t>(slots) * targetWidth];
+        acc = cache ? new (std::nothrow) Sum4[targetWidth] : nullptr;
+        if (acc && premultipliedCount > 0) premultiplied = new (std::nothrow) Sum4[premultipliedCount];
+        return acc && (premultipliedCount == 0 || premultiplied);
+    }
+};
+
+// The read-only part of a separable scale, shared by every band.
+struct SeparableScale {
+    const ScaleRowLoops* loops;
+    TQColor64* target;
+    int32_t targetWidth;
+    const TQColor64* source;
+    int32_t sourceWidth;
+    const AxisTaps* columns;
+    const AxisTaps* rows;
+    const Tap* rowTaps;
+    int32_t rowTapCount;
+    const int32_t* index;   // the column taps, m per target column
+    const double* weights;
+    int32_t m;
+    bool onTheWay;          // premultiplied as the x filter reads them
+    const int32_t* used;    // the read source columns (null when all are)
+    int32_t usedCount;
+    int32_t slots;          // of each row cache
+    double whole;
+    int32_t outsideMode;
+    bool fade;
+};
+
+// Target rows [begin, end) of a separable scale.
+void FilterRows(const SeparableScale& j, RowSpace& space, int32_t begin, int32_t end)
+{
+    const ScaleRowLoops& loops = *j.loops;
+    for (int32_t ty = begin; ty < end; ++ty) {
+        const AxisTaps& row = j.rows[ty];
+        if (row.count == 0) continue;
+        for (int32_t rt = row.first; rt < row.first + row.count; ++rt) {
+            const int32_t sy = j.rowTaps[rt].index;
+            const int32_t slot = sy & (j.slots - 1);
+            Sum4* filtered = space.cache + static_cast<size_t>(slot) * j.targetWidth;
+            if (space.tags[slot] != sy) {
+                const TQColor64* line = j.source + static_cast<size_t>(sy) * j.sourceWidth;
+                if (j.onTheWay) {
+                    // Taps are stored target row after target row: the next
+                    // one is the row read next.
+                    const TQColor64* next =
+                        rt + 1 < j.rowTapCount ? j.source + static_cast<size_t>(j.rowTaps[rt + 1].index) * j.sourceWidth
+                                               : nullptr;
+                    loops.filterSource(filtered, j.targetWidth, line, next, j.index, j.weights, j.m);
+                } else {
+                    loops.premultiply(space.premultiplied, line, j.used, j.usedCount);
+                    loops.filterPremultiplied(filtered, j.targetWidth, space.premultiplied, j.index, j.weights, j.m);
+                }
+                space.tags[slot] = sy;
+            }
+            (rt == row.first ? loops.start : loops.accumulate)(space.acc, filtered, j.rowTaps[rt].weight,
+                                                              j.targetWidth);
+        }
+        loops.finish(j.target + static_cast<size_t>(ty) * j.targetWidth, space.acc, j.columns, row.coverage, j.whole,
+                     j.outsideMode, j.fade, j.targetWidth);
+    }
+}
+
+// Both passes, the target rows in bands on the part threads (each target
+// row is summed alike whichever thread draws it, so the bits do not depend
+// on the split). A reduction reads each source column about once: its
 // pixels are premultiplied as the x filter reads them. Otherwise only the
 // source columns some tap reads are premultiplied, once per source row,
 // packed in source order. Both give the same sums. False when memory is
-// refused.
+// refused (before anything is drawn).
 bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeight, const TQColor64* source,
                      int32_t sourceWidth, const AxisTaps* columns, const Tap* columnTaps, int32_t columnTapCount,
-                     const AxisTaps* rows, const Tap* rowTaps, int32_t rowTapCount, Sum4* cache, Sum4* acc,
-                     double whole, int32_t outsideMode, bool fade)
+                     const AxisTaps* rows, const Tap* rowTaps, int32_t rowTapCount, double whole, int32_t outsideMode,
+                     bool fade)
 {
-    const ScaleRowLoops& loops = *CurrentLoops();
     int32_t m = 0;
     for (int32_t tx = 0; tx < targetWidth; ++tx) m = columns[tx].count > m ? columns[tx].count : m;
     if (m == 0 || columnTapCount == 0) return true;  // no column reads anything: nothing is drawn
@@ -424,7 +569,7 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
     int32_t* index = used ? new (std::nothrow) int32_t[static_cast<size_t>(targetWidth) * m] : nullptr;
     double* weights = index ? new (std::nothrow) double[static_cast<size_t>(targetWidth) * m] : nullptr;
     bool ok = weights != nullptr;
-    Sum4* premultiplied = nullptr;
+    RowSpace* spaces = nullptr;
     if (ok) {
         for (int32_t x = 0; x < sourceWidth; ++x) packed[x] = -1;
         for (int32_t t = 0; t < columnTapCount; ++t) packed[columnTaps[t].index] = 0;
@@ -437,11 +582,7 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
         // Premultiplying on the way costs a premultiply per tap, beforehand
         // one per read column plus a store and a load.
         const bool onTheWay = static_cast<int64_t>(targetWidth) * m <= static_cast<int64_t>(usedCount);
-        if (!onTheWay) {
-            premultiplied = new (std::nothrow) Sum4[usedCount];
-            ok = premultiplied != nullptr;
-        }
-        for (int32_t tx = 0; ok && tx < targetWidth; ++tx) {
+        for (int32_t tx = 0; tx < targetWidth; ++tx) {
             const AxisTaps& column = columns[tx];
             for (int32_t k = 0; k < m; ++k) {
                 const size_t slot = static_cast<size_t>(tx) * m + k;
@@ -455,38 +596,51 @@ bool FilterSeparably(TQColor64* target, int32_t targetWidth, int32_t targetHeigh
                 }
             }
         }
-        int32_t tags[kSlots];
-        for (int32_t s = 0; s < kSlots; ++s) tags[s] = -1;
-        for (int32_t ty = 0; ok && ty < targetHeight; ++ty) {
-            const AxisTaps& row = rows[ty];
-            if (row.count == 0) continue;
-            memset(acc, 0, sizeof(Sum4) * targetWidth);
-            for (int32_t rt = row.first; rt < row.first + row.count; ++rt) {
-                const int32_t sy = rowTaps[rt].index;
-                const int32_t slot = sy % kSlots;
-                Sum4* filtered = cache + static_cast<size_t>(slot) * targetWidth;
-                if (tags[slot] != sy) {
-                    const TQColor64* line = source + static_cast<size_t>(sy) * sourceWidth;
-                    if (onTheWay) {
-                        // Taps are stored target row after target row: the
-                        // next one is the row read next.
-                        const TQColor64* next =
-                            rt + 1 < rowTapCount ? source + static_cast<size_t>(rowTaps[rt + 1].index) * sourceWidth
-                                                 : nullptr;
-                        loops.filterSource(filtered, targetWidth, line, next, index, weights, m);
-                    } else {
-                        loops.premultiply(premultiplied, line, usedCount == sourceWidth ? nullptr : used, usedCount);
-                        loops.filterPremultiplied(filtered, targetWidth, premultiplied, index, weights, m);
+        const SeparableScale job = {CurrentLoops(), target,  targetWidth, source,   sourceWidth,
+                                    columns,        rows,    rowTaps,     rowTapCount, index,
+                                    weights,        m,       onTheWay,    usedCount == sourceWidth ? nullptr : used,
+                                    usedCount,      SlotCount(rows, targetHeight, rowTaps), whole, outsideMode,
+                                    fade};
+        const int32_t bands = BandCount(targetHeight, static_cast<int64_t>(columnTapCount) * rowTapCount);
+        // A row space for each thread that can run a band at once (the
+        // caller's and the pool's), but their memory kept within the
+        // target's own size (or kSpaceBytes if that is more); the first is
+        // needed, the others only speed
+        // the scale up, so fewer are used when memory is short.
+        const int64_t spaceBytes =
+            static_cast<int64_t>(sizeof(Sum4)) * ((job.slots + 1) * static_cast<int64_t>(targetWidth) + usedCount);
+        const int64_t targetBytes = static_cast<int64_t>(sizeof(TQColor64)) * targetWidth * targetHeight;
+        int64_t spaceCount = GetPartThreadCount();
+        spaceCount = spaceCount < bands ? spaceCount : bands;
+        const int64_t spaceLimit = targetBytes > kSpaceBytes ? targetBytes : kSpaceBytes;
+        if (spaceCount * spaceBytes > spaceLimit) spaceCount = spaceLimit / spaceBytes > 1 ? spaceLimit / spaceBytes : 1;
+        spaces = new (std::nothrow) RowSpace[spaceCount];
+        ok = spaces != nullptr;
+        int32_t ready = 0;
+        while (ok && ready < spaceCount && spaces[ready].Allocate(job.slots, targetWidth, onTheWay ? 0 : usedCount)) ++ready;
+        ok = ok && ready > 0;
+        if (ok && bands <= 1) {
+            FilterRows(job, spaces[0], 0, targetHeight);
+        } else if (ok) {
+            // Each band takes a free row space: no more bands run at once
+            // than there are threads, so one is free unless memory limited
+            // their number, and then a band waits for one.
+            RunInParts(targetHeight, bands, [&](int32_t begin, int32_t end) {
+                for (;;) {
+                    for (int32_t s = 0; s < ready; ++s) {
+                        if (spaces[s].busy.load(std::memory_order_relaxed) ||
+                            spaces[s].busy.exchange(true, std::memory_order_acquire))
+                            continue;
+                        FilterRows(job, spaces[s], begin, end);
+                        spaces[s].busy.store(false, std::memory_order_release);
+                        return;
                     }
-                    tags[slot] = sy;
+                    std::this_thread::yield();
                 }
-                loops.accumulate(acc, filtered, rowTaps[rt].weight, targetWidth);
-            }
-            loops.finish(target + static_cast<size_t>(ty) * targetWidth, acc, columns, row.coverage, whole,
-                         outsideMode, fade, targetWidth);
+            });
         }
     }
-    delete[] premultiplied;
+    delete[] spaces;
     delete[] weights;
     delete[] index;
     delete[] used;
@@ -511,6 +665,11 @@ int32_t GetScaleLanes()
 {
     CurrentLoops();
     return g_lanes.load(std::memory_order_relaxed);
+}
+
+void SetScaleParts(int32_t parts)
+{
+    g_parts.store(parts > 0 ? parts : 0, std::memory_order_relaxed);
 }
 
 bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHeight, const TQColor64* source,
@@ -539,33 +698,30 @@ bool ScalePixelsToRect(TQColor64* target, int32_t targetWidth, int32_t targetHei
               BuildAxis(targetHeight, sourceHeight, clip.top, clip.bottom, n, bilinear, outsideMode, rows, rowTaps,
                         rowTapCount);
     const bool copies = n == 0 && !bilinear;
-    Sum4* cache = ok && !copies ? new (std::nothrow) Sum4[static_cast<size_t>(kSlots) * targetWidth] : nullptr;
-    Sum4* acc = cache ? new (std::nothrow) Sum4[targetWidth] : nullptr;
-    ok = ok && (copies || acc);
     if (ok && copies) {
         // One read per pixel with weight 1: the sums give back the source
         // pixel unchanged, so it is copied. An axis has at most one tap, and
         // in the clamping and wrapping modes a tap outside the clip (coverage
         // 0) draws nothing.
-        for (int32_t ty = 0; ty < targetHeight; ++ty) {
-            const AxisTaps& row = rows[ty];
-            if (row.count == 0 || (outsideMode != 0 && !(row.coverage > 0))) continue;
-            const TQColor64* line = source + static_cast<size_t>(rowTaps[row.first].index) * sourceWidth;
-            TQColor64* out = target + static_cast<size_t>(ty) * targetWidth;
-            for (int32_t tx = 0; tx < targetWidth; ++tx) {
-                const AxisTaps& column = columns[tx];
-                if (column.count == 0 || (outsideMode != 0 && !(column.coverage > 0))) continue;
-                const TQColor64& p = line[columnTaps[column.first].index];
-                if (p.a != 0) out[tx] = p;
+        auto copyRows = [&](int32_t begin, int32_t end) {
+            for (int32_t ty = begin; ty < end; ++ty) {
+                const AxisTaps& row = rows[ty];
+                if (row.count == 0 || (outsideMode != 0 && !(row.coverage > 0))) continue;
+                const TQColor64* line = source + static_cast<size_t>(rowTaps[row.first].index) * sourceWidth;
+                TQColor64* out = target + static_cast<size_t>(ty) * targetWidth;
+                for (int32_t tx = 0; tx < targetWidth; ++tx) {
+                    const AxisTaps& column = columns[tx];
+                    if (column.count == 0 || (outsideMode != 0 && !(column.coverage > 0))) continue;
+                    const TQColor64& p = line[columnTaps[column.first].index];
+                    if (p.a != 0) out[tx] = p;
+                }
             }
-        }
+        };
+        RunInParts(targetHeight, BandCount(targetHeight, static_cast<int64_t>(targetWidth) * targetHeight), copyRows);
     } else if (ok) {
         ok = FilterSeparably(target, targetWidth, targetHeight, source, sourceWidth, columns, columnTaps,
-                             columnTapCount, rows, rowTaps, rowTapCount, cache, acc, whole, outsideMode,
-                             fade);
+                             columnTapCount, rows, rowTaps, rowTapCount, whole, outsideMode, fade);
     }
-    delete[] acc;
-    delete[] cache;
     delete[] rowTaps;
     delete[] columnTaps;
     delete[] rows;

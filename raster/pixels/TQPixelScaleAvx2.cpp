@@ -149,6 +149,12 @@ void Premultiply4(ScaleSum* premultiplied, const TQColor64* line, const int32_t*
     }
 }
 
+void Start4(ScaleSum* acc, const ScaleSum* filtered, double weight, int32_t targetWidth)
+{
+    const __m256d w = _mm256_set1_pd(weight);
+    for (int32_t tx = 0; tx < targetWidth; ++tx) StoreSum(acc + tx, _mm256_mul_pd(LoadSum(filtered + tx), w));
+}
+
 void Accumulate4(ScaleSum* acc, const ScaleSum* filtered, double weight, int32_t targetWidth)
 {
     const __m256d w = _mm256_set1_pd(weight);
@@ -156,28 +162,37 @@ void Accumulate4(ScaleSum* acc, const ScaleSum* filtered, double weight, int32_t
         StoreSum(acc + tx, _mm256_add_pd(LoadSum(acc + tx), _mm256_mul_pd(LoadSum(filtered + tx), w)));
 }
 
-// Colour sums over the alpha sum in one division (the alpha lane's
-// quotient is replaced), truncated toward zero to int32 (0x80000000 outside
-// the range, as the scalar conversion gives) with the low 16 bits stored.
+// Colour sums over the alpha sum and the alpha sum over the whole in one
+// division (the quotients of the scalar form, lane by lane), truncated
+// toward zero to int32 (0x80000000 outside the range, as the scalar
+// conversion gives) with the low 16 bits stored. s.a / whole > 0 exactly
+// when s.a > 0 (whole is positive); the coverage matters only to the
+// clamping and wrapping modes (fading is one of theirs).
 void Finish4(TQColor64* out, const ScaleSum* acc, const ScaleAxisTaps* columns, double rowCoverage, double whole,
              int32_t outsideMode, bool fade, int32_t targetWidth)
 {
     const __m128i low16 = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256d wholes = _mm256_set1_pd(whole);
+    const bool covers = outsideMode != 0;
     for (int32_t tx = 0; tx < targetWidth; ++tx) {
-        const ScaleSum& s = acc[tx];
-        const double alpha = s.a / whole;
-        const double coverage = columns[tx].coverage * rowCoverage / whole;
-        if (!(alpha > 0) || (outsideMode != 0 && !(coverage > 0))) continue;
-        const double a = fade && coverage < 0.85 ? alpha * coverage / 0.85 : alpha;
+        if (!(acc[tx].a > 0)) continue;
+        double coverage = 0.0;
+        if (covers) {
+            coverage = columns[tx].coverage * rowCoverage / whole;
+            if (!(coverage > 0)) continue;
+        }
         const __m256d sums = LoadSum(acc + tx);
-        const __m256d quotient = _mm256_div_pd(sums, _mm256_permute4x64_pd(sums, 0xFF));
-        const __m256d values = _mm256_blend_pd(quotient, _mm256_set1_pd(a), 8);
+        __m256d values = _mm256_div_pd(sums, _mm256_blend_pd(_mm256_permute4x64_pd(sums, 0xFF), wholes, 8));
+        if (fade && coverage < 0.85) {
+            const double alpha = _mm256_cvtsd_f64(_mm256_permute4x64_pd(values, 0xFF));
+            values = _mm256_blend_pd(values, _mm256_set1_pd(alpha * coverage / 0.85), 8);
+        }
         const __m128i words = _mm_shuffle_epi8(_mm256_cvttpd_epi32(values), low16);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + tx), words);
     }
 }
 
-const ScaleRowLoops kLoops4 = {FilterSource4, Premultiply4, FilterPremultiplied4, Accumulate4, Finish4};
+const ScaleRowLoops kLoops4 = {FilterSource4, Premultiply4, FilterPremultiplied4, Start4, Accumulate4, Finish4};
 
 } // namespace
 } // namespace tqpixels

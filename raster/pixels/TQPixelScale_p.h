@@ -41,6 +41,10 @@ struct ScaleRowLoops {
     // where a source column is read many times).
     void (*filterPremultiplied)(ScaleSum* filtered, int32_t targetWidth, const ScaleSum* premultiplied,
                                 const int32_t* index, const double* weights, int32_t m);
+    // acc[tx] = filtered[tx] * weight: the first tap of a target row (the
+    // sums are never negative, so this is 0 + filtered[tx] * weight to the
+    // bit).
+    void (*start)(ScaleSum* acc, const ScaleSum* filtered, double weight, int32_t targetWidth);
     // acc[tx] += filtered[tx] * weight.
     void (*accumulate)(ScaleSum* acc, const ScaleSum* filtered, double weight, int32_t targetWidth);
     // One target row from its sums: colour = sum / alpha sum, alpha = alpha
@@ -64,3 +68,9 @@ const ScaleRowLoops* GetAvx2ScaleLoops();
 // scale runs.
 bool SetScaleLanes(int32_t lanes);
 int32_t GetScaleLanes();
+
+// Test seam: split every scale into this many bands of target rows (at
+// most one per row), however small; 0 restores the split by size (one
+// band for a small scale, several per part thread for a large one). Set
+// it only while no scale runs.
+void SetScaleParts(int32_t parts);

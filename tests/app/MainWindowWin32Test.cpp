@@ -93,27 +93,15 @@ private:
     std::vector<std::string>* log_;
 };
 
-// The message boxes answered instead of shown.
-struct Boxes {
-    std::vector<std::string> texts;
-    std::vector<std::string> captions;
-    int32_t answer = 1;
-    // Answers taken in turn before the fixed one.
-    std::vector<int32_t> script;
-    static int32_t Answer(void* context, const char* text, const char* caption, int32_t, const int32_t* ids,
-                          int32_t)
-    {
-        Boxes* boxes = static_cast<Boxes*>(context);
-        boxes->texts.push_back(text ? text : "");
-        boxes->captions.push_back(caption ? caption : "");
-        if (!boxes->script.empty()) {
-            const int32_t next = boxes->script.front();
-            boxes->script.erase(boxes->script.begin());
-            return next;
-        }
-        return boxes->answer > 0 ? boxes->answer : ids[0];
-    }
-};
+using tqapptest::ScriptedBoxes;
+
+// The message boxes answered instead of shown, by script and then 1.
+ScriptedBoxes AnsweringOne()
+{
+    ScriptedBoxes boxes;
+    boxes.answer = 1;
+    return boxes;
+}
 
 std::wstring MenuText(HMENU menu, int32_t position)
 {
@@ -149,7 +137,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetMessageBoxAnswer(Boxes::Answer, &boxes);
+        SetMessageBoxAnswer(ScriptedBoxes::Answer, &boxes);
         // The tests run without a pen tablet, as the program's tests do.
         TQWin32Tablet::SetLoadingEnabled(false);
         main = new TestMainWindow(GetModuleHandleW(nullptr));
@@ -190,7 +178,7 @@ protected:
     bool ButtonEnabled(int32_t id) { return SendMessageW(main->toolBar->handle, TB_ISBUTTONENABLED, id, 0) != 0; }
     bool ButtonChecked(int32_t id) { return SendMessageW(main->toolBar->handle, TB_ISBUTTONCHECKED, id, 0) != 0; }
 
-    Boxes boxes;
+    ScriptedBoxes boxes = AnsweringOne();
     // File dialogs are cancelled, the new-image dialog accepts its values.
     tqapptest::ShellDialogScript dialogs;
     TestMainWindow* main = nullptr;
@@ -875,8 +863,8 @@ HMODULE LoadPartialDriver(void*)
 // goes on without pressure.
 TEST(MainWindowTabletTest, DriverWithoutContextIsReportedOnceAndTheFrameRunsOn)
 {
-    Boxes boxes;
-    SetMessageBoxAnswer(Boxes::Answer, &boxes);
+    ScriptedBoxes boxes = AnsweringOne();
+    SetMessageBoxAnswer(ScriptedBoxes::Answer, &boxes);
     TQWin32Tablet::SetLoadingEnabled(true);
     TQWin32Tablet::SetLibraryLoader(LoadPartialDriver, nullptr);
     // Only when the per-user switch leaves the tablet on.
@@ -1000,26 +988,7 @@ TEST_F(MainWindowTest, TheModelItemAddsALayerOfTheChosenFileAndReportsOneItCanno
     const std::string folder = tqtest::TempFolder("main_window_model");
     const std::string good = folder + "\\triangle.tqm";
     const std::string missing = folder + "\\missing.tqm";
-    {
-        modeltest::Model m;
-        modeltest::Mesh mesh;
-        const float corners[3][2] = {{-0.4f, -0.3f}, {0.4f, -0.3f}, {0.0f, 0.4f}};
-        for (const auto& c : corners) {
-            modeltest::Vertex v;
-            v.position[0] = c[0];
-            v.position[1] = c[1];
-            modeltest::AddVertex(mesh, v);
-        }
-        mesh.indices = {0, 1, 2};
-        m.meshes = {mesh};
-        m.materials = {modeltest::Material{"Red", 0xFFFF0000u}};
-        m.objects = {modeltest::Object{"Body", 1, {modeltest::Part{0, 3, 0, 3, 0, 0}}}};
-        const modeltest::Bytes bytes = modeltest::WriteModel(m);
-        FILE* out = fopen(good.c_str(), "wb");
-        ASSERT_NE(nullptr, out);
-        fwrite(bytes.data(), 1, bytes.size(), out);
-        fclose(out);
-    }
+    ASSERT_TRUE(modeltest::SaveModel(good, modeltest::TriangleModel(false)));
     const int32_t count = document->layers.GetCount();
     const auto add = [&](bool accept, const std::string& path) {
         tqapptest::FileAnswer answer;

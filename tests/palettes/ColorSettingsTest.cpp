@@ -2,7 +2,6 @@
 // data/make_fixtures.py) read and written back, and the files it refuses.
 #include <gtest/gtest.h>
 
-#include <stdio.h>
 #include <string.h>
 
 #include <vector>
@@ -17,15 +16,7 @@ typedef std::vector<uint8_t> Bytes;
 
 Bytes ReadFixture(const char* name)
 {
-    const std::string path = tqtest::SourcePath(std::string("tests/palettes/data/") + name);
-    Bytes bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    uint8_t buffer[256];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    fclose(f);
-    return bytes;
+    return tqtest::ReadSourceFile(std::string("tests/palettes/data/") + name);
 }
 
 bool Read(const Bytes& bytes, ColorContent* out)

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
-#include <stdio.h>
 #include <string.h>
 
 #include <vector>
@@ -20,15 +19,7 @@ typedef std::vector<uint8_t> Bytes;
 
 Bytes ReadFixture(const char* name)
 {
-    const std::string path = tqtest::SourcePath(std::string("tests/palettes/data/") + name);
-    Bytes bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    fclose(f);
-    return bytes;
+    return tqtest::ReadSourceFile(std::string("tests/palettes/data/") + name);
 }
 
 struct Parsed {

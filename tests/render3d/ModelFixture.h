@@ -10,6 +10,7 @@
 
 #include <math.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <map>
@@ -770,6 +771,52 @@ inline Model LargeModel(int32_t vertexCount, int32_t boneCount, int32_t keyCount
     }
     m.animations = {a};
     return m;
+}
+
+// A red triangle around the view axis (one mesh of three positions, one
+// material, one object of one part); with a camera record when asked: eye
+// (0.5, 0, 3) looking along -z over distance 3.
+inline Model TriangleModel(bool withCamera)
+{
+    Model m;
+    Mesh mesh;
+    const float corners[3][2] = {{-0.4f, -0.3f}, {0.4f, -0.3f}, {0.0f, 0.4f}};
+    for (const auto& c : corners) {
+        Vertex v;
+        v.position[0] = c[0];
+        v.position[1] = c[1];
+        AddVertex(mesh, v);
+    }
+    mesh.indices = {0, 1, 2};
+    m.meshes = {mesh};
+    m.materials = {Material{"Red", 0xFFFF0000u}};
+    m.objects = {Object{"Body", 1, {Part{0, 3, 0, 3, 0, 0}}}};
+    if (withCamera) {
+        Out o;
+        for (float f : {0.5f, 0.0f, 3.0f, 0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f, 3.0f}) o.F32(f);
+        while (o.Size() < size_t(NamedDataElementBytes(0))) o.I32(0);
+        m.namedData = {NamedData{"Camera", 0, 1, o.bytes}};
+    }
+    return m;
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+// The bytes as the file at path (made anew); false when it cannot be
+// written whole.
+inline bool SaveBytes(const std::string& path, const Bytes& bytes)
+{
+    FILE* out = fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool whole = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return fclose(out) == 0 && whole;
+}
+
+// The written model as the file at path.
+inline bool SaveModel(const std::string& path, const Model& m)
+{
+    return SaveBytes(path, WriteModel(m));
 }
 
 // ---------------------------------------------------------------------------

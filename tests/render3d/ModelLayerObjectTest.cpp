@@ -6,7 +6,6 @@
 
 #include <math.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 
 using namespace render3dtest;
 using modeltest::Model;
+using modeltest::TriangleModel;
 
 namespace {
 
@@ -42,38 +42,10 @@ public:
     double stepAnswer = 0.001;
 };
 
-// A red triangle around the view axis; with a camera record when asked.
-Model TriangleModel(bool withCamera)
-{
-    Model m;
-    modeltest::Mesh mesh;
-    const float corners[3][2] = {{-0.4f, -0.3f}, {0.4f, -0.3f}, {0.0f, 0.4f}};
-    for (const auto& c : corners) {
-        modeltest::Vertex v;
-        v.position[0] = c[0];
-        v.position[1] = c[1];
-        modeltest::AddVertex(mesh, v);
-    }
-    mesh.indices = {0, 1, 2};
-    m.meshes = {mesh};
-    m.materials = {modeltest::Material{"Red", 0xFFFF0000u}};
-    m.objects = {modeltest::Object{"Body", 1, {modeltest::Part{0, 3, 0, 3, 0, 0}}}};
-    if (withCamera) {
-        // Eye (0.5, 0, 3) looking along -z over distance 3.
-        modeltest::Out o;
-        for (float f : {0.5f, 0.0f, 3.0f, 0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f, 3.0f}) o.F32(f);
-        while (o.Size() < size_t(modeltest::NamedDataElementBytes(0))) o.I32(0);
-        m.namedData = {modeltest::NamedData{"Camera", 0, 1, o.bytes}};
-    }
-    return m;
-}
-
 std::string WriteModelFile(const std::string& name, const Model& m)
 {
     const std::string path = tqtest::TempFolder("model_layer") + "/" + name;
-    const modeltest::Bytes bytes = modeltest::WriteModel(m);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    modeltest::SaveModel(path, m);
     return path;
 }
 
@@ -420,10 +392,7 @@ TEST(ModelLayer, AnUnreadableFileLeavesTheSceneUnloaded)
     modeltest::Bytes damaged = modeltest::WriteModel(TriangleModel(false));
     damaged.resize(damaged.size() / 2);
     const std::string damagedPath = folder + "/damaged.tqm";
-    {
-        std::ofstream out(damagedPath, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
-    }
+    ASSERT_TRUE(modeltest::SaveBytes(damagedPath, damaged));
     for (const std::string& path : {folder + "/missing.tqm", damagedPath, std::string()}) {
         Fixture f(path);
         EXPECT_FALSE(f.layer->IsSceneLoaded()) << path;

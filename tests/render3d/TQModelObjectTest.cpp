@@ -4,7 +4,6 @@
 // blocks' release.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "render3d/TQModelObject.h"
@@ -141,11 +140,7 @@ TEST(ModelFile, LaysOutEveryTableOfTheWrittenModel)
 TEST(ModelFile, LoadsFromAPathAndKeepsANameItHas)
 {
     const std::string path = tqtest::TempFolder("model_path") + "/walk.tqm";
-    {
-        const Bytes bytes = WriteModel(RichModel());
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    ASSERT_TRUE(SaveModel(path, RichModel()));
     TQModelObject unnamed("");
     ASSERT_TRUE(unnamed.Load(path.c_str(), nullptr));
     EXPECT_EQ(path, std::string(unnamed.GetName().GetData(), size_t(unnamed.GetName().GetLength())));

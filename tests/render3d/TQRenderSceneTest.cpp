@@ -3,7 +3,6 @@
 // lights, and the failures.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -308,11 +307,7 @@ TEST(RenderScene, FailuresAndEmptyModels)
 {
     const std::string folder = tqtest::TempFolder("render_scene");
     const std::string path = folder + "/scene.tqm";
-    {
-        const Bytes bytes = WriteModel(SceneModel());
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    ASSERT_TRUE(SaveModel(path, SceneModel()));
     Scene scene;
     ASSERT_TRUE(LoadRenderScene(scene.objects, scene.camera, scene.lights, path.c_str(), nullptr));
     EXPECT_EQ(2, scene.objects.GetCount());
@@ -323,10 +318,7 @@ TEST(RenderScene, FailuresAndEmptyModels)
     Bytes damaged = WriteModel(lit);
     damaged[damaged.size() / 2] ^= 0x5A;
     const std::string damagedPath = folder + "/damaged.tqm";
-    {
-        std::ofstream out(damagedPath, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
-    }
+    ASSERT_TRUE(SaveBytes(damagedPath, damaged));
     for (const std::string& bad : {path + ".missing", damagedPath}) {
         scene.camera.eye = TQVector3Dbl(4, 4, 4);
         EXPECT_FALSE(LoadRenderScene(scene.objects, scene.camera, scene.lights, bad.c_str(), nullptr)) << bad;

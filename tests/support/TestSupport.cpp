@@ -58,6 +58,18 @@ std::string SourcePath(const std::string& relative)
     return ToPlatformPath(std::string(TQ_SOURCE_DIR) + "/" + relative);
 }
 
+std::vector<uint8_t> ReadSourceFile(const std::string& relative)
+{
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(SourcePath(relative).c_str(), "rb");
+    if (!f) return bytes;
+    uint8_t buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    return bytes;
+}
+
 std::string TempFolder(const std::string& name)
 {
     std::string base = ToPlatformPath(std::string(TQ_BINARY_DIR) + "/test-tmp");

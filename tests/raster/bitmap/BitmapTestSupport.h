@@ -65,8 +65,7 @@ inline Bytes Contents(TQMemoryFile& file)
 
 inline Bytes ReadFixture(const std::string& name)
 {
-    std::ifstream in(tqtest::SourcePath("tests/raster/bitmap/data/" + name), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return tqtest::ReadSourceFile("tests/raster/bitmap/data/" + name);
 }
 
 inline void Put16(Bytes& b, uint32_t v)

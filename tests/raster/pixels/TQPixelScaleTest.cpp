@@ -4,7 +4,9 @@
 // sums more taps than the fixed-length loops take and most source columns
 // are never read), every resampling, the three boundary modes, a sampling
 // clip smaller than the source and the edge fade. And the vector widths
-// of the scale against each other: the same bits from every width.
+// of the scale against each other, and its split into bands of rows on
+// the part threads against one band: the same bits from every width and
+// every split.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -220,6 +222,65 @@ TEST(TQPixelScaleTest, EveryVectorWidthGivesTheSameBits)
                                     << i % c.tw << "," << i / c.tw << ": two lanes " << a.r << "/" << a.g << "/"
                                     << a.b << "/" << a.a << ", " << lanes.Widths()[w] << " lanes " << b.r << "/"
                                     << b.g << "/" << b.b << "/" << b.a;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Restores the split by size at the end.
+class ScaleParts {
+public:
+    ~ScaleParts() { SetScaleParts(0); }
+};
+
+// One band against many (more bands than threads, bands of one row, as
+// many bands as rows, a split by size), at every width: bands sharing the
+// row spaces, a band whose first target row needs source rows the band
+// before it filtered, odd sizes whose bands differ in height, and edge
+// rows that read past the source in every boundary mode.
+TEST(TQPixelScaleTest, EverySplitIntoBandsGivesTheSameBits)
+{
+    ScaleLaneWidths lanes;
+    ScaleParts restore;
+    struct Case {
+        int32_t sw, sh, tw, th;
+    };
+    // Reductions (one by 17, where rows sum more taps than the fixed loops
+    // take), enlargements (rows premultiplied first; 3 x 2 -> 40 x 17 reads
+    // each source row for many target rows), an uneven mix and a target
+    // large enough for the split by size to use the part threads.
+    const Case sizes[] = {{61, 37, 15, 9}, {121, 23, 7, 3},  {16, 12, 48, 37}, {3, 2, 40, 17},
+                          {17, 13, 29, 5}, {300, 220, 601, 443}, {513, 389, 97, 61}};
+    const int32_t splits[] = {2, 3, 7, 64, 0};
+    const VMRect innerClip(2, 1, 13, 10);
+    for (const Case& c : sizes) {
+        const std::vector<TQColor64> source = MakeAnySource(c.sw, c.sh, static_cast<uint32_t>(c.sw * 5 + c.tw));
+        for (int32_t width : lanes.Widths()) {
+            ASSERT_TRUE(SetScaleLanes(width));
+            for (int32_t aa = 0; aa <= 1; ++aa) {
+                for (int32_t bilinear = 0; bilinear <= 1; ++bilinear) {
+                    for (int32_t mode = 0; mode <= 2; ++mode) {
+                        const VMRect* clip = mode == 2 && c.sw > 13 && c.sh > 10 ? &innerClip : nullptr;
+                        SetScaleParts(1);
+                        std::vector<TQColor64> one(static_cast<size_t>(c.tw) * c.th, TQColor64{1, 2, 3, 4});
+                        ASSERT_TRUE(ScalePixelsToRect(one.data(), c.tw, c.th, source.data(), c.sw, c.sh,
+                                                      static_cast<uint8_t>(aa), bilinear != 0, clip, mode, true));
+                        for (int32_t parts : splits) {
+                            SetScaleParts(parts == 64 ? c.th : parts);
+                            std::vector<TQColor64> many(one.size(), TQColor64{1, 2, 3, 4});
+                            ASSERT_TRUE(ScalePixelsToRect(many.data(), c.tw, c.th, source.data(), c.sw, c.sh,
+                                                          static_cast<uint8_t>(aa), bilinear != 0, clip, mode,
+                                                          true));
+                            for (size_t i = 0; i < one.size(); ++i) {
+                                ASSERT_EQ(0, memcmp(&one[i], &many[i], sizeof one[i]))
+                                    << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th << " lanes " << width
+                                    << " aa " << aa << " bilinear " << bilinear << " mode " << mode << " parts "
+                                    << parts << " at " << i % c.tw << "," << i / c.tw << ": one band " << one[i].r
+                                    << "/" << one[i].a << ", split " << many[i].r << "/" << many[i].a;
                             }
                         }
                     }
