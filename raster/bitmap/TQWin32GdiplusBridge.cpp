@@ -1,15 +1,17 @@
-// The GDI+ image bridge: decoding through a BMP round trip in memory and
-// encoding a TQBitmap with the encoder of an image type.
+// The GDI+ image bridge: decoding into a 32-bit bitmap from the locked
+// pixels of GDI+'s image and encoding a TQBitmap with the encoder of an
+// image type.
 #include "raster/bitmap/TQWin32GdiplusBridge.h"
 
 #include <string.h>
+
+#include <new>
 
 #include <objidl.h>
 #include <gdiplus.h>
 
 #include "core/io/TQMemoryFile.h"
 #include "raster/bitmap/TQBitmap.h"
-#include "raster/bitmap/TQBitmapReader.h"
 #include "raster/bitmap/TQWin32FileStream.h"
 #include "raster/bitmap/TQWin32GdiplusEncoderTable.h"
 
@@ -160,37 +162,55 @@ bool FillArgb32(GdiplusImage& image, TQBitmap* bitmap)
 
 TQBitmap* DecodeImageGdiplus(TQMemoryFile* file)
 {
-    const CLSID* bmpEncoder = GetGdiplusEncoderClsid(0);
-    if (!file || !bmpEncoder) return nullptr;
+    // The BMP encoder is asked for as before (a system without it decodes
+    // nothing), although the pixels no longer pass through a BMP: an
+    // encoder that writes 32-bit ARGB as 24-bit BMP (Wine's) lost every
+    // alpha value of the decoded image that way.
+    if (!file || !GetGdiplusEncoderClsid(0)) return nullptr;
     TQWin32FileStream* input = new TQWin32FileStream(file, false);
-    TQWin32FileStream* output = nullptr;
-    TQMemoryFile* bmp = nullptr;
     GdiplusImage image;
     bool ok = image.Check(G::GdipCreateBitmapFromStream(input, image.Out())) &&
               ConvertImageFormat(image, PixelFormat32bppARGB);
     UINT w = 0, h = 0;
     ok = ok && image.Check(G::GdipGetImageWidth(image.Image(), &w)) &&
-         image.Check(G::GdipGetImageHeight(image.Image(), &h));
+         image.Check(G::GdipGetImageHeight(image.Image(), &h)) && w > 0 && h > 0 && w <= INT32_MAX &&
+         h <= INT32_MAX;
+    TQBitmap* result = nullptr;
     if (ok) {
-        // Room for the BMP the encoder writes: 24-bit rows and the headers.
-        const int64_t growStep = static_cast<int64_t>((3 * static_cast<int64_t>(w) + 3) & ~static_cast<int64_t>(3)) *
-                                     static_cast<int64_t>(h) + 8246;
-        bmp = new TQMemoryFile();
-        ok = growStep <= INT32_MAX && bmp->Create(static_cast<int32_t>(growStep), false);
+        result = new (std::nothrow) TQBitmap();
+        ok = result && result->Create(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    }
+    Gdiplus::BitmapData data;
+    memset(&data, 0, sizeof data);
+    if (ok) {
+        Gdiplus::Rect rect(0, 0, static_cast<INT>(w), static_cast<INT>(h));
+        ok = image.Check(G::GdipBitmapLockBits(image.Get(), &rect, Gdiplus::ImageLockModeRead,
+                                               PixelFormat32bppARGB, &data));
     }
     if (ok) {
-        output = new TQWin32FileStream(bmp, false);
-        ok = image.Check(G::GdipSaveImageToStream(image.Image(), output, bmpEncoder, nullptr));
+        // Straight (not premultiplied) ARGB words, as the bitmap keeps them.
+        const size_t rowBytes = static_cast<size_t>(w) * 4u;
+        uint32_t alphaBits = 0;
+        for (UINT y = 0; y < h; ++y) {
+            uint32_t* target = result->pixels + static_cast<size_t>(w) * y;
+            memcpy(target, LockedRow(data, static_cast<int32_t>(y)), rowBytes);
+            for (UINT x = 0; x < w; ++x) alphaBits |= target[x];
+        }
+        image.Check(G::GdipBitmapUnlockBits(image.Get(), &data));
+        // An image whose alpha is zero everywhere (data without alpha) is
+        // opaque, as the BMP reader makes such an image.
+        if ((alphaBits >> 24) == 0) {
+            const size_t n = static_cast<size_t>(w) * h;
+            for (size_t i = 0; i < n; ++i) result->pixels[i] |= 0xFF000000u;
+        }
+        ok = !image.Failed();
     }
     image.Dispose();
-    TQBitmap* result = nullptr;
-    if (ok && bmp->Rewind()) {
-        result = CreateBitmapFromBmpFile(bmp);  // takes the file over
-        bmp = nullptr;
-    }
-    delete bmp;
-    if (output) output->Release();
     input->Release();
+    if (!ok) {
+        delete result;
+        return nullptr;
+    }
     return result;
 }
 

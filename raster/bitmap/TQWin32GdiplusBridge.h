@@ -17,9 +17,9 @@ class TQMemoryFile;
 
 // A new 32-bit bitmap decoded from the memory file's content, or null (GDI+
 // not running, no BMP encoder, data GDI+ cannot read, a GDI+ failure). The
-// image is converted to 32-bit ARGB, saved as BMP into a new memory file and
-// read back with CreateBitmapFromBmpFile, so an image whose alpha is zero
-// everywhere comes out opaque. The caller keeps and deletes the file.
+// image is converted to 32-bit ARGB and its locked pixels copied, alpha
+// kept; an image whose alpha is zero everywhere comes out opaque (as the
+// BMP reader makes one). The caller keeps and deletes the file.
 TQBitmap* DecodeImageGdiplus(TQMemoryFile* file);
 
 // Writes the bitmap into target with the GDI+ encoder of imageType (0 to 5):

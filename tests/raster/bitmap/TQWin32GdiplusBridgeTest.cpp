@@ -4,8 +4,8 @@
 //
 // Under Wine a few results differ from Windows; the checks that depend on
 // them say so and run on Windows only:
-//  - decoding saves the image as BMP in memory, and Wine's GDI+ writes a
-//    32-bit ARGB bitmap as a 24-bit BMP, so decoded alpha is lost;
+//  - Wine's GDI+ writes a 32-bit ARGB bitmap as a 24-bit BMP, so a BMP it
+//    encoded holds no alpha (decoding itself keeps alpha everywhere);
 //  - Wine's GIF encoder writes a broken file from a 32-bit bitmap although
 //    it reports success (palettised bitmaps are fine).
 #include <gtest/gtest.h>
@@ -58,14 +58,14 @@ TQBitmap* MakeImage(int32_t w, int32_t h)
     return b;
 }
 
-// Compares decoded pixels; the half-transparent one only where its alpha
-// survives decoding (not under Wine).
-void ExpectSamePixels(const TQBitmap* expected, const TQBitmap* actual, int32_t tolerance, const char* what)
+// Compares decoded pixels; the half-transparent one only where the encoded
+// file kept its alpha.
+void ExpectSamePixels(const TQBitmap* expected, const TQBitmap* actual, int32_t tolerance, const char* what,
+                      bool alphaSurvives = true)
 {
     ASSERT_NE(nullptr, actual) << what;
     ASSERT_EQ(expected->width, actual->width) << what;
     ASSERT_EQ(expected->height, actual->height) << what;
-    const bool alphaSurvives = !tqtest::RunningOnWine();
     for (int32_t i = 0; i < expected->width * expected->height; ++i) {
         const uint32_t e = expected->pixels[i], a = actual->pixels[i];
         if ((e >> 24) != 0xFF && !alphaSurvives) continue;
@@ -90,7 +90,8 @@ TEST_F(GdiplusBridge, LosslessRoundTrips)
         ASSERT_FALSE(bytes.empty()) << f.name;
         EXPECT_EQ(f.detected, DetectImageType(bytes.data(), static_cast<uint32_t>(bytes.size()))) << f.name;
         TQBitmap* back = Decode(bytes);
-        ExpectSamePixels(image, back, 0, f.name);
+        // Wine's BMP (and maybe TIFF) encoder drops the alpha; its PNG keeps it.
+        ExpectSamePixels(image, back, 0, f.name, f.type == 5 || !tqtest::RunningOnWine());
         delete back;
         if (f.type == 5) {
             // The encoder got 32-bit ARGB pixels: the PNG is RGBA (IHDR
@@ -167,9 +168,6 @@ TEST_F(GdiplusBridge, ThirtyTwoBitGifDecodes)
 
 TEST_F(GdiplusBridge, DecodedAlphaIsKeptOrMadeOpaque)
 {
-    if (tqtest::RunningOnWine()) {
-        GTEST_SKIP() << "Wine's GDI+ saves the decoded 32-bit ARGB image as a 24-bit BMP: alpha is lost";
-    }
     // Fully transparent everywhere: made opaque by the BMP reader.
     TQBitmap clear(2, 2);
     for (int32_t i = 0; i < 4; ++i) clear.pixels[i] = 0x00102030u;
@@ -183,6 +181,16 @@ TEST_F(GdiplusBridge, DecodedAlphaIsKeptOrMadeOpaque)
     EXPECT_EQ(0x80C04020u, back->pixels[4]);
     delete back;
     delete image;
+    // Every level of alpha comes back with its colour, not premultiplied
+    // (a PNG with soft edges opened and saved again keeps them).
+    const uint32_t levels[4] = {0x00FF8040u, 0x01FF8040u, 0x7F336699u, 0xFE0000FFu};
+    TQBitmap soft(4, 1);
+    memcpy(soft.pixels, levels, sizeof levels);
+    back = Decode(Encode(&soft, 5));
+    ASSERT_NE(nullptr, back);
+    for (int32_t i = 1; i < 4; ++i) EXPECT_EQ(levels[i], back->pixels[i]) << i;
+    EXPECT_EQ(0u, back->pixels[0] >> 24);
+    delete back;
 }
 
 TEST_F(GdiplusBridge, PalettisedEncodingWritesIndexRowsAndThePalette)
