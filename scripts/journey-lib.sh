@@ -289,7 +289,17 @@ j_press_until_gone() { # dialog hwnd, button text, class, title
 }
 
 # True when the frame is shown and takes input (no modal window over it).
-j_frame_takes_input() { j_probe wait-window "tequo2 class" - 10000 >/dev/null; }
+# A probe that the loaded machine fails to start comes back at once with a
+# failure, long before its wait is over: such an answer is asked again (a
+# frame that is really gone or disabled makes every try wait its 10 s).
+j_frame_takes_input() {
+  local try
+  for try in 1 2 3; do
+    j_probe wait-window "tequo2 class" - 10000 >/dev/null && return 0
+    sleep 0.5
+  done
+  return 1
+}
 
 # True when no process of the executable runs on the journey's server.
 j_no_process() { ! j_probe has-process "$1"; }
