@@ -53,7 +53,24 @@ j_wine() {
 j_wineserver() { WINEPREFIX="$J_PREFIX" /usr/lib/wine/wineserver "$@"; }
 
 # The probe: prints what it found, fails when it did not find it in time.
-j_probe() { j_wine "$TQ_JOURNEY_PROBE" "$@" </dev/null 2>>"$J_OUT/probe.err"; }
+# A probe that the loaded machine fails to start ends at once with a failure
+# and prints nothing; it is started again (up to three times). A probe that
+# ran and did not find what it looked for prints nothing either, so a quick
+# negative answer costs up to two more starts; a wait that ran its whole
+# time is not asked again.
+j_probe() {
+  local try out rc started
+  for try in 1 2 3; do
+    started=$(date +%s%N)
+    out=$(j_wine "$TQ_JOURNEY_PROBE" "$@" </dev/null 2>>"$J_OUT/probe.err")
+    rc=$?
+    if [ "$rc" -eq 0 ] || [ -n "$out" ]; then break; fi
+    [ $((($(date +%s%N) - started) / 1000000)) -lt 1000 ] || break
+    sleep 0.2
+  done
+  [ -z "$out" ] || printf '%s\n' "$out"
+  return "$rc"
+}
 
 j_fail() {
   J_FAILED=1
